@@ -13,9 +13,14 @@ function(hc_layer_library name)
 endfunction()
 
 # One test executable per folder of tests/, registered test by test with ctest. Files whose name ends
-# in "GuiTest.cpp" need a display and go into a second executable labelled "gui".
+# in "GuiTest.cpp" need a display and go into a second executable labelled "gui"; those share one X
+# server (and its clipboard), so they never run at the same time. LABEL replaces "unit" for folders
+# whose tests need something more, such as "server" for tests that start a loopback server.
 function(hc_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(plain)
   set(gui)
@@ -29,11 +34,11 @@ function(hc_test_folder name)
   if(plain)
     add_executable(${name} ${plain})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
   endif()
   if(gui)
     add_executable(${name}_gui ${gui})
     target_link_libraries(${name}_gui PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name}_gui DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "gui" TIMEOUT 120)
+    gtest_discover_tests(${name}_gui DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui TIMEOUT 120 RESOURCE_LOCK display)
   endif()
 endfunction()

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Util/FilePath.h"
+#include "Util/String.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// The crash-report file that a crashed host application or plug-in leaves beside its minidump,
+// read once at start-up. The file is a sequence of records: a key up to a line feed, the value's
+// length in decimal up to a line feed, then exactly that many raw bytes. Keys that begin with
+// "BreakpadServerParameterPrefix_" are the values sent to the crash server (stored without the
+// prefix); records of length 0 only note their key.
+//
+// The getters look their key up the way that inserts it: asking for a missing key adds it with a
+// null value, which the uploader then sends as an empty field.
+class CrashReport
+{
+public:
+  using ParameterMap = std::map<String, String>;
+
+  CrashReport();
+  ~CrashReport();
+
+  // True when the whole file was read; false on any file error (records read before it stay).
+  bool Read(const Util::FilePath& path);
+
+  String GetProductDisplayName();
+  String GetHostProgramDisplayName();
+  String GetRefconID();
+  String GetLicenseType();
+  String GetServerParameter(const String& key);
+  String GetParameter(const String& key);
+
+  const ParameterMap& GetServerParameters() const { return m_serverParameters; }
+  const ParameterMap& GetParameters() const { return m_parameters; }
+  const std::map<String, std::vector<unsigned char>>& GetByteValues() const { return m_byteValues; }
+
+  bool HasData() const { return !m_data.empty(); }
+  const unsigned char* GetData() const { return m_data.empty() ? nullptr : m_data.data(); }
+  uint32_t GetDataSize() const { return uint32_t(m_data.size()); }
+
+private:
+  std::map<String, std::vector<unsigned char>> m_byteValues;
+  ParameterMap m_parameters;
+  ParameterMap m_serverParameters;
+  std::vector<unsigned char> m_data;
+};

@@ -1,0 +1,128 @@
+#include "CrashReporter/CrashReportUploader.h"
+
+#include "CrashReporter/CrashReport.h"
+#include "CrashReporter/HTTPMultipartUpload.h"
+#include "CrashReporter/UploadDelegate.h"
+#include "Platform/UrlConnection.h"
+#include "Util/Exception.h"
+#include "Util/File.h"
+#include "Util/FolderPath.h"
+#include "Util/Utf.h"
+
+#include <map>
+
+namespace Crash {
+namespace {
+
+// The form fields taken from the report's parameters, in the order they enter the form.
+const struct
+{
+  const char* m_field;
+  const char* m_parameter;
+} kReportFields[] = {
+  {"CrashTime", "BreakpadProcessCrashTime"},
+  {"StartupTime", "BreakpadProcStartTime"},
+  {"Version", "BreakpadVersion"},
+  {"ProductName", "BreakpadProduct"},
+};
+
+// Text goes out as UTF-8; text that is not valid UTF-8 goes out empty.
+String PlatformText(const String& text)
+{
+  if (text.IsNull() || !Util::Utf::IsValidUtf8(text.c_str(), text.Length()))
+    return String("");
+  return text;
+}
+
+} // namespace
+
+CrashReportUploader::CrashReportUploader()
+  : Object("CrashReportUploader")
+{
+}
+
+CrashReportUploader::~CrashReportUploader()
+{
+  // Cancels a running transfer before anything it reports to is gone.
+  m_pConnection.reset();
+  m_pDelegate.reset();
+}
+
+bool CrashReportUploader::Start()
+{
+  if (m_pReport == nullptr || m_pConnection)
+    return false;
+
+  HTTPMultipartUpload upload(PlatformText(m_pReport->GetParameter("BreakpadURL")));
+  upload.SetTimeoutSeconds(m_iTimeoutSeconds);
+  std::map<String, String> fields;
+  for (const auto& row : kReportFields)
+  {
+    const String value = m_pReport->GetParameter(row.m_parameter);
+    if (!value.IsNull())
+      fields[row.m_field] = PlatformText(value);
+  }
+  for (const auto& parameter : m_pReport->GetServerParameters())
+    fields[PlatformText(parameter.first)] = PlatformText(parameter.second);
+  if (!m_comments.IsEmpty())
+    fields["Comments"] = PlatformText(m_comments);
+  if (!m_email.IsEmpty())
+    fields["Email"] = PlatformText(m_email);
+  upload.SetParameters(fields);
+
+  const Util::FilePath minidumpPath = Util::FolderPath(m_pReport->GetParameter("MinidumpDir"))
+                                        .GetFilePath(m_pReport->GetParameter("MinidumpID") + ".dmp");
+  HTTPMultipartUpload::Bytes minidump;
+  try
+  {
+    Util::File file(minidumpPath);
+    file.Open(Util::File::OpenFlags::Read);
+    const unsigned long long size = file.GetSize().GetValueOr(0);
+    if (size == 0 || size >= kMaxMinidumpBytes)
+      return false;
+    minidump.resize(size_t(size));
+    file.Read(minidump.data(), uint32_t(size));
+  }
+  catch (const Util::Exception::FileIO&)
+  {
+    return false;
+  }
+  upload.AddFileContents(minidump, "upload_file_minidump");
+
+  m_pDelegate = std::make_unique<UploadDelegate>(this);
+  m_pConnection = std::make_unique<Platform::UrlConnection>(upload.Request(), m_pDelegate.get());
+  if (!m_pConnection->Start())
+  {
+    m_pConnection.reset();
+    return false;
+  }
+  return true;
+}
+
+void CrashReportUploader::OnUploadFinished(const String& body)
+{
+  m_pConnection.reset();
+  const checked_value<unsigned int> marker = body.Find("CrashID=");
+  if (marker.IsValid())
+  {
+    const unsigned int start = marker.GetValue() + 8;
+    const checked_value<unsigned int> lineEnd = body.Find("\n", start);
+    if (lineEnd.IsValid())
+    {
+      String id = body.Mid(start, lineEnd.GetValue() - start);
+      // A reply with CR LF line ends must not leave the carriage return in the identifier.
+      if (id.EndsWith("\r"))
+        id = id.Left(id.Length() - 1);
+      m_crashID = id;
+    }
+  }
+  m_finished.Emit(0, String());
+}
+
+void CrashReportUploader::OnUploadFailed(const String& message)
+{
+  m_pConnection.reset();
+  m_finished.Emit(1, message);
+}
+
+} // namespace Crash

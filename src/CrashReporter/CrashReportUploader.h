@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Util/Object.h"
+#include "Util/Signal.h"
+#include "Util/String.h"
+
+#include <memory>
+
+class CrashReport;
+class UploadDelegate;
+
+namespace Platform {
+class UrlConnection;
+}
+
+namespace Crash {
+
+// Sends one crash report to the crash server named in the report ("BreakpadURL"): a multipart
+// POST of the report's values, the user's description and address, and the minidump. The transfer
+// runs on the main loop; the finished signal comes exactly once, on the main thread:
+//   (0, null)           the server answered with a 2xx status; m_crashID holds the identifier from
+//                       the reply (null when it carried none)
+//   (1, message)        the transfer failed or the server answered with another status
+// Destroying the uploader while it runs cancels the transfer, and no signal follows.
+class CrashReportUploader : public Object
+{
+public:
+  // Minidumps of this size or more are not sent.
+  static constexpr unsigned long long kMaxMinidumpBytes = 2000000;
+  static constexpr int kDefaultTimeoutSeconds = 10;
+
+  CrashReportUploader();
+  virtual ~CrashReportUploader();
+
+  void SetComments(const String& comments) { m_comments = comments; }
+  void SetEmail(const String& email) { m_email = email; }
+  void SetReport(CrashReport* report) { m_pReport = report; }
+  // How long connecting, or a transfer without any progress, may take.
+  void SetTimeoutSeconds(int seconds) { m_iTimeoutSeconds = seconds; }
+
+  // Builds the request and starts it. False, with nothing sent and no signal to come, when there is
+  // no report or its minidump is missing, unreadable, empty, or kMaxMinidumpBytes or larger.
+  bool Start();
+
+  void OnUploadFinished(const String& body);
+  void OnUploadFailed(const String& message);
+
+  Signal<int, const String&> m_finished;
+  String m_crashID;
+
+private:
+  String m_comments;
+  String m_email;
+  CrashReport* m_pReport = nullptr;
+  int m_iTimeoutSeconds = kDefaultTimeoutSeconds;
+  // The connection refers to the delegate, so it is declared after it and goes first.
+  std::unique_ptr<UploadDelegate> m_pDelegate;
+  std::unique_ptr<Platform::UrlConnection> m_pConnection;
+};
+
+} // namespace Crash

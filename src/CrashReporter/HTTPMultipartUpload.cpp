@@ -1,0 +1,206 @@
+#include "CrashReporter/HTTPMultipartUpload.h"
+
+#include "Util/Exception.h"
+#include "Util/File.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sys/random.h>
+
+namespace {
+
+const char* const kCRLF = "\r\n";
+const char* const kBoundaryHyphens = "---------------------------";
+
+void Append(HTTPMultipartUpload::Bytes& out, const char* text)
+{
+  out.insert(out.end(), text, text + std::strlen(text));
+}
+
+void Append(HTTPMultipartUpload::Bytes& out, const String& text)
+{
+  out.insert(out.end(), text.c_str(), text.c_str() + text.Length());
+}
+
+void Append(HTTPMultipartUpload::Bytes& out, const HTTPMultipartUpload::Bytes& bytes)
+{
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+bool Contains(const char* bytes, size_t length, const String& pattern)
+{
+  const char* begin = pattern.c_str();
+  const char* end = begin + pattern.Length();
+  return std::search(bytes, bytes + length, begin, end) != bytes + length;
+}
+
+bool Contains(const String& text, const String& pattern)
+{
+  return Contains(text.c_str(), text.Length(), pattern);
+}
+
+uint32_t RandomWord()
+{
+  uint32_t word = 0;
+  size_t filled = 0;
+  while (filled < sizeof(word))
+  {
+    const ssize_t count = ::getrandom(reinterpret_cast<char*>(&word) + filled, sizeof(word) - filled, 0);
+    if (count > 0)
+      filled += size_t(count);
+  }
+  return word;
+}
+
+} // namespace
+
+HTTPMultipartUpload::HTTPMultipartUpload(const String& url)
+  : m_url(url)
+  , m_boundary(MultipartBoundary())
+{
+}
+
+void HTTPMultipartUpload::AddFileContents(const Bytes& data, const String& name)
+{
+  File file;
+  file.m_data = data;
+  m_files[name] = file;
+}
+
+void HTTPMultipartUpload::AddFileAtPath(const String& path, const String& name)
+{
+  File file;
+  file.m_bIsPath = true;
+  file.m_path = path;
+  m_files[name] = file;
+}
+
+String HTTPMultipartUpload::MultipartBoundary()
+{
+  char digits[17];
+  const uint32_t first = RandomWord();
+  const uint32_t second = RandomWord();
+  std::snprintf(digits, sizeof(digits), "%08X%08X", first, second);
+  return String(kBoundaryHyphens) + digits;
+}
+
+String HTTPMultipartUpload::EscapeName(const String& name)
+{
+  static const char kKept[] = "-_.!~*'();/?:@&=+$,#";
+  static const char kHex[] = "0123456789ABCDEF";
+  String escaped("");
+  for (uint32_t i = 0; i < name.Length(); ++i)
+  {
+    const unsigned char c = static_cast<unsigned char>(name.At(i));
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      (c != 0 && std::strchr(kKept, c) != nullptr);
+    if (kept)
+    {
+      escaped.Append(char(c));
+    }
+    else
+    {
+      escaped.Append('%');
+      escaped.Append(kHex[c >> 4]);
+      escaped.Append(kHex[c & 0xF]);
+    }
+  }
+  return escaped;
+}
+
+HTTPMultipartUpload::Bytes HTTPMultipartUpload::FormDataForKey(const String& key, const String& value) const
+{
+  Bytes part;
+  Append(part, "--");
+  Append(part, m_boundary);
+  Append(part, kCRLF);
+  Append(part, "Content-Disposition: form-data; name=\"");
+  Append(part, EscapeName(key));
+  Append(part, "\"");
+  Append(part, kCRLF);
+  Append(part, kCRLF);
+  Append(part, value);
+  Append(part, kCRLF);
+  return part;
+}
+
+HTTPMultipartUpload::Bytes HTTPMultipartUpload::FormDataForFileContents(const Bytes& data, const String& name) const
+{
+  Bytes part;
+  Append(part, "--");
+  Append(part, m_boundary);
+  Append(part, kCRLF);
+  Append(part, "Content-Disposition: form-data; name=\"");
+  Append(part, EscapeName(name));
+  Append(part, "\"; filename=\"minidump.dmp\"");
+  Append(part, kCRLF);
+  Append(part, "Content-Type: application/octet-stream");
+  Append(part, kCRLF);
+  Append(part, kCRLF);
+  Append(part, data);
+  Append(part, kCRLF);
+  Append(part, "--");
+  Append(part, m_boundary);
+  Append(part, "--");
+  Append(part, kCRLF);
+  return part;
+}
+
+HTTPMultipartUpload::Bytes HTTPMultipartUpload::FormDataForFile(const String& path, const String& name) const
+{
+  return FormDataForFileContents(ReadFile(path), name);
+}
+
+HTTPMultipartUpload::Bytes HTTPMultipartUpload::ReadFile(const String& path)
+{
+  try
+  {
+    Util::File file{Util::FilePath(path)};
+    file.Open(Util::File::OpenFlags::Read);
+    return file.ReadRemaining();
+  }
+  catch (const Util::Exception::FileIO&)
+  {
+    // An unreadable file goes out as a file without contents.
+    return Bytes();
+  }
+}
+
+bool HTTPMultipartUpload::ContentHoldsBoundary(const std::map<String, Bytes>& files) const
+{
+  for (const auto& parameter : m_parameters)
+  {
+    if (Contains(EscapeName(parameter.first), m_boundary) || Contains(parameter.second, m_boundary))
+      return true;
+  }
+  for (const auto& file : files)
+  {
+    if (Contains(EscapeName(file.first), m_boundary) ||
+        Contains(reinterpret_cast<const char*>(file.second.data()), file.second.size(), m_boundary))
+      return true;
+  }
+  return false;
+}
+
+Platform::UrlRequest HTTPMultipartUpload::Request()
+{
+  std::map<String, Bytes> files;
+  for (const auto& file : m_files)
+    files[file.first] = file.second.m_bIsPath ? ReadFile(file.second.m_path) : file.second.m_data;
+
+  // Random 64-bit boundaries practically never collide; the check makes "practically" certain.
+  while (ContentHoldsBoundary(files))
+    m_boundary = MultipartBoundary();
+
+  Platform::UrlRequest request;
+  request.m_url.assign(m_url.c_str(), m_url.Length());
+  request.m_method = "POST";
+  request.m_iTimeoutSeconds = m_iTimeoutSeconds;
+  request.m_headers.emplace_back("Content-type", std::string("multipart/form-data; boundary=") + m_boundary.c_str());
+  for (const auto& parameter : m_parameters)
+    Append(request.m_body, FormDataForKey(parameter.first, parameter.second));
+  for (const auto& file : files)
+    Append(request.m_body, FormDataForFileContents(file.second, file.first));
+  return request;
+}

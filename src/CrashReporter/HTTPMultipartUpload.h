@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/UrlConnection.h"
+#include "Util/String.h"
+
+#include <map>
+#include <vector>
+
+// Builds the one request that carries a crash report: a POST whose body is a multipart/form-data
+// document with a part per form field and a part per attached file. It only builds; the uploader
+// sends the request.
+class HTTPMultipartUpload
+{
+public:
+  using Bytes = std::vector<unsigned char>;
+
+  explicit HTTPMultipartUpload(const String& url);
+
+  void SetParameters(const std::map<String, String>& parameters) { m_parameters = parameters; }
+  const std::map<String, String>& GetParameters() const { return m_parameters; }
+
+  // A second file under the same name replaces the first.
+  void AddFileContents(const Bytes& data, const String& name);
+  // The file is read only when the request is built.
+  void AddFileAtPath(const String& path, const String& name);
+
+  const String& GetURL() const { return m_url; }
+  const String& GetBoundary() const { return m_boundary; }
+
+  // The request's idle time-out; 10 seconds unless set.
+  void SetTimeoutSeconds(int seconds) { m_iTimeoutSeconds = seconds; }
+
+  // 27 hyphens and 16 upper-case hexadecimal digits from the system's random source.
+  static String MultipartBoundary();
+  Bytes FormDataForKey(const String& key, const String& value) const;
+  Bytes FormDataForFileContents(const Bytes& data, const String& name) const;
+  Bytes FormDataForFile(const String& path, const String& name) const;
+
+  // The finished request. Should any name, value or file contain the boundary, a new boundary is
+  // chosen first, so no part can end the document early.
+  Platform::UrlRequest Request();
+
+  // The legacy URL escaping of field names: ASCII letters, digits and the characters that may stand
+  // in a URL stay, everything else becomes "%" and two upper-case hexadecimal digits.
+  static String EscapeName(const String& name);
+
+private:
+  struct File
+  {
+    bool m_bIsPath = false;
+    Bytes m_data;
+    String m_path;
+  };
+
+  static Bytes ReadFile(const String& path);
+  bool ContentHoldsBoundary(const std::map<String, Bytes>& files) const;
+
+  String m_url;
+  std::map<String, String> m_parameters;
+  std::map<String, File> m_files;
+  String m_boundary;
+  int m_iTimeoutSeconds = 10;
+};

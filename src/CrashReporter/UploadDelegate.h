@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform/UrlConnection.h"
+
+#include <vector>
+
+namespace Crash {
+class CrashReportUploader;
+}
+
+// Receives the events of the upload's connection on the main loop and forwards the outcome to its
+// uploader: the reply body when the server answered with a 2xx status, a failure otherwise.
+class UploadDelegate : public Platform::UrlConnectionDelegate
+{
+public:
+  explicit UploadDelegate(Crash::CrashReportUploader* uploader);
+
+  void OnResponse(int status) override;
+  void OnData(const unsigned char* bytes, size_t count) override;
+  void OnFinished() override;
+  void OnFailed(const std::string& message) override;
+
+private:
+  Crash::CrashReportUploader* m_pUploader;
+  std::vector<unsigned char> m_data;
+  bool m_bHasData = false;
+  int m_iStatus = 0;
+};

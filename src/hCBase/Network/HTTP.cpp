@@ -1,0 +1,287 @@
+#include "Network/HTTP.h"
+
+#include "Platform/HttpReadStream.h"
+#include "Util/CriticalSection.h"
+#include "Util/Time.h"
+#include "Util/Utf.h"
+
+#include <string>
+
+namespace Network {
+namespace {
+
+const int kReadBufferSize = 4096;
+// How long the helper waits for the transfer before it looks at the cancel flag again; Cancel
+// wakes it at once anyway.
+const int kHelperWaitMs = 100;
+const unsigned int kCancelGraceMs = 5000;
+const int kGetPollMs = 5;
+
+uint32_t Now()
+{
+  return uint32_t(Util::Time::GetMilliseconds());
+}
+
+std::string ToPlatformText(const String& text)
+{
+  if (!Util::Utf::IsValidUtf8(text.c_str(), text.Length()))
+    return std::string();
+  return std::string(text.c_str(), text.Length());
+}
+
+} // namespace
+
+namespace Exception {
+
+ConnectionError::ConnectionError(const String& message)
+  : ::Exception::Base(message)
+{
+}
+
+ConnectionError::~ConnectionError() = default;
+
+UserCancel::UserCancel(const String& message)
+  : ::Exception::Base(message)
+{
+}
+
+UserCancel::~UserCancel() = default;
+
+} // namespace Exception
+
+HttpHelper::HttpHelper(Atomic::CriticalSection* lock, Platform::HttpReadStream* stream, String* error, Http* client,
+                       std::atomic<bool>* completed, std::vector<unsigned char>* response)
+  : Util::Thread("HTTP Helper Thread", 3)
+  , m_pLock(lock)
+  , m_pStream(stream)
+  , m_pError(error)
+  , m_pClient(client)
+  , m_pCompleted(completed)
+  , m_pResponse(response)
+{
+}
+
+HttpHelper::~HttpHelper()
+{
+  Join();
+}
+
+void HttpHelper::Fail(const String& message)
+{
+  {
+    Atomic::CriticalSection::Locker locker(*m_pLock);
+    *m_pError = message;
+  }
+  m_pStream->Close();
+  m_pCompleted->store(true);
+}
+
+void HttpHelper::Run()
+{
+  if (m_pLock == nullptr || m_pStream == nullptr || m_pError == nullptr || m_pClient == nullptr ||
+      m_pCompleted == nullptr || m_pResponse == nullptr)
+  {
+    if (m_pLock != nullptr && m_pError != nullptr)
+    {
+      Atomic::CriticalSection::Locker locker(*m_pLock);
+      *m_pError = "Invalid request handle.";
+    }
+    if (m_pCompleted != nullptr)
+      m_pCompleted->store(true);
+    return;
+  }
+  if (m_pClient->IsCancelRequested())
+    return;
+
+  unsigned char buffer[kReadBufferSize];
+  bool atEnd = false;
+  for (;;)
+  {
+    using Status = Platform::HttpReadStream::Status;
+    if (m_pStream->GetStatus() == Status::Open && !m_pStream->HasBytesAvailable())
+      m_pStream->Wait(kHelperWaitMs);
+    if (m_pStream->GetStatus() == Status::AtEnd)
+      atEnd = true;
+    if (m_pStream->HasBytesAvailable())
+    {
+      const long count = m_pStream->Read(buffer, sizeof(buffer));
+      if (count > 0)
+      {
+        bool tooLarge = false;
+        {
+          Atomic::CriticalSection::Locker locker(*m_pLock);
+          tooLarge = m_pResponse->size() + size_t(count) > Http::kMaxResponseBytes;
+          if (!tooLarge)
+            m_pResponse->insert(m_pResponse->end(), buffer, buffer + count);
+        }
+        if (tooLarge)
+        {
+          Fail(String("HTTP reply larger than %1 bytes").Arg((unsigned int)Http::kMaxResponseBytes));
+          return;
+        }
+      }
+      else if (count == 0)
+      {
+        if (m_pStream->GetStatus() == Status::AtEnd)
+          atEnd = true;
+      }
+      else
+      {
+        Fail(String("Internal stream error %1, %2").Arg(m_pStream->GetErrorDomain()).Arg(m_pStream->GetErrorCode()));
+        return;
+      }
+    }
+    const bool cancelled = m_pClient->IsCancelRequested();
+    if (atEnd || cancelled)
+    {
+      const int status = m_pStream->GetResponseCode();
+      m_pStream->Close();
+      if (cancelled)
+      {
+        Atomic::CriticalSection::Locker locker(*m_pLock);
+        m_pResponse->clear();
+        return;
+      }
+      if (status < 200 || status > 299)
+      {
+        Atomic::CriticalSection::Locker locker(*m_pLock);
+        *m_pError = String("HTTP status %1").Arg(status);
+      }
+      m_pCompleted->store(true);
+      return;
+    }
+  }
+}
+
+Http::Http()
+  : m_pResponse(std::make_shared<std::vector<unsigned char>>())
+  , m_pLock(std::make_unique<Atomic::CriticalSection>("HTTP Query"))
+{
+}
+
+Http::~Http()
+{
+  Cancel();
+  m_pStream.reset();
+  m_pHelper.reset();
+}
+
+bool Http::IsHelperRunning()
+{
+  return m_pHelper && m_pHelper->IsRunning();
+}
+
+void Http::BeginGet(const String& url, int timeoutMs)
+{
+  if (IsHelperRunning())
+    HC_THROW(Exception::ConnectionError, "Request already pending.");
+  {
+    Atomic::CriticalSection::Locker locker(*m_pLock);
+    m_responseText = "";
+    m_error = "";
+    m_bCompleted.store(false);
+    m_bCancel.store(false);
+    m_iTimeoutMs = timeoutMs;
+    m_uStart = Now();
+    m_pResponse = std::make_shared<std::vector<unsigned char>>();
+  }
+  const std::string address = ToPlatformText(url);
+  if (!Platform::HttpReadStream::IsWellFormedURL(address))
+    HC_THROW(Exception::ConnectionError, "CFHTTPMessageCreateRequest failed.");
+  m_pStream = std::make_unique<Platform::HttpReadStream>(address);
+  if (!m_pStream->Open())
+  {
+    m_pStream.reset();
+    HC_THROW(Exception::ConnectionError, "CFReadStreamOpen failed.");
+  }
+  m_pHelper = std::make_unique<HttpHelper>(m_pLock.get(), m_pStream.get(), &m_error, this, &m_bCompleted,
+                                           m_pResponse.get());
+  m_pHelper->Start();
+}
+
+bool Http::IsDone()
+{
+  if (m_bCompleted.load())
+    return true;
+  if (m_iTimeoutMs < 0)
+    return false;
+  if (uint32_t(Now() - m_uStart) <= uint32_t(m_iTimeoutMs))
+    return false;
+  Cancel();
+  {
+    Atomic::CriticalSection::Locker locker(*m_pLock);
+    if (m_error.IsEmpty())
+      m_error = "HTTP Timeout";
+  }
+  m_bCompleted.store(true);
+  return true;
+}
+
+String Http::GetError()
+{
+  Atomic::CriticalSection::Locker locker(*m_pLock);
+  return m_error;
+}
+
+String Http::GetResponseText()
+{
+  Atomic::CriticalSection::Locker locker(*m_pLock);
+  m_pResponse->push_back(0);
+  m_responseText = String(reinterpret_cast<const char*>(m_pResponse->data()), uint32_t(m_pResponse->size()));
+  return m_responseText;
+}
+
+std::shared_ptr<std::vector<unsigned char>> Http::GetResponseData()
+{
+  Atomic::CriticalSection::Locker locker(*m_pLock);
+  return m_pResponse;
+}
+
+void Http::Cancel()
+{
+  m_bCancel.store(true);
+  if (m_pHelper)
+  {
+    if (m_pStream)
+      m_pStream->Wakeup();
+    if (!m_pHelper->Join(checked_value<unsigned int>(kCancelGraceMs)))
+    {
+      m_bCancel.store(true);
+      if (m_pStream)
+        m_pStream->Wakeup();
+      m_pHelper->Join();
+    }
+  }
+  if (m_pStream)
+    m_pStream->Close();
+}
+
+String Http::Get(const String& url, unsigned int timeoutMs)
+{
+  if (IsHelperRunning())
+    HC_THROW(Exception::ConnectionError, "Request already pending.");
+  BeginGet(url, -1);
+  const uint32_t start = Now();
+  for (;;)
+  {
+    if (m_bCompleted.load())
+    {
+      const String error = GetError();
+      if (error.IsEmpty())
+        return GetResponseText();
+      HC_THROW(Exception::ConnectionError, error);
+    }
+    if (m_bCancel.load() && !IsHelperRunning())
+      HC_THROW(Exception::UserCancel, "");
+    if (uint32_t(Now() - start) > timeoutMs && IsHelperRunning())
+    {
+      m_bCancel.store(true);
+      m_pStream->Wakeup();
+      m_pHelper->Join();
+      HC_THROW(Exception::ConnectionError, "Operation timed out while trying to connect to the web server.");
+    }
+    Util::Thread::Sleep(kGetPollMs);
+  }
+}
+
+} // namespace Network

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Util/Exception.h"
+#include "Util/Noncopyable.h"
+#include "Util/String.h"
+#include "Util/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Atomic {
+class CriticalSection;
+}
+
+namespace Platform {
+class HttpReadStream;
+}
+
+namespace Network {
+
+namespace Exception {
+
+// A request that could not be started, or a blocking Get that failed.
+class ConnectionError : public ::Exception::Base
+{
+public:
+  explicit ConnectionError(const String& message);
+  ~ConnectionError() override;
+};
+
+// A blocking Get ended by Cancel from another thread.
+class UserCancel : public ::Exception::Base
+{
+public:
+  explicit UserCancel(const String& message);
+  ~UserCancel() override;
+};
+
+} // namespace Exception
+
+class Http;
+
+// Reads the reply of one request on its own thread, into the client's byte buffer.
+class HttpHelper : public Util::Thread
+{
+public:
+  HttpHelper(Atomic::CriticalSection* lock, Platform::HttpReadStream* stream, String* error, Http* client,
+             std::atomic<bool>* completed, std::vector<unsigned char>* response);
+  ~HttpHelper() override;
+
+protected:
+  void Run() override;
+
+private:
+  void Fail(const String& message);
+
+  Atomic::CriticalSection* m_pLock;
+  Platform::HttpReadStream* m_pStream;
+  String* m_pError;
+  Http* m_pClient;
+  std::atomic<bool>* m_pCompleted;
+  std::vector<unsigned char>* m_pResponse;
+};
+
+// Fetches one URL with a GET at a time. BeginGet starts the request and IsDone polls it; a helper
+// thread reads the reply meanwhile. Once done, GetError is empty on success and GetResponseText
+// gives the reply. Only http and https are fetched; a reply whose status is not 2xx, or one larger
+// than kMaxResponseBytes, is an error.
+class Http : private noncopyable
+{
+public:
+  static constexpr size_t kMaxResponseBytes = 10 * 1024 * 1024;
+
+  Http();
+  ~Http();
+
+  // Starts an asynchronous GET; a negative time-out (milliseconds) means none. Throws
+  // Exception::ConnectionError when a request is still running or none can be started.
+  void BeginGet(const String& url, int timeoutMs);
+  // True once the request has completed, or when its time-out has just run out (which cancels it
+  // and sets the error "HTTP Timeout").
+  bool IsDone();
+  String GetError();
+  // The reply up to its first zero byte.
+  String GetResponseText();
+  std::shared_ptr<std::vector<unsigned char>> GetResponseData();
+  // Stops the running request and returns once its helper has ended.
+  void Cancel();
+  // The blocking form. Throws Exception::ConnectionError, or Exception::UserCancel when another
+  // thread cancels it.
+  String Get(const String& url, unsigned int timeoutMs);
+
+  bool IsCancelRequested() const { return m_bCancel.load(); }
+
+private:
+  bool IsHelperRunning();
+
+  std::atomic<bool> m_bCancel{false};
+  std::atomic<bool> m_bCompleted{false};
+  String m_responseText;
+  String m_error;
+  int m_iTimeoutMs = -1;
+  uint32_t m_uStart = 0;
+  std::shared_ptr<std::vector<unsigned char>> m_pResponse;
+  std::unique_ptr<HttpHelper> m_pHelper;
+  std::unique_ptr<Atomic::CriticalSection> m_pLock;
+  std::unique_ptr<Platform::HttpReadStream> m_pStream;
+};
+
+} // namespace Network

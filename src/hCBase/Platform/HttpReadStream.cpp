@@ -1,0 +1,220 @@
+#include "Platform/HttpReadStream.h"
+
+#include "Platform/CurlEasy.h"
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace Platform {
+
+class HttpReadStream::Impl
+{
+public:
+  explicit Impl(std::string url) : m_url(std::move(url)) {}
+  ~Impl() { Close(); }
+
+  bool Open();
+  void Wait(int timeoutMs);
+  long Read(unsigned char* buffer, size_t maxCount);
+  void Wakeup();
+  void Close();
+
+  size_t Buffered() const { return m_buffer.size() - m_uReadOffset; }
+
+  std::string m_url;
+  std::unique_ptr<CurlEasy> m_pEasy;
+  CURLM* m_pMulti = nullptr;
+  // Guards m_pMulti against a Wakeup from another thread while Close frees it.
+  std::mutex m_multiMutex;
+  Status m_status = Status::NotOpen;
+  bool m_bTransferDone = false;
+  CURLcode m_result = CURLE_OK;
+  int m_iResponseCode = 0;
+  std::vector<unsigned char> m_buffer;
+  size_t m_uReadOffset = 0;
+
+private:
+  static size_t OnWrite(char* data, size_t size, size_t count, void* userData);
+  void Perform();
+};
+
+bool HttpReadStream::Impl::Open()
+{
+  if (m_status != Status::NotOpen)
+    return false;
+  m_pEasy = std::make_unique<CurlEasy>();
+  CURL* easy = m_pEasy->GetHandle();
+  if (easy == nullptr)
+    return false;
+  curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  CURLM* multi = curl_multi_init();
+  if (multi == nullptr)
+    return false;
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+  {
+    curl_multi_cleanup(multi);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_multiMutex);
+    m_pMulti = multi;
+  }
+  m_status = Status::Open;
+  return true;
+}
+
+size_t HttpReadStream::Impl::OnWrite(char* data, size_t size, size_t count, void* userData)
+{
+  auto* self = static_cast<Impl*>(userData);
+  const size_t total = size * count;
+  if (self->m_uReadOffset > 0 && self->m_uReadOffset == self->m_buffer.size())
+  {
+    self->m_buffer.clear();
+    self->m_uReadOffset = 0;
+  }
+  self->m_buffer.insert(self->m_buffer.end(), data, data + total);
+  return total;
+}
+
+void HttpReadStream::Impl::Perform()
+{
+  int running = 0;
+  curl_multi_perform(m_pMulti, &running);
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(m_pMulti, &left))
+  {
+    if (message->msg != CURLMSG_DONE)
+      continue;
+    m_bTransferDone = true;
+    m_result = message->data.result;
+    m_iResponseCode = int(m_pEasy->GetResponseCode());
+  }
+}
+
+void HttpReadStream::Impl::Wait(int timeoutMs)
+{
+  if (m_pMulti == nullptr || m_bTransferDone)
+    return;
+  Perform();
+  if (m_bTransferDone || Buffered() > 0)
+    return;
+  curl_multi_poll(m_pMulti, nullptr, 0, timeoutMs, nullptr);
+  Perform();
+}
+
+long HttpReadStream::Impl::Read(unsigned char* buffer, size_t maxCount)
+{
+  const size_t count = std::min(maxCount, Buffered());
+  if (count == 0)
+    return (m_bTransferDone && m_result != CURLE_OK) ? -1 : 0;
+  std::memcpy(buffer, m_buffer.data() + m_uReadOffset, count);
+  m_uReadOffset += count;
+  return long(count);
+}
+
+void HttpReadStream::Impl::Wakeup()
+{
+  std::lock_guard<std::mutex> guard(m_multiMutex);
+  if (m_pMulti != nullptr)
+    curl_multi_wakeup(m_pMulti);
+}
+
+void HttpReadStream::Impl::Close()
+{
+  CURLM* multi = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_multiMutex);
+    multi = m_pMulti;
+    m_pMulti = nullptr;
+  }
+  if (multi != nullptr)
+  {
+    curl_multi_remove_handle(multi, m_pEasy->GetHandle());
+    curl_multi_cleanup(multi);
+  }
+  m_pEasy.reset();
+  m_buffer.clear();
+  m_uReadOffset = 0;
+  if (m_status != Status::NotOpen)
+    m_status = Status::Closed;
+}
+
+HttpReadStream::HttpReadStream(const std::string& url)
+  : m_pImpl(std::make_unique<Impl>(url))
+{
+}
+
+HttpReadStream::~HttpReadStream() = default;
+
+bool HttpReadStream::IsWellFormedURL(const std::string& url)
+{
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr)
+    return false;
+  const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  curl_url_cleanup(parsed);
+  return ok;
+}
+
+bool HttpReadStream::Open()
+{
+  return m_pImpl->Open();
+}
+
+void HttpReadStream::Wait(int timeoutMs)
+{
+  m_pImpl->Wait(timeoutMs);
+}
+
+HttpReadStream::Status HttpReadStream::GetStatus() const
+{
+  const Impl& impl = *m_pImpl;
+  if (impl.m_status != Status::Open)
+    return impl.m_status;
+  if (!impl.m_bTransferDone)
+    return Status::Open;
+  if (impl.m_result != CURLE_OK)
+    return Status::Error;
+  return impl.Buffered() > 0 ? Status::Open : Status::AtEnd;
+}
+
+bool HttpReadStream::HasBytesAvailable() const
+{
+  return m_pImpl->Buffered() > 0 || GetStatus() == Status::Error;
+}
+
+long HttpReadStream::Read(unsigned char* buffer, size_t maxCount)
+{
+  return m_pImpl->Read(buffer, maxCount);
+}
+
+int HttpReadStream::GetErrorDomain() const
+{
+  return GetStatus() == Status::Error ? kErrorDomainTransport : 0;
+}
+
+int HttpReadStream::GetErrorCode() const
+{
+  return GetStatus() == Status::Error ? int(m_pImpl->m_result) : 0;
+}
+
+int HttpReadStream::GetResponseCode() const
+{
+  return m_pImpl->m_iResponseCode;
+}
+
+void HttpReadStream::Wakeup()
+{
+  m_pImpl->Wakeup();
+}
+
+void HttpReadStream::Close()
+{
+  m_pImpl->Close();
+}
+
+} // namespace Platform

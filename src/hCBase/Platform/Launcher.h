@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Platform {
+
+// Hands addresses and files to the desktop: the user's default application for a URI, the file
+// manager for showing a file. Nothing goes through a shell.
+class Launcher
+{
+public:
+  // Opens the URI with the default application for its scheme or document type; true on success.
+  static bool OpenURI(const std::string& uri);
+
+  // Shows the file, selected, in the file manager (over D-Bus); where no file manager answers, opens
+  // the folder that holds it.
+  static void RevealFile(const std::string& path);
+
+  // Tests replace what reaches the desktop. An open hook receives every URI that would be opened; a
+  // reveal hook receives the file's URI instead of the file manager and answers whether it showed it.
+  // An empty function puts the desktop back.
+  using OpenHook = std::function<bool(const std::string& uri)>;
+  using RevealHook = std::function<bool(const std::string& fileUri)>;
+  static void SetOpenHook(OpenHook hook);
+  static void SetRevealHook(RevealHook hook);
+};
+
+} // namespace Platform

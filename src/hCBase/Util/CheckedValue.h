@@ -1,0 +1,39 @@
+#pragma once
+
+// An optional value: parsers, searches and optional arguments all return or take one. A default
+// checked_value is absent (invalid) with a zero-initialised value; one made from a value is valid,
+// so an optional argument can be written as a plain value at the call site.
+template <typename T>
+class checked_value
+{
+public:
+    T m_val;
+    bool m_bValid;
+
+    checked_value() : m_val(), m_bValid(false) {}
+    checked_value(const T& value) : m_val(value), m_bValid(true) {}
+
+    bool IsValid() const { return m_bValid; }
+    const T& GetValue() const { return m_val; }
+    T GetValueOr(const T& fallback) const { return m_bValid ? m_val : fallback; }
+
+    void Set(const T& value)
+    {
+        m_val = value;
+        m_bValid = true;
+    }
+    void Reset()
+    {
+        m_val = T();
+        m_bValid = false;
+    }
+
+    // Two absent values are equal whatever their stored values.
+    bool operator==(const checked_value& other) const
+    {
+        if (m_bValid != other.m_bValid)
+            return false;
+        return !m_bValid || m_val == other.m_val;
+    }
+    bool operator!=(const checked_value& other) const { return !(*this == other); }
+};

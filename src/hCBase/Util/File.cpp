@@ -1,0 +1,358 @@
+#include "Util/File.h"
+#include "Util/Exception.h"
+
+#include <gio/gio.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <utility>
+
+namespace Util {
+
+using Util::Exception::FileIO;
+
+File::File(const FilePath& path) : m_path(path)
+{
+}
+
+File::File(File& other)
+{
+  Swap(other);
+}
+
+File::File(File&& other) noexcept
+{
+  Swap(other);
+}
+
+File& File::operator=(File& other)
+{
+  if (this != &other)
+    Swap(other);
+  return *this;
+}
+
+File& File::operator=(File&& other) noexcept
+{
+  if (this != &other)
+    Swap(other);
+  return *this;
+}
+
+File::~File()
+{
+  try
+  {
+    Close();
+  }
+  catch (const FileIO&)
+  {
+  }
+}
+
+void File::Swap(File& other) noexcept
+{
+  std::swap(m_path, other.m_path);
+  std::swap(m_pStream, other.m_pStream);
+  std::swap(m_iOpenFlags, other.m_iOpenFlags);
+}
+
+bool File::Exists() const
+{
+  return ::access(m_path.GetString().c_str(), F_OK) == 0;
+}
+
+bool File::Exists(const FilePath& path)
+{
+  return ::access(path.GetString().c_str(), F_OK) == 0;
+}
+
+bool File::IsReadable() const
+{
+  return ::access(m_path.GetString().c_str(), R_OK) == 0;
+}
+
+bool File::IsWritable() const
+{
+  return ::access(m_path.GetString().c_str(), W_OK) == 0;
+}
+
+uint32_t File::GetCreatorCode() const
+{
+  // Files here carry no creator code.
+  return 0;
+}
+
+checked_value<unsigned long long> File::GetSize() const
+{
+  if (m_path.IsEmpty())
+    return checked_value<unsigned long long>();
+  struct stat info;
+  int result = m_pStream != nullptr ? ::fstat(::fileno(m_pStream), &info) : ::stat(m_path.GetString().c_str(), &info);
+  if (result != 0)
+    return checked_value<unsigned long long>();
+  return static_cast<unsigned long long>(info.st_size);
+}
+
+checked_value<unsigned long long> File::Tell() const
+{
+  if (m_pStream == nullptr)
+    return checked_value<unsigned long long>();
+  off_t position = ::ftello(m_pStream);
+  if (position < 0)
+    return checked_value<unsigned long long>();
+  return static_cast<unsigned long long>(position);
+}
+
+checked_value<unsigned long long> File::GetRemaining() const
+{
+  if (m_path.IsEmpty() || m_pStream == nullptr)
+    return checked_value<unsigned long long>();
+  checked_value<unsigned long long> size = GetSize();
+  checked_value<unsigned long long> position = Tell();
+  if (!size.IsValid() || !position.IsValid())
+    return checked_value<unsigned long long>();
+  return position.m_val > size.m_val ? 0ull : size.m_val - position.m_val;
+}
+
+bool File::IsEof() const
+{
+  return m_pStream != nullptr && ::feof(m_pStream) != 0;
+}
+
+bool File::Flush()
+{
+  return m_pStream != nullptr && ::fflush(m_pStream) == 0;
+}
+
+void File::SetPermissions(int mode)
+{
+  if (::chmod(m_path.GetString().c_str(), static_cast<mode_t>(mode)) != 0)
+    HC_THROW(FileIO, "Error modifying file permissions", m_path, FileIO::UnexpectedError, 0);
+}
+
+void File::SetTimes(const FileTimes& times)
+{
+  struct timeval values[2];
+  values[0].tv_sec = times.m_iAccessTime;
+  values[0].tv_usec = 0;
+  values[1].tv_sec = times.m_iModificationTime;
+  values[1].tv_usec = 0;
+  if (::utimes(m_path.GetString().c_str(), values) != 0)
+    HC_THROW(FileIO, "Error setting file time", m_path, FileIO::UnexpectedError, 0);
+}
+
+void File::GetTimes(FileTimes& times) const
+{
+  struct stat info;
+  if (::stat(m_path.GetString().c_str(), &info) != 0)
+    HC_THROW(FileIO, "Error getting file time", m_path, FileIO::UnexpectedError, 0);
+  times.m_iAccessTime = static_cast<int32_t>(info.st_atime);
+  times.m_iModificationTime = static_cast<int32_t>(info.st_mtime);
+}
+
+FileTimes File::GetTimes() const
+{
+  FileTimes times;
+  GetTimes(times);
+  return times;
+}
+
+void File::SetPath(const FilePath& path)
+{
+  try
+  {
+    Close();
+  }
+  catch (const FileIO&)
+  {
+  }
+  m_path = path;
+}
+
+void File::Open(int flags)
+{
+  Close();
+
+  bool read = (flags & (OpenFlags::Read | OpenFlags::ReadWrite)) != 0;
+  bool write = (flags & (OpenFlags::Write | OpenFlags::ReadWrite | OpenFlags::Append)) != 0;
+  if (!read && !write)
+    read = true;
+
+  std::string mode;
+  // Read and write access on a file that must be kept: created when missing, never emptied.
+  bool keepOrCreate = false;
+  if (read && !write)
+    mode = "r";
+  else if (!read)
+    mode = (flags & OpenFlags::Append) != 0 ? "a" : "w";
+  else if ((flags & OpenFlags::Truncate) != 0)
+    mode = "w+";
+  else if ((flags & OpenFlags::Append) != 0)
+    mode = "a+";
+  else
+  {
+    mode = "r+";
+    keepOrCreate = (flags & OpenFlags::Read) == 0;
+  }
+  mode += (flags & OpenFlags::Text) != 0 ? "t" : "b";
+
+  const String text = m_path.GetString();
+  FILE* stream = nullptr;
+  if (keepOrCreate)
+  {
+    int descriptor = ::open(text.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor >= 0)
+    {
+      stream = ::fdopen(descriptor, mode.c_str());
+      if (stream == nullptr)
+      {
+        int error = errno;
+        ::close(descriptor);
+        errno = error;
+      }
+    }
+  }
+  else
+  {
+    stream = ::fopen(text.c_str(), mode.c_str());
+  }
+  if (stream == nullptr)
+  {
+    int error = errno;
+    HC_THROW(FileIO, "Error opening file", m_path, FileIO::OpenError, error);
+  }
+  m_pStream = stream;
+  m_iOpenFlags = flags;
+}
+
+void File::Seek(unsigned long long offset)
+{
+  if (m_pStream == nullptr)
+    HC_THROW(FileIO, String("Attempt to seek to %1 when not open").Arg(offset), m_path, FileIO::UnexpectedError, 0);
+  if (offset > static_cast<unsigned long long>(std::numeric_limits<off_t>::max()))
+    HC_THROW(FileIO, String("Seek to %1 failed").Arg(offset), m_path, FileIO::UnexpectedError, EINVAL);
+  if (::fseeko(m_pStream, static_cast<off_t>(offset), SEEK_SET) != 0)
+  {
+    int error = errno;
+    HC_THROW(FileIO, String("Seek to %1 failed").Arg(offset), m_path, FileIO::UnexpectedError, error);
+  }
+}
+
+void File::Close()
+{
+  if (m_pStream == nullptr)
+    return;
+  FILE* stream = m_pStream;
+  m_pStream = nullptr;
+  m_iOpenFlags = checked_value<int>();
+  if (::fclose(stream) != 0)
+  {
+    int error = errno;
+    HC_THROW(FileIO, "Close failed", m_path, FileIO::CloseError, error);
+  }
+}
+
+void File::Remove(bool throwOnFailure)
+{
+  Close();
+  if (::remove(m_path.GetString().c_str()) != 0 && throwOnFailure)
+  {
+    int error = errno;
+    HC_THROW(FileIO, "Remove failed", m_path, FileIO::RemoveError, error);
+  }
+}
+
+void File::Read(void* buffer, uint32_t count)
+{
+  if (count == 0 || buffer == nullptr)
+    return;
+  if (m_pStream == nullptr)
+    HC_THROW(FileIO, String("Attempt to read %1 bytes when not open").Arg(count), m_path, FileIO::ReadError, 0);
+
+  errno = 0;
+  unsigned int arrived;
+  if (m_iOpenFlags.IsValid() && (m_iOpenFlags.m_val & OpenFlags::Text) != 0)
+  {
+    // A text stream may translate line ends, so what was consumed is measured by the position.
+    off_t before = ::ftello(m_pStream);
+    ::fread(buffer, 1, count, m_pStream);
+    off_t after = ::ftello(m_pStream);
+    arrived = static_cast<unsigned int>((after < 0 ? 0 : after) - (before < 0 ? 0 : before));
+  }
+  else
+  {
+    arrived = static_cast<unsigned int>(::fread(buffer, 1, count, m_pStream));
+  }
+  if (arrived != count)
+  {
+    int error = errno;
+    HC_THROW(FileIO, String("Attempt to read %1 bytes, only read %2 bytes").Arg(count).Arg(arrived), m_path,
+             FileIO::ReadError, error);
+  }
+}
+
+void File::Write(const void* buffer, uint32_t count)
+{
+  if (count == 0 || buffer == nullptr)
+    return;
+  if (m_pStream == nullptr)
+    HC_THROW(FileIO, String("Attempt to write %1 bytes when not open").Arg(count), m_path, FileIO::WriteError, 0);
+  errno = 0;
+  unsigned int written = static_cast<unsigned int>(::fwrite(buffer, 1, count, m_pStream));
+  if (written != count)
+  {
+    int error = errno;
+    HC_THROW(FileIO, String("Attempt to write %1 bytes, only wrote %2 bytes").Arg(count).Arg(written), m_path,
+             FileIO::WriteError, error);
+  }
+}
+
+std::vector<unsigned char> File::ReadRemaining()
+{
+  checked_value<unsigned long long> size =
+    m_path.IsEmpty() || m_pStream == nullptr ? checked_value<unsigned long long>() : GetSize();
+  checked_value<unsigned long long> position = Tell();
+  if (!size.IsValid() || !position.IsValid())
+    HC_THROW(FileIO, "Could not get the number of bytes remaining", m_path, FileIO::ReadError, 0);
+  if (position.m_val >= size.m_val)
+    return std::vector<unsigned char>();
+  unsigned long long remaining = size.m_val - position.m_val;
+  // Reads take 32-bit counts; a larger remainder is refused rather than cut short.
+  if (remaining > std::numeric_limits<uint32_t>::max())
+    HC_THROW(FileIO, String("Too many bytes remaining to read: %1").Arg(remaining), m_path, FileIO::ReadError, 0);
+  std::vector<unsigned char> bytes(static_cast<size_t>(remaining), 0);
+  Read(bytes.data(), static_cast<uint32_t>(remaining));
+  return bytes;
+}
+
+void File::Rename(const FilePath& from, const FilePath& to)
+{
+  // rename() replaces an existing target in one step, so the target path never goes missing.
+  if (::rename(from.GetString().c_str(), to.GetString().c_str()) != 0)
+  {
+    int error = errno;
+    HC_THROW(FileIO, "Rename failed", from, FileIO::RenameError, error);
+  }
+}
+
+void File::MoveToTrash(const FilePath& path)
+{
+  if (path.IsEmpty())
+    return;
+  GFile* file = g_file_new_for_path(path.GetStoredString().c_str());
+  if (file == nullptr)
+    return;
+  GError* error = nullptr;
+  g_file_trash(file, nullptr, &error);
+  if (error != nullptr)
+    g_error_free(error);
+  g_object_unref(file);
+}
+
+} // namespace Util

@@ -1,0 +1,223 @@
+#include "Util/Library.h"
+
+#include "Util/Exception.h"
+#include "Util/File.h"
+
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+namespace Util {
+namespace {
+
+// The base library's image must never be unloaded while the process runs (objects and callbacks of
+// it outlive any one user), so it pins itself when it is loaded.
+struct PinOwnImage
+{
+  PinOwnImage()
+  {
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&PinOwnImage::Anchor), &info) != 0 && info.dli_fname != nullptr)
+      dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+  static void Anchor() {}
+};
+const PinOwnImage g_pinOwnImage;
+
+uint32_t SwapBytes(uint32_t v)
+{
+  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+uint32_t FromBigEndian(uint32_t v)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return SwapBytes(v);
+#else
+  return v;
+#endif
+}
+
+struct CpuPair
+{
+  uint32_t type;
+  uint32_t subtype;
+  Library::Architecture architecture;
+};
+
+// The (CPU type, subtype) pair of each architecture name as the loader's tables give it.
+const CpuPair kKnownPairs[] = {
+  {7, 3, Library::I386},
+  {0x1000007, 3, Library::X86_64},
+  {18, 0, Library::PPC},
+  {0x1000012, 0, Library::PPC64},
+};
+
+void AddArchitecture(std::vector<Library::Architecture>& out, uint32_t type, uint32_t subtype)
+{
+  for (const CpuPair& pair : kKnownPairs)
+    if (pair.type == type && pair.subtype == subtype)
+      out.push_back(pair.architecture);
+}
+
+const uint32_t kFatMagic = 0xCAFEBABE;
+const uint32_t kFatCigam = 0xBEBAFECA;
+const uint32_t kMachMagic = 0xFEEDFACE;
+const uint32_t kMachCigam = 0xCEFAEDFE;
+const uint32_t kMachMagic64 = 0xFEEDFACF;
+const uint32_t kMachCigam64 = 0xCFFAEDFE;
+const uint32_t kMaxFatArchitectures = 20;
+const uint32_t kFatRecordSize = 20;
+
+bool IsFolder(const String& path)
+{
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+Library::Library(const String& path)
+  : m_path(path)
+  , m_bBundle(false)
+  , m_pBundle(nullptr)
+  , m_pHandle(nullptr)
+  , m_bKeepLoaded(false)
+{
+}
+
+Library::Library(const FilePath& path)
+  : Library(path.IsEmpty() ? String() : path.GetString().Replace('\\', '/'))
+{
+}
+
+Library::Library(const FolderPath& bundlePath)
+  : m_path(bundlePath.GetString())
+  , m_bBundle(true)
+  , m_pBundle(nullptr)
+  , m_pHandle(nullptr)
+  , m_bKeepLoaded(false)
+{
+}
+
+Library::~Library()
+{
+  Unload();
+}
+
+bool Library::IsLoaded() const
+{
+  return m_bBundle ? m_pBundle != nullptr : m_pHandle != nullptr;
+}
+
+String Library::BundleExecutable() const
+{
+  String folder = m_path;
+  while (folder.Length() > 1 && folder.EndsWith("/"))
+    folder.Truncate(folder.Length() - 1);
+  String name = folder;
+  checked_value<unsigned int> slash = folder.ReverseFind('/');
+  if (slash.IsValid())
+    name = folder.Mid(slash.GetValue() + 1);
+  checked_value<unsigned int> dot = name.ReverseFind('.');
+  if (dot.IsValid() && dot.GetValue() > 0)
+    name = name.Left(dot.GetValue());
+  return folder + "/" + name + ".so";
+}
+
+bool Library::Load()
+{
+  if (IsLoaded())
+    return true;
+  if (m_path.IsEmpty())
+    return false;
+  if (!m_bBundle) {
+    m_pHandle = dlopen(m_path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    return m_pHandle != nullptr;
+  }
+  if (!IsFolder(m_path))
+    return false;
+  m_pBundle = dlopen(BundleExecutable().c_str(), RTLD_LAZY | RTLD_LOCAL);
+  return m_pBundle != nullptr;
+}
+
+void* Library::GetFunction(const String& name) const
+{
+  void* handle = m_bBundle ? m_pBundle : m_pHandle;
+  if (handle == nullptr || name.IsEmpty())
+    return nullptr;
+  return dlsym(handle, name.c_str());
+}
+
+void Library::Unload()
+{
+  if (!IsLoaded() || m_bKeepLoaded)
+    return;
+  void*& handle = m_bBundle ? m_pBundle : m_pHandle;
+  // A library that refuses to close stays mapped; this object lets go of it all the same.
+  dlclose(handle);
+  handle = nullptr;
+}
+
+String Library::GetInfoValue(const String&) const
+{
+  return String();
+}
+
+std::vector<Library::Architecture> Library::GetArchitectures() const
+{
+  if (!m_bBundle)
+    return ReadArchitectures(m_path);
+  if (!IsLoaded())
+    return {};
+  return ReadArchitectures(BundleExecutable());
+}
+
+std::vector<Library::Architecture> Library::ReadArchitectures(const String& path)
+{
+  std::vector<Architecture> result;
+  try {
+    File file{FilePath(path)};
+    file.Open(File::OpenFlags::Read);
+    const unsigned long long size = file.GetSize().GetValueOr(0);
+    if (size < 4)
+      return result;
+    uint32_t magic = 0;
+    file.Read(&magic, sizeof(magic));
+    file.Seek(0);
+
+    if (magic == kFatMagic || magic == kFatCigam) {
+      if (size < 8)
+        return result;
+      uint32_t header[2];
+      file.Read(header, sizeof(header));
+      const uint32_t fatMagic = FromBigEndian(header[0]);
+      const uint32_t count = FromBigEndian(header[1]);
+      if (fatMagic != kFatMagic || count >= kMaxFatArchitectures)
+        return result;
+      if (size < 8ull + kFatRecordSize * count)
+        return result;
+      for (uint32_t i = 0; i < count; ++i) {
+        uint32_t record[5];
+        file.Read(record, sizeof(record));
+        AddArchitecture(result, FromBigEndian(record[0]), FromBigEndian(record[1]));
+      }
+    } else if (magic == kMachMagic || magic == kMachCigam || magic == kMachMagic64 || magic == kMachCigam64) {
+      const bool is64 = magic == kMachMagic64 || magic == kMachCigam64;
+      uint32_t header[8];
+      file.Read(header, is64 ? 32 : 28);
+      uint32_t type = header[1];
+      uint32_t subtype = header[2];
+      if (magic == kMachCigam || magic == kMachCigam64) {
+        type = SwapBytes(type);
+        subtype = SwapBytes(subtype);
+      }
+      AddArchitecture(result, type, subtype);
+    }
+  } catch (const Exception::FileIO&) {
+    result.clear();
+  }
+  return result;
+}
+
+} // namespace Util

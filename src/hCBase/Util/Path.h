@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Util/FilePath.h"
+#include "Util/FolderPath.h"
+#include "Util/String.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Util {
+namespace Path {
+
+// Text rules shared by file and folder paths. Backslashes count as separators throughout.
+String MakeAbsolute(const String& text);
+// The normal form used for system calls and comparisons; always ends in exactly one "/".
+String Canonicalize(const String& text);
+String GetLastComponent(const String& text);
+bool IsRelative(const String& text);
+
+// Places on disk. None of these throws; each has a fixed answer when the system gives none.
+
+// The folder of the running executable. That folder is the application's package, so bundle true
+// gives it and bundle false the folder that holds it; "~" when the executable cannot be found.
+String GetApplicationFolder(bool bundle);
+// The same; the text and the flag before the package flag are accepted for older callers and unused.
+String GetApplicationFolder(const String& unusedText, bool unusedFlag, bool bundle);
+
+FolderPath GetTemporaryFolder();
+FolderPath GetUserApplicationSupportFolder();
+FolderPath GetApplicationSupportFolder();
+FolderPath GetDocumentsFolder();
+FolderPath GetDesktopFolder();
+FolderPath GetHomeFolder();
+FolderPath GetRootFolder();
+
+// Font folder domains of GetFontFolder.
+enum FontDomain
+{
+  FontDomainLocal = -32765,
+  FontDomainSystem = -32766,
+  FontDomainUser = -32763
+};
+
+// Always three folders: local, system, user.
+std::vector<FolderPath> GetFontFolders();
+FolderPath GetFontFolder(int domain, const FolderPath& fallback);
+
+// The folder that holds the library's project folder in a developer build; null otherwise.
+FolderPath GetSourceFolder();
+
+// A path near the given one at which no file exists yet (see the implementation for the naming);
+// the null path when none was found within the tries.
+FilePath MakeUniqueFilePath(const FilePath& path, bool removeExisting, uint32_t tries, bool randomSuffix);
+
+} // namespace Path
+} // namespace Util

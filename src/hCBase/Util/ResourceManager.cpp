@@ -1,0 +1,233 @@
+#include "Util/ResourceManager.h"
+
+#include "Util/Dir.h"
+#include "Util/Exception.h"
+#include "Util/File.h"
+#include "Util/FilePath.h"
+
+#include <cstring>
+
+namespace Util {
+namespace {
+
+uint32_t ReadUInt32LE(const char* p)
+{
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+} // namespace
+
+ResourceManager& ResourceManager::Instance()
+{
+  static ResourceManager instance;
+  return instance;
+}
+
+ResourceManager::ResourceManager() : m_pOverride(new Override())
+{
+}
+
+ResourceManager::~ResourceManager() = default;
+
+bool ResourceManager::Load(const FolderPath& base, checked_value<String> fileName)
+{
+  if (m_pData != nullptr)
+    return true;
+  const String name = fileName.m_bValid ? fileName.m_val : String(kDefaultFileName);
+
+  // Data and index are committed together, and only once the whole container was read and found
+  // consistent: a failed load leaves the manager as it was.
+  std::vector<char> bytes;
+  bool found = false;
+  try
+  {
+    for (const char* prefix : {"Contents/Resources/", "Resources/"})
+    {
+      File file(base.GetFilePath(String(prefix) + name));
+      if (!file.Exists())
+        continue;
+      file.Open(File::OpenFlags::Read);
+      const checked_value<unsigned long long> size = file.GetSize();
+      if (!size.m_bValid || size.m_val > kMaxContainerSize)
+        return false;
+      std::vector<char> candidate(static_cast<size_t>(size.m_val));
+      if (!candidate.empty())
+        file.Read(candidate.data(), static_cast<uint32_t>(candidate.size()));
+      file.Close();
+      bytes.swap(candidate);
+      found = true;
+    }
+  }
+  catch (const Exception::FileIO&)
+  {
+    return false;
+  }
+
+  Index index;
+  if (!found || !ParseIndex(bytes.data(), bytes.size(), index))
+    return false;
+  m_bytes.swap(bytes);
+  m_index.swap(index);
+  m_pData = m_bytes.data();
+  return true;
+}
+
+bool ResourceManager::ParseIndex(const char* data, size_t size, Index& index)
+{
+  index.clear();
+  if (data == nullptr || size == 0)
+    return false;
+  const uint64_t total = size;
+  uint64_t position = 0;
+  for (;;)
+  {
+    if (position >= total)
+      return false;
+    const char* nameStart = data + position;
+    if (*nameStart == '\0')
+      return true;
+    const void* terminator = std::memchr(nameStart, '\0', static_cast<size_t>(total - position));
+    if (terminator == nullptr)
+      return false;
+    const uint64_t nameLength = static_cast<uint64_t>(static_cast<const char*>(terminator) - nameStart);
+    const uint64_t fields = position + nameLength + 1;
+    if (fields + 8 > total)
+      return false;
+    Entry entry;
+    entry.m_uOffset = ReadUInt32LE(data + fields);
+    entry.m_uSize = ReadUInt32LE(data + fields + 4);
+    if (static_cast<uint64_t>(entry.m_uOffset) + entry.m_uSize > total)
+      return false;
+    index[String(nameStart, static_cast<uint32_t>(nameLength))] = entry;
+    position = fields + 8;
+  }
+}
+
+void ResourceManager::LookUp(const String& name, const char*& data, uint32_t& size) const
+{
+  data = nullptr;
+  size = 0;
+  if (m_pData == nullptr)
+    return;
+  const Index::const_iterator found = m_index.find(name);
+  if (found == m_index.end())
+    return;
+  data = m_pData + found->second.m_uOffset;
+  size = found->second.m_uSize;
+}
+
+void ResourceManager::GetEmbedded(const String& name, const char*& data, uint32_t& size) const
+{
+  LookUp(name, data, size);
+}
+
+void ResourceManager::Get(const String& name, const char*& data, uint32_t& size)
+{
+  if (!m_pOverride->m_bEnabled)
+  {
+    LookUp(name, data, size);
+    return;
+  }
+  try
+  {
+    GetFromOverride(name, data, size);
+  }
+  catch (const Exception::FileIO&)
+  {
+    LookUp(name, data, size);
+  }
+}
+
+ResourceData ResourceManager::GetResource(const String& name)
+{
+  const char* data = nullptr;
+  uint32_t size = 0;
+  Get(name, data, size);
+  ResourceData result;
+  result.m_pData = data;
+  result.m_uSize = data != nullptr ? size : 0;
+  return result;
+}
+
+std::vector<String> ResourceManager::GetResourceNames() const
+{
+  std::vector<String> names;
+  names.reserve(m_index.size());
+  for (const Index::value_type& entry : m_index)
+    names.push_back(entry.first);
+  return names;
+}
+
+void ResourceManager::SetOverride(Override& settings)
+{
+  m_pOverride->m_folder = settings.m_folder;
+  settings.m_folder.Clear();
+  m_pOverride->m_bEnabled = settings.m_bEnabled;
+}
+
+void ResourceManager::GetFromOverride(const String& name, const char*& data, uint32_t& size)
+{
+  data = nullptr;
+  size = 0;
+  Override& settings = *m_pOverride;
+  if (!settings.m_bEnabled || !Dir::Exists(settings.m_folder))
+  {
+    LookUp(name, data, size);
+    return;
+  }
+
+  const FilePath path = settings.m_folder.GetFilePath(name);
+  std::map<int32_t, std::vector<char>>* versions;
+  const std::vector<char>* bytes;
+  auto cached = settings.m_cache.find(name);
+  if (cached == settings.m_cache.end())
+  {
+    int32_t modified = 0;
+    std::vector<char> read = ReadOverrideFile(path, modified);
+    versions = &settings.m_cache[name];
+    bytes = &versions->emplace(modified, std::move(read)).first->second;
+  }
+  else
+  {
+    versions = &cached->second;
+    File file(path);
+    file.Open(File::OpenFlags::Read);
+    FileTimes times;
+    file.GetTimes(times);
+    file.Close();
+    auto version = versions->find(times.m_iModificationTime);
+    if (version != versions->end())
+    {
+      bytes = &version->second;
+    }
+    else
+    {
+      int32_t modified = 0;
+      std::vector<char> read = ReadOverrideFile(path, modified);
+      bytes = &versions->emplace(modified, std::move(read)).first->second;
+    }
+  }
+  size = static_cast<uint32_t>(bytes->size());
+  data = bytes->empty() ? nullptr : bytes->data();
+}
+
+std::vector<char> ResourceManager::ReadOverrideFile(const FilePath& path, int32_t& modificationTime)
+{
+  File file(path);
+  file.Open(File::OpenFlags::Read);
+  const checked_value<unsigned long long> remaining = file.GetRemaining();
+  if (!remaining.m_bValid || remaining.m_val > 0xFFFFFFFFull)
+    HC_THROW(Exception::FileIO, String("Cannot get file size"), 0);
+  std::vector<char> bytes(static_cast<size_t>(remaining.m_val), '\0');
+  if (!bytes.empty())
+    file.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  FileTimes times;
+  file.GetTimes(times);
+  file.Close();
+  modificationTime = times.m_iModificationTime;
+  return bytes;
+}
+
+} // namespace Util

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Util/CheckedValue.h"
+#include "Util/FolderPath.h"
+#include "Util/Noncopyable.h"
+#include "Util/String.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Util {
+
+class FilePath;
+
+// A resource's bytes and their count, as GetResource hands them out.
+struct ResourceData
+{
+  const char* m_pData = nullptr;
+  unsigned long long m_uSize = 0;
+};
+
+// The process-wide store of the resources that the build packs into "resources.resembed": layouts,
+// translations and images. The container is read whole, once, and lookups hand out pointers into it
+// that stay valid until the process ends. An optional override folder can serve the same names from
+// loose files instead.
+//
+// Container format: an index of entries (name bytes, a zero byte, then offset and size as unsigned
+// 32-bit little-endian numbers, the offset counted from the first byte of the file), ended by one zero
+// byte; the resource bytes follow as they are. A container is accepted only when every entry and every
+// resource lies inside the file.
+class ResourceManager : private noncopyable
+{
+public:
+  struct Entry
+  {
+    uint32_t m_uOffset = 0;
+    uint32_t m_uSize = 0;
+  };
+  typedef std::map<String, Entry> Index;
+
+  struct Override
+  {
+    FolderPath m_folder;
+    bool m_bEnabled = false;
+    // Every version of an override file ever read, by name and modification time; kept until the
+    // process ends because callers hold pointers into them.
+    std::map<String, std::map<int32_t, std::vector<char>>> m_cache;
+  };
+
+  static constexpr unsigned long long kMaxContainerSize = 100000000;
+  static constexpr const char* kDefaultFileName = "resources.resembed";
+
+  // The process uses this one instance; separate instances exist for tests.
+  static ResourceManager& Instance();
+
+  ResourceManager();
+  ~ResourceManager();
+
+  // Reads the container from base + "Contents/Resources/" + fileName or base + "Resources/" +
+  // fileName (the latter wins when both exist). Once loaded, later calls answer true and read
+  // nothing. False, with nothing loaded, when no container is there, it is too large, cannot be read
+  // or is inconsistent.
+  bool Load(const FolderPath& base, checked_value<String> fileName = checked_value<String>());
+  bool IsLoaded() const { return m_pData != nullptr; }
+
+  // The resource's bytes, from the override folder when it is enabled, else from the container; null
+  // and 0 when there is none. The bytes are not zero-terminated.
+  void Get(const String& name, const char*& data, uint32_t& size);
+  // The container alone.
+  void GetEmbedded(const String& name, const char*& data, uint32_t& size) const;
+  ResourceData GetResource(const String& name);
+  // Every name of the index, in ascending byte order.
+  std::vector<String> GetResourceNames() const;
+
+  // Takes the folder over from settings (leaving its folder null) and copies its enabled switch.
+  void SetOverride(Override& settings);
+  Override& GetOverride() { return *m_pOverride; }
+
+  // Reads a container's index into index; false when the bytes are not a consistent container (an
+  // empty file, a name without its terminator, an entry cut short, a resource reaching past the end,
+  // no end marker).
+  static bool ParseIndex(const char* data, size_t size, Index& index);
+
+private:
+  void LookUp(const String& name, const char*& data, uint32_t& size) const;
+  void GetFromOverride(const String& name, const char*& data, uint32_t& size);
+  static std::vector<char> ReadOverrideFile(const FilePath& path, int32_t& modificationTime);
+
+  const char* m_pData = nullptr;
+  std::vector<char> m_bytes;
+  Index m_index;
+  std::unique_ptr<Override> m_pOverride;
+};
+
+} // namespace Util

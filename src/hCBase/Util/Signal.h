@@ -1,0 +1,182 @@
+#pragma once
+
+#include "Util/Trackable.h"
+
+#include <boost/function.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/last_value.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <atomic>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+// The handle of one connection of a Signal. Dropping it leaves the connection alone; copies share the
+// connection and its blocked switch.
+class SignalConnection
+{
+public:
+  SignalConnection() = default;
+  SignalConnection(const boost::signals2::connection& connection, boost::shared_ptr<std::atomic<bool>> blocked)
+    : m_connection(connection)
+    , m_pBlocked(std::move(blocked))
+  {
+  }
+
+  void disconnect() const { m_connection.disconnect(); }
+  // False once disconnected, or once the signal or the slot's bound object is gone.
+  bool connected() const { return m_connection.connected(); }
+
+  // While blocked the slot is skipped by every emission; the connection itself stays.
+  void block()
+  {
+    if (m_pBlocked)
+      m_pBlocked->store(true);
+  }
+  void unblock()
+  {
+    if (m_pBlocked)
+      m_pBlocked->store(false);
+  }
+  bool blocked() const { return m_pBlocked && m_pBlocked->load(); }
+
+  bool operator==(const SignalConnection& other) const { return m_connection == other.m_connection; }
+  bool operator!=(const SignalConnection& other) const { return !(*this == other); }
+
+private:
+  boost::signals2::connection m_connection;
+  boost::shared_ptr<std::atomic<bool>> m_pBlocked;
+};
+
+namespace hc_signal_detail {
+
+struct SignalArgUnused
+{
+};
+
+// void(A1, ..., An) from the argument list with its unused trailing positions (void) dropped.
+template <class Signature, class... Rest>
+struct MakeSignature;
+
+template <class... Args>
+struct MakeSignature<void(Args...)>
+{
+  using type = void(Args...);
+};
+
+template <class... Args, class Next, class... Rest>
+struct MakeSignature<void(Args...), Next, Rest...> : MakeSignature<void(Args..., Next), Rest...>
+{
+};
+
+template <class... Args, class... Rest>
+struct MakeSignature<void(Args...), void, Rest...> : MakeSignature<void(Args...), Rest...>
+{
+};
+
+template <class Signature>
+class SignalBase;
+
+template <class... Args>
+class SignalBase<void(Args...)>
+{
+public:
+  using Function = boost::function<void(Args...)>;
+  using SignalType =
+    boost::signals2::signal<void(Args...), boost::signals2::last_value<void>, int, std::less<int>, Function>;
+
+  SignalBase() = default;
+  SignalBase(const SignalBase&) = delete;
+  SignalBase& operator=(const SignalBase&) = delete;
+
+  // A member function of the target. When the target is Trackable, the connection ends with it.
+  template <class T, class Method, std::enable_if_t<std::is_member_function_pointer<Method>::value, int> = 0>
+  SignalConnection Connect(T* target, Method method)
+  {
+    return ConnectTracked([target, method](Args... args) { (target->*method)(std::forward<Args>(args)...); },
+                          TokenOf(target));
+  }
+
+  // A plain function called with the bound object first, then the signal's arguments. When the bound
+  // object is Trackable, the connection ends with it.
+  template <class F, class T, std::enable_if_t<std::is_invocable<F&, T*, Args...>::value, int> = 0>
+  SignalConnection Connect(F function, T* bound)
+  {
+    return ConnectTracked([function, bound](Args... args) { function(bound, std::forward<Args>(args)...); },
+                          TokenOf(bound));
+  }
+
+  // Any callable of the signal's arguments. It tracks nothing, so whatever it uses must outlive the
+  // connection.
+  template <class F, std::enable_if_t<!std::is_base_of<SignalBase, std::decay_t<F>>::value &&
+                                        std::is_invocable<std::decay_t<F>&, Args...>::value,
+                                      int> = 0>
+  SignalConnection Connect(F&& function)
+  {
+    return ConnectTracked(std::forward<F>(function), boost::weak_ptr<void>());
+  }
+
+  // Forwards to another signal: emitting this one emits that one. The connection ends when either
+  // signal dies, so emitting this one after the other is gone calls nothing.
+  SignalConnection Connect(SignalBase& other)
+  {
+    SignalBase* target = &other;
+    return ConnectTracked([target](Args... args) { target->Emit(std::forward<Args>(args)...); },
+                          boost::weak_ptr<void>(other.m_pLifeToken));
+  }
+
+  // Calls every connected slot in connection order on the calling thread.
+  void Emit(Args... args) { m_signal(std::forward<Args>(args)...); }
+  void operator()(Args... args) { m_signal(std::forward<Args>(args)...); }
+
+  size_t GetSlotCount() const { return m_signal.num_slots(); }
+
+private:
+  template <class T>
+  static boost::weak_ptr<void> TokenOf(T* target)
+  {
+    if constexpr (std::is_base_of<Trackable, T>::value)
+    {
+      if (target)
+        return static_cast<const Trackable*>(target)->GetTrackingToken();
+    }
+    return boost::weak_ptr<void>();
+  }
+
+  // An empty token tracks nothing; an expired one gives a connection that is already ended.
+  template <class F>
+  SignalConnection ConnectTracked(F&& function, const boost::weak_ptr<void>& token)
+  {
+    auto blocked = boost::make_shared<std::atomic<bool>>(false);
+    typename SignalType::slot_type slot(
+      Function([blocked, function = std::forward<F>(function)](Args... args) mutable {
+        if (!blocked->load())
+          function(std::forward<Args>(args)...);
+      }));
+    boost::weak_ptr<void> none;
+    if (token.owner_before(none) || none.owner_before(token))
+      slot.track(token);
+    return SignalConnection(m_signal.connect(slot, boost::signals2::at_back), blocked);
+  }
+
+  SignalType m_signal;
+  // Tracked by the connections that forward to this signal.
+  boost::shared_ptr<char> m_pLifeToken = boost::make_shared<char>();
+};
+
+} // namespace hc_signal_detail
+
+// A list of slots called one after the other when the signal is emitted. The argument types are
+// given in order; unused positions stay void (Signal<> has no arguments). A signal cannot be copied;
+// owners that must share one hold it by shared pointer. Destroying it ends all its connections.
+template <class A1 = void, class A2 = void, class A3 = void, class A4 = void, class A5 = void, class A6 = void,
+          class A7 = void, class A8 = hc_signal_detail::SignalArgUnused>
+class Signal
+  : public hc_signal_detail::SignalBase<
+      typename hc_signal_detail::MakeSignature<void(), A1, A2, A3, A4, A5, A6, A7>::type>
+{
+public:
+  Signal() = default;
+};

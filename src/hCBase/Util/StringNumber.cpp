@@ -1,0 +1,234 @@
+#include "Util/String.h"
+
+#include "Util/StringBuffer.h"
+#include "Util/Utf.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <limits>
+#include <string>
+
+using StringDetail::IsWhiteSpace;
+
+namespace {
+
+// The decimal point strtod and printf use: that of the process's numeric locale.
+char ProcessDecimalPoint()
+{
+    const char* radix = nl_langinfo(RADIXCHAR);
+    if (!radix || !radix[0])
+        return '.';
+    return radix[0];
+}
+
+int DigitValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 36;
+}
+
+// Full-width and other East Asian forms of the characters of a number.
+bool MapWideNumberChars(String& text, char decimalPoint)
+{
+    String::UnicodeArray units = text.Unicode(String::kEncodingUTF8);
+    if (!units)
+        return false;
+    for (uint16_t* u = units.get(); *u; ++u)
+    {
+        if (*u == 0x2212 || *u == 0xFF0D)
+            *u = '-';
+        else if (*u == 0x3002 || *u == 0xFF0E)
+            *u = static_cast<unsigned char>(decimalPoint);
+        else if (*u >= 0xFF10 && *u <= 0xFF19)
+            *u = static_cast<uint16_t>('0' + (*u - 0xFF10));
+    }
+    text = String(units.get(), String::kEncodingUTF8);
+    return !text.IsNull();
+}
+
+struct ParsedInteger
+{
+    bool valid;
+    bool negative;
+    unsigned long long magnitude;
+};
+
+ParsedInteger ParseMagnitude(const String& normalized, int base, bool allowMinus, unsigned long long max)
+{
+    ParsedInteger r = {false, false, 0};
+    if (base < 2 || base > 36)
+        return r;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(normalized.c_str());
+    while (*p && IsWhiteSpace(*p))
+        ++p;
+    if (!*p)
+        return r;
+    if (*p == '-' && allowMinus)
+    {
+        r.negative = true;
+        ++p;
+    }
+    else if (*p == '+')
+        ++p;
+    if (!*p || DigitValue(*p) >= base)
+        return r;
+    const unsigned long long b = static_cast<unsigned long long>(base);
+    unsigned long long value = 0;
+    for (int digit; *p && (digit = DigitValue(*p)) < base; ++p)
+    {
+        const unsigned long long d = static_cast<unsigned long long>(digit);
+        if (value > max / b || (value == max / b && d > max % b))
+            return r;
+        value = value * b + d;
+    }
+    while (*p && IsWhiteSpace(*p))
+        ++p;
+    if (*p)
+        return r;
+    r.valid = true;
+    r.magnitude = value;
+    return r;
+}
+
+template <typename T>
+checked_value<T> ParseUnsigned(const String& text, int base)
+{
+    String normalized;
+    if (!text.NormalizeNumberInto(normalized) || normalized.IsEmpty())
+        return checked_value<T>();
+    const ParsedInteger r = ParseMagnitude(normalized, base, false, std::numeric_limits<T>::max());
+    if (!r.valid)
+        return checked_value<T>();
+    return static_cast<T>(r.magnitude);
+}
+
+template <typename T>
+checked_value<T> ParseSigned(const String& text, int base)
+{
+    typedef typename std::make_unsigned<T>::type U;
+    String normalized;
+    if (!text.NormalizeNumberInto(normalized))
+        return checked_value<T>();
+    if (normalized.IsEmpty())
+        return T(0);
+    const ParsedInteger r = ParseMagnitude(normalized, base, true, std::numeric_limits<U>::max());
+    if (!r.valid)
+        return checked_value<T>();
+    const unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<T>::max());
+    if (r.magnitude > limit + (r.negative ? 1 : 0))
+        return checked_value<T>();
+    if (!r.negative)
+        return static_cast<T>(r.magnitude);
+    // Negate in unsigned arithmetic so that the smallest value needs no special case.
+    return static_cast<T>(static_cast<U>(0u - static_cast<U>(r.magnitude)));
+}
+
+} // namespace
+
+bool String::NormalizeNumberInto(String& out) const
+{
+    out = *this;
+    if (IsEmpty())
+        return true;
+    const char point = ProcessDecimalPoint();
+    if (point != '.')
+        out = out.Trimmed().Replace('.', point);
+    if (point != ',')
+        out = out.Trimmed().Replace(',', point);
+    const char separator = GetLocaleDecimalSeparator();
+    if (separator != point)
+        out = out.Trimmed().Replace(separator, point);
+
+    const char* bytes = out.c_str();
+    bool wide = false;
+    for (const char* b = bytes; *b; ++b)
+        if (static_cast<unsigned char>(*b) >= 0x80)
+            wide = true;
+    if (wide && !MapWideNumberChars(out, point))
+    {
+        out = String("");
+        return false;
+    }
+    return true;
+}
+
+String String::NormalizeNumber() const
+{
+    String out;
+    NormalizeNumberInto(out);
+    return out;
+}
+
+checked_value<unsigned long long> String::ToUInt64(int base) const
+{
+    return ParseUnsigned<unsigned long long>(*this, base);
+}
+
+checked_value<long long> String::ToInt64(int base) const
+{
+    return ParseSigned<long long>(*this, base);
+}
+
+checked_value<unsigned int> String::ToUInt(int base) const
+{
+    return ParseUnsigned<unsigned int>(*this, base);
+}
+
+checked_value<int> String::ToInt(int base) const
+{
+    return ParseSigned<int>(*this, base);
+}
+
+checked_value<unsigned short> String::ToUShort(int base) const
+{
+    return ParseUnsigned<unsigned short>(*this, base);
+}
+
+checked_value<short> String::ToShort(int base) const
+{
+    return ParseSigned<short>(*this, base);
+}
+
+checked_value<double> String::ToDouble() const
+{
+    if (IsEmpty())
+        return checked_value<double>();
+    String normalized;
+    if (!NormalizeNumberInto(normalized))
+        return checked_value<double>();
+    const char* text = normalized.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end != text + std::strlen(text))
+        return checked_value<double>();
+    return value;
+}
+
+checked_value<float> String::ToFloat() const
+{
+    const checked_value<double> d = ToDouble();
+    if (!d.IsValid())
+        return checked_value<float>();
+    const double v = d.GetValue();
+    // Out of float's range the narrowing saturates to infinity, as IEEE rounding would.
+    if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
+        return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
+
+checked_value<float> String::ToFloatNoNaN() const
+{
+    const checked_value<float> f = ToFloat();
+    if (f.IsValid() && std::isnan(f.GetValue()))
+        return checked_value<float>();
+    return f;
+}

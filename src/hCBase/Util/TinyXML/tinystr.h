@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+// The XML classes' own byte string. It keeps its length, so it never has to search for the end, and
+// grows geometrically while a document is being parsed or printed character by character.
+class hCTiXmlString
+{
+public:
+  hCTiXmlString() = default;
+  hCTiXmlString(const char* text);
+  hCTiXmlString(const char* bytes, size_t length);
+  hCTiXmlString(const hCTiXmlString& other);
+  hCTiXmlString(hCTiXmlString&& other) noexcept;
+  ~hCTiXmlString();
+
+  hCTiXmlString& operator=(const hCTiXmlString& other);
+  hCTiXmlString& operator=(hCTiXmlString&& other) noexcept;
+  hCTiXmlString& operator=(const char* text);
+
+  // An unallocated string reads as the empty text.
+  const char* c_str() const { return m_pBuffer != nullptr ? m_pBuffer : ""; }
+  size_t length() const { return m_uLength; }
+  bool empty() const { return m_uLength == 0; }
+  bool allocated() const { return m_pBuffer != nullptr; }
+  char operator[](size_t index) const { return index < m_uLength ? m_pBuffer[index] : '\0'; }
+
+  hCTiXmlString& append(const char* bytes, size_t count);
+  hCTiXmlString& operator+=(const char* text);
+  hCTiXmlString& operator+=(const hCTiXmlString& other) { return append(other.c_str(), other.length()); }
+  hCTiXmlString& operator+=(char c) { return append(&c, 1); }
+
+  // Makes room for at least the given length without changing the text.
+  void reserve(size_t length);
+  void clear() { m_uLength = 0; if (m_pBuffer != nullptr) m_pBuffer[0] = '\0'; }
+
+  // Bytewise equality; an unallocated string equals nothing, not even another unallocated one.
+  bool operator==(const hCTiXmlString& other) const;
+  bool operator==(const char* text) const;
+  bool operator!=(const hCTiXmlString& other) const { return !(*this == other); }
+
+  // Position of the first c at or after from, or -1.
+  long find(char c, size_t from = 0) const;
+
+  // A new zero-terminated copy of the text.
+  std::unique_ptr<char[]> CopyToBuffer() const;
+
+private:
+  void Grow(size_t needed);
+
+  char* m_pBuffer = nullptr;
+  size_t m_uAllocated = 0;
+  size_t m_uLength = 0;
+};

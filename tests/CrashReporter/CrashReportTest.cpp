@@ -1,0 +1,197 @@
+#include "CrashReporter/CrashReport.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Part of the sanitizer runtime; not every compiler ships its header.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
+namespace {
+
+using hc::test::TempDir;
+using hc::test::WriteFileBytes;
+using StringMap = std::map<std::string, std::string>;
+
+// One record of a report file: key, line feed, decimal length, line feed, the value's bytes.
+std::string Record(const std::string& key, const std::string& value)
+{
+  return key + "\n" + std::to_string(value.size()) + "\n" + value;
+}
+
+StringMap ToStdMap(const CrashReport::ParameterMap& map)
+{
+  StringMap out;
+  for (const auto& entry : map)
+    out[std::string(entry.first.c_str(), entry.first.Length())] = std::string(entry.second.c_str(), entry.second.Length());
+  return out;
+}
+
+std::vector<std::string> ByteKeys(const CrashReport& report)
+{
+  std::vector<std::string> keys;
+  for (const auto& entry : report.GetByteValues())
+  {
+    keys.emplace_back(entry.first.c_str(), entry.first.Length());
+    EXPECT_TRUE(entry.second.empty());
+  }
+  return keys;
+}
+
+std::string WriteReport(const std::string& bytes)
+{
+  const std::string path = TempDir() + "/report.txt";
+  WriteFileBytes(path, bytes);
+  return path;
+}
+
+struct ReadCase
+{
+  const char* m_name;
+  std::string m_file;
+  bool m_bRead;
+  StringMap m_parameters;
+  StringMap m_serverParameters;
+  std::vector<std::string> m_byteKeys;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadCase& test, std::ostream* out)
+{
+  *out << test.m_name;
+}
+
+const std::string kPrefix = "BreakpadServerParameterPrefix_";
+
+const ReadCase kReadCases[] = {
+  {"EmptyFile", "", true, {}, {}, {}},
+  {"OneRecordWithTrailingLineFeed", "BreakpadProduct\n5\nHello\n", true, {{"BreakpadProduct", "Hello"}}, {}, {}},
+  {"BlankLinesBeforeKeyAndBetweenKeyAndLength", "\n\nBreakpadVersion\n\n\n3\n1.0", true, {{"BreakpadVersion", "1.0"}}, {}, {}},
+  {"ValueEndsAtZeroByte", Record("A", std::string("ab\0cd", 5)), true, {{"A", "ab"}}, {}, {}},
+  {"ValueStartingWithZeroIsEmpty", Record("A", std::string("\0cd", 3)), true, {{"A", ""}}, {}, {}},
+  {"ValueKeepsLineFeeds", Record("A", "x\ny\n"), true, {{"A", "x\ny\n"}}, {}, {}},
+  {"LengthZeroNotesTheKey", "Flag\n0\nNext\n1\nx", true, {{"Next", "x"}}, {}, {"Flag"}},
+  {"MalformedLengthReadsAsZero", "Flag\nabc\nNext\n1\nx", true, {{"Next", "x"}}, {}, {"Flag"}},
+  {"ServerPrefixWithLengthZeroIsDropped", kPrefix + "X\n0\n", true, {}, {}, {}},
+  {"ServerParameterLosesPrefix", Record(kPrefix + "REFCON_ID", "42"), true, {}, {{"REFCON_ID", "42"}}, {}},
+  {"PrefixAloneNamesTheEmptyParameter", Record(kPrefix, "v"), true, {}, {{"", "v"}}, {}},
+  {"LowerCasePrefixIsOrdinary", Record("breakpadserverparameterprefix_X", "v"), true,
+   {{"breakpadserverparameterprefix_X", "v"}}, {}, {}},
+  {"LaterValueWins", Record("A", "first") + Record("A", "second"), true, {{"A", "second"}}, {}, {}},
+  {"FinalKeyWithoutLength", Record("A", "x") + "\nLast", true, {{"A", "x"}}, {}, {"Last"}},
+  {"CarriageReturnsStayInKeys", "BreakpadURL\r\n5\r\nhttp:", true, {{"BreakpadURL\r", "http:"}}, {}, {}},
+  {"LengthBeyondFileFailsKeepingEarlierRecords", Record("A", "x") + "B\n100\n0123456789", false, {{"A", "x"}}, {}, {}},
+  {"HugeLengthFails", "A\n4000000000\nabc", false, {}, {}, {}},
+};
+
+class CrashReportReadTest : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(CrashReportReadTest, ReadsTables)
+{
+  const ReadCase& test = GetParam();
+  CrashReport report;
+  EXPECT_EQ(test.m_bRead, report.Read(Util::FilePath(WriteReport(test.m_file).c_str())));
+  EXPECT_EQ(test.m_parameters, ToStdMap(report.GetParameters()));
+  EXPECT_EQ(test.m_serverParameters, ToStdMap(report.GetServerParameters()));
+  EXPECT_EQ(test.m_byteKeys, ByteKeys(report));
+  EXPECT_FALSE(report.HasData());
+  EXPECT_EQ(nullptr, report.GetData());
+  EXPECT_EQ(0u, report.GetDataSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CrashReportReadTest, ::testing::ValuesIn(kReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.m_name); });
+
+TEST(CrashReportTest, MissingFileFails)
+{
+  CrashReport report;
+  EXPECT_FALSE(report.Read(Util::FilePath((TempDir() + "/none.txt").c_str())));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+std::atomic<bool> g_bWatchAllocations{false};
+std::atomic<size_t> g_uLargestAllocation{0};
+
+void NoteAllocation(const volatile void*, size_t size)
+{
+  if (g_bWatchAllocations.load() && size > g_uLargestAllocation.load())
+    g_uLargestAllocation.store(size);
+}
+
+void NoteFree(const volatile void*) {}
+
+// A damaged length must not make the reader reserve that much memory before it finds out.
+TEST(CrashReportTest, HugeLengthAllocatesNothingLarge)
+{
+  static const int installed = __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree);
+  ASSERT_NE(0, installed);
+  const std::string path = WriteReport("A\n4000000000\nabc");
+  CrashReport report;
+  g_uLargestAllocation.store(0);
+  g_bWatchAllocations.store(true);
+  const bool read = report.Read(Util::FilePath(path.c_str()));
+  g_bWatchAllocations.store(false);
+  EXPECT_FALSE(read);
+  EXPECT_LT(g_uLargestAllocation.load(), size_t(1) << 20);
+}
+#endif
+
+TEST(CrashReportTest, DisplayNameFallsBackToProduct)
+{
+  struct Case
+  {
+    std::string m_file;
+    const char* m_expected;
+  } const cases[] = {
+    {Record("BreakpadProductDisplay", "Display") + Record("BreakpadProduct", "Y"), "Display"},
+    {Record("BreakpadProductDisplay", std::string("\0", 1)) + Record("BreakpadProduct", "Y"), "Y"},
+    {Record("BreakpadProduct", "Y"), "Y"},
+    {"", ""},
+  };
+  for (const Case& test : cases)
+  {
+    CrashReport report;
+    ASSERT_TRUE(report.Read(Util::FilePath(WriteReport(test.m_file).c_str())));
+    EXPECT_STREQ(test.m_expected, report.GetProductDisplayName().c_str());
+  }
+}
+
+TEST(CrashReportTest, GettersReadTheirKeys)
+{
+  CrashReport report;
+  ASSERT_TRUE(report.Read(Util::FilePath(
+    WriteReport(Record("HostProgramDisplayName", "Host") + Record(kPrefix + "REFCON_ID", "7") +
+                Record(kPrefix + "LICENSE_TYPE", "Standard") + Record(kPrefix + "Other", "o") +
+                Record("MinidumpID", "abc"))
+      .c_str())));
+  EXPECT_STREQ("Host", report.GetHostProgramDisplayName().c_str());
+  EXPECT_STREQ("7", report.GetRefconID().c_str());
+  EXPECT_STREQ("Standard", report.GetLicenseType().c_str());
+  EXPECT_STREQ("o", report.GetServerParameter("Other").c_str());
+  EXPECT_STREQ("abc", report.GetParameter("MinidumpID").c_str());
+}
+
+// Asking for a missing key leaves it behind with a null value; the uploader sends it empty.
+TEST(CrashReportTest, MissingKeyLookupInsertsNull)
+{
+  CrashReport report;
+  ASSERT_TRUE(report.Read(Util::FilePath(WriteReport("").c_str())));
+  EXPECT_TRUE(report.GetRefconID().IsNull());
+  ASSERT_EQ(1u, report.GetServerParameters().count("REFCON_ID"));
+  EXPECT_TRUE(report.GetServerParameters().at("REFCON_ID").IsNull());
+  EXPECT_TRUE(report.GetHostProgramDisplayName().IsNull());
+  EXPECT_EQ(1u, report.GetParameters().count("HostProgramDisplayName"));
+}
+
+} // namespace

@@ -1,0 +1,460 @@
+#include "CrashReporter/CrashReportUploader.h"
+
+#include "CrashReporter/CrashReport.h"
+
+#include "CrashServerProcess.h"
+#include "MainLoopRunner.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hc::test::CrashServerOptions;
+using hc::test::CrashServerProcess;
+using hc::test::MainLoopRunner;
+using hc::test::StoredUpload;
+using StringMap = std::map<std::string, std::string>;
+
+const std::string kPrefix = "BreakpadServerParameterPrefix_";
+const int kGuardMs = 60000;
+
+std::string Record(const std::string& key, const std::string& value)
+{
+  return key + "\n" + std::to_string(value.size()) + "\n" + value + "\n";
+}
+
+std::string RandomBytes(size_t count, unsigned int seed)
+{
+  std::mt19937 generator(seed);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes)
+    byte = char(generator() & 0xFF);
+  return bytes;
+}
+
+std::string Std(const String& text)
+{
+  return std::string(text.c_str(), text.Length());
+}
+
+size_t CountOf(const std::string& text, const std::string& pattern)
+{
+  size_t count = 0;
+  for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
+    ++count;
+  return count;
+}
+
+struct Outcome
+{
+  int m_iCalls = 0;
+  int m_iCode = -1;
+  String m_message;
+};
+
+class CrashReportUploaderTest : public ::testing::Test
+{
+protected:
+  // Writes a report file naming the server address and a minidump of these bytes (none when
+  // minidump is null), and reads it.
+  void MakeReport(const std::string& url, const std::string* minidump, const std::string& moreRecords = std::string())
+  {
+    const std::string folder = hc::test::MakeTempSubdir("dumps");
+    if (minidump != nullptr)
+      hc::test::WriteFileBytes(folder + "/0123-abcd.dmp", *minidump);
+    std::string file = Record("BreakpadURL", url) + Record("MinidumpDir", folder) + Record("MinidumpID", "0123-abcd") +
+                       moreRecords;
+    const std::string path = hc::test::TempDir() + "/report.txt";
+    hc::test::WriteFileBytes(path, file);
+    m_report = CrashReport();
+    ASSERT_TRUE(m_report.Read(Util::FilePath(path.c_str())));
+  }
+
+  // Starts the upload and runs the main loop until the finished signal (or the guard time-out).
+  Outcome Upload(Crash::CrashReportUploader& uploader)
+  {
+    Outcome outcome;
+    MainLoopRunner loop;
+    uploader.m_finished.Connect([&outcome, &loop](int code, const String& message) {
+      ++outcome.m_iCalls;
+      outcome.m_iCode = code;
+      outcome.m_message = message;
+      loop.Quit();
+    });
+    uploader.SetReport(&m_report);
+    if (!uploader.Start())
+    {
+      ADD_FAILURE() << "the upload did not start";
+      return outcome;
+    }
+    EXPECT_TRUE(loop.Run(kGuardMs)) << "no finished signal";
+    loop.RunFor(50); // a second signal would come now
+    return outcome;
+  }
+
+  CrashReport m_report;
+};
+
+const std::string kFullReport =
+  Record("BreakpadProduct", "Alpha") + Record("BreakpadProductDisplay", "Alpha Deluxe") +
+  Record("BreakpadVersion", "2.01") + Record("BreakpadProcessCrashTime", "1700000100") +
+  Record("BreakpadProcStartTime", "1700000000") + Record(kPrefix + "REFCON_ID", "7") +
+  Record(kPrefix + "LICENSE_TYPE", "Standard") + Record(kPrefix + "Host Version", "11.0 (x86)");
+
+TEST_F(CrashReportUploaderTest, EveryFieldAndTheMinidumpArriveExactly)
+{
+  CrashServerProcess server;
+  ASSERT_TRUE(server.IsRunning());
+  // Bytes that look like the document's own syntax must pass untouched.
+  const std::string minidump = "MDMP\r\n--\r\n\0\r\n" + RandomBytes(5000, 1) + "\r\n--";
+  MakeReport(server.GetBaseURL() + "/submit", &minidump, kFullReport);
+  Crash::CrashReportUploader uploader;
+  uploader.SetComments("It crashed.\nTwice, \"really\".");
+  uploader.SetEmail("user@example.com");
+
+  const Outcome outcome = Upload(uploader);
+  EXPECT_EQ(1, outcome.m_iCalls);
+  EXPECT_EQ(0, outcome.m_iCode);
+  EXPECT_TRUE(outcome.m_message.IsNull());
+
+  const std::vector<StoredUpload> uploads = server.GetUploads();
+  ASSERT_EQ(1u, uploads.size());
+  EXPECT_EQ(uploads[0].m_id, Std(uploader.m_crashID));
+  const StringMap expected = {
+    {"CrashTime", "1700000100"}, {"StartupTime", "1700000000"}, {"Version", "2.01"},
+    {"ProductName", "Alpha"}, {"REFCON_ID", "7"}, {"LICENSE_TYPE", "Standard"},
+    {"Host Version", "11.0 (x86)"}, {"Comments", "It crashed.\nTwice, \"really\"."},
+    {"Email", "user@example.com"}};
+  // The field name with a blank travels escaped; the server reads it as it came.
+  StringMap received = uploads[0].m_fields;
+  ASSERT_EQ(1u, received.count("Host%20Version"));
+  received["Host Version"] = received["Host%20Version"];
+  received.erase("Host%20Version");
+  EXPECT_EQ(expected, received);
+  ASSERT_EQ(1u, uploads[0].m_files.size());
+  const StoredUpload::File& file = uploads[0].m_files.at("upload_file_minidump");
+  EXPECT_EQ(minidump, file.m_bytes);
+  EXPECT_EQ("minidump.dmp", file.m_filename);
+  EXPECT_EQ("application/octet-stream", file.m_contentType);
+
+  // The exact bytes on the wire.
+  const std::vector<std::string> connections = server.GetRawConnections();
+  ASSERT_EQ(1u, connections.size());
+  const std::string& raw = connections[0];
+  const size_t headEnd = raw.find("\r\n\r\n");
+  ASSERT_NE(std::string::npos, headEnd);
+  const std::string head = raw.substr(0, headEnd + 2);
+  const std::string body = raw.substr(headEnd + 4);
+  EXPECT_EQ(0u, head.find("POST /submit HTTP/1.1\r\n"));
+  EXPECT_EQ(std::string::npos, head.find("Expect:"));
+  const std::string typeLine = "\r\nContent-type: multipart/form-data; boundary=";
+  const size_t typeAt = head.find(typeLine);
+  ASSERT_NE(std::string::npos, typeAt);
+  const size_t boundaryAt = typeAt + typeLine.size();
+  const std::string boundary = head.substr(boundaryAt, head.find("\r\n", boundaryAt) - boundaryAt);
+  EXPECT_EQ(43u, boundary.size());
+  EXPECT_NE(std::string::npos, head.find("\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"));
+  EXPECT_EQ(0u, body.find("--" + boundary + "\r\n"));
+  EXPECT_EQ(expected.size() + 1, CountOf(body, "--" + boundary + "\r\n"));
+  EXPECT_EQ(1u, CountOf(body, "--" + boundary + "--"));
+  const std::string closing = "\r\n--" + boundary + "--\r\n";
+  EXPECT_EQ(body.size() - closing.size(), body.rfind(closing));
+  EXPECT_NE(std::string::npos,
+            body.find("Content-Disposition: form-data; name=\"upload_file_minidump\"; filename=\"minidump.dmp\"\r\n"
+                      "Content-Type: application/octet-stream\r\n\r\n" + minidump + closing));
+}
+
+struct FieldCase
+{
+  const char* m_name;
+  std::string m_records;
+  const char* m_comments;
+  bool m_bAskForRefconID;
+  StringMap m_expected;
+};
+
+const FieldCase kFieldCases[] = {
+  {"MissingParameterSendsNoFieldEmptyOneAnEmptyField",
+   Record("BreakpadVersion", std::string("\0", 1)) + Record("BreakpadProduct", "P"), "", false,
+   {{"Version", ""}, {"ProductName", "P"}}},
+  {"ServerParameterReplacesReportValue",
+   Record("BreakpadVersion", "1.0") + Record(kPrefix + "Version", "9.9"), "", false, {{"Version", "9.9"}}},
+  {"UserCommentsReplaceServerParameter", Record(kPrefix + "Comments", "from report"), "from user", false,
+   {{"Comments", "from user"}}},
+  {"ServerParameterCommentsSentWithoutUserComments", Record(kPrefix + "Comments", "from report"), "", false,
+   {{"Comments", "from report"}}},
+  {"LookedUpMissingRefconIDIsSentEmpty", "", "", true, {{"REFCON_ID", ""}}},
+  {"TextThatIsNotUTF8IsSentEmpty", Record("BreakpadProduct", "bad\xC3"), "", false, {{"ProductName", ""}}},
+};
+
+TEST_F(CrashReportUploaderTest, FieldsFollowTheReportAndTheUser)
+{
+  CrashServerProcess server;
+  ASSERT_TRUE(server.IsRunning());
+  const std::string minidump = "MDMP";
+  for (const FieldCase& test : kFieldCases)
+  {
+    SCOPED_TRACE(test.m_name);
+    MakeReport(server.GetBaseURL() + "/submit", &minidump, test.m_records);
+    if (test.m_bAskForRefconID)
+      m_report.GetRefconID();
+    Crash::CrashReportUploader uploader;
+    uploader.SetComments(test.m_comments);
+    const Outcome outcome = Upload(uploader);
+    ASSERT_EQ(0, outcome.m_iCode);
+    bool found = false;
+    for (const StoredUpload& upload : server.GetUploads())
+    {
+      if (upload.m_id != Std(uploader.m_crashID))
+        continue;
+      found = true;
+      EXPECT_EQ(test.m_expected, upload.m_fields);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+struct FailureCase
+{
+  const char* m_name;
+  const char* m_mode; // null: no server at all
+  bool m_bTls;
+  const char* m_redirectTo;
+  std::string (*m_url)(const std::string& base, int refusingPort);
+  const char* m_messagePart; // the message must contain this
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& test, std::ostream* out)
+{
+  *out << test.m_name;
+}
+
+const FailureCase kFailureCases[] = {
+  {"RefusedConnection", nullptr, false, nullptr,
+   [](const std::string&, int port) { return "http://127.0.0.1:" + std::to_string(port) + "/submit"; }, ""},
+  {"Stall", "stall", false, nullptr, [](const std::string& base, int) { return base + "/submit"; }, ""},
+  {"Reset", "reset", false, nullptr, [](const std::string& base, int) { return base + "/submit"; }, ""},
+  {"ServerError", "500", false, nullptr, [](const std::string& base, int) { return base + "/submit"; }, "500"},
+  {"EndlessRedirects", "redirect", false, "/loop", [](const std::string& base, int) { return base + "/loop"; }, ""},
+  {"RedirectToFile", "redirect", false, "file:///etc/passwd", [](const std::string& base, int) { return base + "/submit"; }, ""},
+  {"RedirectToFtp", "redirect", false, "ftp://127.0.0.1/x", [](const std::string& base, int) { return base + "/submit"; }, ""},
+  {"FtpAddress", nullptr, false, nullptr,
+   [](const std::string&, int port) { return "ftp://127.0.0.1:" + std::to_string(port) + "/submit"; }, ""},
+  {"FileAddress", nullptr, false, nullptr, [](const std::string&, int) { return std::string("file:///etc/passwd"); }, ""},
+  {"MalformedAddress", nullptr, false, nullptr, [](const std::string&, int) { return std::string("http://[::1"); }, ""},
+  {"NoAddress", nullptr, false, nullptr, [](const std::string&, int) { return std::string(); }, ""},
+  {"UntrustedCertificate", "normal", true, nullptr, [](const std::string& base, int) { return base + "/submit"; }, ""},
+};
+
+class CrashReportUploaderFailureTest : public CrashReportUploaderTest,
+                                       public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(CrashReportUploaderFailureTest, EndsWithCodeOne)
+{
+  const FailureCase& test = GetParam();
+  hc::test::RefusingPort refusing;
+  std::unique_ptr<CrashServerProcess> server;
+  std::string base;
+  if (test.m_mode != nullptr)
+  {
+    CrashServerOptions options;
+    options.m_mode = test.m_mode;
+    options.m_bTls = test.m_bTls;
+    if (test.m_redirectTo != nullptr)
+      options.m_redirectTo = test.m_redirectTo;
+    server = std::make_unique<CrashServerProcess>(options);
+    ASSERT_TRUE(server->IsRunning());
+    base = server->GetBaseURL();
+  }
+  const std::string minidump = "MDMP";
+  MakeReport(test.m_url(base, refusing.GetPort()), &minidump, kFullReport);
+  Crash::CrashReportUploader uploader;
+  uploader.SetTimeoutSeconds(1);
+  const Outcome outcome = Upload(uploader);
+  EXPECT_EQ(1, outcome.m_iCalls);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_FALSE(outcome.m_message.IsEmpty());
+  EXPECT_NE(std::string::npos, Std(outcome.m_message).find(test.m_messagePart)) << Std(outcome.m_message);
+  EXPECT_TRUE(uploader.m_crashID.IsNull());
+  if (server)
+  {
+    EXPECT_TRUE(server->GetUploads().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CrashReportUploaderFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.m_name); });
+
+TEST_F(CrashReportUploaderTest, FollowsRedirectThatKeepsThePost)
+{
+  for (int status : {307, 308})
+  {
+    CrashServerOptions options;
+    options.m_mode = "redirect";
+    options.m_iRedirectStatus = status;
+    CrashServerProcess server(options);
+    ASSERT_TRUE(server.IsRunning());
+    const std::string minidump = RandomBytes(3000, 2);
+    MakeReport(server.GetBaseURL() + "/submit", &minidump, kFullReport);
+    Crash::CrashReportUploader uploader;
+    const Outcome outcome = Upload(uploader);
+    EXPECT_EQ(0, outcome.m_iCode) << status;
+    const std::vector<StoredUpload> uploads = server.GetUploads();
+    ASSERT_EQ(1u, uploads.size());
+    EXPECT_EQ(uploads[0].m_id, Std(uploader.m_crashID));
+    EXPECT_EQ(minidump, uploads[0].m_files.at("upload_file_minidump").m_bytes);
+  }
+}
+
+TEST_F(CrashReportUploaderTest, RefusedMinidumpsSendNothing)
+{
+  CrashServerProcess server;
+  ASSERT_TRUE(server.IsRunning());
+  const std::string empty;
+  const std::string tooLarge(2000000, 'x');
+  const std::string* const minidumps[] = {&empty, &tooLarge, nullptr};
+  for (const std::string* minidump : minidumps)
+  {
+    MakeReport(server.GetBaseURL() + "/submit", minidump, kFullReport);
+    Crash::CrashReportUploader uploader;
+    int calls = 0;
+    uploader.m_finished.Connect([&calls](int, const String&) { ++calls; });
+    uploader.SetReport(&m_report);
+    EXPECT_FALSE(uploader.Start()) << (minidump ? minidump->size() : 0);
+    MainLoopRunner().RunFor(200);
+    EXPECT_EQ(0, calls);
+  }
+  EXPECT_TRUE(server.GetRawConnections().empty());
+}
+
+TEST_F(CrashReportUploaderTest, NoReportSendsNothing)
+{
+  Crash::CrashReportUploader uploader;
+  EXPECT_FALSE(uploader.Start());
+}
+
+// The time-out is one of idleness: a large minidump on a slow but live link goes through even
+// though the whole transfer takes longer than the time-out.
+TEST_F(CrashReportUploaderTest, LargestMinidumpPassesSlowLinkLongerThanTheTimeout)
+{
+  CrashServerOptions options;
+  options.m_mode = "trickle";
+  options.m_iTrickleDelayMs = 5;
+  CrashServerProcess server(options);
+  ASSERT_TRUE(server.IsRunning());
+  const std::string minidump = RandomBytes(1999999, 3);
+  MakeReport(server.GetBaseURL() + "/submit", &minidump, kFullReport);
+  Crash::CrashReportUploader uploader;
+  const int timeoutSeconds = 2;
+  uploader.SetTimeoutSeconds(timeoutSeconds);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = Upload(uploader);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(0, outcome.m_iCode) << Std(outcome.m_message);
+  // The server reads 4096 bytes per 5 ms, so this lasts at least 2.4 s.
+  EXPECT_GT(elapsed, std::chrono::seconds(timeoutSeconds));
+  const std::vector<StoredUpload> uploads = server.GetUploads();
+  ASSERT_EQ(1u, uploads.size());
+  EXPECT_EQ(minidump, uploads[0].m_files.at("upload_file_minidump").m_bytes);
+}
+
+TEST_F(CrashReportUploaderTest, DestroyingARunningUploadCancelsItSilently)
+{
+  CrashServerOptions options;
+  options.m_mode = "stall";
+  CrashServerProcess server(options);
+  ASSERT_TRUE(server.IsRunning());
+  const std::string minidump = "MDMP";
+  MakeReport(server.GetBaseURL() + "/submit", &minidump, kFullReport);
+  int calls = 0;
+  {
+    auto uploader = std::make_unique<Crash::CrashReportUploader>();
+    uploader->SetTimeoutSeconds(1);
+    uploader->m_finished.Connect([&calls](int, const String&) { ++calls; });
+    uploader->SetReport(&m_report);
+    ASSERT_TRUE(uploader->Start());
+    MainLoopRunner().RunFor(300);
+  }
+  // Had the transfer lived on, its one-second time-out would have ended it by now.
+  MainLoopRunner().RunFor(2500);
+  EXPECT_EQ(0, calls);
+}
+
+TEST_F(CrashReportUploaderTest, SlotMayDestroyTheUploader)
+{
+  CrashServerProcess server;
+  ASSERT_TRUE(server.IsRunning());
+  hc::test::RefusingPort refusing;
+  const std::string minidump = "MDMP";
+  for (const std::string& url : {server.GetBaseURL() + "/submit", "http://127.0.0.1:" + std::to_string(refusing.GetPort())})
+  {
+    MakeReport(url, &minidump, kFullReport);
+    MainLoopRunner loop;
+    int calls = 0;
+    auto* uploader = new Crash::CrashReportUploader;
+    uploader->m_finished.Connect([&](int, const String&) {
+      ++calls;
+      delete uploader;
+      loop.Quit();
+    });
+    uploader->SetReport(&m_report);
+    ASSERT_TRUE(uploader->Start());
+    EXPECT_TRUE(loop.Run(kGuardMs));
+    loop.RunFor(50);
+    EXPECT_EQ(1, calls);
+  }
+}
+
+TEST(CrashReportUploaderReplyTest, TakesTheIdentifierFromTheReply)
+{
+  struct Case
+  {
+    std::string m_body;
+    bool m_bNull;
+    const char* m_id;
+  } const cases[] = {
+    {"CrashID=bp-123\n", false, "bp-123"},
+    {"CrashID=bp-123\r\n", false, "bp-123"},
+    {"CrashID=bp-123", true, ""},
+    {"OK\nCrashID=7\n", false, "7"},
+    {"crashid=7\n", true, ""},
+    {"", true, ""},
+  };
+  for (const Case& test : cases)
+  {
+    Crash::CrashReportUploader uploader;
+    int code = -1;
+    uploader.m_finished.Connect([&code](int value, const String&) { code = value; });
+    uploader.OnUploadFinished(String(test.m_body.c_str()));
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(test.m_bNull, uploader.m_crashID.IsNull()) << test.m_body;
+    EXPECT_STREQ(test.m_id, uploader.m_crashID.c_str()) << test.m_body;
+  }
+}
+
+TEST(CrashReportUploaderReplyTest, FailurePassesTheMessage)
+{
+  Crash::CrashReportUploader uploader;
+  int code = -1;
+  String message;
+  uploader.m_finished.Connect([&](int value, const String& text) {
+    code = value;
+    message = text;
+  });
+  uploader.OnUploadFailed("no route");
+  EXPECT_EQ(1, code);
+  EXPECT_STREQ("no route", message.c_str());
+}
+
+} // namespace

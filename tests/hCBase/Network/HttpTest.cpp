@@ -1,0 +1,358 @@
+#include "Network/HTTP.h"
+
+#include "CrashServerProcess.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using hc::test::CrashServerOptions;
+using hc::test::CrashServerProcess;
+
+const int kGuardMs = 60000;
+const char* const kVersionsPath = "/products/versions/?v=2";
+
+std::string Std(const String& text)
+{
+  return std::string(text.c_str(), text.Length());
+}
+
+// Polls IsDone as the update check does; false when the guard time-out passed first.
+bool WaitDone(Network::Http& http, int guardMs = kGuardMs)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
+  while (!http.IsDone())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::string WriteVersions(const std::string& bytes)
+{
+  const std::string path = hc::test::TempDir() + "/versions.txt";
+  hc::test::WriteFileBytes(path, bytes);
+  return path;
+}
+
+std::unique_ptr<CrashServerProcess> StartServer(const std::string& mode, const std::string& versions)
+{
+  CrashServerOptions options;
+  options.m_mode = mode;
+  options.m_versionsFile = WriteVersions(versions);
+  return std::make_unique<CrashServerProcess>(options);
+}
+
+struct ReplyCase
+{
+  const char* m_name;
+  const char* m_mode;
+  std::string m_served;
+  std::string m_expected;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReplyCase& test, std::ostream* out)
+{
+  *out << test.m_name;
+}
+
+std::string Numbered(size_t count)
+{
+  std::string text;
+  for (size_t i = 0; text.size() < count; ++i)
+    text += std::to_string(i) + "|";
+  text.resize(count);
+  return text;
+}
+
+const ReplyCase kReplyCases[] = {
+  {"Plain", "normal", "Alpha|2.0|L\n", "Alpha|2.0|L\n"},
+  {"ZeroByteEndsTheText", "normal", std::string("before\0after", 12), "before"},
+  {"ReplyInManyPieces", "trickle", Numbered(10000), Numbered(10000)},
+  {"Redirected", "redirect", "Alpha|2.0|L\n", "Alpha|2.0|L\n"},
+};
+
+class HttpReplyTest : public ::testing::TestWithParam<ReplyCase>
+{
+};
+
+TEST_P(HttpReplyTest, ReadsTheWholeReply)
+{
+  const ReplyCase& test = GetParam();
+  CrashServerOptions options;
+  options.m_mode = test.m_mode;
+  options.m_versionsFile = WriteVersions(test.m_served);
+  options.m_iTrickleBytes = 700;
+  options.m_iTrickleDelayMs = 2;
+  CrashServerProcess server(options);
+  ASSERT_TRUE(server.IsRunning());
+  Network::Http http;
+  http.BeginGet((server.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_EQ(test.m_expected, Std(http.GetResponseText()));
+  const auto data = http.GetResponseData();
+  // The bytes as they came, and the terminating zero GetResponseText added.
+  EXPECT_EQ(test.m_served + std::string(1, '\0'), std::string(data->begin(), data->end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, HttpReplyTest, ::testing::ValuesIn(kReplyCases),
+                         [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.m_name); });
+
+struct ErrorCase
+{
+  const char* m_name;
+  const char* m_mode; // null: no server
+  bool m_bTls;
+  const char* m_redirectTo;
+  std::string (*m_url)(const std::string& base, int refusingPort);
+  const char* m_error; // the error text starts with this
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ErrorCase& test, std::ostream* out)
+{
+  *out << test.m_name;
+}
+
+const ErrorCase kErrorCases[] = {
+  {"NotFound", "normal", false, nullptr, [](const std::string& base, int) { return base + "/nothing/here"; }, "HTTP status 404"},
+  {"ServerError", "500", false, nullptr, [](const std::string& base, int) { return base + kVersionsPath; }, "HTTP status 500"},
+  {"RefusedConnection", nullptr, false, nullptr,
+   [](const std::string&, int port) { return "http://127.0.0.1:" + std::to_string(port) + kVersionsPath; },
+   "Internal stream error 1, 7"},
+  {"Reset", "reset", false, nullptr, [](const std::string& base, int) { return base + kVersionsPath; }, "Internal stream error 1, "},
+  {"EndlessRedirects", "redirect", false, "/loop", [](const std::string& base, int) { return base + "/loop"; },
+   "Internal stream error 1, 47"},
+  {"RedirectToFile", "redirect", false, "file:///etc/passwd", [](const std::string& base, int) { return base + kVersionsPath; },
+   "Internal stream error 1, 1"},
+  {"FtpAddress", nullptr, false, nullptr,
+   [](const std::string&, int port) { return "ftp://127.0.0.1:" + std::to_string(port) + "/"; }, "Internal stream error 1, 1"},
+  {"UntrustedCertificate", "normal", true, nullptr, [](const std::string& base, int) { return base + kVersionsPath; },
+   "Internal stream error 1, 60"},
+};
+
+class HttpErrorTest : public ::testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(HttpErrorTest, CompletesWithError)
+{
+  const ErrorCase& test = GetParam();
+  hc::test::RefusingPort refusing;
+  std::unique_ptr<CrashServerProcess> server;
+  std::string base;
+  if (test.m_mode != nullptr)
+  {
+    CrashServerOptions options;
+    options.m_mode = test.m_mode;
+    options.m_bTls = test.m_bTls;
+    options.m_versionsFile = WriteVersions("Alpha|2.0|L\n");
+    if (test.m_redirectTo != nullptr)
+      options.m_redirectTo = test.m_redirectTo;
+    server = std::make_unique<CrashServerProcess>(options);
+    ASSERT_TRUE(server->IsRunning());
+    base = server->GetBaseURL();
+  }
+  Network::Http http;
+  http.BeginGet(test.m_url(base, refusing.GetPort()).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ(0u, Std(http.GetError()).find(test.m_error)) << Std(http.GetError());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HttpErrorTest, ::testing::ValuesIn(kErrorCases),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.m_name); });
+
+TEST(HttpTest, ReplyLargerThanTenMegabytesIsAnError)
+{
+  auto server = StartServer("normal", std::string(Network::Http::kMaxResponseBytes + 1, 'v'));
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("HTTP reply larger than 10485760 bytes", Std(http.GetError()));
+}
+
+TEST(HttpTest, ReplyOfExactlyTenMegabytesIsRead)
+{
+  auto server = StartServer("normal", std::string(Network::Http::kMaxResponseBytes, 'v'));
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_EQ(Network::Http::kMaxResponseBytes, http.GetResponseText().Length());
+}
+
+TEST(HttpTest, TimeOutCancelsAndReportsHttpTimeout)
+{
+  auto server = StartServer("stall", "");
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 300);
+  EXPECT_FALSE(http.IsDone());
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("HTTP Timeout", Std(http.GetError()));
+  EXPECT_TRUE(http.GetResponseData()->empty());
+}
+
+TEST(HttpTest, WithoutTimeOutOnlyTheReplyEndsTheRequest)
+{
+  auto server = StartServer("stall", "");
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), -1);
+  EXPECT_FALSE(WaitDone(http, 500));
+  // Cancel wakes the reader at once and returns when it has ended.
+  http.Cancel();
+  EXPECT_FALSE(http.IsDone());
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_TRUE(http.GetResponseData()->empty());
+}
+
+TEST(HttpTest, SecondRequestWhileOneRunsIsRefused)
+{
+  CrashServerOptions options;
+  options.m_mode = "trickle";
+  options.m_versionsFile = WriteVersions(Numbered(2000));
+  options.m_iTrickleBytes = 100;
+  options.m_iTrickleDelayMs = 20;
+  CrashServerProcess server(options);
+  ASSERT_TRUE(server.IsRunning());
+  Network::Http http;
+  const std::string url = server.GetBaseURL() + kVersionsPath;
+  http.BeginGet(url.c_str(), 60000);
+  try
+  {
+    http.BeginGet(url.c_str(), 60000);
+    ADD_FAILURE() << "no exception";
+  }
+  catch (const Network::Exception::ConnectionError& error)
+  {
+    EXPECT_EQ("Request already pending.", Std(error.GetMessage()));
+    EXPECT_EQ(0, error.GetCode());
+  }
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_EQ(Numbered(2000), Std(http.GetResponseText()));
+}
+
+TEST(HttpTest, MalformedAddressCannotStart)
+{
+  Network::Http http;
+  for (const char* url : {"", "not an address", "http://[::1"})
+  {
+    try
+    {
+      http.BeginGet(url, 1000);
+      ADD_FAILURE() << url;
+    }
+    catch (const Network::Exception::ConnectionError& error)
+    {
+      EXPECT_EQ("CFHTTPMessageCreateRequest failed.", Std(error.GetMessage()));
+    }
+  }
+}
+
+TEST(HttpTest, CancelOnIdleClientOnlySetsTheFlag)
+{
+  auto server = StartServer("normal", "x");
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  http.Cancel();
+  EXPECT_TRUE(http.IsCancelRequested());
+  http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  EXPECT_FALSE(http.IsCancelRequested());
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("x", Std(http.GetResponseText()));
+}
+
+TEST(HttpTest, ClientIsReusable)
+{
+  auto server = StartServer("normal", "same");
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  for (int round = 0; round < 3; ++round)
+  {
+    http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 60000);
+    ASSERT_TRUE(WaitDone(http));
+    EXPECT_EQ("same", Std(http.GetResponseText()));
+  }
+}
+
+TEST(HttpTest, DestroyingARunningClientEndsTheReader)
+{
+  auto server = StartServer("stall", "");
+  ASSERT_TRUE(server->IsRunning());
+  auto http = std::make_unique<Network::Http>();
+  http->BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), -1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  http.reset();
+}
+
+TEST(HttpTest, BlockingGet)
+{
+  auto server = StartServer("normal", "list");
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  EXPECT_EQ("list", Std(http.Get((server->GetBaseURL() + kVersionsPath).c_str(), 60000)));
+  try
+  {
+    http.Get((server->GetBaseURL() + "/missing").c_str(), 60000);
+    ADD_FAILURE() << "no exception";
+  }
+  catch (const Network::Exception::ConnectionError& error)
+  {
+    EXPECT_EQ("HTTP status 404", Std(error.GetMessage()));
+  }
+}
+
+TEST(HttpTest, BlockingGetTimesOut)
+{
+  auto server = StartServer("stall", "");
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  try
+  {
+    http.Get((server->GetBaseURL() + kVersionsPath).c_str(), 200);
+    ADD_FAILURE() << "no exception";
+  }
+  catch (const Network::Exception::ConnectionError& error)
+  {
+    EXPECT_EQ("Operation timed out while trying to connect to the web server.", Std(error.GetMessage()));
+  }
+}
+
+TEST(HttpTest, BlockingGetCancelledFromAnotherThread)
+{
+  auto server = StartServer("stall", "");
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  std::thread canceller([&http] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    http.Cancel();
+  });
+  bool cancelled = false;
+  try
+  {
+    http.Get((server->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  }
+  catch (const Network::Exception::UserCancel&)
+  {
+    cancelled = true;
+  }
+  canceller.join();
+  EXPECT_TRUE(cancelled);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "Platform/PreferenceStore.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Platform::PreferenceStore;
+using Platform::PreferenceValue;
+using Host = PreferenceStore::Host;
+using User = PreferenceStore::User;
+using json = nlohmann::json;
+
+namespace {
+
+const char* const kDomain = "com.halcyra.store";
+
+// Sets an environment variable for one test.
+class ScopedEnv
+{
+public:
+  ScopedEnv(const char* name, const char* value)
+    : m_name(name)
+  {
+    const char* old = ::getenv(name);
+    m_had = old != nullptr;
+    if (m_had)
+      m_old = old;
+    if (value != nullptr)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv()
+  {
+    if (m_had)
+      ::setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+      ::unsetenv(m_name.c_str());
+  }
+
+private:
+  std::string m_name;
+  std::string m_old;
+  bool m_had = false;
+};
+
+std::string ScopeFile(const std::string& domain, Host host)
+{
+  return PreferenceStore::GetUserFolder(domain) + "/" + PreferenceStore::GetFileName(host);
+}
+
+json ReadJson(const std::string& path)
+{
+  return json::parse(hc::test::ReadFileBytes(path), nullptr, false);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+        names.push_back(entry->d_name);
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteScope(const std::string& folder, Host host, const json& values)
+{
+  ::mkdir(folder.c_str(), 0700);
+  hc::test::WriteFileBytes(folder + "/" + PreferenceStore::GetFileName(host), values.dump());
+}
+
+class PreferenceStoreTest : public ::testing::Test
+{
+protected:
+  std::string m_anyUser = hc::test::MakeTempSubdir("any-user");
+  ScopedEnv m_dirs{"XDG_CONFIG_DIRS", m_anyUser.c_str()};
+};
+
+TEST_F(PreferenceStoreTest, DataIsBase64InTheFile)
+{
+  const struct
+  {
+    const char* bytes;
+    const char* base64;
+  } cases[] = {
+    {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
+  };
+  for (const auto& c : cases)
+    PreferenceStore::Set(kDomain, c.bytes, PreferenceValue::MakeData(c.bytes, std::strlen(c.bytes)), Host::Any);
+  std::vector<uint8_t> all(256);
+  for (int i = 0; i < 256; ++i)
+    all[i] = static_cast<uint8_t>(i);
+  PreferenceStore::Set(kDomain, "all", PreferenceValue::MakeData(all.data(), all.size()), Host::Any);
+  ASSERT_TRUE(PreferenceStore::Synchronize(kDomain));
+
+  json file = ReadJson(ScopeFile(kDomain, Host::Any));
+  for (const auto& c : cases)
+    EXPECT_EQ(file[c.bytes]["value"], c.base64) << c.bytes;
+
+  ASSERT_TRUE(PreferenceStore::Synchronize(kDomain)); // re-reads the file
+  for (const auto& c : cases) {
+    PreferenceValue value = PreferenceStore::Copy(kDomain, c.bytes);
+    EXPECT_EQ(value.type, PreferenceValue::Type::Data);
+    EXPECT_EQ(std::string(value.data.begin(), value.data.end()), c.bytes);
+  }
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "all").data, all);
+}
+
+TEST_F(PreferenceStoreTest, MalformedEntriesAreOtherAndSurviveRewriting)
+{
+  const json entries = {
+    {"short", {{"type", "data"}, {"value", "Zg="}}},
+    {"badchar", {{"type", "data"}, {"value", "Zm9!"}}},
+    {"innerpad", {{"type", "data"}, {"value", "Zg==Zg=="}}},
+    {"int32 too big", {{"type", "int32"}, {"value", 4294967296LL}}},
+    {"int32 as text", {{"type", "int32"}, {"value", "5"}}},
+    {"no value", {{"type", "string"}}},
+    {"future", {{"type", "colour"}, {"value", {1, 2, 3}}}},
+    {"bare", 12},
+  };
+  WriteScope(PreferenceStore::GetUserFolder(kDomain), Host::Any, entries);
+  for (const auto& item : entries.items())
+    EXPECT_EQ(PreferenceStore::Copy(kDomain, item.key()).type, PreferenceValue::Type::Other) << item.key();
+
+  PreferenceStore::Set(kDomain, "new", PreferenceValue::MakeString("x"), Host::Any);
+  PreferenceStore::Set(kDomain, "copy", PreferenceStore::Copy(kDomain, "future"), Host::Any);
+  ASSERT_TRUE(PreferenceStore::Synchronize(kDomain));
+  json file = ReadJson(ScopeFile(kDomain, Host::Any));
+  for (const auto& item : entries.items())
+    EXPECT_EQ(file[item.key()], item.value()) << item.key();
+  EXPECT_EQ(file["copy"], entries["future"]);
+}
+
+TEST_F(PreferenceStoreTest, LookupOrderOfTheFourScopes)
+{
+  const std::string anyUserFolder = m_anyUser + "/" + kDomain;
+  WriteScope(anyUserFolder, Host::Any, {{"k", {{"type", "string"}, {"value", "any user, any host"}}}});
+  auto text = [] { return PreferenceStore::Copy(kDomain, "k").text; };
+  EXPECT_EQ(text(), "any user, any host");
+  WriteScope(anyUserFolder, Host::Current, {{"k", {{"type", "string"}, {"value", "any user, this host"}}}});
+  PreferenceStore::Synchronize(kDomain);
+  EXPECT_EQ(text(), "any user, this host");
+  PreferenceStore::Set(kDomain, "k", PreferenceValue::MakeString("user, any host"), Host::Any);
+  EXPECT_EQ(text(), "user, any host");
+  PreferenceStore::Set(kDomain, "k", PreferenceValue::MakeString("user, this host"), Host::Current);
+  EXPECT_EQ(text(), "user, this host");
+
+  EXPECT_EQ(PreferenceStore::CopyKeyList(kDomain, User::Any, Host::Current), std::vector<std::string>{"k"});
+  PreferenceStore::Remove(kDomain, "k");
+  EXPECT_EQ(text(), "any user, this host");
+  EXPECT_TRUE(PreferenceStore::CopyKeyList(kDomain, User::Current, Host::Any).empty());
+}
+
+TEST_F(PreferenceStoreTest, EarlierConfigDirsWin)
+{
+  const std::string first = hc::test::MakeTempSubdir("first");
+  const std::string second = hc::test::MakeTempSubdir("second");
+  const std::string dirs = "relative/ignored:" + first + "::" + second;
+  ScopedEnv env("XDG_CONFIG_DIRS", dirs.c_str());
+  WriteScope(first + "/" + kDomain, Host::Any, {{"k", {{"type", "int32"}, {"value", 1}}}});
+  WriteScope(second + "/" + kDomain, Host::Any,
+             {{"k", {{"type", "int32"}, {"value", 2}}}, {"only2", {{"type", "int32"}, {"value", 2}}}});
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "k").integer, 1);
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "only2").integer, 2);
+  EXPECT_EQ(PreferenceStore::CopyKeyList(kDomain, User::Any, Host::Any), (std::vector<std::string>{"k", "only2"}));
+}
+
+TEST_F(PreferenceStoreTest, ConfigHomeDefaultsToDotConfig)
+{
+  const std::string home = hc::test::MakeTempSubdir("home");
+  ScopedEnv homeEnv("HOME", home.c_str());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", nullptr);
+  EXPECT_EQ(PreferenceStore::GetUserFolder(kDomain), home + "/.config/" + kDomain);
+  ScopedEnv relative("XDG_CONFIG_HOME", "not/absolute");
+  EXPECT_EQ(PreferenceStore::GetUserFolder(kDomain), home + "/.config/" + kDomain);
+  PreferenceStore::Set(kDomain, "k", PreferenceValue::MakeInt64(5), Host::Any);
+  ASSERT_TRUE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_EQ(ReadJson(home + "/.config/" + kDomain + "/preferences.json")["k"]["value"], 5);
+}
+
+TEST_F(PreferenceStoreTest, DomainsThatNameNoFolderStayInMemory)
+{
+  for (const char* domain : {"", ".", "..", "a/b", "../escape"}) {
+    EXPECT_EQ(PreferenceStore::GetUserFolder(domain), "") << domain;
+    PreferenceStore::Set(domain, "k", PreferenceValue::MakeString(domain), Host::Any);
+    EXPECT_TRUE(PreferenceStore::Synchronize(domain));
+    EXPECT_EQ(PreferenceStore::Copy(domain, "k").text, domain);
+  }
+  EXPECT_TRUE(FilesIn(hc::test::TempDir() + "/config").empty());
+  EXPECT_EQ(FilesIn(hc::test::TempDir()), (std::vector<std::string>{"any-user", "cache", "config", "data"}));
+}
+
+TEST_F(PreferenceStoreTest, FailedWriteKeepsTheChangeForTheNextTry)
+{
+  const std::string folder = PreferenceStore::GetUserFolder(kDomain);
+  hc::test::WriteFileBytes(folder, "a file where the folder should be");
+  PreferenceStore::Set(kDomain, "k", PreferenceValue::MakeString("kept"), Host::Any);
+  EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "k").text, "kept");
+
+  ASSERT_EQ(::unlink(folder.c_str()), 0);
+  EXPECT_TRUE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_EQ(ReadJson(ScopeFile(kDomain, Host::Any))["k"]["value"], "kept");
+}
+
+TEST_F(PreferenceStoreTest, WrittenFilesArePrivateAndNoTemporaryFileRemains)
+{
+  PreferenceStore::Set(kDomain, "a", PreferenceValue::MakeBool(true), Host::Any);
+  PreferenceStore::Set(kDomain, "b", PreferenceValue::MakeReal(2.5), Host::Current);
+  ASSERT_TRUE(PreferenceStore::Synchronize(kDomain));
+  const std::string folder = PreferenceStore::GetUserFolder(kDomain);
+  std::vector<std::string> expected{".preferences.lock", PreferenceStore::GetFileName(Host::Current),
+                                    "preferences.json"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(folder), expected);
+  struct stat st;
+  ASSERT_EQ(::stat(ScopeFile(kDomain, Host::Any).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadJson(ScopeFile(kDomain, Host::Current))["b"], (json{{"type", "real"}, {"value", 2.5}}));
+  char host[256] = {};
+  ::gethostname(host, sizeof(host) - 1);
+  EXPECT_EQ(PreferenceStore::GetFileName(Host::Current), std::string("preferences.") + host + ".json");
+}
+
+TEST_F(PreferenceStoreTest, UnreadableAnyUserFileIsIgnoredNotMoved)
+{
+  const std::string anyUserFolder = m_anyUser + "/" + kDomain;
+  ::mkdir(anyUserFolder.c_str(), 0700);
+  hc::test::WriteFileBytes(anyUserFolder + "/preferences.json", "not json");
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "k").type, PreferenceValue::Type::None);
+  EXPECT_EQ(FilesIn(anyUserFolder), std::vector<std::string>{"preferences.json"});
+}
+
+} // namespace

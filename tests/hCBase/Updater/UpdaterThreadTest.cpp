@@ -1,0 +1,279 @@
+#include "Updater/UpdaterThread.h"
+
+#include "CrashServerProcess.h"
+#include "TestEnvironment.h"
+#include "Util/ConfigFile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hc::test::CrashServerOptions;
+using hc::test::CrashServerProcess;
+using Updater::UpdateEntry;
+using Updater::UpdaterThread;
+
+const char* const kDomain = "com.halcyra.updater";
+const char* const kVersionsPath = "/products/versions/?v=2";
+const unsigned int kGuardMs = 60000;
+
+std::string Std(const String& text)
+{
+  return std::string(text.c_str(), text.Length());
+}
+
+// The installers' records: product name and installed version.
+void Install(const std::vector<std::pair<std::string, std::string>>& products)
+{
+  Util::ConfigFile preferences(kDomain);
+  for (const auto& product : products)
+    preferences.SetString(("InstalledProducts/" + product.first + "/CurrentVersion").c_str(), product.second.c_str());
+  preferences.Synchronize();
+}
+
+std::unique_ptr<CrashServerProcess> StartServer(const std::string& versions, const std::string& mode = "normal")
+{
+  const std::string path = hc::test::TempDir() + "/versions.txt";
+  hc::test::WriteFileBytes(path, versions);
+  CrashServerOptions options;
+  options.m_mode = mode;
+  options.m_versionsFile = path;
+  return std::make_unique<CrashServerProcess>(options);
+}
+
+// Runs one check to its end.
+void RunCheck(UpdaterThread& thread)
+{
+  thread.Start();
+  ASSERT_TRUE(thread.Join(checked_value<unsigned int>(kGuardMs)));
+}
+
+struct ExpectedEntry
+{
+  std::string m_product;
+  std::string m_installed;
+  std::string m_new;
+  std::string m_link;
+  bool m_bHasEdition;
+  std::string m_edition;
+  std::vector<std::string> m_productNumbers;
+};
+
+struct CheckCase
+{
+  const char* m_name;
+  std::vector<std::pair<std::string, std::string>> m_installed;
+  std::string m_reply;
+  std::vector<ExpectedEntry> m_expected;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CheckCase& test, std::ostream* out)
+{
+  *out << test.m_name;
+}
+
+const CheckCase kCheckCases[] = {
+  {"NewerVersionWithNumbersAndEdition", {{"Alpha", "2.01"}}, "Alpha|2.02|L|7,8|Standard\n",
+   {{"Alpha", "2.01", "2.02", "L", true, "Standard", {"7", "8"}}}},
+  {"SameVersion", {{"Alpha", "2.01"}}, "Alpha|2.01|L|7,8|Standard\n", {}},
+  {"OlderVersion", {{"Alpha", "2.01"}}, "Alpha|1.5|L|7,8|Standard\n", {}},
+  {"ThreeFields", {{"Alpha", "2.01"}}, "Alpha|2.10|L", {{"Alpha", "2.01", "2.10", "L", false, "", {}}}},
+  {"CarriageReturnLineEnds", {{"Alpha", "2.01"}}, "Alpha|2.10|L\r\nAlpha|2.20|M|9|Pro\r\n",
+   {{"Alpha", "2.01", "2.10", "L", false, "", {}}, {"Alpha", "2.01", "2.20", "M", true, "Pro", {"9"}}}},
+  {"InstalledVersionNotANumber", {{"Alpha", "abc"}}, "Alpha|2.10|L\n", {}},
+  {"ServerVersionNotANumber", {{"Alpha", "1"}}, "Alpha|new|L\n", {}},
+  {"SingleLineFeed", {{"Alpha", "1"}}, "\n", {}},
+  {"TwoFields", {{"Alpha", "1"}}, "Alpha|2\n", {}},
+  {"NameDiffersInCase", {{"Alpha", "1"}}, "alpha|2|L\n", {}},
+  {"NotInstalled", {{"Alpha", "1"}}, "Beta|2|L\n", {}},
+  {"DecimalComma", {{"Alpha", "1,5"}}, "Alpha|1.75|L\n", {{"Alpha", "1,5", "1.75", "L", false, "", {}}}},
+  {"OnlyNewerOfSeveralProductsInReplyOrder",
+   {{"Alpha", "1.0"}, {"Beta", "3.0"}, {"Gamma", "0.5"}},
+   "Gamma|0.6|G|1|Standard\nBeta|2.9|B\nbroken line\nAlpha|1.1|A1|1,2,3|Pro\nDelta|9|D\nAlpha|0.9|A0\nAlpha|1.2|A2||Standard\n",
+   {{"Gamma", "0.5", "0.6", "G", true, "Standard", {"1"}},
+    {"Alpha", "1.0", "1.1", "A1", true, "Pro", {"1", "2", "3"}},
+    {"Alpha", "1.0", "1.2", "A2", true, "Standard", {""}}}},
+};
+
+class UpdaterCheckTest : public ::testing::TestWithParam<CheckCase>
+{
+};
+
+TEST_P(UpdaterCheckTest, FindsExactlyTheNewerVersions)
+{
+  const CheckCase& test = GetParam();
+  Install(test.m_installed);
+  auto server = StartServer(test.m_reply);
+  ASSERT_TRUE(server->IsRunning());
+  UpdaterThread thread("Updater Thread", (server->GetBaseURL() + kVersionsPath).c_str(), true, 2);
+  RunCheck(thread);
+
+  std::vector<std::shared_ptr<UpdateEntry>> entries;
+  ASSERT_TRUE(thread.GetUpdates(entries)) << Std(thread.GetResultMessage());
+  EXPECT_EQ("", Std(thread.GetResultMessage()));
+  ASSERT_EQ(test.m_expected.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+  {
+    const ExpectedEntry& expected = test.m_expected[i];
+    const UpdateEntry& entry = *entries[i];
+    EXPECT_EQ(expected.m_product, Std(entry.m_product));
+    EXPECT_EQ(expected.m_installed, Std(entry.m_installedVersion));
+    EXPECT_EQ(expected.m_new, Std(entry.m_newVersion));
+    EXPECT_EQ(expected.m_link, Std(entry.m_link));
+    EXPECT_EQ(!expected.m_bHasEdition, entry.m_edition.IsNull());
+    EXPECT_EQ(expected.m_edition, Std(entry.m_edition));
+    std::vector<std::string> numbers;
+    for (const String& number : entry.m_productNumbers)
+      numbers.push_back(Std(number));
+    EXPECT_EQ(expected.m_productNumbers, numbers);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, UpdaterCheckTest, ::testing::ValuesIn(kCheckCases),
+                         [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.m_name); });
+
+struct FailureCase
+{
+  const char* m_name;
+  const char* m_mode;
+  std::string m_reply;
+  int m_iTimeoutMs;
+  const char* m_message;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& test, std::ostream* out)
+{
+  *out << test.m_name;
+}
+
+const FailureCase kFailureCases[] = {
+  {"ServerError", "500", "", 60000, "HTTP status 500"},
+  {"EmptyReply", "normal", "", 60000, "Update file empty."},
+  {"ReplyStartingWithZero", "normal", std::string("\0Alpha|9|L\n", 11), 60000, "Update file empty."},
+  {"NoAnswer", "stall", "", 300, "HTTP Timeout"},
+};
+
+class UpdaterFailureTest : public ::testing::TestWithParam<FailureCase>
+{
+};
+
+TEST_P(UpdaterFailureTest, FailsWithMessage)
+{
+  const FailureCase& test = GetParam();
+  Install({{"Alpha", "1"}});
+  auto server = StartServer(test.m_reply, test.m_mode);
+  ASSERT_TRUE(server->IsRunning());
+  UpdaterThread thread("Updater Thread", (server->GetBaseURL() + kVersionsPath).c_str(), true, 2);
+  thread.SetTimeout(test.m_iTimeoutMs);
+  RunCheck(thread);
+  std::vector<std::shared_ptr<UpdateEntry>> entries;
+  EXPECT_FALSE(thread.GetUpdates(entries));
+  EXPECT_EQ(test.m_message, Std(thread.GetResultMessage()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UpdaterFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.m_name); });
+
+TEST(UpdaterThreadTest, RefusedConnectionFails)
+{
+  hc::test::RefusingPort refusing;
+  UpdaterThread thread("Updater Thread", ("http://127.0.0.1:" + std::to_string(refusing.GetPort()) + kVersionsPath).c_str(),
+                       true, 2);
+  RunCheck(thread);
+  std::vector<std::shared_ptr<UpdateEntry>> entries;
+  EXPECT_FALSE(thread.GetUpdates(entries));
+  EXPECT_EQ("Internal stream error 1, 7", Std(thread.GetResultMessage()));
+}
+
+TEST(UpdaterThreadTest, RequestThatCannotStartIsAConnectionError)
+{
+  UpdaterThread thread("Updater Thread", "not an address", true, 2);
+  RunCheck(thread);
+  std::vector<std::shared_ptr<UpdateEntry>> entries;
+  EXPECT_FALSE(thread.GetUpdates(entries));
+  EXPECT_EQ("Connection Error: CFHTTPMessageCreateRequest failed.", Std(thread.GetResultMessage()));
+}
+
+TEST(UpdaterThreadTest, NeverStartedThreadHasNoUpdatesButSucceeds)
+{
+  UpdaterThread thread("Updater Thread", "http://127.0.0.1:1/", true, 2);
+  std::vector<std::shared_ptr<UpdateEntry>> entries(1);
+  EXPECT_TRUE(thread.GetUpdates(entries));
+  EXPECT_TRUE(entries.empty());
+}
+
+// A stop ends the wait for the server at once (it also drops the request) and sets no result.
+TEST(UpdaterThreadTest, StopRequestEndsTheWait)
+{
+  Install({{"Alpha", "1"}});
+  auto server = StartServer("", "stall");
+  ASSERT_TRUE(server->IsRunning());
+  UpdaterThread thread("Updater Thread", (server->GetBaseURL() + kVersionsPath).c_str(), true, 2);
+  thread.Start();
+  EXPECT_FALSE(thread.IsStopRequested());
+  thread.RequestStop();
+  EXPECT_TRUE(thread.IsStopRequested());
+  ASSERT_TRUE(thread.Join(checked_value<unsigned int>(kGuardMs)));
+  EXPECT_TRUE(thread.GetResultMessage().IsNull());
+}
+
+TEST(UpdaterThreadTest, DestroyingARunningCheckStopsIt)
+{
+  auto server = StartServer("", "stall");
+  ASSERT_TRUE(server->IsRunning());
+  auto thread = std::make_unique<UpdaterThread>("Updater Thread", (server->GetBaseURL() + kVersionsPath).c_str(), true, 2);
+  thread->Start();
+  thread.reset();
+}
+
+TEST(UpdaterThreadTest, RecordsTheRunUnlessToldNotTo)
+{
+  Install({{"Alpha", "1"}});
+  auto server = StartServer("Alpha|2|L\n");
+  ASSERT_TRUE(server->IsRunning());
+  {
+    UpdaterThread thread("Updater Thread", (server->GetBaseURL() + kVersionsPath).c_str(), true, 2);
+    RunCheck(thread);
+  }
+  EXPECT_EQ(-1, Util::ConfigFile(kDomain).GetInt32("LastUpdateCheckTime", -1));
+  EXPECT_EQ("none", Std(Util::ConfigFile(kDomain).GetString("LastResult", "none")));
+  {
+    UpdaterThread thread("Updater Thread", (server->GetBaseURL() + "/missing").c_str(), false, 2);
+    RunCheck(thread);
+  }
+  EXPECT_GT(Util::ConfigFile(kDomain).GetInt32("LastUpdateCheckTime", -1), 1600000000);
+  EXPECT_EQ("HTTP status 404", Std(Util::ConfigFile(kDomain).GetString("LastResult", "none")));
+}
+
+TEST(UpdaterThreadTest, UpdateServerIsASetting)
+{
+  const std::string builtIn = HC_UPDATE_SERVER_DEFAULT;
+  EXPECT_EQ(0u, builtIn.find("https://"));
+  EXPECT_EQ(builtIn + kVersionsPath, Std(UpdaterThread::GetDefaultURL()));
+  EXPECT_EQ(builtIn + kVersionsPath, Std(UpdaterThread("Updater Thread", nullptr, true, 2).GetURL()));
+
+  Install({{"Alpha", "1"}});
+  auto server = StartServer("Alpha|2|L\n");
+  ASSERT_TRUE(server->IsRunning());
+  {
+    Util::ConfigFile preferences(kDomain);
+    preferences.SetString("UpdateServer", (server->GetBaseURL() + "/").c_str());
+    preferences.Synchronize();
+  }
+  EXPECT_EQ(server->GetBaseURL() + kVersionsPath, Std(UpdaterThread::GetDefaultURL()));
+  UpdaterThread thread("Updater Thread", "", true, 2);
+  RunCheck(thread);
+  std::vector<std::shared_ptr<UpdateEntry>> entries;
+  ASSERT_TRUE(thread.GetUpdates(entries));
+  ASSERT_EQ(1u, entries.size());
+  EXPECT_EQ("2", Std(entries[0]->m_newVersion));
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "Util/Clipboard.h"
+#include "Util/SystemInfo.h"
+
+#include "Platform/SystemClipboard.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstring>
+
+using Util::Clipboard;
+
+namespace {
+
+const uint32_t kKnobFormat = ('h' << 24) | ('C' << 16) | ('A' << 8) | 'K';
+
+std::vector<uint8_t> Bytes(const char* text)
+{
+  return std::vector<uint8_t>(text, text + std::strlen(text));
+}
+
+class ClipboardGuiTest : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
+  void SetUp() override
+  {
+    // Each test starts from a clipboard holding only a marker text.
+    Clipboard::Put(checked_value<unsigned int>(), {}, "marker");
+    ASSERT_STREQ(Clipboard::GetText().c_str(), "marker");
+  }
+};
+
+TEST_F(ClipboardGuiTest, FormatIdIsTheCodeAndItsDecimalTextNamesTheTarget)
+{
+  EXPECT_EQ(Clipboard::GetFormatId("Halcyra_Audio_KnobValue", kKnobFormat), kKnobFormat);
+  EXPECT_EQ(Clipboard::GetFormatId("", 1), 1u);
+  Clipboard::Put(1u, Bytes("one"), String());
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(Platform::SystemClipboard::GetContents("1", out));
+  EXPECT_EQ(out, Bytes("one"));
+  Clipboard::Put(kKnobFormat, Bytes("knob"), String());
+  ASSERT_TRUE(Platform::SystemClipboard::GetContents(std::to_string(kKnobFormat), out));
+  EXPECT_EQ(out, Bytes("knob"));
+}
+
+TEST_F(ClipboardGuiTest, DataAndTextTogether)
+{
+  const std::vector<uint8_t> value = {0x00, 0x00, 0x80, 0x3F};
+  Clipboard::Put(kKnobFormat, value, "1.00000");
+  EXPECT_TRUE(Clipboard::HasData(kKnobFormat));
+  EXPECT_FALSE(Clipboard::HasData(kKnobFormat + 1));
+  std::vector<uint8_t> out;
+  EXPECT_TRUE(Clipboard::GetData(kKnobFormat, out, 10000));
+  EXPECT_EQ(out, value);
+  EXPECT_STREQ(Clipboard::GetText().c_str(), "1.00000");
+  EXPECT_STREQ(Clipboard::GetText(1000).c_str(), "1.00000");
+}
+
+TEST_F(ClipboardGuiTest, OnlyTheGivenPartsRemain)
+{
+  Clipboard::Put(kKnobFormat, {}, "text only");
+  EXPECT_FALSE(Clipboard::HasData(kKnobFormat)) << "empty data declares no format";
+  EXPECT_STREQ(Clipboard::GetText().c_str(), "text only");
+
+  Clipboard::Put(kKnobFormat, Bytes("data"), String());
+  EXPECT_TRUE(Clipboard::HasData(kKnobFormat));
+  EXPECT_TRUE(Clipboard::GetText().IsNull()) << "a data-only put clears the text";
+
+  Clipboard::Put(checked_value<unsigned int>(), Bytes("ignored"), "no format");
+  EXPECT_FALSE(Clipboard::HasData(kKnobFormat));
+  EXPECT_STREQ(Clipboard::GetText().c_str(), "no format");
+}
+
+TEST_F(ClipboardGuiTest, PuttingNothingKeepsTheContents)
+{
+  Clipboard::Put(checked_value<unsigned int>(), {}, String());
+  Clipboard::Put(kKnobFormat, {}, "");
+  Clipboard::Put(checked_value<unsigned int>(), Bytes("x"), String());
+  EXPECT_STREQ(Clipboard::GetText().c_str(), "marker");
+}
+
+TEST_F(ClipboardGuiTest, GetDataHonoursTheMaximum)
+{
+  const struct
+  {
+    size_t stored;
+    uint32_t maximum;
+    bool copied;
+  } cases[] = {{8, 4, false}, {4, 4, true}, {1, 4, true}, {8, 8, true}, {8, 0, false}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> value(c.stored, 0xAB);
+    Clipboard::Put(kKnobFormat, value, String());
+    std::vector<uint8_t> out = {1, 2};
+    EXPECT_EQ(Clipboard::GetData(kKnobFormat, out, c.maximum), c.copied) << c.stored << "/" << c.maximum;
+    EXPECT_EQ(out, c.copied ? value : std::vector<uint8_t>({1, 2})) << c.stored << "/" << c.maximum;
+  }
+}
+
+TEST_F(ClipboardGuiTest, FormatOfferedWithZeroBytesIsNoData)
+{
+  const std::string name = std::to_string(kKnobFormat);
+  Platform::SystemClipboard::Put(&name, {}, nullptr);
+  std::vector<uint8_t> out = {7};
+  EXPECT_TRUE(Platform::SystemClipboard::GetContents(name, out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(Clipboard::HasData(kKnobFormat));
+  out = {7};
+  EXPECT_FALSE(Clipboard::GetData(kKnobFormat, out, 100));
+  EXPECT_EQ(out, std::vector<uint8_t>{7});
+}
+
+TEST_F(ClipboardGuiTest, TextTravelsAsUtf8)
+{
+  Clipboard::Put(nullptr, checked_value<unsigned int>(), {}, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  EXPECT_STREQ(Clipboard::GetText().c_str(), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  g_free(text);
+
+  Clipboard::Put(checked_value<unsigned int>(), {}, "bad\xFF");
+  String put = Clipboard::GetText();
+  EXPECT_STREQ(put.c_str(), "") << "text that is not UTF-8 goes out empty";
+}
+
+TEST_F(ClipboardGuiTest, ClipboardOfAnotherOwnerIsRead)
+{
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "from elsewhere", -1);
+  EXPECT_STREQ(Clipboard::GetText().c_str(), "from elsewhere");
+  EXPECT_FALSE(Clipboard::HasData(kKnobFormat));
+}
+
+TEST_F(ClipboardGuiTest, StoreWithoutClipboardManagerReturns)
+{
+  Clipboard::Put(kKnobFormat, Bytes("kept"), "kept");
+  Clipboard::StoreBeforeExit();
+  EXPECT_TRUE(Clipboard::HasData(kKnobFormat));
+}
+
+TEST_F(ClipboardGuiTest, GraphicsContextWhileADisplayIsOpen)
+{
+  EXPECT_TRUE(Util::System::HasGraphicsContext());
+}
+
+} // namespace

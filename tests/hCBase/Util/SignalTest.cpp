@@ -1,0 +1,400 @@
+#include "Util/Object.h"
+#include "Util/Signal.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class Receiver : public Object
+{
+public:
+  Receiver(const char* name, std::vector<std::string>* log = nullptr)
+    : Object(String(name))
+    , m_pLog(log)
+  {
+  }
+
+  void OnEvent()
+  {
+    ++m_nCalls;
+    if (m_pLog)
+      m_pLog->push_back(GetName().c_str());
+  }
+  void OnValue(int value) { m_values.push_back(value); }
+  void OnText(int code, const String& text)
+  {
+    m_nCode = code;
+    m_sText = text;
+  }
+  void OnConstEvent() const { ++m_nConstCalls; }
+
+  int m_nCalls = 0;
+  mutable int m_nConstCalls = 0;
+  std::vector<int> m_values;
+  int m_nCode = 0;
+  String m_sText;
+
+private:
+  std::vector<std::string>* m_pLog;
+};
+
+// A Trackable that is not an Object, as the native popup menu is.
+class PlainTrackable : public Trackable
+{
+public:
+  void OnEvent() { ++m_nCalls; }
+  int m_nCalls = 0;
+};
+
+void CountInto(Receiver* receiver, int value)
+{
+  receiver->m_values.push_back(value * 10);
+}
+
+TEST(SignalTest, EmittingWithoutSlotsDoesNothing)
+{
+  Signal<> signal;
+  signal.Emit();
+  signal();
+  EXPECT_EQ(0u, signal.GetSlotCount());
+}
+
+TEST(SignalTest, SlotsRunInConnectionOrder)
+{
+  std::vector<std::string> log;
+  Receiver a("a", &log);
+  Receiver b("b", &log);
+  Receiver c("c", &log);
+  Signal<> signal;
+  signal.Connect(&b, &Receiver::OnEvent);
+  signal.Connect(&a, &Receiver::OnEvent);
+  signal.Connect([&log] { log.push_back("lambda"); });
+  signal.Connect(&c, &Receiver::OnEvent);
+  signal.Emit();
+  signal();
+  EXPECT_EQ((std::vector<std::string>{ "b", "a", "lambda", "c", "b", "a", "lambda", "c" }), log);
+}
+
+TEST(SignalTest, ArgumentsReachTheSlots)
+{
+  Receiver r("r");
+  Signal<int, const String&> signal;
+  signal.Connect(&r, &Receiver::OnText);
+  signal.Emit(404, String("Not found"));
+  EXPECT_EQ(404, r.m_nCode);
+  EXPECT_STREQ("Not found", r.m_sText.c_str());
+
+  Signal<int> values;
+  values.Connect(&r, &Receiver::OnValue);
+  values(3);
+  values(-4);
+  EXPECT_EQ((std::vector<int>{ 3, -4 }), r.m_values);
+
+  Signal<> constSignal;
+  const Receiver& constReceiver = r;
+  constSignal.Connect(&constReceiver, &Receiver::OnConstEvent);
+  constSignal();
+  EXPECT_EQ(1, r.m_nConstCalls);
+}
+
+TEST(SignalTest, SevenArguments)
+{
+  int sum = 0;
+  Signal<int, int, int, int, int, int, int> signal;
+  signal.Connect([&sum](int a, int b, int c, int d, int e, int f, int g) { sum = a + b + c + d + e + f + g; });
+  signal.Emit(1, 2, 3, 4, 5, 6, 7);
+  EXPECT_EQ(28, sum);
+}
+
+TEST(SignalTest, ConnectionEndsWhenTheTargetDies)
+{
+  Signal<> signal;
+  auto* r = new Receiver("r");
+  SignalConnection connection = signal.Connect(r, &Receiver::OnEvent);
+  signal();
+  EXPECT_EQ(1, r->m_nCalls);
+  EXPECT_TRUE(connection.connected());
+
+  delete r;
+  EXPECT_FALSE(connection.connected());
+  signal();
+  EXPECT_EQ(0u, signal.GetSlotCount());
+}
+
+TEST(SignalTest, PlainTrackableIsTrackedToo)
+{
+  Signal<> signal;
+  auto target = std::make_unique<PlainTrackable>();
+  signal.Connect(target.get(), &PlainTrackable::OnEvent);
+  signal();
+  EXPECT_EQ(1, target->m_nCalls);
+  target.reset();
+  signal();
+}
+
+TEST(SignalTest, DroppedConnectionStaysActive)
+{
+  Receiver r("r");
+  Signal<> signal;
+  {
+    SignalConnection dropped = signal.Connect(&r, &Receiver::OnEvent);
+  }
+  signal.Connect(&r, &Receiver::OnEvent);
+  signal();
+  EXPECT_EQ(2, r.m_nCalls);
+}
+
+TEST(SignalTest, DisconnectEndsOnlyThatConnection)
+{
+  std::vector<std::string> log;
+  Receiver a("a", &log);
+  Receiver b("b", &log);
+  Signal<> signal;
+  SignalConnection first = signal.Connect(&a, &Receiver::OnEvent);
+  signal.Connect(&b, &Receiver::OnEvent);
+  first.disconnect();
+  EXPECT_FALSE(first.connected());
+  signal();
+  EXPECT_EQ((std::vector<std::string>{ "b" }), log);
+}
+
+TEST(SignalTest, BlockedConnectionSkipsItsSlot)
+{
+  std::vector<std::string> log;
+  Receiver a("a", &log);
+  Receiver b("b", &log);
+  Signal<> signal;
+  SignalConnection connection = signal.Connect(&a, &Receiver::OnEvent);
+  signal.Connect(&b, &Receiver::OnEvent);
+
+  EXPECT_FALSE(connection.blocked());
+  connection.block();
+  SignalConnection copy = connection;
+  EXPECT_TRUE(copy.blocked());
+  EXPECT_TRUE(connection.connected());
+  signal();
+  EXPECT_EQ((std::vector<std::string>{ "b" }), log);
+
+  // Copies share the switch.
+  copy.unblock();
+  EXPECT_FALSE(connection.blocked());
+  signal();
+  EXPECT_EQ((std::vector<std::string>{ "b", "a", "b" }), log);
+}
+
+TEST(SignalTest, BlockedSwitchSetInsideAnotherSlot)
+{
+  // A slot that blocks a later slot while the signal runs, as a control does to keep its own move
+  // from coming back as input.
+  Receiver r("r");
+  Signal<int> signal;
+  SignalConnection later;
+  signal.Connect([&later](int value) {
+    if (value < 0)
+      later.block();
+  });
+  later = signal.Connect(&r, &Receiver::OnValue);
+  signal(1);
+  signal(-1);
+  later.unblock();
+  signal(2);
+  EXPECT_EQ((std::vector<int>{ 1, 2 }), r.m_values);
+}
+
+TEST(SignalTest, FreeFunctionWithBoundObject)
+{
+  Signal<int> signal;
+  auto* r = new Receiver("r");
+  SignalConnection connection = signal.Connect(&CountInto, r);
+  signal(4);
+  EXPECT_EQ((std::vector<int>{ 40 }), r->m_values);
+  delete r;
+  EXPECT_FALSE(connection.connected());
+  signal(5);
+}
+
+TEST(SignalTest, ForwardingReemitsOnTheOtherSignal)
+{
+  Receiver r("r");
+  Signal<> click;
+  Signal<> windowSignal;
+  windowSignal.Connect(&r, &Receiver::OnEvent);
+  SignalConnection forward = click.Connect(windowSignal);
+  click();
+  EXPECT_EQ(1, r.m_nCalls);
+
+  forward.block();
+  click();
+  EXPECT_EQ(1, r.m_nCalls);
+  forward.unblock();
+
+  Signal<int> values;
+  Signal<int> forwardedValues;
+  forwardedValues.Connect(&r, &Receiver::OnValue);
+  values.Connect(forwardedValues);
+  values(9);
+  EXPECT_EQ((std::vector<int>{ 9 }), r.m_values);
+}
+
+TEST(SignalTest, ForwardingEndsWhenTheTargetSignalDies)
+{
+  Signal<> source;
+  int calls = 0;
+  auto target = std::make_unique<Signal<>>();
+  target->Connect([&calls] { ++calls; });
+  SignalConnection forward = source.Connect(*target);
+  source();
+  EXPECT_EQ(1, calls);
+
+  target.reset();
+  EXPECT_FALSE(forward.connected());
+  source();
+  EXPECT_EQ(1, calls);
+}
+
+TEST(SignalTest, ForwardingEndsWhenTheSourceDies)
+{
+  int calls = 0;
+  Signal<> target;
+  target.Connect([&calls] { ++calls; });
+  SignalConnection forward;
+  {
+    Signal<> source;
+    forward = source.Connect(target);
+    source();
+  }
+  EXPECT_FALSE(forward.connected());
+  target();
+  EXPECT_EQ(2, calls);
+}
+
+TEST(SignalTest, SignalDeathEndsItsConnections)
+{
+  Receiver r("r");
+  SignalConnection connection;
+  {
+    Signal<> signal;
+    connection = signal.Connect(&r, &Receiver::OnEvent);
+    EXPECT_TRUE(connection.connected());
+  }
+  EXPECT_FALSE(connection.connected());
+  connection.disconnect();
+  connection.block();
+}
+
+TEST(SignalTest, SharedSignalOutlivesOneOwner)
+{
+  Receiver r("r");
+  auto shared = std::make_shared<Signal<int>>();
+  std::shared_ptr<Signal<int>> second = shared;
+  shared->Connect(&r, &Receiver::OnValue);
+  shared.reset();
+  (*second)(1);
+  EXPECT_EQ((std::vector<int>{ 1 }), r.m_values);
+}
+
+TEST(SignalTest, TargetDeletedByAnEarlierSlotIsNotCalled)
+{
+  Signal<> signal;
+  auto* victim = new Receiver("victim");
+  signal.Connect([&victim] {
+    delete victim;
+    victim = nullptr;
+  });
+  signal.Connect(victim, &Receiver::OnEvent);
+  signal();
+  EXPECT_EQ(nullptr, victim);
+}
+
+// A child that announces its end: its signal is connected to its parent.
+class Announcer : public Object
+{
+public:
+  Announcer()
+    : Object(String("child"))
+  {
+  }
+  ~Announcer() override { m_sigClosing(); }
+  Signal<> m_sigClosing;
+};
+
+TEST(SignalTest, ParentIsNotCalledWhileItDeletesItsChildren)
+{
+  auto* parent = new Receiver("parent");
+  auto* child = new Announcer();
+  parent->AddChild(child);
+  child->m_sigClosing.Connect(parent, &Receiver::OnEvent);
+  // The parent's own part is already destroyed when the child goes; the child's signal must not
+  // reach it (ASan reports the call otherwise).
+  delete parent;
+}
+
+TEST(SignalTest, EmissionFromSeveralThreads)
+{
+  const int kThreads = 6;
+  const int kEmissions = 2000;
+  std::atomic<int> first{ 0 };
+  std::atomic<int> second{ 0 };
+  Signal<int> signal;
+  signal.Connect([&first](int v) { first += v; });
+  signal.Connect([&second](int) { ++second; });
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+  {
+    threads.emplace_back([&signal] {
+      for (int i = 0; i < kEmissions; ++i)
+        signal(2);
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(2 * kThreads * kEmissions, first.load());
+  EXPECT_EQ(kThreads * kEmissions, second.load());
+}
+
+TEST(SignalTest, ConnectAndDisconnectWhileOtherThreadsEmit)
+{
+  std::atomic<bool> stop{ false };
+  std::atomic<int> steady{ 0 };
+  Signal<> signal;
+  signal.Connect([&steady] { ++steady; });
+
+  std::vector<std::thread> emitters;
+  std::atomic<int> emissions{ 0 };
+  for (int t = 0; t < 3; ++t)
+  {
+    emitters.emplace_back([&] {
+      while (!stop.load())
+      {
+        signal();
+        ++emissions;
+      }
+    });
+  }
+  std::atomic<int> transient{ 0 };
+  for (int i = 0; i < 500; ++i)
+  {
+    SignalConnection c = signal.Connect([&transient] { ++transient; });
+    if (i % 2)
+      c.block();
+    c.disconnect();
+  }
+  // Let every emitter run at least once more after the churn.
+  int seen = emissions.load();
+  while (emissions.load() < seen + 3)
+    std::this_thread::yield();
+  stop = true;
+  for (std::thread& thread : emitters)
+    thread.join();
+  EXPECT_EQ(emissions.load(), steady.load());
+  EXPECT_EQ(1u, signal.GetSlotCount());
+}
+
+} // namespace

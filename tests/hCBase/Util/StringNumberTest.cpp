@@ -1,0 +1,334 @@
+#include "Util/String.h"
+
+#include "StringTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+// A parse result as the tables write it: the value, or "invalid".
+template <typename T>
+std::string Result(const checked_value<T>& r)
+{
+    if (!r.IsValid())
+        return "invalid";
+    return std::to_string(r.GetValue());
+}
+
+std::string Result(const checked_value<double>& r)
+{
+    if (!r.IsValid())
+        return "invalid";
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.17g", r.GetValue());
+    return text;
+}
+
+struct ParseCase
+{
+    const char* text;
+    int base;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const ParseCase& c)
+{
+    return os << "\"" << Show(c.text) << "\" base " << c.base;
+}
+
+} // namespace
+
+// --- 32-bit --------------------------------------------------------------------------------------------
+
+class StringToInt : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(StringToInt, Parses)
+{
+    EXPECT_EQ(GetParam().expected, Result(String(GetParam().text).ToInt(GetParam().base)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StringToInt,
+    testing::Values(ParseCase{" -42 ", 10, "-42"},
+                    ParseCase{"+42", 10, "42"},
+                    ParseCase{"\t\n7\r\v\f", 10, "7"},
+                    ParseCase{"-2147483648", 10, "-2147483648"},
+                    ParseCase{"2147483647", 10, "2147483647"},
+                    ParseCase{"2147483648", 10, "invalid"},
+                    ParseCase{"-2147483649", 10, "invalid"},
+                    ParseCase{"99999999999", 10, "invalid"},
+                    ParseCase{"12a", 10, "invalid"},
+                    ParseCase{"1 2", 10, "invalid"},
+                    ParseCase{"--1", 10, "invalid"},
+                    ParseCase{"+-1", 10, "invalid"},
+                    ParseCase{"-", 10, "invalid"},
+                    ParseCase{"+", 10, "invalid"},
+                    ParseCase{"- 1", 10, "invalid"},
+                    ParseCase{"0x10", 16, "invalid"},
+                    ParseCase{"", 10, "0"},
+                    ParseCase{nullptr, 10, "0"},
+                    ParseCase{"   ", 10, "0"},
+                    ParseCase{"ff", 16, "255"},
+                    ParseCase{"FF", 16, "255"},
+                    ParseCase{"-80000000", 16, "-2147483648"},
+                    ParseCase{"80000000", 16, "invalid"},
+                    ParseCase{"7fffffff", 16, "2147483647"},
+                    ParseCase{"z", 36, "35"},
+                    ParseCase{"Z", 36, "35"},
+                    ParseCase{"101", 2, "5"},
+                    ParseCase{"102", 2, "invalid"},
+                    ParseCase{"9", 8, "invalid"},
+                    ParseCase{"a", 10, "invalid"},
+                    ParseCase{"1", 1, "invalid"},
+                    ParseCase{"1", 37, "invalid"},
+                    ParseCase{"1.5", 10, "invalid"},
+                    ParseCase{"1,5", 10, "invalid"},
+                    ParseCase{"1,000", 10, "invalid"},
+                    // full-width digits and minus signs read as ASCII
+                    ParseCase{"\xEF\xBC\x91\xEF\xBC\x92", 10, "12"},
+                    ParseCase{"\xE2\x88\x92\x35", 10, "-5"},
+                    ParseCase{"\xEF\xBC\x8D\xEF\xBC\x99", 10, "-9"},
+                    ParseCase{"\xE3\x80\x80" "1", 10, "invalid"},           // ideographic space is no blank
+                    ParseCase{"\xC2\xA0" "1", 10, "invalid"},               // nor is the no-break space
+                    // text that is not UTF-8 is never a number
+                    ParseCase{"\xFF" "5", 10, "invalid"},
+                    ParseCase{"5\xC0\x80", 10, "invalid"},
+                    ParseCase{"\xED\xA0\x80", 10, "invalid"}));
+
+class StringToUInt : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(StringToUInt, Parses)
+{
+    EXPECT_EQ(GetParam().expected, Result(String(GetParam().text).ToUInt(GetParam().base)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StringToUInt,
+                         testing::Values(ParseCase{"4294967295", 10, "4294967295"},
+                                         ParseCase{"4294967296", 10, "invalid"},
+                                         ParseCase{"4294967300", 10, "invalid"},
+                                         ParseCase{"+0", 10, "0"},
+                                         ParseCase{" 17 ", 10, "17"},
+                                         ParseCase{"-1", 10, "invalid"},
+                                         ParseCase{"-0", 10, "invalid"},
+                                         ParseCase{"", 10, "invalid"},
+                                         ParseCase{nullptr, 10, "invalid"},
+                                         ParseCase{" ", 10, "invalid"},
+                                         ParseCase{"ffffffff", 16, "4294967295"},
+                                         ParseCase{"100000000", 16, "invalid"},
+                                         ParseCase{"DeadBeef", 16, "3735928559"},
+                                         ParseCase{"\xFF", 10, "invalid"}));
+
+// --- 16-bit ---------------------------------------------------------------------------------------------
+
+class StringToShort : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(StringToShort, Parses)
+{
+    EXPECT_EQ(GetParam().expected, Result(String(GetParam().text).ToShort(GetParam().base)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StringToShort,
+                         testing::Values(ParseCase{"-32768", 10, "-32768"},
+                                         ParseCase{"32767", 10, "32767"},
+                                         ParseCase{"32768", 10, "invalid"},
+                                         ParseCase{"-32769", 10, "invalid"},
+                                         ParseCase{"65536", 10, "invalid"},
+                                         ParseCase{"-8000", 16, "-32768"},
+                                         ParseCase{"", 10, "0"},
+                                         ParseCase{"\xFF", 10, "invalid"}));
+
+class StringToUShort : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(StringToUShort, Parses)
+{
+    EXPECT_EQ(GetParam().expected, Result(String(GetParam().text).ToUShort(GetParam().base)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StringToUShort,
+                         testing::Values(ParseCase{"65535", 10, "65535"},
+                                         ParseCase{"65536", 10, "invalid"},
+                                         ParseCase{"ffff", 16, "65535"},
+                                         ParseCase{"10000", 16, "invalid"},
+                                         ParseCase{"-1", 10, "invalid"},
+                                         ParseCase{"", 10, "invalid"}));
+
+// --- 64-bit ---------------------------------------------------------------------------------------------
+
+class StringToInt64 : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(StringToInt64, Parses)
+{
+    EXPECT_EQ(GetParam().expected, Result(String(GetParam().text).ToInt64(GetParam().base)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StringToInt64,
+                         testing::Values(ParseCase{"-9223372036854775808", 10, "-9223372036854775808"},
+                                         ParseCase{"9223372036854775807", 10, "9223372036854775807"},
+                                         ParseCase{"9223372036854775808", 10, "invalid"},
+                                         ParseCase{"-9223372036854775809", 10, "invalid"},
+                                         ParseCase{"18446744073709551616", 10, "invalid"},
+                                         ParseCase{"7FFFFFFFFFFFFFFF", 16, "9223372036854775807"},
+                                         ParseCase{"-8000000000000000", 16, "-9223372036854775808"},
+                                         ParseCase{"FFFFFFFFFFFFFFFF", 16, "invalid"},
+                                         ParseCase{"  +12  ", 10, "12"},
+                                         ParseCase{"", 10, "0"}));
+
+class StringToUInt64 : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(StringToUInt64, Parses)
+{
+    EXPECT_EQ(GetParam().expected, Result(String(GetParam().text).ToUInt64(GetParam().base)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StringToUInt64,
+                         testing::Values(ParseCase{"18446744073709551615", 10, "18446744073709551615"},
+                                         ParseCase{"18446744073709551616", 10, "invalid"},
+                                         ParseCase{"99999999999999999999", 10, "invalid"},
+                                         ParseCase{"FFFFFFFFFFFFFFFF", 16, "18446744073709551615"},
+                                         ParseCase{"10000000000000000", 16, "invalid"},
+                                         ParseCase{"-1", 10, "invalid"},
+                                         ParseCase{"", 10, "invalid"},
+                                         ParseCase{"\xEF\xBC\x95", 10, "5"}));
+
+// --- floating point -------------------------------------------------------------------------------------
+
+struct DoubleCase
+{
+    const char* text;
+    char separator;
+    const char* expected;
+};
+
+class StringToDouble : public testing::TestWithParam<DoubleCase>
+{
+};
+
+TEST_P(StringToDouble, Parses)
+{
+    const DoubleCase& c = GetParam();
+    DecimalSeparatorScope scope(c.separator);
+    EXPECT_EQ(c.expected, Result(String(c.text).ToDouble())) << "\"" << Show(c.text) << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StringToDouble,
+    testing::Values(DoubleCase{"1.5", '.', "1.5"},
+                    DoubleCase{"1,5", '.', "1.5"},
+                    DoubleCase{"1,000.5", '.', "invalid"},
+                    DoubleCase{"  2.5  ", '.', "2.5"},
+                    DoubleCase{"   ", '.', "0"},
+                    DoubleCase{"", '.', "invalid"},
+                    DoubleCase{nullptr, '.', "invalid"},
+                    DoubleCase{"-0.25", '.', "-0.25"},
+                    DoubleCase{"+3", '.', "3"},
+                    DoubleCase{"1e3", '.', "1000"},
+                    DoubleCase{"1E-2", '.', "0.01"},
+                    DoubleCase{"0x10", '.', "16"},
+                    DoubleCase{"inf", '.', "inf"},
+                    DoubleCase{"-Infinity", '.', "-inf"},
+                    DoubleCase{"2.5x", '.', "invalid"},
+                    DoubleCase{"2.5 x", '.', "invalid"},
+                    DoubleCase{"x", '.', "invalid"},
+                    DoubleCase{"1..5", '.', "invalid"},
+                    DoubleCase{"1e400", '.', "inf"},
+                    // full-width digits with the ideographic and the full-width full stop
+                    DoubleCase{"\xEF\xBC\x91\xE3\x80\x82\xEF\xBC\x95", '.', "1.5"},
+                    DoubleCase{"\xEF\xBC\x92\xEF\xBC\x8E\xEF\xBC\x95", '.', "2.5"},
+                    DoubleCase{"\xE2\x88\x92\x31.5", '.', "-1.5"},
+                    // the user's separator reads as the decimal point too
+                    DoubleCase{"3,25", ',', "3.25"},
+                    DoubleCase{"3.25", ',', "3.25"},
+                    DoubleCase{"3'25", '\'', "3.25"},
+                    DoubleCase{"3'25", '.', "invalid"},
+                    // text that is not UTF-8 is never a number
+                    DoubleCase{"\xFF" "5", '.', "invalid"},
+                    DoubleCase{"1.5\xE2\x82", '.', "invalid"}));
+
+TEST(StringToFloat, NarrowsAndTreatsNaNByVariant)
+{
+    struct Row
+    {
+        const char* text;
+        const char* toFloat;
+        const char* toFloatNoNaN;
+    };
+    const Row rows[] = {
+        {"2.5", "2.500000", "2.500000"},
+        {"nan", "nan", "invalid"},
+        {"-NAN", "-nan", "invalid"},
+        {"1e39", "inf", "inf"},
+        {"-1e39", "-inf", "-inf"},
+        {"abc", "invalid", "invalid"},
+        {"", "invalid", "invalid"},
+        {" ", "0.000000", "0.000000"},
+    };
+    for (const Row& r : rows)
+    {
+        EXPECT_EQ(r.toFloat, Result(String(r.text).ToFloat())) << r.text;
+        EXPECT_EQ(r.toFloatNoNaN, Result(String(r.text).ToFloatNoNaN())) << r.text;
+    }
+}
+
+// --- normalisation --------------------------------------------------------------------------------------
+
+TEST(StringNormalizeNumber, GivesTheTextTheParsersRead)
+{
+    DecimalSeparatorScope scope('.');
+    struct Row
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {nullptr, nullptr},
+        {"", ""},
+        {" 1,5 ", "1.5"},
+        {"\xEF\xBC\x91\xEF\xBC\x90\xE3\x80\x82\xEF\xBC\x95", "10.5"},
+        {"\xE2\x88\x92\xEF\xBC\x8D", "--"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xFF", ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Show(r.expected), Show(String(r.text).NormalizeNumber()));
+}
+
+TEST(StringNormalizeNumber, TextTooLongToMapIsNoNumber)
+{
+    std::string digits(100001, '1');
+    digits += "\xEF\xBC\x91";
+    EXPECT_FALSE(String(digits.c_str()).ToDouble().IsValid());
+    EXPECT_FALSE(String(digits.c_str()).ToInt().IsValid());
+}
+
+TEST(StringNumberRoundTrip, FormattedNumbersParseBack)
+{
+    for (char separator : {'.', ','})
+    {
+        DecimalSeparatorScope scope(separator);
+        for (double v : {0.0, -1.25, 3.5e-7, 123456.789, 1e300})
+        {
+            const checked_value<double> back = String::FromNumber(v, 17, 'g').ToDouble();
+            ASSERT_TRUE(back.IsValid());
+            EXPECT_EQ(v, back.GetValue());
+        }
+    }
+    for (int v : {0, 1, -1, 2147483647, -2147483647 - 1})
+        for (int base : {2, 10, 16, 36})
+            EXPECT_EQ(v, String::FromNumber(v, base).ToInt(base).GetValue()) << v << " base " << base;
+}

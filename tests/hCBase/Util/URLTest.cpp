@@ -1,0 +1,135 @@
+#include "Util/URL.h"
+
+#include "Platform/Launcher.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Records what would have reached the desktop instead of opening anything.
+class URLTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    Platform::Launcher::SetOpenHook([this](const std::string& uri) {
+      m_opened.push_back(uri);
+      return m_launchSucceeds;
+    });
+    Platform::Launcher::SetRevealHook([this](const std::string& uri) {
+      m_revealed.push_back(uri);
+      return m_fileManagerAnswers;
+    });
+  }
+  void TearDown() override
+  {
+    Platform::Launcher::SetOpenHook(nullptr);
+    Platform::Launcher::SetRevealHook(nullptr);
+  }
+
+  std::vector<std::string> m_opened;
+  std::vector<std::string> m_revealed;
+  bool m_launchSucceeds = true;
+  bool m_fileManagerAnswers = true;
+};
+
+TEST_F(URLTest, WebAddresses)
+{
+  const struct
+  {
+    const char* text;
+    const char* opened; // null: refused
+  } cases[] = {
+    {"http://example.com/a b/c d", "http://example.com/a%20b/c%20d"},
+    {"https://example.com/path?q=1&r=%41#frag", "https://example.com/path?q=1&r=%41#frag"},
+    {"HTTPS://Example.COM", "HTTPS://Example.COM"},
+    {"http://user@example.com:8080/", "http://user@example.com:8080/"},
+    {"http://example.com/<script>", nullptr},
+    {"http://example.com/\"quoted\"", nullptr},
+    {"http://example.com/a|b", nullptr},
+    {"http://example.com/%zz", nullptr},
+    {"http://example.com/%4", nullptr},
+    {"http://b\xC3\xBC" "cher.example/", nullptr},
+    {"http:///no-host", nullptr},
+    {"http:no-slashes", nullptr},
+    {"example.com", nullptr},
+    {"file:///etc/passwd", nullptr},
+    {"javascript:alert(1)", nullptr},
+    {"mailto:someone@example.com", nullptr},
+    {"ftp://example.com/file", nullptr},
+    {"smb://server/share", nullptr},
+    {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    m_opened.clear();
+    const bool result = Util::System::OpenURL(c.text, false);
+    if (c.opened == nullptr) {
+      EXPECT_FALSE(result) << c.text;
+      EXPECT_TRUE(m_opened.empty()) << c.text;
+    } else {
+      EXPECT_TRUE(result) << c.text;
+      EXPECT_EQ(m_opened, std::vector<std::string>{c.opened}) << c.text;
+    }
+  }
+  EXPECT_FALSE(Util::System::OpenURL(String(), false));
+  EXPECT_TRUE(m_opened.empty());
+}
+
+TEST_F(URLTest, FailureOfTheDesktopIsReported)
+{
+  m_launchSucceeds = false;
+  EXPECT_FALSE(Util::System::OpenURL("https://example.com/", false));
+  EXPECT_FALSE(Util::System::OpenURL("/tmp/x.txt", true));
+  EXPECT_EQ(m_opened.size(), 2u);
+}
+
+TEST_F(URLTest, FilesBecomeFileURIs)
+{
+  const std::string home = ::getenv("HOME");
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
+  const std::string here = cwd;
+  const struct
+  {
+    const char* text;
+    std::string opened;
+  } cases[] = {
+    {"~/Documents/x.txt", "file://" + home + "/Documents/x.txt"},
+    {"/tmp/a b#c%.txt", "file:///tmp/a%20b%23c%25.txt"},
+    {"/tmp//dir/../file.pdf", "file:///tmp/file.pdf"},
+    {"relative.txt", "file://" + here + "/relative.txt"},
+  };
+  for (const auto& c : cases) {
+    m_opened.clear();
+    EXPECT_TRUE(Util::System::OpenURL(c.text, true)) << c.text;
+    EXPECT_EQ(m_opened, std::vector<std::string>{c.opened}) << c.text;
+  }
+}
+
+TEST_F(URLTest, RevealUsesTheFileManagerElseOpensTheFolder)
+{
+  Util::System::RevealInFinder(Util::FilePath("/tmp/some folder/report.txt"));
+  EXPECT_EQ(m_revealed, std::vector<std::string>{"file:///tmp/some%20folder/report.txt"});
+  EXPECT_TRUE(m_opened.empty());
+
+  m_revealed.clear();
+  m_fileManagerAnswers = false;
+  Util::System::RevealInFinder(Util::FilePath("/tmp/some folder/report.txt"));
+  EXPECT_EQ(m_revealed.size(), 1u);
+  EXPECT_EQ(m_opened, std::vector<std::string>{"file:///tmp/some%20folder"});
+
+  m_revealed.clear();
+  m_opened.clear();
+  Util::System::RevealInFinder(Util::FilePath("/tmp/bad\xFF" "name"));
+  Util::System::RevealInFinder(Util::FilePath(""));
+  EXPECT_TRUE(m_revealed.empty());
+  EXPECT_TRUE(m_opened.empty());
+}
+
+} // namespace

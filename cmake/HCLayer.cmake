@@ -16,6 +16,7 @@ endfunction()
 # in "GuiTest.cpp" need a display and go into a second executable labelled "gui"; those share one X
 # server (and its clipboard), so they never run at the same time. LABEL replaces "unit" for folders
 # whose tests need something more, such as "server" for tests that start a loopback server.
+# Parameterised tests keep their index in the ctest name: their values may be binary text.
 function(hc_test_folder name)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
   if(NOT ARG_LABEL)
@@ -34,11 +35,11 @@ function(hc_test_folder name)
   if(plain)
     add_executable(${name} ${plain})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
   endif()
   if(gui)
     add_executable(${name}_gui ${gui})
     target_link_libraries(${name}_gui PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name}_gui DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui TIMEOUT 120 RESOURCE_LOCK display)
+    gtest_discover_tests(${name}_gui DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS gui TIMEOUT 120 RESOURCE_LOCK display)
   endif()
 endfunction()

@@ -9,8 +9,6 @@
 #include "Util/FolderPath.h"
 #include "Util/Utf.h"
 
-#include <map>
-
 namespace Crash {
 namespace {
 
@@ -55,19 +53,20 @@ bool CrashReportUploader::Start()
 
   HTTPMultipartUpload upload(PlatformText(m_pReport->GetParameter("BreakpadURL")));
   upload.SetTimeoutSeconds(m_iTimeoutSeconds);
-  std::map<String, String> fields;
+  // In the order they enter the form; a later field of the same name replaces the earlier value.
+  HTTPMultipartUpload::Fields fields;
   for (const auto& row : kReportFields)
   {
     const String value = m_pReport->GetParameter(row.m_parameter);
     if (!value.IsNull())
-      fields[row.m_field] = PlatformText(value);
+      fields.emplace_back(row.m_field, PlatformText(value));
   }
   for (const auto& parameter : m_pReport->GetServerParameters())
-    fields[PlatformText(parameter.first)] = PlatformText(parameter.second);
+    fields.emplace_back(PlatformText(parameter.first), PlatformText(parameter.second));
   if (!m_comments.IsEmpty())
-    fields["Comments"] = PlatformText(m_comments);
+    fields.emplace_back("Comments", PlatformText(m_comments));
   if (!m_email.IsEmpty())
-    fields["Email"] = PlatformText(m_email);
+    fields.emplace_back("Email", PlatformText(m_email));
   upload.SetParameters(fields);
 
   const Util::FilePath minidumpPath = Util::FolderPath(m_pReport->GetParameter("MinidumpDir"))

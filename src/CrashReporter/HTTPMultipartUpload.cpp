@@ -61,6 +61,21 @@ HTTPMultipartUpload::HTTPMultipartUpload(const String& url)
 {
 }
 
+void HTTPMultipartUpload::SetParameters(const Fields& parameters)
+{
+  Fields fields;
+  for (const auto& parameter : parameters)
+  {
+    auto same = std::find_if(fields.begin(), fields.end(),
+                             [&parameter](const Fields::value_type& field) { return field.first == parameter.first; });
+    if (same != fields.end())
+      same->second = parameter.second;
+    else
+      fields.push_back(parameter);
+  }
+  m_parameters = fields;
+}
+
 void HTTPMultipartUpload::AddFileContents(const Bytes& data, const String& name)
 {
   File file;
@@ -87,7 +102,7 @@ String HTTPMultipartUpload::MultipartBoundary()
 
 String HTTPMultipartUpload::EscapeName(const String& name)
 {
-  static const char kKept[] = "-_.!~*'();/?:@&=+$,#";
+  static const char kKept[] = "-_.!~*'();/?:@&=+$,";
   static const char kHex[] = "0123456789ABCDEF";
   String escaped("");
   for (uint32_t i = 0; i < name.Length(); ++i)

@@ -4,6 +4,7 @@
 #include "Util/String.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 // Builds the one request that carries a crash report: a POST whose body is a multipart/form-data
@@ -13,17 +14,29 @@ class HTTPMultipartUpload
 {
 public:
   using Bytes = std::vector<unsigned char>;
+  // Form fields by name, in the order they go out.
+  using Fields = std::vector<std::pair<String, String>>;
+
+  struct File
+  {
+    bool m_bIsPath = false;
+    Bytes m_data;
+    String m_path;
+  };
 
   explicit HTTPMultipartUpload(const String& url);
 
-  void SetParameters(const std::map<String, String>& parameters) { m_parameters = parameters; }
-  const std::map<String, String>& GetParameters() const { return m_parameters; }
+  // The fields keep the given order; a later field of the same name gives its value to the earlier
+  // one, which keeps its place.
+  void SetParameters(const Fields& parameters);
+  const Fields& GetParameters() const { return m_parameters; }
 
   // A second file under the same name replaces the first.
   void AddFileContents(const Bytes& data, const String& name);
   // The file is read only when the request is built.
   void AddFileAtPath(const String& path, const String& name);
 
+  const std::map<String, File>& GetFiles() const { return m_files; }
   const String& GetURL() const { return m_url; }
   const String& GetBoundary() const { return m_boundary; }
 
@@ -40,23 +53,17 @@ public:
   // chosen first, so no part can end the document early.
   Platform::UrlRequest Request();
 
-  // The legacy URL escaping of field names: ASCII letters, digits and the characters that may stand
-  // in a URL stay, everything else becomes "%" and two upper-case hexadecimal digits.
+  // The legacy URL escaping of field names: ASCII letters, digits and the URL's marks and reserved
+  // characters -_.!~*'();/?:@&=+$, stay; every other byte (UTF-8), '#' and '%' among them, becomes
+  // "%" and two upper-case hexadecimal digits.
   static String EscapeName(const String& name);
 
 private:
-  struct File
-  {
-    bool m_bIsPath = false;
-    Bytes m_data;
-    String m_path;
-  };
-
   static Bytes ReadFile(const String& path);
   bool ContentHoldsBoundary(const std::map<String, Bytes>& files) const;
 
   String m_url;
-  std::map<String, String> m_parameters;
+  Fields m_parameters;
   std::map<String, File> m_files;
   String m_boundary;
   int m_iTimeoutSeconds = 10;

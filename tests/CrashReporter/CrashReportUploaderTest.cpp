@@ -172,6 +172,47 @@ TEST_F(CrashReportUploaderTest, EveryFieldAndTheMinidumpArriveExactly)
                       "Content-Type: application/octet-stream\r\n\r\n" + minidump + closing));
 }
 
+// The whole body, byte for byte: the report's four fields in their fixed order, the server
+// parameters in key order (one of them taking over "Version" in its place), the user's texts, and
+// the minidump with the one closing delimiter.
+TEST_F(CrashReportUploaderTest, BodyHoldsTheFieldsInFormOrder)
+{
+  CrashServerProcess server;
+  ASSERT_TRUE(server.IsRunning());
+  const std::string minidump = std::string("MDMP\0\r\n", 7) + RandomBytes(300, 4);
+  MakeReport(server.GetBaseURL() + "/submit", &minidump,
+             Record(kPrefix + "Zeta", "z") + Record("BreakpadProduct", "Alpha") + Record(kPrefix + "Version", "9.9") +
+               Record("BreakpadVersion", "2.01") + Record("BreakpadProcStartTime", "1700000000") +
+               Record(kPrefix + "Alpha", "a") + Record("BreakpadProcessCrashTime", "1700000100"));
+  Crash::CrashReportUploader uploader;
+  uploader.SetComments("c");
+  uploader.SetEmail("e@example.com");
+  ASSERT_EQ(0, Upload(uploader).m_iCode);
+
+  const std::vector<std::string> connections = server.GetRawConnections();
+  ASSERT_EQ(1u, connections.size());
+  const std::string& raw = connections[0];
+  const size_t headEnd = raw.find("\r\n\r\n");
+  ASSERT_NE(std::string::npos, headEnd);
+  const std::string head = raw.substr(0, headEnd + 2);
+  const std::string typeLine = "\r\nContent-type: multipart/form-data; boundary=";
+  const size_t typeAt = head.find(typeLine);
+  ASSERT_NE(std::string::npos, typeAt);
+  EXPECT_EQ(std::string::npos, head.find("Content-Type:")) << head;
+  const size_t boundaryAt = typeAt + typeLine.size();
+  const std::string b = head.substr(boundaryAt, head.find("\r\n", boundaryAt) - boundaryAt);
+  const auto part = [&b](const std::string& name, const std::string& value) {
+    return "--" + b + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+  };
+  const std::string expected =
+    part("CrashTime", "1700000100") + part("StartupTime", "1700000000") + part("Version", "9.9") +
+    part("ProductName", "Alpha") + part("Alpha", "a") + part("Zeta", "z") + part("Comments", "c") +
+    part("Email", "e@example.com") + "--" + b +
+    "\r\nContent-Disposition: form-data; name=\"upload_file_minidump\"; filename=\"minidump.dmp\"\r\n"
+    "Content-Type: application/octet-stream\r\n\r\n" + minidump + "\r\n--" + b + "--\r\n";
+  EXPECT_EQ(expected, raw.substr(headEnd + 4));
+}
+
 struct FieldCase
 {
   const char* m_name;

@@ -86,7 +86,10 @@ TEST(HTTPMultipartUploadTest, NamesAreEscapedSoNoQuoteOrLineBreakStaysInTheHeade
     {"line\r\nbreak", "line%0D%0Abreak"},
     {"100%", "100%25"},
     {"\xC3\xA9", "%C3%A9"},
-    {"a/b?c=d&e#f", "a/b?c=d&e#f"},
+    {"a/b?c=d&e", "a/b?c=d&e"},
+    {"-_.!~*'();:@+$,", "-_.!~*'();:@+$,"},
+    {"page#part", "page%23part"},
+    {"<[{|}]>^`\\", "%3C%5B%7B%7C%7D%5D%3E%5E%60%5C"},
   };
   for (const Case& test : cases)
     EXPECT_STREQ(test.m_escaped, HTTPMultipartUpload::EscapeName(test.m_name).c_str()) << test.m_name;
@@ -118,6 +121,20 @@ TEST(HTTPMultipartUploadTest, RequestIsAPostWithTheDocument)
             Text(request.m_body));
 }
 
+// The parts go out in the order of the fields; a repeated name keeps the first place and the last value.
+TEST(HTTPMultipartUploadTest, FieldsKeepTheirOrder)
+{
+  HTTPMultipartUpload upload("http://a/");
+  upload.SetParameters({{"Zeta", "1"}, {"Alpha", "2"}, {"Mid", "3"}, {"Zeta", "4"}});
+  const std::string b = Boundary(upload);
+  const auto part = [&b](const std::string& name, const std::string& value) {
+    return "--" + b + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+  };
+  EXPECT_EQ(part("Zeta", "4") + part("Alpha", "2") + part("Mid", "3"), Text(upload.Request().m_body));
+  ASSERT_EQ(3u, upload.GetParameters().size());
+  EXPECT_STREQ("Zeta", upload.GetParameters()[0].first.c_str());
+}
+
 TEST(HTTPMultipartUploadTest, WithoutFileTheDocumentHasNoClosingDelimiter)
 {
   HTTPMultipartUpload upload("http://a/");
@@ -133,6 +150,7 @@ TEST(HTTPMultipartUploadTest, SecondFileOfTheSameNameReplacesTheFirst)
   HTTPMultipartUpload upload("http://a/");
   upload.AddFileContents(ToBytes("first"), "f");
   upload.AddFileContents(ToBytes("second"), "f");
+  EXPECT_EQ(1u, upload.GetFiles().size());
   const std::string body = Text(upload.Request().m_body);
   EXPECT_EQ(std::string::npos, body.find("first"));
   EXPECT_NE(std::string::npos, body.find("second"));

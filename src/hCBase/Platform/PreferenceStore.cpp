@@ -252,14 +252,50 @@ std::string HostName()
 
 // ---- files --------------------------------------------------------------------------------------
 
-enum class ReadResult { Missing, Ok, Corrupt };
+// Missing: no file, the scope is empty. Unreadable: the file is there but could not be read (no
+// permission, no descriptor left, an I/O error); it may be readable later, so it is neither moved nor
+// replaced. Corrupt: read but not a preferences document.
+enum class ReadResult { Missing, Ok, Corrupt, Unreadable };
 
+// Entries of ours nest two levels; far deeper nesting would exhaust the stack of the JSON library's
+// recursive copy and dump, so such a file counts as damaged.
+const int kMaxNesting = 64;
+
+bool NestsTooDeep(const std::string& bytes)
+{
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting)
+        return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// Replaces values with the file's entries (Ok) or with nothing (Missing, Corrupt); leaves them as they
+// were when the file is Unreadable.
 ReadResult ReadValues(const std::string& path, ValueMap& values)
 {
-  values.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT ? ReadResult::Missing : ReadResult::Corrupt;
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      values.clear();
+      return ReadResult::Missing;
+    }
+    return ReadResult::Unreadable;
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -268,14 +304,16 @@ ReadResult ReadValues(const std::string& path, ValueMap& values)
       continue;
     if (n < 0) {
       ::close(fd);
-      // An unreadable file is left where it is: it may be readable again later.
-      return ReadResult::Missing;
+      return ReadResult::Unreadable;
     }
     if (n == 0)
       break;
     bytes.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
+  values.clear();
+  if (NestsTooDeep(bytes))
+    return ReadResult::Corrupt;
   json document = json::parse(bytes, nullptr, false);
   if (document.is_discarded() || !document.is_object())
     return ReadResult::Corrupt;
@@ -435,11 +473,8 @@ void LoadUserFile(const std::string& folder, const std::string& path, ValueMap& 
   if (ReadValues(path, values) != ReadResult::Corrupt)
     return;
   FolderLock lock(folder);
-  if (ReadValues(path, values) == ReadResult::Corrupt) {
-    if (lock.IsHeld())
-      MoveAside(path);
-    values.clear();
-  }
+  if (ReadValues(path, values) == ReadResult::Corrupt && lock.IsHeld())
+    MoveAside(path);
 }
 
 void ApplyPending(UserScope& scope)
@@ -477,8 +512,19 @@ void LoadUser(DomainCache& cache)
   }
 }
 
-std::mutex g_cachesMutex;
-std::map<std::string, std::shared_ptr<DomainCache>> g_caches;
+// The registry of caches lives until the process ends, never destroyed: handles held by other static
+// objects synchronise in their destructors, which may run after this unit's statics are gone.
+struct CacheRegistry
+{
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<DomainCache>> caches;
+};
+
+CacheRegistry& Registry()
+{
+  static CacheRegistry* registry = new CacheRegistry;
+  return *registry;
+}
 
 // The cache of a domain for the configuration folders as they are now; made and read on first use.
 std::shared_ptr<DomainCache> GetCache(const std::string& domain)
@@ -490,8 +536,9 @@ std::shared_ptr<DomainCache> GetCache(const std::string& domain)
   std::shared_ptr<DomainCache> cache;
   bool fresh = false;
   {
-    std::lock_guard<std::mutex> guard(g_cachesMutex);
-    std::shared_ptr<DomainCache>& slot = g_caches[cacheKey];
+    CacheRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    std::shared_ptr<DomainCache>& slot = registry.caches[cacheKey];
     if (!slot) {
       slot = std::make_shared<DomainCache>();
       slot->folder = folder;
@@ -639,13 +686,17 @@ bool PreferenceStore::Synchronize(const std::string& domain)
       for (int host = 0; host < 2; ++host) {
         UserScope& scope = cache->user[host];
         const std::string path = cache->folder + "/" + ScopeFileName(host, cache->hostName);
-        if (ReadValues(path, scope.values) == ReadResult::Corrupt) {
+        const ReadResult read = ReadValues(path, scope.values);
+        if (read == ReadResult::Corrupt)
           MoveAside(path);
-          scope.values.clear();
-        }
         ApplyPending(scope);
         if (scope.pending.empty())
           continue;
+        if (read == ReadResult::Unreadable) {
+          // Writing now would replace values we could not see.
+          ok = false;
+          continue;
+        }
         if (WriteValues(cache->folder, path, scope.values))
           scope.pending.clear();
         else

@@ -55,13 +55,17 @@ public:
     // Folds every "//" into "/" until none is left.
     static String NormalizeKey(const String& key);
 
-private:
+    // The steps behind the getters and setters, on a domain given by its name. ReadInt32 sets out to 0
+    // when it answers false; ReadData leaves out as it was for a value above 1,000,000 bytes and
+    // empties it for anything else it refuses.
     static bool ReadInt32(const String& domain, const String& key, int& out);
     static bool WriteInt32(const String& domain, const String& key, int value);
     static bool ReadData(const String& domain, const String& key, std::vector<uint8_t>& out);
     static bool WriteData(const String& domain, const String& key, const void* pData, uint32_t length);
     static void CopyKeyList(const String& domain, std::vector<String>& keys, UserScope userScope,
                             HostScope hostScope);
+
+private:
     static void GatherSortedKeys(const String& domain, std::vector<String>& keys);
 
     String m_domain;

@@ -246,4 +246,14 @@ bool Dir::GetFreeSpace(unsigned long long& bytes) const
   return true;
 }
 
+bool Dir::GetFreeSpace(unsigned long& bytes) const
+{
+  static_assert(sizeof(unsigned long) == sizeof(unsigned long long), "free space needs 64 bits");
+  unsigned long long value = 0;
+  if (!GetFreeSpace(value))
+    return false;
+  bytes = static_cast<unsigned long>(value);
+  return true;
+}
+
 } // namespace Util

@@ -39,6 +39,8 @@ public:
                               bool append);
 
   bool GetFreeSpace(unsigned long long& bytes) const;
+  // The same for a uint64_t, which is unsigned long here.
+  bool GetFreeSpace(unsigned long& bytes) const;
 
 private:
   FolderPath m_path;

@@ -86,6 +86,11 @@ Library::Library(const String& path)
 {
 }
 
+Library::Library(const char* path)
+  : Library(String(path))
+{
+}
+
 Library::Library(const FilePath& path)
   : Library(path.IsEmpty() ? String() : path.GetString().Replace('\\', '/'))
 {

@@ -24,6 +24,8 @@ public:
   };
 
   explicit Library(const String& path);
+  // A plain library; spares callers the choice between the String and FilePath forms.
+  explicit Library(const char* path);
   explicit Library(const FilePath& path);
   explicit Library(const FolderPath& bundlePath);
   ~Library();

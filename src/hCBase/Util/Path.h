@@ -45,7 +45,7 @@ enum FontDomain
 std::vector<FolderPath> GetFontFolders();
 FolderPath GetFontFolder(int domain, const FolderPath& fallback);
 
-// The folder that holds the library's project folder in a developer build; null otherwise.
+// The root of the source tree in a developer build (one without NDEBUG); null in any other build.
 FolderPath GetSourceFolder();
 
 // A path near the given one at which no file exists yet (see the implementation for the naming);

@@ -14,7 +14,7 @@ public:
   // Without a seed, the current time in seconds is used.
   explicit Random(checked_value<unsigned int> seed = checked_value<unsigned int>());
 
-  void SetSeed(checked_value<unsigned int> seed);
+  void SetSeed(checked_value<unsigned int> seed = checked_value<unsigned int>());
   unsigned int GetSeed() const { return m_uSeed; }
 
   // 0 to 32767.

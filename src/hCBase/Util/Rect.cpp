@@ -128,13 +128,16 @@ Rect Rect::FromString(const String& text, bool* ok)
   int v[6];
   if (ScanInts(text.c_str(), "[(%d,%d)-(%d,%d) %dx%d]", v, 6) < 6)
     return Rect();
-  int64_t left = v[0], top = v[1], right = v[2], bottom = v[3], width = v[4], height = v[5];
-  // In 64 bits, so that a size that only matches by wrapping around is refused.
-  if (width != right - left + 1 || height != bottom - top + 1)
+  // Sizes are compared as ToString computes them, wrapping at 32 bits, so that every rectangle
+  // written out reads back, also one whose size does not fit an int.
+  const uint32_t left = static_cast<uint32_t>(v[0]), top = static_cast<uint32_t>(v[1]);
+  const uint32_t right = static_cast<uint32_t>(v[2]), bottom = static_cast<uint32_t>(v[3]);
+  const uint32_t width = static_cast<uint32_t>(v[4]), height = static_cast<uint32_t>(v[5]);
+  if (width != right - left + 1u || height != bottom - top + 1u)
     return Rect();
   if (ok)
     *ok = true;
-  return Rect(v[0], v[2], v[1], v[3]);
+  return Rect(v[0], static_cast<int>(left + width - 1u), v[1], static_cast<int>(top + height - 1u));
 }
 
 } // namespace UI

@@ -74,6 +74,11 @@ bool ResourceManager::Load(const FolderPath& base, checked_value<String> fileNam
   return true;
 }
 
+bool ResourceManager::Load(const FolderPath& base, const char* fileName)
+{
+  return Load(base, fileName != nullptr ? checked_value<String>(String(fileName)) : checked_value<String>());
+}
+
 bool ResourceManager::ParseIndex(const char* data, size_t size, Index& index)
 {
   index.clear();

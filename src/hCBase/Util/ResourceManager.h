@@ -63,6 +63,7 @@ public:
   // nothing. False, with nothing loaded, when no container is there, it is too large, cannot be read
   // or is inconsistent.
   bool Load(const FolderPath& base, checked_value<String> fileName = checked_value<String>());
+  bool Load(const FolderPath& base, const char* fileName);
   bool IsLoaded() const { return m_pData != nullptr; }
 
   // The resource's bytes, from the override folder when it is enabled, else from the container; null

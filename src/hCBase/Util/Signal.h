@@ -7,11 +7,15 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/last_value.hpp>
 #include <boost/signals2/signal.hpp>
+#include <boost/ref.hpp>
+#include <boost/visit_each.hpp>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // The handle of one connection of a Signal. Dropping it leaves the connection alone; copies share the
 // connection and its blocked switch.
@@ -30,10 +34,10 @@ public:
   bool connected() const { return m_connection.connected(); }
 
   // While blocked the slot is skipped by every emission; the connection itself stays.
-  void block()
+  void block(bool shouldBlock = true)
   {
     if (m_pBlocked)
-      m_pBlocked->store(true);
+      m_pBlocked->store(shouldBlock);
   }
   void unblock()
   {
@@ -41,6 +45,9 @@ public:
       m_pBlocked->store(false);
   }
   bool blocked() const { return m_pBlocked && m_pBlocked->load(); }
+
+  // The library's own handle of the same connection, for code that keeps one of those.
+  operator boost::signals2::connection() const { return m_connection; }
 
   bool operator==(const SignalConnection& other) const { return m_connection == other.m_connection; }
   bool operator!=(const SignalConnection& other) const { return !(*this == other); }
@@ -54,6 +61,41 @@ namespace hc_signal_detail {
 
 struct SignalArgUnused
 {
+};
+
+// Collects the tracking tokens of the Trackable objects that a bound function object holds by
+// pointer or by reference (boost::bind arguments), so that binding an object tracks it as the
+// member-function form does.
+class TrackedObjectCollector
+{
+public:
+  explicit TrackedObjectCollector(std::vector<boost::weak_ptr<void>>& tokens)
+    : m_tokens(tokens)
+  {
+  }
+
+  template <class T>
+  void operator()(const T& value) const
+  {
+    if constexpr (boost::is_reference_wrapper<T>::value)
+      Add(value.get_pointer());
+    else if constexpr (std::is_pointer<T>::value)
+      Add(value);
+  }
+
+private:
+  template <class T>
+  void Add(T* object) const
+  {
+    using Target = std::remove_cv_t<T>;
+    if constexpr (std::is_class<Target>::value && std::is_base_of<Trackable, Target>::value)
+    {
+      if (object)
+        m_tokens.push_back(static_cast<const Trackable*>(object)->GetTrackingToken());
+    }
+  }
+
+  std::vector<boost::weak_ptr<void>>& m_tokens;
 };
 
 // void(A1, ..., An) from the argument list with its unused trailing positions (void) dropped.
@@ -96,26 +138,30 @@ public:
   SignalConnection Connect(T* target, Method method)
   {
     return ConnectTracked([target, method](Args... args) { (target->*method)(std::forward<Args>(args)...); },
-                          TokenOf(target));
+                          { TokenOf(target) });
   }
 
-  // A plain function called with the bound object first, then the signal's arguments. When the bound
-  // object is Trackable, the connection ends with it.
+  // A plain function (or a member function) called with the bound object first, then the signal's
+  // arguments. When the bound object is Trackable, the connection ends with it.
   template <class F, class T, std::enable_if_t<std::is_invocable<F&, T*, Args...>::value, int> = 0>
   SignalConnection Connect(F function, T* bound)
   {
-    return ConnectTracked([function, bound](Args... args) { function(bound, std::forward<Args>(args)...); },
-                          TokenOf(bound));
+    return ConnectTracked(
+      [function, bound](Args... args) mutable { std::invoke(function, bound, std::forward<Args>(args)...); },
+      { TokenOf(bound) });
   }
 
-  // Any callable of the signal's arguments. It tracks nothing, so whatever it uses must outlive the
-  // connection.
+  // Any callable of the signal's arguments. The Trackable objects that a bind expression holds by
+  // pointer or reference are tracked; anything else it uses must outlive the connection.
   template <class F, std::enable_if_t<!std::is_base_of<SignalBase, std::decay_t<F>>::value &&
                                         std::is_invocable<std::decay_t<F>&, Args...>::value,
                                       int> = 0>
   SignalConnection Connect(F&& function)
   {
-    return ConnectTracked(std::forward<F>(function), boost::weak_ptr<void>());
+    std::vector<boost::weak_ptr<void>> tokens;
+    TrackedObjectCollector collector(tokens);
+    boost::visit_each(collector, function);
+    return ConnectTracked(std::forward<F>(function), tokens);
   }
 
   // Forwards to another signal: emitting this one emits that one. The connection ends when either
@@ -124,8 +170,9 @@ public:
   {
     SignalBase* target = &other;
     return ConnectTracked([target](Args... args) { target->Emit(std::forward<Args>(args)...); },
-                          boost::weak_ptr<void>(other.m_pLifeToken));
+                          { boost::weak_ptr<void>(other.m_pLifeToken) });
   }
+  SignalConnection Connect(SignalBase* other) { return Connect(*other); }
 
   // Calls every connected slot in connection order on the calling thread.
   void Emit(Args... args) { m_signal(std::forward<Args>(args)...); }
@@ -147,7 +194,7 @@ private:
 
   // An empty token tracks nothing; an expired one gives a connection that is already ended.
   template <class F>
-  SignalConnection ConnectTracked(F&& function, const boost::weak_ptr<void>& token)
+  SignalConnection ConnectTracked(F&& function, const std::vector<boost::weak_ptr<void>>& tokens)
   {
     auto blocked = boost::make_shared<std::atomic<bool>>(false);
     typename SignalType::slot_type slot(
@@ -156,8 +203,11 @@ private:
           function(std::forward<Args>(args)...);
       }));
     boost::weak_ptr<void> none;
-    if (token.owner_before(none) || none.owner_before(token))
-      slot.track(token);
+    for (const boost::weak_ptr<void>& token : tokens)
+    {
+      if (token.owner_before(none) || none.owner_before(token))
+        slot.track(token);
+    }
     return SignalConnection(m_signal.connect(slot, boost::signals2::at_back), blocked);
   }
 

@@ -193,12 +193,17 @@ std::vector<FolderPath> GetFontFolders()
 
 FolderPath GetSourceFolder()
 {
+#ifdef NDEBUG
+  // Only developer builds know their source tree; a shipped build must never write into one.
+  return FolderPath();
+#else
   std::string self = PathText::Canonicalize(__FILE__);
   self.pop_back();
   const std::string tail = "/src/hCBase/Util/SpecialFolders.cpp";
   if (self.size() <= tail.size() || self.compare(self.size() - tail.size(), tail.size(), tail) != 0)
     return FolderPath();
   return FolderOf(self.substr(0, self.size() - tail.size()));
+#endif
 }
 
 FilePath MakeUniqueFilePath(const FilePath& path, bool removeExisting, uint32_t tries, bool randomSuffix)

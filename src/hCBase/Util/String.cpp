@@ -29,6 +29,17 @@ bool FindTerminator(const Unit* units, size_t& length)
     return false;
 }
 
+// The units up to and with the terminator, when it is among the first kMaxUnits.
+template <typename From, typename To>
+bool CopyTerminated(const From* units, std::vector<To>& out)
+{
+    size_t length;
+    if (!units || !FindTerminator(units, length))
+        return false;
+    out.assign(units, units + length + 1);
+    return true;
+}
+
 } // namespace
 
 String::String(const char* text) : m_pBuffer(nullptr)
@@ -51,6 +62,25 @@ String::String(const char* bytes, int maxLength) : String(bytes, static_cast<uin
 String::String(const char* bytes, unsigned long maxLength)
     : String(bytes, static_cast<uint32_t>(maxLength > 0xFFFFFFFFul ? 0xFFFFFFFFul : maxLength))
 {
+}
+
+String::String(const char* bytes, long maxLength)
+    : String(bytes, static_cast<uint32_t>(maxLength < 0 || maxLength > 0xFFFFFFFFl ? 0xFFFFFFFFl : maxLength))
+{
+}
+
+String::String(const char16_t* units, int encoding) : m_pBuffer(nullptr)
+{
+    std::vector<uint16_t> copy;
+    if (CopyTerminated(units, copy))
+        *this = String(copy.data(), encoding);
+}
+
+String::String(const char32_t* codePoints) : m_pBuffer(nullptr)
+{
+    std::vector<uint32_t> copy;
+    if (CopyTerminated(codePoints, copy))
+        *this = String(copy.data());
 }
 
 String::String(const uint16_t* units, int encoding) : m_pBuffer(nullptr)

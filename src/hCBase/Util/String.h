@@ -2,6 +2,7 @@
 
 #include "Util/CharCategory.h"
 #include "Util/CheckedValue.h"
+#include "Util/Types.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,13 +37,17 @@ public:
     String(const char* bytes, uint32_t maxLength);
     String(const char* bytes, int maxLength);
     String(const char* bytes, unsigned long maxLength);
+    // A difference of two pointers; negative means no maximum, as with the int form.
+    String(const char* bytes, long maxLength);
     // NUL-terminated UTF-16 (at most 99,999 units before the terminator), converted to UTF-8, or to
     // Mac Roman bytes when encoding is kEncodingMacRoman. Null when the text is too long, holds an
     // unpaired surrogate or (Mac Roman) a character the encoding lacks.
     String(const uint16_t* units, int encoding);
+    String(const char16_t* units, int encoding);
     // NUL-terminated UTF-32 little-endian code points (at most 99,999), converted to UTF-8. Null when
     // too long or when a code point is a surrogate or above U+10FFFF.
     explicit String(const uint32_t* codePoints);
+    explicit String(const char32_t* codePoints);
 
     String(const String& other);
     String(String&& other) noexcept;

@@ -4,7 +4,6 @@
 #include "Util/Utf.h"
 
 #include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -219,8 +218,10 @@ checked_value<float> String::ToFloat() const
     if (!d.IsValid())
         return checked_value<float>();
     const double v = d.GetValue();
-    // Out of float's range the narrowing saturates to infinity, as IEEE rounding would.
-    if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
+    // Rounding to nearest takes a double up to half a float step above FLT_MAX down to FLT_MAX (so
+    // the printed FLT_MAX reads back as itself); from that midpoint on the float is infinite.
+    const double kFloatOverflow = 0x1.ffffffp127;
+    if (std::isfinite(v) && std::fabs(v) >= kFloatOverflow)
         return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     return static_cast<float>(v);
 }

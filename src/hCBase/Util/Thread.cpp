@@ -162,11 +162,6 @@ bool Thread::Join(checked_value<unsigned int> timeoutMs)
   return true;
 }
 
-void Thread::Join()
-{
-  Join(checked_value<unsigned int>());
-}
-
 bool Thread::IsRunning()
 {
   Atomic::CriticalSection::Locker locker(*m_pLock);

@@ -41,9 +41,9 @@ public:
   // stays idle.
   void Start();
   // True when no run is active any more; false when the time-out (milliseconds) ran out first, in
-  // which case the run goes on untouched. An absent time-out waits as long as it takes.
-  bool Join(checked_value<unsigned int> timeoutMs);
-  void Join();
+  // which case the run goes on untouched. An absent time-out waits as long as it takes, so Join()
+  // always ends with true.
+  bool Join(checked_value<unsigned int> timeoutMs = checked_value<unsigned int>());
   bool IsRunning();
 
   const String& GetName() const { return m_sName; }

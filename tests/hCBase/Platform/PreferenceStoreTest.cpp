@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Platform::PreferenceStore;
@@ -242,6 +245,65 @@ TEST_F(PreferenceStoreTest, UnreadableAnyUserFileIsIgnoredNotMoved)
   hc::test::WriteFileBytes(anyUserFolder + "/preferences.json", "not json");
   EXPECT_EQ(PreferenceStore::Copy(kDomain, "k").type, PreferenceValue::Type::None);
   EXPECT_EQ(FilesIn(anyUserFolder), std::vector<std::string>{"preferences.json"});
+}
+
+// Nesting deep enough to exhaust the stack of a recursive copy: the file counts as damaged.
+TEST_F(PreferenceStoreTest, DeeplyNestedFileIsMovedAside)
+{
+  const std::string folder = PreferenceStore::GetUserFolder(kDomain);
+  const size_t depth = 200000;
+  const std::string deep = "{\"k\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+  ::mkdir(folder.c_str(), 0700);
+  hc::test::WriteFileBytes(ScopeFile(kDomain, Host::Any), deep);
+
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "k").type, PreferenceValue::Type::None);
+  PreferenceStore::Set(kDomain, "new", PreferenceValue::MakeString("x"), Host::Any);
+  ASSERT_TRUE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_EQ(ReadJson(ScopeFile(kDomain, Host::Any)).size(), 1u);
+  int aside = 0;
+  for (const std::string& name : FilesIn(folder))
+    if (name.rfind("preferences.json.corrupt-", 0) == 0 && hc::test::ReadFileBytes(folder + "/" + name) == deep)
+      ++aside;
+  EXPECT_EQ(aside, 1);
+
+  const std::string nestedInText = "{\"k\": {\"type\": \"string\", \"value\": \"" + std::string(1000, '[') + "\"}}";
+  hc::test::WriteFileBytes(ScopeFile(kDomain, Host::Any), nestedInText);
+  ASSERT_TRUE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "k").text, std::string(1000, '[')) << "brackets inside text do not nest";
+}
+
+// A file that is there but cannot be opened (here: no descriptor left) is not damaged: it stays
+// where it is, and a write that would have to replace it waits for the next synchronisation.
+TEST_F(PreferenceStoreTest, FileThatCannotBeOpenedIsNeitherMovedNorReplaced)
+{
+  const std::string folder = PreferenceStore::GetUserFolder(kDomain);
+  WriteScope(folder, Host::Any, {{"theirs", {{"type", "int32"}, {"value", 1}}}});
+  const std::string before = hc::test::ReadFileBytes(ScopeFile(kDomain, Host::Any));
+
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    PreferenceStore::Set(kDomain, "mine", PreferenceValue::MakeInt32(2), Host::Any);
+    if (PreferenceStore::Copy(kDomain, "theirs").integer != 1)
+      ::_exit(3);
+    struct rlimit limit = {256, 256};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    int last = -1;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+      last = fd;
+    if (last < 0)
+      ::_exit(4);
+    ::close(last); // the lock file takes it; the preferences file then finds none
+    const bool written = PreferenceStore::Synchronize(kDomain);
+    ::_exit(written ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(hc::test::ReadFileBytes(ScopeFile(kDomain, Host::Any)), before);
+  for (const std::string& name : FilesIn(folder))
+    EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
 }
 
 } // namespace

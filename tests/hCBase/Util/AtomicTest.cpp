@@ -60,6 +60,16 @@ TEST(AtomicTest, LoadAndStore)
   EXPECT_EQ(&b, Atomic::Load(&pointer));
 }
 
+TEST(AtomicTest, VolatileCountersAreAccepted)
+{
+  volatile int32_t counter = 0;
+  EXPECT_EQ(1, Atomic::Increment(&counter));
+  EXPECT_TRUE(Atomic::CompareAndSwap(&counter, 5, 1));
+  Atomic::Store(&counter, 3);
+  EXPECT_EQ(3, Atomic::Load(&counter));
+  EXPECT_EQ(2, Atomic::Decrement(&counter));
+}
+
 TEST(AtomicTest, CountersAreExactAcrossThreads)
 {
   const int kThreads = 8;

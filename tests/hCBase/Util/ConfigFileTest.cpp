@@ -238,6 +238,39 @@ TEST_F(ConfigFileTest, DataLimitIsOneMillionBytes)
   EXPECT_TRUE(out.empty());
 }
 
+TEST_F(ConfigFileTest, HelpersOnADomainName)
+{
+  std::vector<uint8_t> big(1000001, 0x5A);
+  ASSERT_TRUE(ConfigFile::WriteInt32(kDomain, "n", 7));
+  ASSERT_TRUE(ConfigFile::WriteData(kDomain, "big", big.data(), static_cast<uint32_t>(big.size())));
+  ASSERT_TRUE(ConfigFile::WriteData(kDomain, "empty", nullptr, 0));
+  ConfigFile(kDomain).SetString("s", "text");
+
+  int number = 5;
+  EXPECT_TRUE(ConfigFile::ReadInt32(kDomain, "n", number));
+  EXPECT_EQ(number, 7);
+  number = 5;
+  EXPECT_FALSE(ConfigFile::ReadInt32(kDomain, "s", number));
+  EXPECT_EQ(number, 0) << "a refused value sets out to 0";
+
+  const struct
+  {
+    const char* key;
+    bool untouched; // otherwise emptied
+  } refused[] = {{"big", true}, {"empty", false}, {"s", false}, {"n", false}, {"missing", false}};
+  for (const auto& r : refused) {
+    std::vector<uint8_t> out = {1, 2};
+    EXPECT_FALSE(ConfigFile::ReadData(kDomain, r.key, out)) << r.key;
+    EXPECT_EQ(out, r.untouched ? std::vector<uint8_t>({1, 2}) : std::vector<uint8_t>()) << r.key;
+  }
+
+  WriteScope(AnyUserFolder(), Platform::PreferenceStore::Host::Any, {{"x//y", Entry("int32", 1)}});
+  ConfigFile(kDomain).Synchronize();
+  std::vector<String> keys{"kept"};
+  ConfigFile::CopyKeyList(kDomain, keys, ConfigFile::UserScope::Any, ConfigFile::HostScope::Any);
+  EXPECT_EQ(Texts(keys), (std::vector<std::string>{"kept", "x/y"})) << "appended, each normalised";
+}
+
 TEST_F(ConfigFileTest, CopyValueFromTakesTheKeyAsItIs)
 {
   ConfigFile source("com.halcyra.source");

@@ -197,6 +197,9 @@ TEST_F(DirOnDisk, FreeSpace)
   unsigned long long unchanged = 12345;
   EXPECT_FALSE(Dir(Folder("missing")).GetFreeSpace(unchanged));
   EXPECT_EQ(12345u, unchanged);
+  uint64_t sized = 0;
+  EXPECT_TRUE(Dir(FolderPath(m_root.c_str())).GetFreeSpace(sized));
+  EXPECT_GT(sized, 0u);
 }
 
 class DirListing : public DirOnDisk

@@ -246,6 +246,23 @@ TEST_F(FileOnDisk, SizePositionAndRemaining)
   EXPECT_FALSE(File(At("missing")).GetSize().IsValid());
 }
 
+TEST_F(FileOnDisk, SizesAndPositionsFitUint64)
+{
+  hc::test::WriteFileBytes(Path("f"), "0123456789");
+  File file(At("f"));
+  checked_value<uint64_t> size = file.GetSize();
+  EXPECT_TRUE(size.IsValid());
+  EXPECT_EQ(10u, size.m_val);
+  checked_value<uint64_t> closed = file.Tell();
+  EXPECT_FALSE(closed.IsValid());
+  file.Open(Flags::Read);
+  file.Seek(uint64_t{3});
+  checked_value<uint64_t> position = file.Tell();
+  checked_value<uint64_t> remaining = file.GetRemaining();
+  EXPECT_EQ(3u, position.m_val);
+  EXPECT_EQ(7u, remaining.m_val);
+}
+
 TEST_F(FileOnDisk, SizeOfAnOpenFileLeavesOutBufferedBytes)
 {
   File file(At("f"));

@@ -42,6 +42,15 @@ TEST(Library, LoadsAndLooksUpFunctions)
   library.Unload();
 }
 
+TEST(Library, PathGivenAsPlainText)
+{
+  Library library(HC_TEST_PLUGIN_PATH);
+  ASSERT_TRUE(library.Load());
+  EXPECT_NE(library.GetFunction("hc_test_plugin_answer"), nullptr);
+  Library none(static_cast<const char*>(nullptr));
+  EXPECT_FALSE(none.Load());
+}
+
 TEST(Library, LoadFromFilePath)
 {
   Library library{Util::FilePath(String(HC_TEST_PLUGIN_PATH))};

@@ -52,6 +52,13 @@ TEST(RandomTest, WithoutSeedUsesTheTime)
   int64_t after = Util::Time::GetTime();
   EXPECT_GE(random.GetSeed(), static_cast<unsigned int>(before));
   EXPECT_LE(random.GetSeed(), static_cast<unsigned int>(after));
+
+  Util::Random reseeded(7u);
+  before = Util::Time::GetTime();
+  reseeded.SetSeed();
+  after = Util::Time::GetTime();
+  EXPECT_GE(reseeded.GetSeed(), static_cast<unsigned int>(before));
+  EXPECT_LE(reseeded.GetSeed(), static_cast<unsigned int>(after));
 }
 
 TEST(RandomTest, NumbersStayInRangeAndFloatsReachBothEnds)

@@ -81,7 +81,9 @@ TEST_P(RectRoundTripTest, ToStringThenFromStringGivesItBack)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RectRoundTripTest,
                          ::testing::Values(Rect(10, 109, 20, 69), Rect(), Rect(0, 445, 0, 534), Rect(-100, -50, -7, 3),
-                                           Rect(5, 5, 5, 5), Rect(-1000000, 1000000, -2, 2000000000)));
+                                           Rect(5, 5, 5, 5), Rect(-1000000, 1000000, -2, 2000000000),
+                                           Rect(INT_MIN, INT_MAX, INT_MIN, INT_MAX), Rect(0, INT_MAX, -1, INT_MAX),
+                                           Rect(INT_MAX, INT_MIN, 7, -7)));
 
 TEST(RectTest, ToStringWritesCornersAndSize)
 {
@@ -130,8 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Numbers beyond int are refused rather than wrapped.
                     ParseCase{ "[(0,0)-(9,9) 4294967306x10]", false, Rect() },
                     ParseCase{ "[(99999999999,0)-(9,9) 10x10]", false, Rect() },
-                    // A size that only agrees with the corners by wrapping around is refused.
-                    ParseCase{ "[(0,0)-(2147483647,0) -2147483648x1]", false, Rect() },
+                    // Sizes wrap at 32 bits as ToString writes them, so the widest rectangles read back.
+                    ParseCase{ "[(0,0)-(2147483647,0) -2147483648x1]", true, Rect(0, INT_MAX, 0, 0) },
+                    ParseCase{ "[(-2147483648,0)-(2147483647,0) 0x1]", true, Rect(INT_MIN, INT_MAX, 0, 0) },
+                    ParseCase{ "[(-2147483648,0)-(2147483647,0) 1x1]", false, Rect() },
                     ParseCase{ "[(-2147483648,0)-(-2147483648,0) 1x1]", true, Rect(INT_MIN, INT_MIN, 0, 0) }));
 
 TEST(RectTest, NullTextFailsAndClearsTheFlag)

@@ -165,6 +165,24 @@ TEST_F(ResourceManagerTest, OtherFileNameAndLoadingOnce)
   EXPECT_EQ("one", Get("n"));
 }
 
+TEST_F(ResourceManagerTest, FileNameMayBeGivenAsTextOrString)
+{
+  const std::string base = WriteContainer(ResourcePacker::Pack({{"n", "one"}}), "Resources/", "other.bin");
+  const Util::FolderPath folder(base.c_str());
+  {
+    ResourceManager manager;
+    EXPECT_TRUE(manager.Load(folder, "other.bin"));
+  }
+  {
+    ResourceManager manager;
+    EXPECT_TRUE(manager.Load(folder, String("other.bin")));
+  }
+  {
+    ResourceManager manager;
+    EXPECT_FALSE(manager.Load(folder, static_cast<const char*>(nullptr)));
+  }
+}
+
 TEST_F(ResourceManagerTest, MissingContainer)
 {
   EXPECT_FALSE(m_manager.Load(Util::FolderPath(hc::test::MakeTempSubdir("empty").c_str())));

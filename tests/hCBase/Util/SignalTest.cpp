@@ -1,6 +1,10 @@
 #include "Util/Object.h"
 #include "Util/Signal.h"
 
+#include <boost/bind/bind.hpp>
+#include <boost/ref.hpp>
+#include <boost/signals2/shared_connection_block.hpp>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,6 +59,11 @@ public:
 void CountInto(Receiver* receiver, int value)
 {
   receiver->m_values.push_back(value * 10);
+}
+
+void CountIntoReference(Receiver& receiver, int value)
+{
+  receiver.m_values.push_back(value * 100);
 }
 
 TEST(SignalTest, EmittingWithoutSlotsDoesNothing)
@@ -217,6 +226,88 @@ TEST(SignalTest, FreeFunctionWithBoundObject)
   delete r;
   EXPECT_FALSE(connection.connected());
   signal(5);
+}
+
+TEST(SignalTest, MemberFunctionFirstThenBoundObject)
+{
+  Signal<int> signal;
+  auto* r = new Receiver("r");
+  SignalConnection connection = signal.Connect(&Receiver::OnValue, r);
+  signal(6);
+  EXPECT_EQ((std::vector<int>{ 6 }), r->m_values);
+  delete r;
+  EXPECT_FALSE(connection.connected());
+  signal(7);
+}
+
+// A bind expression that holds an object by pointer or by reference tracks it, as the library's own
+// trackable objects are tracked: after the object dies the slot is not called into it.
+TEST(SignalTest, BindExpressionTracksItsBoundObjects)
+{
+  using namespace boost::placeholders;
+  Signal<int> signal;
+  auto* byPointer = new Receiver("byPointer");
+  auto* memberBound = new Receiver("memberBound");
+  auto* byReference = new Receiver("byReference");
+  auto* plain = new PlainTrackable();
+  int untracked = 0;
+  SignalConnection first = signal.Connect(boost::bind(&CountInto, byPointer, _1));
+  SignalConnection second = signal.Connect(boost::bind(&Receiver::OnValue, memberBound, _1));
+  SignalConnection third = signal.Connect(boost::bind(&CountIntoReference, boost::ref(*byReference), _1));
+  SignalConnection fourth = signal.Connect(boost::bind(&PlainTrackable::OnEvent, plain));
+  signal.Connect(boost::bind<void>([&untracked](int value) { untracked += value; }, _1));
+  signal(1);
+  EXPECT_EQ((std::vector<int>{ 10 }), byPointer->m_values);
+  EXPECT_EQ((std::vector<int>{ 1 }), memberBound->m_values);
+  EXPECT_EQ((std::vector<int>{ 100 }), byReference->m_values);
+  EXPECT_EQ(1, plain->m_nCalls);
+
+  delete byPointer;
+  delete memberBound;
+  delete byReference;
+  delete plain;
+  EXPECT_FALSE(first.connected());
+  EXPECT_FALSE(second.connected());
+  EXPECT_FALSE(third.connected());
+  EXPECT_FALSE(fourth.connected());
+  signal(2);
+  EXPECT_EQ(3, untracked);
+  EXPECT_EQ(1u, signal.GetSlotCount());
+}
+
+TEST(SignalTest, ConnectionHandleForms)
+{
+  Receiver r("r");
+  Signal<> signal;
+  SignalConnection connection = signal.Connect(&r, &Receiver::OnEvent);
+  connection.block(true);
+  signal();
+  connection.block(false);
+  signal();
+  EXPECT_EQ(1, r.m_nCalls);
+
+  // The library's handle of the same connection works too.
+  boost::signals2::connection library = connection;
+  EXPECT_TRUE(library.connected());
+  {
+    boost::signals2::shared_connection_block block(library);
+    signal();
+  }
+  signal();
+  EXPECT_EQ(2, r.m_nCalls);
+  library.disconnect();
+  EXPECT_FALSE(connection.connected());
+}
+
+TEST(SignalTest, ForwardingToASignalGivenByPointer)
+{
+  Receiver r("r");
+  Signal<> click;
+  Signal<> windowSignal;
+  windowSignal.Connect(&r, &Receiver::OnEvent);
+  click.Connect(&windowSignal);
+  click();
+  EXPECT_EQ(1, r.m_nCalls);
 }
 
 TEST(SignalTest, ForwardingReemitsOnTheOtherSignal)

@@ -135,9 +135,13 @@ TEST_F(SpecialFolders, FontFolderFallsBackWhenMissing)
   EXPECT_EQ(fonts + "/", Std(Util::Path::GetFontFolder(Util::Path::FontDomainUser, fallback).GetString()));
 }
 
-TEST_F(SpecialFolders, SourceFolderIsTheTreeRoot)
+TEST_F(SpecialFolders, SourceFolderIsKnownToDeveloperBuildsOnly)
 {
+#ifdef NDEBUG
+  EXPECT_TRUE(Util::Path::GetSourceFolder().IsEmpty());
+#else
   EXPECT_EQ(Std(FolderPath(HC_SOURCE_DIR).GetString()), Std(Util::Path::GetSourceFolder().GetString()));
+#endif
 }
 
 class UniqueFilePath : public ::testing::Test

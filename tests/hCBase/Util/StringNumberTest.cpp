@@ -285,6 +285,36 @@ TEST(StringToFloat, NarrowsAndTreatsNaNByVariant)
     }
 }
 
+TEST(StringToFloat, RoundsToNearestAtTheTopOfTheRange)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float max = std::numeric_limits<float>::max();
+    struct Row
+    {
+        const char* text;
+        float expected;
+    };
+    const Row rows[] = {
+        {"3.40282347e+38", max},           // FLT_MAX as "%.9g" prints it
+        {"3.4028235e38", max},             // and as "%.8g" does
+        {"-3.4028235e38", -max},
+        {"3.4028235677973362e38", max},    // just below the midpoint to the next power of two
+        {"3.4028235677973366e38", inf},    // the midpoint itself rounds to even: infinity
+        {"3.5e38", inf},
+        {"-3.5e38", -inf},
+        {"1e-50", 0.0f},
+    };
+    for (const Row& r : rows)
+    {
+        const checked_value<float> f = String(r.text).ToFloat();
+        ASSERT_TRUE(f.IsValid()) << r.text;
+        EXPECT_EQ(r.expected, f.GetValue()) << r.text;
+    }
+    char printed[64];
+    std::snprintf(printed, sizeof(printed), "%.9g", static_cast<double>(max));
+    EXPECT_EQ(max, String(printed).ToFloatNoNaN().GetValue());
+}
+
 // --- normalisation --------------------------------------------------------------------------------------
 
 TEST(StringNormalizeNumber, GivesTheTextTheParsersRead)

@@ -80,6 +80,16 @@ TEST_P(StringFromBytes, StopsAtZeroByteOrMaximum)
     EXPECT_EQ(Show(c.expected), Show(String(p, c.maximum)));
     EXPECT_EQ(Show(c.expected), Show(String(p, static_cast<int>(c.maximum))));
     EXPECT_EQ(Show(c.expected), Show(String(p, static_cast<unsigned long>(c.maximum))));
+    EXPECT_EQ(Show(c.expected), Show(String(p, static_cast<long>(c.maximum))));
+}
+
+TEST(StringFromBytesLimits, PointerDifferenceAndNegativeMaximaReadToTheZeroByte)
+{
+    const char text[] = "abcdef";
+    const char* end = text + 4;
+    EXPECT_EQ("abcd", Show(String(text, end - text)));
+    EXPECT_EQ("abcdef", Show(String(text, -1)));
+    EXPECT_EQ("abcdef", Show(String(text, -1L)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringFromBytes,
@@ -216,6 +226,32 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf16Case{{0x4E2D, 0}, 2, nullptr},                         // CJK has no Mac Roman form
                     Utf16Case{{0xE9, 0}, 7, "\xC3\xA9"}));                      // any other encoding is UTF-8
 
+TEST(StringFromUtf16Units, CharacterUnitTypesConvertAlike)
+{
+    struct Row
+    {
+        std::u16string units;
+        int encoding;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {u"", 1, ""},
+        {u"a\u00E9\U0001F600", 1, "a\xC3\xA9\xF0\x9F\x98\x80"},
+        {u"\u00E9\u2122", 2, "\x8E\xAA"},
+        {u"\u4E2D", 2, nullptr},
+        {std::u16string(1, char16_t(0xD800)), 1, nullptr},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Show(r.expected), Show(String(r.units.c_str(), r.encoding)));
+    EXPECT_TRUE(String(static_cast<const char16_t*>(nullptr), 1).IsNull());
+
+    std::u16string longest(99999, u'x');
+    EXPECT_EQ(99999u, String(longest.c_str(), 1).Length());
+    std::vector<char16_t> tooLong(100001, u'x');
+    tooLong.back() = 0;
+    EXPECT_TRUE(String(tooLong.data(), 1).IsNull());
+}
+
 TEST(StringFromUtf16Limits, TerminatorMustBeAmongTheFirst100000Units)
 {
     EXPECT_TRUE(String(static_cast<const uint16_t*>(nullptr), 1).IsNull());
@@ -252,6 +288,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, StringFromUtf32,
                                          Utf32Case{{'a', 0xDFFF, 0}, nullptr},
                                          Utf32Case{{0x110000, 0}, nullptr},
                                          Utf32Case{{0xFFFFFFFF, 0}, nullptr}));
+
+TEST(StringFromUtf32Units, CharacterCodePointTypeConvertsAlike)
+{
+    EXPECT_EQ("", Show(String(U"")));
+    EXPECT_EQ("a\xC3\xA9\xF0\x9F\x98\x80", Show(String(U"a\u00E9\U0001F600")));
+    const char32_t surrogate[] = {0xDFFF, 0};
+    EXPECT_TRUE(String(surrogate).IsNull());
+    EXPECT_TRUE(String(static_cast<const char32_t*>(nullptr)).IsNull());
+
+    std::u32string longest(99999, U'x');
+    EXPECT_EQ(99999u, String(longest.c_str()).Length());
+    std::vector<char32_t> tooLong(100001, U'x');
+    tooLong.back() = 0;
+    EXPECT_TRUE(String(tooLong.data()).IsNull());
+}
 
 TEST(StringFromUtf32Limits, TerminatorMustBeAmongTheFirst100000CodePoints)
 {

@@ -84,7 +84,8 @@ TEST(ThreadTest, JoinWithoutStartReturnsAtOnce)
   TestThread thread(nullptr);
   EXPECT_TRUE(thread.Join(checked_value<unsigned int>()));
   EXPECT_TRUE(thread.Join(0u));
-  thread.Join();
+  EXPECT_TRUE(thread.Join(50));
+  EXPECT_TRUE(thread.Join());
   EXPECT_FALSE(thread.IsRunning());
   EXPECT_EQ(0, thread.m_nRuns.load());
 }
@@ -99,7 +100,7 @@ TEST(ThreadTest, RunsAndCanRunAgain)
   EXPECT_FALSE(thread.IsRunning());
 
   thread.Start();
-  thread.Join();
+  EXPECT_TRUE(thread.Join());
   EXPECT_EQ(2, thread.m_nRuns.load());
 }
 

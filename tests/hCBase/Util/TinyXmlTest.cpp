@@ -197,7 +197,7 @@ TEST_P(TinyXmlErrorTest, SetsTheErrorOfTheTable)
 INSTANTIATE_TEST_SUITE_P(
   Cases, TinyXmlErrorTest,
   ::testing::Values(ErrorCase{"", 13, "Error document empty."},
-                    ErrorCase{"   \n\t ", 0, ""},
+                    ErrorCase{"   \n\t ", 0, "No error"},
                     ErrorCase{"<a>", 6, "Error reading Element value."},
                     ErrorCase{"<a><b>text</a>", 6, "Error reading Element value."},
                     ErrorCase{"<a x='1", 4, "Error parsing Element."},
@@ -208,8 +208,25 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"<a", 7, "Error reading Attributes."},
                     ErrorCase{"<!-- never closed", 11, "Error parsing Comment."},
                     ErrorCase{"<?xml version ?><a/>", 12, "Error parsing Declaration."},
-                    ErrorCase{"<?xml version='1.0'", 0, ""},
-                    ErrorCase{"<a>&bogus; &#65; &</a>", 0, ""}));
+                    ErrorCase{"<?xml version='1.0'", 0, "No error"},
+                    ErrorCase{"<a>&bogus; &#65; &</a>", 0, "No error"}));
+
+// The error text always reads as the table's entry of the error id, a new document included.
+TEST(TinyXmlParse, ErrorTextIsTheEntryOfTheId)
+{
+  hCTiXmlDocument unnamed;
+  hCTiXmlDocument named("file.xml");
+  for (const hCTiXmlDocument* document : {&unnamed, &named})
+  {
+    EXPECT_FALSE(document->Error());
+    EXPECT_EQ(0, document->ErrorId());
+    EXPECT_STREQ("No error", document->ErrorDesc());
+  }
+  unnamed.Parse("");
+  EXPECT_STREQ("Error document empty.", unnamed.ErrorDesc());
+  unnamed.Parse("<a/>");
+  EXPECT_STREQ("No error", unnamed.ErrorDesc());
+}
 
 TEST(TinyXmlParse, BlankTextYieldsNoNode)
 {
@@ -549,6 +566,9 @@ TEST(TinyXmlFile, FloatAttributesIgnoreTheUserLocale)
   hCTiXmlElement element("a");
   element.SetAttribute("f", 1.5f);
   EXPECT_EQ("1.500000", element.Attribute("f"));
+  element.SetAttribute("d", 0.25);
+  EXPECT_EQ("0.250000", element.Attribute("d"));
+  element.RemoveAttribute("d");
   element.FirstAttribute()->SetDoubleValue(-2.25);
   EXPECT_STREQ("-2.250000", element.FirstAttribute()->Value());
   EXPECT_DOUBLE_EQ(-2.25, element.FirstAttribute()->DoubleValue());
@@ -695,6 +715,15 @@ TEST(TinyXmlAttributes, SetReplaceRemoveAndIterate)
   EXPECT_EQ(0, number);
   EXPECT_EQ("one", element.Attribute("a", &number));
   EXPECT_EQ(0, number);
+}
+
+TEST(TinyXmlAttributes, NumbersAreFormattedAsDecimalText)
+{
+  hCTiXmlElement element("e");
+  element.SetAttribute("i", -42);
+  element.SetAttribute("f", 2.5f);
+  element.SetAttribute("d", 123456789.125);
+  EXPECT_EQ("<e i=\"-42\" f=\"2.500000\" d=\"123456789.125000\" />", Streamed(element));
 }
 
 TEST(TinyXmlAttributes, NumericValues)

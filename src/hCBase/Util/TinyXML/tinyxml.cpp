@@ -552,6 +552,11 @@ void hCTiXmlElement::SetAttribute(const char* name, float value)
   SetAttribute(name, FormatInC("%f", value).c_str());
 }
 
+void hCTiXmlElement::SetAttribute(const char* name, double value)
+{
+  SetAttribute(name, FormatInC("%f", value).c_str());
+}
+
 String hCTiXmlElement::GetAttributeString(const char* name, bool caseSensitive) const
 {
   if (const hCTiXmlAttribute* attribute = m_attributes.Find(name, caseSensitive))
@@ -769,6 +774,17 @@ void hCTiXmlDeclaration::StreamOut(hCTiXmlString* out) const
 
 // ---- hCTiXmlDocument ----------------------------------------------------------------------------
 
+hCTiXmlDocument::hCTiXmlDocument() : hCTiXmlNode(DOCUMENT)
+{
+  ClearError();
+}
+
+hCTiXmlDocument::hCTiXmlDocument(const char* name) : hCTiXmlNode(DOCUMENT)
+{
+  SetValue(name);
+  ClearError();
+}
+
 void hCTiXmlDocument::SetError(int id)
 {
   m_bError = true;
@@ -780,7 +796,7 @@ void hCTiXmlDocument::ClearError()
 {
   m_bError = false;
   m_iErrorId = TIXML_NO_ERROR;
-  m_errorDesc = hCTiXmlString();
+  m_errorDesc = ErrorText(TIXML_NO_ERROR);
 }
 
 bool hCTiXmlDocument::LoadFile()

@@ -254,6 +254,8 @@ public:
   void SetAttribute(const char* name, int value);
   // Written with '.' as the decimal point, whatever the user's locale.
   void SetAttribute(const char* name, float value);
+  // Formatted like the float form; keeps a call with a double literal from being ambiguous.
+  void SetAttribute(const char* name, double value);
 
   // The attribute's value; an empty String when there is none.
   String GetAttributeString(const char* name, bool caseSensitive) const;
@@ -342,8 +344,8 @@ private:
 class hCTiXmlDocument : public hCTiXmlNode
 {
 public:
-  hCTiXmlDocument() : hCTiXmlNode(DOCUMENT) {}
-  explicit hCTiXmlDocument(const char* name) : hCTiXmlNode(DOCUMENT) { SetValue(name); }
+  hCTiXmlDocument();
+  explicit hCTiXmlDocument(const char* name);
 
   // The no-argument forms use the document's value as the file name.
   bool LoadFile();
@@ -361,6 +363,7 @@ public:
 
   bool Error() const { return m_bError; }
   int ErrorId() const { return m_iErrorId; }
+  // The text of ErrorId in the error table ("No error" while there is none).
   const char* ErrorDesc() const { return m_errorDesc.c_str(); }
   void SetError(int id);
   void ClearError();

@@ -182,22 +182,14 @@ void Dir::Rename(const FolderPath& target)
 
 void Dir::SetTimes(const FileTimes& times)
 {
-  struct timeval values[2];
-  values[0].tv_sec = times.m_iAccessTime;
-  values[0].tv_usec = 0;
-  values[1].tv_sec = times.m_iModificationTime;
-  values[1].tv_usec = 0;
-  if (::utimes(m_path.GetString().c_str(), values) != 0)
+  if (!PathText::WriteTimes(m_path.GetString(), times))
     HC_THROW(FileIO, "Error setting folder time", m_path, FileIO::UnexpectedError, 0);
 }
 
 void Dir::GetTimes(FileTimes& times) const
 {
-  struct stat info;
-  if (::stat(m_path.GetString().c_str(), &info) != 0)
+  if (!PathText::ReadTimes(m_path.GetString(), times))
     HC_THROW(FileIO, "Error getting folder time", m_path, FileIO::UnexpectedError, 0);
-  times.m_iAccessTime = static_cast<int32_t>(info.st_atime);
-  times.m_iModificationTime = static_cast<int32_t>(info.st_mtime);
 }
 
 void Dir::GetFileNames(std::vector<String>& names, const String& pattern, bool append, bool allEntries) const

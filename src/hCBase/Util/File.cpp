@@ -1,5 +1,6 @@
 #include "Util/File.h"
 #include "Util/Exception.h"
+#include "Util/PathText.h"
 
 #include <gio/gio.h>
 
@@ -138,22 +139,14 @@ void File::SetPermissions(int mode)
 
 void File::SetTimes(const FileTimes& times)
 {
-  struct timeval values[2];
-  values[0].tv_sec = times.m_iAccessTime;
-  values[0].tv_usec = 0;
-  values[1].tv_sec = times.m_iModificationTime;
-  values[1].tv_usec = 0;
-  if (::utimes(m_path.GetString().c_str(), values) != 0)
+  if (!PathText::WriteTimes(m_path.GetString(), times))
     HC_THROW(FileIO, "Error setting file time", m_path, FileIO::UnexpectedError, 0);
 }
 
 void File::GetTimes(FileTimes& times) const
 {
-  struct stat info;
-  if (::stat(m_path.GetString().c_str(), &info) != 0)
+  if (!PathText::ReadTimes(m_path.GetString(), times))
     HC_THROW(FileIO, "Error getting file time", m_path, FileIO::UnexpectedError, 0);
-  times.m_iAccessTime = static_cast<int32_t>(info.st_atime);
-  times.m_iModificationTime = static_cast<int32_t>(info.st_mtime);
 }
 
 FileTimes File::GetTimes() const

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -159,6 +161,26 @@ std::string GetExtension(const std::string& text)
   std::string name = GetLastComponent(text);
   size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+bool ReadTimes(const String& path, FileTimes& times)
+{
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0)
+    return false;
+  times.m_iAccessTime = static_cast<int32_t>(info.st_atime);
+  times.m_iModificationTime = static_cast<int32_t>(info.st_mtime);
+  return true;
+}
+
+bool WriteTimes(const String& path, const FileTimes& times)
+{
+  struct timeval values[2];
+  values[0].tv_sec = times.m_iAccessTime;
+  values[0].tv_usec = 0;
+  values[1].tv_sec = times.m_iModificationTime;
+  values[1].tv_usec = 0;
+  return ::utimes(path.c_str(), values) == 0;
 }
 
 } // namespace PathText

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Util/FileTimes.h"
 #include "Util/String.h"
 
 #include <string>
@@ -34,6 +35,9 @@ std::string GetBaseName(const std::string& text);
 std::string GetExtension(const std::string& text);
 // The working folder, whatever its length; empty when it cannot be read.
 std::string GetWorkingFolder();
+// Access and modification times of a file or folder, to the second; false when the system refuses.
+bool ReadTimes(const String& path, FileTimes& times);
+bool WriteTimes(const String& path, const FileTimes& times);
 
 } // namespace PathText
 } // namespace Util

@@ -1,5 +1,6 @@
 #include "Platform/PreferenceStore.h"
 
+#include "ScopedEnv.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,40 +21,11 @@ using Platform::PreferenceValue;
 using Host = PreferenceStore::Host;
 using User = PreferenceStore::User;
 using json = nlohmann::json;
+using hc::test::ScopedEnv;
 
 namespace {
 
 const char* const kDomain = "com.halcyra.store";
-
-// Sets an environment variable for one test.
-class ScopedEnv
-{
-public:
-  ScopedEnv(const char* name, const char* value)
-    : m_name(name)
-  {
-    const char* old = ::getenv(name);
-    m_had = old != nullptr;
-    if (m_had)
-      m_old = old;
-    if (value != nullptr)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv()
-  {
-    if (m_had)
-      ::setenv(m_name.c_str(), m_old.c_str(), 1);
-    else
-      ::unsetenv(m_name.c_str());
-  }
-
-private:
-  std::string m_name;
-  std::string m_old;
-  bool m_had = false;
-};
 
 std::string ScopeFile(const std::string& domain, Host host)
 {

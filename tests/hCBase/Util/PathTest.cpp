@@ -1,6 +1,6 @@
 #include "Util/Path.h"
 
-#include "PathTestSupport.h"
+#include "ScopedEnv.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

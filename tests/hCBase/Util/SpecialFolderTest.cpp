@@ -1,7 +1,7 @@
 #include "Util/File.h"
 #include "Util/Path.h"
 
-#include "PathTestSupport.h"
+#include "ScopedEnv.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

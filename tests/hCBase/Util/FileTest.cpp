@@ -24,11 +24,6 @@ using Util::FilePath;
 using Util::Exception::FileIO;
 using Flags = Util::File::OpenFlags;
 
-std::string Std(const String& text)
-{
-  return std::string(text.c_str());
-}
-
 bool Exists(const std::string& path)
 {
   return ::access(path.c_str(), F_OK) == 0;

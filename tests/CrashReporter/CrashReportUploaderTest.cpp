@@ -1,6 +1,7 @@
 #include "CrashReporter/CrashReportUploader.h"
 
 #include "CrashReporter/CrashReport.h"
+#include "CrashReporter/UploadDelegate.h"
 
 #include "CrashServerProcess.h"
 #include "MainLoopRunner.h"
@@ -499,3 +500,70 @@ TEST(CrashReportUploaderReplyTest, FailurePassesTheMessage)
 }
 
 } // namespace
+
+// What the connection tells the delegate, and what the uploader makes of it.
+TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
+{
+  struct Case
+  {
+    const char* m_name;
+    int m_status;
+    bool m_bData;
+    std::string m_data;
+    bool m_bFails;
+    const char* m_failure;
+    int m_code;
+    bool m_bIdNull;
+    const char* m_id;
+    bool m_bMessageNull;
+    const char* m_messagePart;
+  } const cases[] = {
+    {"Answered", 200, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
+    {"AnsweredCreated", 201, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
+    {"FirstByteZero", 200, true, std::string("\0CrashID=7\n", 11), false, "", 0, true, "", true, ""},
+    {"ZeroEndsTheBody", 200, true, std::string("CrashID=7\0\n", 11), false, "", 0, true, "", true, ""},
+    {"NoData", 200, false, "", false, "", 0, true, "", true, ""},
+    {"ErrorPage", 500, true, "CrashID=7\n", false, "", 1, true, "", false, "500"},
+    {"NotFound", 404, false, "", false, "", 1, true, "", false, "404"},
+    {"Failed", 0, false, "", true, "Connection refused", 1, true, "", false, "Connection refused"},
+    {"FailedWithoutDescription", 0, false, "", true, "", 1, true, "", true, ""},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    Crash::CrashReportUploader uploader;
+    int calls = 0;
+    int code = -1;
+    String message("unset");
+    uploader.m_finished.Connect([&](int value, const String& text) {
+      ++calls;
+      code = value;
+      message = text;
+    });
+    UploadDelegate delegate(&uploader);
+    if (test.m_bFails)
+      delegate.OnFailed(test.m_failure);
+    else
+    {
+      delegate.OnResponse(test.m_status);
+      if (test.m_bData)
+        delegate.OnData(reinterpret_cast<const unsigned char*>(test.m_data.data()), test.m_data.size());
+      delegate.OnFinished();
+    }
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(test.m_code, code);
+    EXPECT_EQ(test.m_bIdNull, uploader.m_crashID.IsNull());
+    EXPECT_STREQ(test.m_id, uploader.m_crashID.c_str());
+    EXPECT_EQ(test.m_bMessageNull, message.IsNull());
+    EXPECT_NE(std::string::npos, std::string(message.c_str(), message.Length()).find(test.m_messagePart));
+  }
+}
+
+// Nothing reaches an uploader that is gone: the delegate of a refused start never calls back.
+TEST(UploadDelegateTest, WithoutUploaderNothingIsForwarded)
+{
+  UploadDelegate delegate(nullptr);
+  delegate.OnResponse(200);
+  delegate.OnFinished();
+  delegate.OnFailed("gone");
+}

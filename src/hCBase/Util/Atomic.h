@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 // Atomic operations on 32-bit counters. Load and Store are single indivisible accesses without any
 // ordering; Increment, Decrement and CompareAndSwap are full read-modify-write operations.
@@ -22,8 +23,9 @@ inline T* Load(T* const* value)
   return __atomic_load_n(value, __ATOMIC_RELAXED);
 }
 
+// The pointer type comes from the target alone, so that a null pointer can be stored.
 template <class T>
-inline void Store(T** target, T* value)
+inline void Store(T** target, std::common_type_t<T*> value)
 {
   __atomic_store_n(target, value, __ATOMIC_RELAXED);
 }

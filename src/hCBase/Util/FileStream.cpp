@@ -65,20 +65,18 @@ void FileStream::Close()
 template <typename T>
 void FileStream::ExtractValue(T& value)
 {
-  // The bytes arrive in a zeroed copy, so the message of a short read never shows undefined bytes
-  // and the caller's variable keeps its value when the read fails.
-  T read{};
+  // The bytes of a short read land over the destination's own bytes, and the message shows the
+  // destination as the failed read left it.
   try
   {
-    m_pFile->Read(&read, sizeof(T));
+    m_pFile->Read(&value, sizeof(T));
   }
   catch (const FileIO& error)
   {
-    HC_THROW(DataStreamIO, String("Can't extract %1: %2").Arg(ValueText(read)).Arg(error.Describe()));
+    HC_THROW(DataStreamIO, String("Can't extract %1: %2").Arg(ValueText(value)).Arg(error.Describe()));
   }
   if (sizeof(T) > 1 && IsReversed(m_iByteOrder))
-    ReverseBytes(&read, sizeof(T));
-  value = read;
+    ReverseBytes(&value, sizeof(T));
 }
 
 template <typename T>

@@ -2,6 +2,7 @@
 
 #include "Util/CriticalSection.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace Atomic {
@@ -31,7 +32,14 @@ public:
     Access(const Access&) = delete;
     Access& operator=(const Access&) = delete;
 
-    T* operator->() const { return &m_instance; }
+    // A held handle (a pointer) is reached through directly: holder->member uses the handle.
+    auto operator->() const
+    {
+      if constexpr (std::is_pointer<T>::value)
+        return m_instance;
+      else
+        return &m_instance;
+    }
     T& operator*() const { return m_instance; }
     operator T&() const { return m_instance; }
 

@@ -37,7 +37,8 @@ Object::~Object()
 
 void Object::AddChild(Object* child)
 {
-  if (!child || child->m_pParent || child->m_bAttached)
+  // An object that owned itself would delete itself again from its own destructor.
+  if (!child || child == this || child->m_pParent || child->m_bAttached)
     return;
   if (std::find(m_children.begin(), m_children.end(), child) != m_children.end())
     return;

@@ -130,6 +130,9 @@ public:
     boost::signals2::signal<void(Args...), boost::signals2::last_value<void>, int, std::less<int>, Function>;
 
   SignalBase() = default;
+  // A slot may destroy the signal that is calling it (a click handler that closes the window owning
+  // the button): the slots after it must not run any more.
+  ~SignalBase() { m_pSignal->disconnect_all_slots(); }
   SignalBase(const SignalBase&) = delete;
   SignalBase& operator=(const SignalBase&) = delete;
 
@@ -175,10 +178,16 @@ public:
   SignalConnection Connect(SignalBase* other) { return Connect(*other); }
 
   // Calls every connected slot in connection order on the calling thread.
-  void Emit(Args... args) { m_signal(std::forward<Args>(args)...); }
-  void operator()(Args... args) { m_signal(std::forward<Args>(args)...); }
+  // The library's signal is kept alive to the end of the emission, also when a slot destroys this
+  // object.
+  void Emit(Args... args)
+  {
+    boost::shared_ptr<SignalType> signal(m_pSignal);
+    (*signal)(std::forward<Args>(args)...);
+  }
+  void operator()(Args... args) { Emit(std::forward<Args>(args)...); }
 
-  size_t GetSlotCount() const { return m_signal.num_slots(); }
+  size_t GetSlotCount() const { return m_pSignal->num_slots(); }
 
 private:
   template <class T>
@@ -208,10 +217,10 @@ private:
       if (token.owner_before(none) || none.owner_before(token))
         slot.track(token);
     }
-    return SignalConnection(m_signal.connect(slot, boost::signals2::at_back), blocked);
+    return SignalConnection(m_pSignal->connect(slot, boost::signals2::at_back), blocked);
   }
 
-  SignalType m_signal;
+  boost::shared_ptr<SignalType> m_pSignal = boost::make_shared<SignalType>();
   // Tracked by the connections that forward to this signal.
   boost::shared_ptr<char> m_pLifeToken = boost::make_shared<char>();
 };

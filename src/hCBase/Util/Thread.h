@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 namespace Atomic {
@@ -62,6 +63,14 @@ public:
   // that is not UTF-8 gives an empty name). Does nothing when a thread is given.
   static void SetCurrentThreadName(const String& name,
                                    checked_value<pthread_t> thread = checked_value<pthread_t>());
+  // The thread given by pointer: a null pointer names the calling thread.
+  static void SetCurrentThreadName(const String& name, std::nullptr_t) { SetCurrentThreadName(name); }
+  template <class T>
+  static void SetCurrentThreadName(const String& name, T* thread)
+  {
+    if (!thread)
+      SetCurrentThreadName(name);
+  }
 
 protected:
   // Called on the worker right after Run has returned.

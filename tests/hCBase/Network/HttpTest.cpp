@@ -355,4 +355,21 @@ TEST(HttpTest, BlockingGetCancelledFromAnotherThread)
   EXPECT_TRUE(cancelled);
 }
 
+// Each call ends the bytes with one more zero byte; the text stays the same.
+TEST(HttpTest, ResponseTextAddsOneZeroBytePerCall)
+{
+  auto server = StartServer("normal", "Alpha|2.0|L\n");
+  ASSERT_TRUE(server->IsRunning());
+  Network::Http http;
+  http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_FALSE(http.GetError().IsNull());
+  EXPECT_EQ(12u, http.GetResponseData()->size());
+  EXPECT_EQ("Alpha|2.0|L\n", Std(http.GetResponseText()));
+  EXPECT_EQ("Alpha|2.0|L\n", Std(http.GetResponseText()));
+  EXPECT_EQ(14u, http.GetResponseData()->size());
+  EXPECT_TRUE(http.IsDone());
+}
+
 } // namespace

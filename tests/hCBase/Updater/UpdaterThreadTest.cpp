@@ -276,4 +276,44 @@ TEST(UpdaterThreadTest, UpdateServerIsASetting)
   EXPECT_EQ("2", Std(entries[0]->m_newVersion));
 }
 
+// While the check runs its entries are not to be had, and the caller's vector stays as it was.
+TEST(UpdaterThreadTest, NoUpdatesWhileTheCheckRuns)
+{
+  Install({{"Alpha", "1"}});
+  auto server = StartServer("", "stall");
+  ASSERT_TRUE(server->IsRunning());
+  UpdaterThread thread("Updater Thread", (server->GetBaseURL() + kVersionsPath).c_str(), true, 2);
+  thread.Start();
+  std::vector<std::shared_ptr<UpdateEntry>> entries(1);
+  // The server never answers, so the run cannot end before the stop below.
+  EXPECT_TRUE(thread.IsRunning());
+  EXPECT_FALSE(thread.GetUpdates(entries));
+  EXPECT_EQ(1u, entries.size());
+  thread.RequestStop();
+  ASSERT_TRUE(thread.Join(checked_value<unsigned int>(kGuardMs)));
+  EXPECT_TRUE(thread.IsStopRequested());
+}
+
+// Each line that names an installed product counts on its own, and every installed product is
+// looked at for every line.
+TEST(UpdaterThreadTest, SeveralLinesAndProducts)
+{
+  Install({{"Alpha", "1"}, {"Beta", "3"}, {"Gamma", "x"}});
+  auto server = StartServer("Beta|2|B1\nAlpha|1.5|A1|1|Std\nGamma|9|G\nAlpha|2|A2|2,3|Pro|extra\nBeta|3.5|B2\n");
+  ASSERT_TRUE(server->IsRunning());
+  UpdaterThread thread("Updater Thread", (server->GetBaseURL() + kVersionsPath).c_str(), false, 2);
+  RunCheck(thread);
+  std::vector<std::shared_ptr<UpdateEntry>> entries;
+  ASSERT_TRUE(thread.GetUpdates(entries));
+  ASSERT_EQ(3u, entries.size());
+  const char* const links[] = {"A1", "A2", "B2"};
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(links[i], Std(entries[i]->m_link));
+  EXPECT_EQ("Pro", Std(entries[1]->m_edition));
+  ASSERT_EQ(2u, entries[1]->m_productNumbers.size());
+  EXPECT_EQ("3", Std(entries[1]->m_productNumbers[1]));
+  EXPECT_TRUE(thread.GetResultMessage().IsEmpty());
+  EXPECT_EQ("", Std(Util::ConfigFile(kDomain).GetString("LastResult", "none")));
+}
+
 } // namespace

@@ -97,4 +97,15 @@ TEST(AtomicTest, CountersAreExactAcrossThreads)
   EXPECT_EQ(kThreads * kSteps, counter);
 }
 
+TEST(AtomicTest, PointerStoreTakesNull)
+{
+  int a = 1;
+  int* pointer = &a;
+  Atomic::Store(&pointer, nullptr);
+  EXPECT_EQ(nullptr, Atomic::Load(&pointer));
+  const char* text = "x";
+  const char* const* constTarget = &text;
+  EXPECT_EQ(text, Atomic::Load(constTarget));
+}
+
 } // namespace

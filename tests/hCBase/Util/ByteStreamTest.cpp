@@ -60,6 +60,17 @@ TEST(ByteStreamTest, Constructors)
   EXPECT_TRUE(fromVector.GetWriteStringLength());
 }
 
+// The block record is a pointer and a 64-bit count, in that order, so it can be written in braces.
+TEST(ByteStreamTest, BlockInBraces)
+{
+  const unsigned char bytes[] = {9, 8, 7, 6};
+  const unsigned long long count = 3;
+  ByteStream stream({bytes, count});
+  EXPECT_EQ((Bytes{9, 8, 7}), Contents(stream));
+  ByteStream empty({bytes, 0ull});
+  EXPECT_EQ(0u, empty.GetSize());
+}
+
 TEST(ByteStreamTest, ExtractPastTheEndNamesWidthPositionAndSize)
 {
   ByteStream small(Bytes(3, 0));

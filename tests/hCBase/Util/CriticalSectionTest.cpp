@@ -151,4 +151,18 @@ TEST(LockOnAccessInstanceTest, SerialisesAccessesFromThreads)
   EXPECT_EQ(12000, holder->n);
 }
 
+// A handle type, as a font face is held: calls through the holder reach the pointed-to object.
+TEST(LockOnAccessInstanceTest, HeldHandleIsReachedThroughDirectly)
+{
+  Atomic::CriticalSection section(String("FreeType Critical Section"));
+  Probe face;
+  face.section = &section;
+  Atomic::LockOnAccessInstance<Probe*> holder(&face, &section);
+  EXPECT_FALSE(holder->OthersCanLock());
+  EXPECT_EQ(7, holder->value);
+  Probe* copied = *holder;
+  EXPECT_EQ(&face, copied);
+  EXPECT_TRUE(copied->OthersCanLock());
+}
+
 } // namespace

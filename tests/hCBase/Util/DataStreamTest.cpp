@@ -327,6 +327,66 @@ TEST_P(DataStreamKinds, StringTextMissing)
   EXPECT_THROW(m_stream->ExtractString(read), DataStreamIO);
 }
 
+// The error names its kind after the base text, carries code 0 and the throwing stream's source file.
+TEST_P(DataStreamKinds, ErrorsDescribeThemselvesAsDataStreamIO)
+{
+  Load({0xFF, 0xFF, 0xFF, 0xFF});
+  const std::vector<std::pair<const char*, std::function<void()>>> failures = {
+    {"ReadInt64", [&] { m_stream->ReadInt64(); }},
+    {"ExtractString", [&] { String s; m_stream->ExtractString(s); }}};
+  const std::string source = std::string("src/hCBase/Util/") + GetParam().name;
+  for (const auto& failure : failures)
+  {
+    m_stream->SetPosition(0);
+    try
+    {
+      failure.second();
+      ADD_FAILURE() << "no exception from " << failure.first;
+    }
+    catch (const DataStreamIO& error)
+    {
+      const std::string described = error.Describe().c_str();
+      const std::string tail = "\nDataStreamIO\n";
+      ASSERT_GE(described.size(), tail.size()) << failure.first;
+      EXPECT_EQ(tail, described.substr(described.size() - tail.size())) << failure.first;
+      EXPECT_EQ(0u, described.find(::Exception::Base(error).Describe().c_str())) << failure.first;
+      EXPECT_EQ(0, error.GetCode()) << failure.first;
+      EXPECT_NE(std::string::npos, std::string(error.GetFile().c_str()).find(source)) << error.GetFile().c_str();
+      EXPECT_GT(error.GetLine(), 0) << failure.first;
+    }
+  }
+}
+
+// Improbable lengths are refused in every byte order, with the length read in that order.
+TEST_P(DataStreamKinds, ImprobableLengthInEachOrder)
+{
+  struct Case
+  {
+    int mode;
+    Bytes length;
+    const char* message;
+  } cases[] = {{DataStream::LittleEndian, {0x41, 0x0D, 0x03, 0x00}, "Improbable string length 200001"},
+               {DataStream::BigEndian, {0x00, 0x03, 0x0D, 0x41}, "Improbable string length 200001"},
+               {DataStream::Native, {0xFF, 0xFF, 0xFF, 0xFF}, "Improbable string length 4294967295"}};
+  for (const Case& c : cases)
+  {
+    m_stream = GetParam().make();
+    m_stream->SetByteOrder(c.mode);
+    Load(c.length);
+    String text;
+    try
+    {
+      m_stream->ExtractString(text);
+      ADD_FAILURE() << "no exception in mode " << c.mode;
+    }
+    catch (const DataStreamIO& error)
+    {
+      EXPECT_EQ(String(c.message), error.GetMessage()) << "mode " << c.mode;
+    }
+    EXPECT_EQ(4u, m_stream->GetPosition()) << "mode " << c.mode;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, DataStreamKinds,
                          ::testing::Values(StreamKind{"ByteStream", MakeByteStream},
                                            StreamKind{"FileStream", MakeFileStream}),

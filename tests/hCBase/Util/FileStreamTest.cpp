@@ -81,14 +81,59 @@ TEST_F(FileStreamOnDisk, AtEndOnlyAfterAReadRanIntoTheEnd)
   EXPECT_EQ(1, stream.ReadInt32());
   EXPECT_FALSE(stream.AtEnd());
   EXPECT_EQ(2u, stream.GetRemaining());
-  int kept = 77;
-  String message = MessageOf([&] { stream.ExtractInt32(kept); });
-  // The two bytes that arrived, over zeros: 0x0201.
+  int destination = 77;
+  String message = MessageOf([&] { stream.ExtractInt32(destination); });
+  // The two bytes that arrived, over the destination's own: 0x00000201.
   EXPECT_TRUE(StartsWith(message, "Can't extract 513: Base:\n\tAttempt to read 4 bytes, only read 2 bytes\n"))
     << message.c_str();
-  EXPECT_EQ(77, kept);
+  EXPECT_EQ(513, destination);
   EXPECT_TRUE(stream.AtEnd());
   EXPECT_EQ(6u, stream.GetPosition());
+}
+
+TEST_F(FileStreamOnDisk, ShortExtractShowsTheDestinationAsTheReadLeftIt)
+{
+  struct Case
+  {
+    const char* name;
+    std::string bytes; // fewer than the value needs
+    int order;
+    std::function<String(DataStream&)> extract; // the message, with the destination after the call
+  } cases[] = {
+    {"int32 over -1", std::string("\x01\x02", 2), DataStream::LittleEndian,
+     [](DataStream& s) {
+       int value = -1;
+       String message = MessageOf([&] { s.ExtractInt32(value); });
+       return message + String(" | ") + String::FromNumber(value);
+     }},
+    // No reordering on failure, even in big-endian mode.
+    {"int32 big-endian", std::string("\x01\x02", 2), DataStream::BigEndian,
+     [](DataStream& s) {
+       int value = -1;
+       String message = MessageOf([&] { s.ExtractInt32(value); });
+       return message + String(" | ") + String::FromNumber(value);
+     }},
+    {"uint16 over 0xFFFF", std::string("\x07", 1), DataStream::LittleEndian,
+     [](DataStream& s) {
+       unsigned short value = 0xFFFF;
+       String message = MessageOf([&] { s.ExtractUInt16(value); });
+       return message + String(" | ") + String::FromNumber(static_cast<unsigned int>(value));
+     }},
+    {"read op from nothing", std::string(), DataStream::LittleEndian,
+     [](DataStream& s) { return MessageOf([&] { s.ReadInt32(); }) + String(" | -"); }},
+  };
+  const char* expected[] = {"Can't extract -65023: ", "Can't extract -65023: ", "Can't extract 65287: ",
+                            "Can't extract 0: "};
+  const char* destinations[] = {" | -65023", " | -65023", " | 65287", " | -"};
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+  {
+    hc::test::WriteFileBytes(Path("short.bin"), cases[i].bytes);
+    FileStream stream(At("short.bin"), Flags::Read);
+    stream.SetByteOrder(cases[i].order);
+    std::string result = cases[i].extract(stream).c_str();
+    EXPECT_EQ(0u, result.find(expected[i])) << cases[i].name << ": " << result;
+    EXPECT_EQ(std::string(destinations[i]), result.substr(result.rfind(" | "))) << cases[i].name;
+  }
 }
 
 TEST_F(FileStreamOnDisk, AtEndIsFalseAfterTheLastFullRead)

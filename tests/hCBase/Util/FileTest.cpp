@@ -141,7 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // Read and write access without Truncate keeps what the file holds.
                     OpenCase{"ReadWriteFlag", Flags::ReadWrite, true, true, "Zbc", true},
                     OpenCase{"ReadAndReadWriteFlag", Flags::Read | Flags::ReadWrite, true, true, "Zbc", false},
-                    OpenCase{"ReadWriteFlagTruncate", Flags::ReadWrite | Flags::Truncate, true, true, "Z", true}),
+                    OpenCase{"ReadWriteFlagTruncate", Flags::ReadWrite | Flags::Truncate, true, true, "Z", true},
+                    OpenCase{"ReadWriteFlagAppend", Flags::ReadWrite | Flags::Append, true, true, "abcZ", true},
+                    OpenCase{"WriteAppend", Flags::Write | Flags::Append, false, true, "abcZ", true},
+                    OpenCase{"WriteTruncate", Flags::Write | Flags::Truncate, false, true, "Z", true},
+                    OpenCase{"WriteText", Flags::Write | Flags::Text, false, true, "Z", true},
+                    OpenCase{"ReadWriteText", Flags::Read | Flags::Write | Flags::Text, true, true, "Zbc", false}),
   [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FileOnDisk, OpeningAnOpenFileClosesTheOldStream)

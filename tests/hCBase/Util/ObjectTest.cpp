@@ -114,4 +114,18 @@ TEST(ObjectTest, ChildOfADeletedParentCannotBeAttachedAgain)
   EXPECT_EQ((std::vector<std::string>{ "adopter", "parent", "child", "grandChild" }), log);
 }
 
+TEST(ObjectTest, AnObjectCannotOwnItself)
+{
+  std::vector<std::string> log;
+  auto* object = new LoggedObject("self", log);
+  object->AddChild(object);
+  EXPECT_TRUE(object->GetChildren().empty());
+  EXPECT_EQ(nullptr, object->GetParent());
+  auto* parent = new LoggedObject("parent", log);
+  parent->AddChild(object);
+  EXPECT_EQ(parent, object->GetParent());
+  delete parent;
+  EXPECT_EQ((std::vector<std::string>{ "parent", "self" }), log);
+}
+
 } // namespace

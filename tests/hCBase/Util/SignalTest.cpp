@@ -1,4 +1,5 @@
 #include "Util/Object.h"
+#include "Util/Point.h"
 #include "Util/Signal.h"
 
 #include <boost/bind/bind.hpp>
@@ -486,6 +487,203 @@ TEST(SignalTest, ConnectAndDisconnectWhileOtherThreadsEmit)
     thread.join();
   EXPECT_EQ(emissions.load(), steady.load());
   EXPECT_EQ(1u, signal.GetSlotCount());
+}
+
+// A window whose button click is forwarded as the window's own signal; a handler of it may close
+// (delete) the window while the click is still being emitted.
+class ClosingWindow : public Object
+{
+public:
+  ClosingWindow()
+    : Object(String("window"))
+  {
+    m_sigClick.Connect(m_sigClicked);
+  }
+  Signal<> m_sigClick;
+  Signal<> m_sigClicked;
+};
+
+struct DeleteDuringEmissionCase
+{
+  const char* name;
+  bool viaForward; // emit the forwarding signal rather than the one whose owner dies
+};
+
+class SignalDeletedDuringEmissionTest : public ::testing::TestWithParam<DeleteDuringEmissionCase>
+{
+};
+
+TEST_P(SignalDeletedDuringEmissionTest, LaterSlotsAreSkippedAndNothingIsTouched)
+{
+  std::vector<std::string> log;
+  auto* window = new ClosingWindow();
+  Signal<>& emitted = GetParam().viaForward ? window->m_sigClick : window->m_sigClicked;
+  window->m_sigClicked.Connect([&log] { log.push_back("before"); });
+  window->m_sigClicked.Connect([&log, &window] {
+    log.push_back("close");
+    delete window;
+    window = nullptr;
+  });
+  window->m_sigClicked.Connect([&log] { log.push_back("after"); });
+  window->m_sigClick.Connect([&log] { log.push_back("click after forward"); });
+  emitted();
+  EXPECT_EQ(nullptr, window);
+  EXPECT_EQ((std::vector<std::string>{ "before", "close" }), log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignalDeletedDuringEmissionTest,
+                         ::testing::Values(DeleteDuringEmissionCase{ "Direct", false },
+                                           DeleteDuringEmissionCase{ "Forwarded", true }),
+                         [](const ::testing::TestParamInfo<DeleteDuringEmissionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(SignalTest, ManySlotsOfASignalDeletedInItsFirstSlot)
+{
+  auto* signal = new Signal<int>();
+  int calls = 0;
+  signal->Connect([&signal, &calls](int) {
+    ++calls;
+    delete signal;
+    signal = nullptr;
+  });
+  for (int i = 0; i < 8; ++i)
+    signal->Connect([&calls](int) { ++calls; });
+  (*signal)(1);
+  EXPECT_EQ(1, calls);
+}
+
+TEST(SignalTest, ForwardingKeepsConnectionOrderAcrossSignals)
+{
+  std::vector<std::string> log;
+  Signal<int> source;
+  Signal<int> target;
+  target.Connect([&log](int v) { log.push_back("target " + std::to_string(v)); });
+  source.Connect([&log](int v) { log.push_back("first " + std::to_string(v)); });
+  source.Connect(target);
+  source.Connect([&log](int v) { log.push_back("last " + std::to_string(v)); });
+  source.Emit(4);
+  EXPECT_EQ((std::vector<std::string>{ "first 4", "target 4", "last 4" }), log);
+}
+
+TEST(SignalTest, ForwardingChainEndsWhereASignalDied)
+{
+  int calls = 0;
+  Signal<> first;
+  auto middle = std::make_unique<Signal<>>();
+  Signal<> last;
+  last.Connect([&calls] { ++calls; });
+  first.Connect(*middle);
+  middle->Connect(last);
+  first();
+  EXPECT_EQ(1, calls);
+  middle.reset();
+  first();
+  last();
+  EXPECT_EQ(2, calls);
+}
+
+struct Mutator : public Object
+{
+  Mutator()
+    : Object(String("mutator"))
+  {
+  }
+  void Move(UI::Point& point) { point.x += 1; }
+  void Note(const checked_value<unsigned int>& value) { m_seen = value; }
+  checked_value<unsigned int> m_seen;
+};
+
+TEST(SignalTest, ReferenceArgumentsReachTheCaller)
+{
+  Mutator m;
+  Signal<UI::Point&> moved;
+  moved.Connect(&m, &Mutator::Move);
+  moved.Connect(&m, &Mutator::Move);
+  UI::Point point{ 1, 2 };
+  moved(point);
+  EXPECT_EQ(3, point.x);
+
+  Signal<const checked_value<unsigned int>&> values;
+  values.Connect(&m, &Mutator::Note);
+  values.Emit(checked_value<unsigned int>(7u));
+  EXPECT_TRUE(m.m_seen.m_bValid);
+  EXPECT_EQ(7u, m.m_seen.m_val);
+}
+
+TEST(SignalTest, SameSlotConnectedTwiceRunsTwice)
+{
+  Receiver r("r");
+  Signal<> signal;
+  SignalConnection first = signal.Connect(&r, &Receiver::OnEvent);
+  signal.Connect(&r, &Receiver::OnEvent);
+  signal();
+  EXPECT_EQ(2, r.m_nCalls);
+  first.disconnect();
+  signal();
+  EXPECT_EQ(3, r.m_nCalls);
+}
+
+TEST(SignalTest, SlotDisconnectingItselfRunsOnce)
+{
+  Signal<> signal;
+  int calls = 0;
+  auto connection = std::make_shared<SignalConnection>();
+  *connection = signal.Connect([&calls, connection] {
+    ++calls;
+    connection->disconnect();
+  });
+  signal();
+  signal();
+  EXPECT_EQ(1, calls);
+  EXPECT_FALSE(connection->connected());
+}
+
+TEST(SignalTest, BlockingThroughACopyOfTheHandle)
+{
+  Receiver r("r");
+  Signal<> signal;
+  SignalConnection original = signal.Connect(&r, &Receiver::OnEvent);
+  SignalConnection copy = original;
+  copy.block();
+  EXPECT_TRUE(original.blocked());
+  signal();
+  EXPECT_EQ(0, r.m_nCalls);
+  EXPECT_TRUE(original.connected());
+  original.unblock();
+  EXPECT_FALSE(copy.blocked());
+  signal();
+  EXPECT_EQ(1, r.m_nCalls);
+}
+
+TEST(SignalTest, ReentrantEmissionRunsEverySlotEachTime)
+{
+  Signal<int> signal;
+  std::vector<int> seen;
+  signal.Connect([&signal, &seen](int depth) {
+    seen.push_back(depth);
+    if (depth < 2)
+      signal(depth + 1);
+  });
+  signal.Connect([&seen](int depth) { seen.push_back(100 + depth); });
+  signal(0);
+  EXPECT_EQ((std::vector<int>{ 0, 1, 2, 102, 101, 100 }), seen);
+}
+
+TEST(SignalTest, ArgumentsByValueReachEverySlotIntact)
+{
+  Signal<std::string, String> signal;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; ++i)
+    signal.Connect([&seen](std::string text, String other) { seen.push_back(text + "/" + other.c_str()); });
+  Signal<std::string, String> forwarded;
+  signal.Connect(forwarded);
+  forwarded.Connect([&seen](std::string text, String other) { seen.push_back(text + "|" + other.c_str()); });
+  signal(std::string("a long enough text to live on the heap"), String("b"));
+  ASSERT_EQ(4u, seen.size());
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ("a long enough text to live on the heap/b", seen[i]);
+  EXPECT_EQ("a long enough text to live on the heap|b", seen[3]);
 }
 
 } // namespace

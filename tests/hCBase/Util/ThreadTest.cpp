@@ -292,10 +292,26 @@ TEST(ThreadTest, NamingAnotherThreadDoesNothing)
   std::thread worker([&seen] {
     Util::Thread::SetCurrentThreadName(String("before"));
     Util::Thread::SetCurrentThreadName(String("after"), checked_value<pthread_t>(pthread_self()));
+    Util::Thread::SetCurrentThreadName(String("after"), pthread_self());
+    pthread_t self = pthread_self();
+    Util::Thread::SetCurrentThreadName(String("after"), &self);
     seen = CurrentThreadName();
   });
   worker.join();
   EXPECT_EQ("before", seen);
+}
+
+TEST(ThreadTest, NullThreadNamesTheCallingThread)
+{
+  std::string seen;
+  std::thread worker([&seen] {
+    Util::Thread::SetCurrentThreadName(String("first"), nullptr);
+    seen = CurrentThreadName();
+    Util::Thread::SetCurrentThreadName(String("second"), static_cast<pthread_t*>(nullptr));
+    seen += " " + CurrentThreadName();
+  });
+  worker.join();
+  EXPECT_EQ("first second", seen);
 }
 
 struct PriorityCase

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -87,12 +90,38 @@ double CheckStatistics(const std::vector<std::string>& lines, size_t first, doub
   return previousSum;
 }
 
+int CheckStatisticsFiles(const std::string& first, const std::string& second);
+
 // Runs in a fresh process, whose first statistics write starts its file afresh; later writes append,
 // to that file or another, and the statistics cover every measurement of the process.
 int WriteStatisticsInFreshProcess()
 {
-  const std::string first = hc::test::TempDir() + "/timing.txt";
-  const std::string second = hc::test::TempDir() + "/timing2.txt";
+  // The child of a death test gets no per-test folder: it makes its own, so that parallel runs do
+  // not share one file.
+  std::string folder = hc::test::TempDir();
+  bool ownFolder = folder.empty();
+  if (ownFolder)
+  {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base ? base : "/tmp") + "/hctiming-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+      return 5;
+    folder = pattern;
+  }
+  const std::string first = folder + "/timing.txt";
+  const std::string second = folder + "/timing2.txt";
+  int result = CheckStatisticsFiles(first, second);
+  if (ownFolder)
+  {
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+    rmdir(folder.c_str());
+  }
+  return result;
+}
+
+int CheckStatisticsFiles(const std::string& first, const std::string& second)
+{
   hc::test::WriteFileBytes(first, "old line\nanother old line\n");
   hc::test::WriteFileBytes(second, "kept line\n");
   for (int i = 0; i < 3; ++i)

@@ -1,5 +1,6 @@
-# One static library per layer: every source file in the layer's folder belongs to it, so adding a
-# class means adding its .h/.cpp pair and nothing else.
+# One static library per layer: every source file in the layer's folders belongs to it, so adding a
+# class means adding its .h/.cpp pair and nothing else. A layer whose folders hold no source yet is an
+# interface library, so the layers above can name it from the start.
 function(hc_layer_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
   set(sources)
@@ -7,20 +8,44 @@ function(hc_layer_library name)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/hCBase)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/hCBase)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/hCBase)
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
 endfunction()
 
-# One test executable per folder of tests/, registered test by test with ctest. Files whose name ends
-# in "GuiTest.cpp" need a display and go into a second executable labelled "gui"; those share one X
-# server (and its clipboard), so they never run at the same time. LABEL replaces "unit" for folders
-# whose tests need something more, such as "server" for tests that start a loopback server.
-# Parameterised tests keep their index in the ctest name: their values may be binary text.
+# Registers the tests of one executable with ctest in a few shards: each shard is one process that runs
+# its share of the tests (gtest's own sharding), since a process start costs far more under the
+# sanitizers than most tests do. The per-test folders and environment are set by the test main.
+function(hc_add_sharded_tests target shards label)
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${target}_shard${i} COMMAND ${target})
+    set_tests_properties(${target}_shard${i} PROPERTIES
+      LABELS ${label} TIMEOUT 600
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    if(label STREQUAL "gui")
+      set_property(TEST ${target}_shard${i} PROPERTY RESOURCE_LOCK display)
+    endif()
+  endforeach()
+endfunction()
+
+# One test executable per folder of tests/. Files whose name ends in "GuiTest.cpp" need a display and
+# go into a second executable labelled "gui"; those share one X server (and its clipboard), so they
+# never run at the same time. LABEL replaces "unit" for folders whose tests need something more, such
+# as "server" for tests that start a loopback server. SHARDS sets how many processes share the tests.
 function(hc_test_folder name)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 4)
   endif()
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(plain)
@@ -35,11 +60,11 @@ function(hc_test_folder name)
   if(plain)
     add_executable(${name} ${plain})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
+    hc_add_sharded_tests(${name} ${ARG_SHARDS} ${ARG_LABEL})
   endif()
   if(gui)
     add_executable(${name}_gui ${gui})
     target_link_libraries(${name}_gui PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name}_gui DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS gui TIMEOUT 120 RESOURCE_LOCK display)
+    hc_add_sharded_tests(${name}_gui 1 gui)
   endif()
 endfunction()

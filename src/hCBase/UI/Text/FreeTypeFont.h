@@ -7,6 +7,7 @@
 #include "Util/String.h"
 #include "Util/Types.h"
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <map>
@@ -92,6 +93,10 @@ public:
   // Places a line of width x height at the anchor: hAlign/vAlign 0 start, 1 centre, 2 (or any other)
   // end; with a non-empty box (relative to the anchor) centring centres in the box.
   static Rect AlignLineBox(int width, int height, const Point& anchor, int hAlign, int vAlign, const Rect& box);
+
+  // Opens face 0 of the file; in a collection with a PostScript name, the face of that name instead
+  // (null when none has it, or when the file holds more than 100 faces).
+  static FT_Face OpenFaceByPostScriptName(const Util::FilePath& path, const String& postScriptName);
 
   // The face handle, read under the "FreeType Critical Section".
   FT_Face GetFace();

@@ -1,4 +1,5 @@
 #include "UI/Application.h"
+#include "UI/ApplicationDelegate.h"
 #include "UI/CanvasUICodeToken.h"
 #include "Util/ConfigFile.h"
 
@@ -119,6 +120,19 @@ TEST(ApplicationTest, TheMenuNamesTheApplicationAndQuitsWithCommandQ)
     application.VetoQuit();
   });
   quit.m_fnAction();
+  EXPECT_EQ(asked, 1);
+
+  // With a delegate installed, the command is the delegate's.
+  struct QuitDelegate : UI::Native::ApplicationDelegate
+  {
+    void InvokeMenuHandler(int) override {}
+    void Quit() override { ++m_nQuits; }
+    int m_nQuits = 0;
+  } quitDelegate;
+  UI::Native::SetApplicationDelegate(&quitDelegate);
+  quit.m_fnAction();
+  UI::Native::SetApplicationDelegate(nullptr);
+  EXPECT_EQ(quitDelegate.m_nQuits, 1);
   EXPECT_EQ(asked, 1);
 }
 

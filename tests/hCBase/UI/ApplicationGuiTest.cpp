@@ -1,9 +1,13 @@
 #include "Platform/Display.h"
 #include "UI/Application.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,10 +22,25 @@ gboolean QuitFromIdle(gpointer data)
 
 } // namespace
 
+// Runs first in its process: the first application starts GTK.
+TEST(ApplicationGuiTest, StartsGtkOnX11AndKeepsTheCNumericLocale)
+{
+  const char* backend = std::getenv("GDK_BACKEND");
+  const std::string savedBackend = backend ? backend : "";
+  ::unsetenv("GDK_BACKEND");
+  ::setenv("LC_NUMERIC", "C.UTF-8", 1);
+  Application application("Halcyra", "CrashReporter");
+  ASSERT_TRUE(Platform::HasDisplay()) << "the application starts GTK on the X display";
+  EXPECT_STREQ(G_OBJECT_TYPE_NAME(gdk_display_get_default()), "GdkX11Display");
+  EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "C");
+  ::unsetenv("LC_NUMERIC");
+  if (backend)
+    ::setenv("GDK_BACKEND", savedBackend.c_str(), 1);
+}
+
 TEST(ApplicationGuiTest, RunEndsWhenQuitIsCalledFromTheLoopAndCanRunAgain)
 {
   Application application("Halcyra", "CrashReporter");
-  ASSERT_TRUE(Platform::HasDisplay()) << "the application starts GTK on the X display";
   std::vector<int> log;
   g_idle_add(QuitFromIdle, &log);
   EXPECT_EQ(application.Run(), 0);

@@ -19,8 +19,9 @@ TEST(PlatformSupportTest, WithoutANativeLayerEveryQueryAnswersNothing)
   String text("unchanged");
   EXPECT_FALSE(Native::RunInlineEditor(nullptr, UI::Point(), text, checked_value<int>(), {}, false, 0));
   EXPECT_STREQ(text.c_str(), "unchanged");
-  EXPECT_EQ(Native::GetPlatformID(), 2);
-  EXPECT_EQ(Native::GetPlatformIDChecked(), checked_value<int>(2));
+  // The toolkit-specific paths run only under the GTK layer.
+  EXPECT_EQ(Native::GetPlatformID(), 0);
+  EXPECT_EQ(Native::GetPlatformIDChecked(), checked_value<int>(0));
 }
 
 TEST(PlatformSupportTest, TheFacadeReachesTheInstalledObjectUntilItIsRemoved)

@@ -140,10 +140,10 @@ TableBlend<Op<agg::rgba8, agg::order_bgra>> MakeTableBlend(uint8_t r, uint8_t g,
 
 AGGRenderHelperRGBA::AGGRenderHelperRGBA() = default;
 
-AGGRenderHelperRGBA::AGGRenderHelperRGBA(uint32_t* pixels, int width, int height, int stride, const Rect& clip,
+AGGRenderHelperRGBA::AGGRenderHelperRGBA(uint32_t* pixels, const Size& size, int stride, const Rect& clip,
                                          const Rect* writable)
 {
-  Attach(reinterpret_cast<uint8_t*>(pixels), width, height, stride, writable);
+  Attach(reinterpret_cast<uint8_t*>(pixels), size.width, size.height, stride, writable);
   m_clipRect = clip;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Drawing/AGGRenderHelper.h"
+#include "UI/Drawing/Size.h"
 
 namespace UI {
 
@@ -11,7 +12,7 @@ class AGGRenderHelperRGBA : public AGGRenderHelper<agg::pixfmt_bgra32>
 public:
   // Rows start at pixels + y x stride (stride in pixels). writable, when given, is the part of the
   // buffer that lies on the surface.
-  AGGRenderHelperRGBA(uint32_t* pixels, int width, int height, int stride, const Rect& clip,
+  AGGRenderHelperRGBA(uint32_t* pixels, const Size& size, int stride, const Rect& clip,
                       const Rect* writable = nullptr);
   AGGRenderHelperRGBA();
 

@@ -26,7 +26,7 @@ struct Canvas
 
   void Render(agg::svg::path_renderer& path, double opacity = 1.0, const agg::trans_affine& mtx = agg::trans_affine())
   {
-    UI::AGGRenderHelperRGBA helper(pixels.data(), width, height, width, UI::Rect(0, width - 1, 0, height - 1));
+    UI::AGGRenderHelperRGBA helper(pixels.data(), UI::Size(width, height), width, UI::Rect(0, width - 1, 0, height - 1));
     agg::scanline_p8 scanline;
     path.render(helper.GetRasterizer(), scanline, helper.GetSolidRenderer(), mtx,
                 agg::rect_i(0, 0, width - 1, height - 1), opacity);

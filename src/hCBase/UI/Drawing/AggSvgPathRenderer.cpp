@@ -271,6 +271,41 @@ bool path_renderer::bounding_rect(double* x1, double* y1, double* x2, double* y2
   return *x1 <= *x2 && *y1 <= *y2;
 }
 
+bool path_renderer::flattening_scale(unsigned i, double* scale) const
+{
+  // Curves are split until each piece is within half a pixel, so a curve a billion pixels long (a
+  // tiny file can ask for one) would take billions of points; beyond this span they are split as if
+  // the drawing were this large.
+  const double max_span = 1e6;
+  const trans_affine& t = m_transform;
+  if (!std::isfinite(*scale) || !std::isfinite(t.sx) || !std::isfinite(t.shy) || !std::isfinite(t.shx) ||
+      !std::isfinite(t.sy) || !std::isfinite(t.tx) || !std::isfinite(t.ty))
+    return false;
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+  bool first = true;
+  const unsigned total = m_storage.total_vertices();
+  for (unsigned v = m_attr_storage[i].index; v < total; ++v)
+  {
+    double x, y;
+    const unsigned cmd = m_storage.vertex(v, &x, &y);
+    if (is_stop(cmd))
+      break;
+    if (!is_vertex(cmd))
+      continue;
+    if (!std::isfinite(x) || !std::isfinite(y))
+      return false;
+    x1 = first ? x : std::min(x1, x);
+    y1 = first ? y : std::min(y1, y);
+    x2 = first ? x : std::max(x2, x);
+    y2 = first ? y : std::max(y2, y);
+    first = false;
+  }
+  const double span = std::max(x2 - x1, y2 - y1);
+  if (span * *scale > max_span)
+    *scale = max_span / span;
+  return true;
+}
+
 double path_renderer::working_scale() const
 {
   const double h = 0.707106781 * (m_transform.sx + m_transform.shx);

@@ -95,8 +95,11 @@ public:
       m_transform = attr.transform;
       m_transform *= mtx;
       const double scale = working_scale();
+      double flattening = scale;
+      if (!flattening_scale(i, &flattening))
+        continue;
 
-      m_curved.approximation_scale(scale);
+      m_curved.approximation_scale(flattening);
       m_curved.angle_tolerance(0.0);
 
       if (attr.fill_flag)
@@ -115,7 +118,7 @@ public:
         m_curved_stroked.line_cap(attr.line_cap);
         m_curved_stroked.miter_limit(attr.miter_limit);
         m_curved_stroked.inner_join(inner_round);
-        m_curved_stroked.approximation_scale(scale);
+        m_curved_stroked.approximation_scale(flattening);
         // Thick strokes show the facets of a flattened curve at their outer edge.
         if (attr.stroke_width * scale > 1.0)
           m_curved.angle_tolerance(0.2);
@@ -131,6 +134,10 @@ public:
 private:
   bool current_point(double* x, double* y) const;
   double working_scale() const;
+  // The approximation scale for flattening path i's curves and joins: the working scale, lowered
+  // where the path would span more than a million pixels. False when the path or its transform is
+  // not finite, which nothing can draw.
+  bool flattening_scale(unsigned i, double* scale) const;
   static rgba8 with_opacity(rgba8 color, double opacity)
   {
     double a = color.a / 255.0 * opacity;

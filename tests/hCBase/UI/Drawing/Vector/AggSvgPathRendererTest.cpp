@@ -199,4 +199,24 @@ TEST(AggSvgPathRenderer, StrokesAndCurveFlattening)
     EXPECT_EQ(y == 2 || y == 3 ? 0xFF00FF00u : 0xFFFFFFFFu, canvas.at(4, y)) << y;
 }
 
+TEST(AggSvgPathRenderer, HugeDrawingsFlattenInBoundedTime)
+{
+  // Scaled by 1e30 the curve spans 3e30 pixels; split to half a pixel it would never end.
+  agg::svg::path_renderer huge;
+  ASSERT_EQ("", Parse(huge, Svg("<g transform='scale(1e30)'><path d='M0 0 C 1 1 2 2 3 0' stroke='red'"
+                                " stroke-linejoin='round'/></g>")));
+  Canvas canvas(32, 32);
+  canvas.Render(huge);
+  EXPECT_LT(huge.vertex_count(), 100000u);
+  EXPECT_GT(huge.vertex_count(), 0u);
+
+  // Coordinates that are not finite ("1e999") draw nothing; the path after them still draws.
+  agg::svg::path_renderer infinite;
+  ASSERT_EQ("", Parse(infinite, Svg("<path d='M 1e999 0 L 0 30 L 30 30 z'/><rect x='2' y='2' width='2' height='2'/>")));
+  Canvas second(32, 32);
+  second.Render(infinite);
+  EXPECT_EQ(0xFFFFFFFFu, second.at(10, 28));
+  EXPECT_EQ(0xFF000000u, second.at(2, 2));
+}
+
 } // namespace

@@ -13,8 +13,6 @@ AGGRenderHelperGrey8::AGGRenderHelperGrey8(const Size& size)
     std::memset(m_pOwnedBytes.get(), 0, bytes);
   }
   Attach(m_pOwnedBytes.get(), size, size.width);
-  m_nWidth = size.width;
-  m_nHeight = size.height;
   m_clipRect = Rect(0, size.width - 1, 0, size.height - 1);
 }
 

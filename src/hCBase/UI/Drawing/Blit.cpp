@@ -230,6 +230,12 @@ Rect Moved(const Rect& rect, long long dx, long long dy)
   return Rect(clampInt(rect.left + dx), clampInt(rect.right + dx), clampInt(rect.top + dy), clampInt(rect.bottom + dy));
 }
 
+// The rectangle of a position and a size, its far edges cut at the end of the int range.
+Rect RectAt(const Point& position, const Size& size)
+{
+  return Moved(Rect(0, size.width - 1, 0, size.height - 1), position.x, position.y);
+}
+
 } // namespace
 
 void ClipBlitRects(Rect& sourceRect, Rect& destRect, int sourceWidth, int sourceHeight, const Size& destSize,
@@ -364,8 +370,7 @@ void BlitSurface(const Native::DIBSection& source, Native::DIBSection& dest, con
                  const Size& sourceSize, const Point& destPoint, bool useSourceAlpha, uint8 alpha,
                  const checked_value<Rect>& clip)
 {
-  const Rect sourceRect(sourcePosition.x, sourcePosition.x + sourceSize.width - 1, sourcePosition.y,
-                        sourcePosition.y + sourceSize.height - 1);
+  const Rect sourceRect = RectAt(sourcePosition, sourceSize);
   Wrap(&BlitPixels, useSourceAlpha, source.GetPixels(), source.GetStride(), source.GetWidth(), source.GetHeight(),
        sourceRect, dest.GetPixels(), dest.GetStride(), dest.GetSize(), destPoint, alpha, clip);
 }
@@ -374,8 +379,7 @@ void MergeSurface(const Native::DIBSection& source, Native::DIBSection& dest, co
                   const Size& sourceSize, const Point& destPoint, bool useSourceAlpha, uint8 alpha,
                   const checked_value<Rect>& clip)
 {
-  const Rect sourceRect(sourcePosition.x, sourcePosition.x + sourceSize.width - 1, sourcePosition.y,
-                        sourcePosition.y + sourceSize.height - 1);
+  const Rect sourceRect = RectAt(sourcePosition, sourceSize);
   Wrap(&MergePixels, useSourceAlpha, source.GetPixels(), source.GetStride(), source.GetWidth(), source.GetHeight(),
        sourceRect, dest.GetPixels(), dest.GetStride(), dest.GetSize(), destPoint, alpha, clip);
 }

@@ -198,8 +198,18 @@ void LoadFaces(State& state)
     state.faces.push_back(record);
   }
   FcFontSetDestroy(set);
-  // fontconfig lists in no promised order; ties between equal faces go the same way on every run.
-  std::sort(state.faces.begin(), state.faces.end(), [](const FaceRecord& a, const FaceRecord& b) {
+  // A file the program registered itself comes before the installed ones (it registered the file to
+  // use it); otherwise fontconfig lists in no promised order, so ties go by file and face.
+  const std::vector<std::string>& registered = state.registeredFiles;
+  auto isRegistered = [&registered](const FaceRecord& record) {
+    return std::find(registered.begin(), registered.end(), std::string(record.face.m_sFile.c_str())) !=
+           registered.end();
+  };
+  std::sort(state.faces.begin(), state.faces.end(), [&isRegistered](const FaceRecord& a, const FaceRecord& b) {
+    bool registeredA = isRegistered(a);
+    bool registeredB = isRegistered(b);
+    if (registeredA != registeredB)
+      return registeredA;
     int c = std::strcmp(a.face.m_sFile.c_str(), b.face.m_sFile.c_str());
     return c != 0 ? c < 0 : a.face.m_nFaceIndex < b.face.m_nFaceIndex;
   });

@@ -1,4 +1,5 @@
 #include "TextReference.h"
+#include "ScopedEnv.h"
 #include "TestEnvironment.h"
 #include "TextTestSupport.h"
 
@@ -8,6 +9,7 @@
 #include "Util/ConfigFile.h"
 
 #include <fstream>
+#include <sys/stat.h>
 #include <sstream>
 
 namespace {
@@ -250,6 +252,25 @@ TEST_F(FreeTypeFontTest, UnmappedUnitsAndFallbackGlyphs)
   // Surrogate halves are looked up one unit at a time, so a character beyond the first plane is found
   // in no face.
   EXPECT_EQ(0, arial->MeasureString(String("\xF0\x9F\x98\x80")));
+}
+
+TEST_F(FreeTypeFontTest, FontFileSearchInTheFontFolders)
+{
+  // The user's font folder comes first; the file name is the name, the style suffix and ".ttf".
+  hc::test::ScopedEnv home("HOME", hc::test::TempDir().c_str());
+  std::string folder = hc::test::TempDir() + "/.local";
+  ::mkdir(folder.c_str(), 0700);
+  ::mkdir((folder + "/share").c_str(), 0700);
+  ::mkdir((folder + "/share/fonts").c_str(), 0700);
+  const char* names[] = {"Arial.ttf", "Arial Bold.ttf", "Arial Italic.ttf", "Arial Bold Italic.ttf"};
+  for (const char* name : names)
+    hc::test::WriteFileBytes(folder + "/share/fonts/" + name, ReadAll(Liberation()));
+  for (int style = 0; style < 4; ++style)
+  {
+    Util::FilePath found = UI::FreeTypeFont::FindFontFile(String("Arial"), style & 1, style & 2);
+    EXPECT_EQ(folder + "/share/fonts/" + names[style], found.GetString().c_str());
+  }
+  EXPECT_TRUE(UI::FreeTypeFont::FindFontFile(String("Nowhere"), false, false).IsEmpty());
 }
 
 TEST_F(FreeTypeFontTest, FileGivenUsesItsFaceWithoutSearch)

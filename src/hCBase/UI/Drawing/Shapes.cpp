@@ -227,7 +227,10 @@ void RoundRectPixels(uint32* pixels, int stride, const Rect& clip, const Rect& r
     addSteps(rowsAt[i], clip.top, clip.bottom);
     addSteps(columnsAt[i], clip.left, clip.right);
   }
-  std::sort(steps, steps + stepCount);
+  // At most four ranges: put them in order by hand.
+  for (int a = 1; a < stepCount; ++a)
+    for (int b = a; b > 0 && steps[b] < steps[b - 1]; --b)
+      std::swap(steps[b], steps[b - 1]);
   long long next = 0;
   for (int index = 0; index < stepCount; ++index)
   {

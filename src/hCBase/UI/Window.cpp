@@ -88,6 +88,13 @@ Window::~Window()
       m_pParent->RemoveChildEntry(this);
       m_pParent->OnChildRemoved(this);
     }
+    else if (m_pParent)
+    {
+      // A parent being destroyed is not told, but its walk must not reach this window again (a sibling's
+      // destructor may have deleted it): the slot becomes null.
+      std::replace(m_pParent->m_children.begin(), m_pParent->m_children.end(), static_cast<Window*>(this),
+                   static_cast<Window*>(nullptr));
+    }
     if (m_pFrame)
       m_pFrame->OnWindowRemoved(this, true);
   }

@@ -276,6 +276,8 @@ void Frame::ForgetWindow(Window* window, bool leavingFrame)
     m_pendingFocus = nullptr;
   if (m_pCapture == window)
     m_pCapture = nullptr;
+  if (m_pDispatchCursorWindow == window)
+    m_pDispatchCursorWindow = nullptr;
   if (m_pFocusIndicator == window)
     m_pFocusIndicator = nullptr;
   if (m_pRootWindow == window && leavingFrame)
@@ -319,12 +321,17 @@ void Frame::OnWindowRemoved(Window* window, bool leavingFrame)
   for (Window* w : subtree)
     ForgetWindow(w, leavingFrame);
 
-  if (!m_bDestroying && !window->m_pParent)
-  {
-    auto entry = std::find(m_windows.begin(), m_windows.end(), window);
-    if (entry != m_windows.end())
-      m_windows.erase(entry);
-  }
+  if (window->m_pParent)
+    return;
+  auto entry = std::find(m_windows.begin(), m_windows.end(), window);
+  if (entry == m_windows.end())
+    return;
+  // While the frame is destroyed its walk keeps the indices: a window that goes meanwhile (deleted by
+  // another window's destructor) leaves a null slot, so the walk never deletes it a second time.
+  if (m_bDestroying)
+    *entry = nullptr;
+  else
+    m_windows.erase(entry);
 }
 
 // --- invalidation and painting --------------------------------------------------------------------------

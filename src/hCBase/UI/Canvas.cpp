@@ -4,7 +4,12 @@
 #include "UI/Text/FontDescription.h"
 #include "UI/Text/StringWidthCache.h"
 #include "UI/Text/TextBitmapCache.h"
+#include "UI/HostWindow.h"
+#include "UI/Palette.h"
+#include "UI/WidgetCreatorTable.h"
 #include "UI/Window.h"
+#include "UI/WindowFactory.h"
+#include "Util/PropertyTypeRegistry.h"
 #include "Util/ConfigFile.h"
 
 #include <algorithm>
@@ -35,10 +40,12 @@ Canvas::Canvas(String appName, int firstValue, int secondValue, String resourceF
       m_pStringWidthCache.reset(new StringWidthCache(this));
   }
   m_fallbackLoaded.assign(3, false);
+  InitFramework();
 }
 
 Canvas::~Canvas()
 {
+  ShutdownFramework();
   m_textFilter.clear();
   // The width cache saves itself as it goes; the fonts go before the cache of their pictures.
   m_pStringWidthCache.reset();

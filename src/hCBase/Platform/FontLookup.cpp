@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------
@@ -215,6 +216,12 @@ void LoadFaces(State& state)
   });
 }
 
+// A file removed since the list was made (a registered file, say) cannot be opened any more.
+bool FileExists(const FaceRecord& record)
+{
+  return ::access(record.face.m_sFile.c_str(), R_OK) == 0;
+}
+
 struct Style
 {
   bool bold = false;
@@ -232,7 +239,7 @@ const FaceRecord* FindInFamily(const State& state, const std::string& family, co
     if (std::find(record.families.begin(), record.families.end(), family) == record.families.end())
       continue;
     if (record.face.m_bBold != style.bold || record.face.m_bItalic != style.italic ||
-        record.face.m_bCondensed != style.condensed)
+        record.face.m_bCondensed != style.condensed || !FileExists(record))
       continue;
     int weightTarget = style.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
     int widthTarget = style.condensed ? FC_WIDTH_SEMICONDENSED : FC_WIDTH_NORMAL;
@@ -301,7 +308,7 @@ const FaceRecord* Find(const State& state, const std::string& name)
   if (name.empty())
     return nullptr;
   for (const FaceRecord& record : state.faces)
-    if (!record.postScriptName.empty() && record.postScriptName == name)
+    if (!record.postScriptName.empty() && record.postScriptName == name && FileExists(record))
       return &record;
 
   size_t dash = name.find('-');

@@ -383,6 +383,22 @@ checked_value<unsigned int> PopupMenuCocoa::TrackPopup(void* view, const UI::Poi
   TrackState state;
   const gulong handler = g_signal_connect(menu, "deactivate", G_CALLBACK(OnTrackedMenuDeactivate), &state);
   GdkEvent* trigger = gtk_get_current_event();
+  // Outside an event handler the menu is shown as if the left button had been pressed at the point.
+  if (!trigger)
+  {
+    trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(window));
+    trigger->button.send_event = TRUE;
+    trigger->button.time = gtk_get_current_event_time();
+    trigger->button.x = rect.x;
+    trigger->button.y = rect.y;
+    trigger->button.x_root = point.x;
+    trigger->button.y_root = point.y;
+    trigger->button.button = 1;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    if (seat)
+      gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
+  }
   gtk_menu_popup_at_rect(GTK_MENU(menu), window, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
   if (trigger)
     gdk_event_free(trigger);

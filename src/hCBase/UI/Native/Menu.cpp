@@ -1,5 +1,6 @@
 #include "UI/Native/Menu.h"
 
+#include "TestAutomation/ScopedEvent.h"
 #include "UI/Native/PopupMenu.h"
 
 #include <boost/make_shared.hpp>
@@ -34,7 +35,7 @@ Signal<>* Menu::GetHandler(unsigned int id)
 
 bool Menu::Invoke(unsigned int id)
 {
-  // HC-PENDING(automation): TestAutomation::ScopedEvent event("MenuInvoke", "Invoking", "Handled", id);
+  TestAutomation::ScopedEvent event("MenuInvoke", "Invoking", "Handled", id);
   auto handler = m_handlers.find(id);
   if (handler != m_handlers.end())
   {
@@ -51,13 +52,13 @@ bool Menu::Invoke(unsigned int id)
     if (menu && InvokeInMenu(*menu, id, 0))
       return true;
   }
-  // HC-PENDING(automation): event.SetEndState("Not Handled");
+  event.SetEndState("Not Handled");
   return false;
 }
 
 bool Menu::InvokeInMenu(PopupMenu& menu, unsigned int id, int depth)
 {
-  // HC-PENDING(automation): TestAutomation::ScopedEvent event("MenuInvoke", "Invoking", "Handled", id);
+  TestAutomation::ScopedEvent event("MenuInvoke", "Invoking", "Handled", id);
   if (depth < kMaxMenuDepth)
   {
     for (size_t i = 0; i < menu.m_items.size(); ++i)
@@ -75,7 +76,7 @@ bool Menu::InvokeInMenu(PopupMenu& menu, unsigned int id, int depth)
         return true;
     }
   }
-  // HC-PENDING(automation): event.SetEndState("Not Handled");
+  event.SetEndState("Not Handled");
   return false;
 }
 

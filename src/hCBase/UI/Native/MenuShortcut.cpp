@@ -1,5 +1,8 @@
 #include "UI/Native/MenuShortcut.h"
 
+#include "Platform/KeyvalTable.h"
+#include "UI/Keyboard.h"
+
 #include <gdk/gdk.h>
 
 namespace UI {
@@ -11,26 +14,13 @@ namespace {
 const int kKeyDelete = 46;
 const int kKeyBackspace = 8;
 
-// HC-PENDING(keyboard tables): replaced by the framework's tables once they land.
-unsigned int KeyCodeToCharacter(int keyCode)
-{
-  if ((keyCode >= 'A' && keyCode <= 'Z') || (keyCode >= '0' && keyCode <= '9'))
-    return static_cast<unsigned int>(keyCode);
-  return 0;
-}
-
-unsigned int CharacterToKeyval(unsigned int character)
-{
-  return gdk_unicode_to_keyval(character);
-}
-
 } // namespace
 
 unsigned int MenuShortcut::GetKeyval(int keyCode)
 {
   if (keyCode == 0)
     return 0;
-  unsigned int character = KeyCodeToCharacter(keyCode);
+  unsigned int character = UI::Keyboard::KeyCodeToMacCharacter(static_cast<unsigned int>(keyCode));
   if (character == 0)
     return 0;
   if (keyCode == kKeyDelete)
@@ -39,7 +29,7 @@ unsigned int MenuShortcut::GetKeyval(int keyCode)
     return GDK_KEY_BackSpace;
   if (character >= 'A' && character <= 'Z')
     character += 'a' - 'A';
-  return CharacterToKeyval(character);
+  return Platform::KeyvalTable::MacCharacterToKeyval(static_cast<uint16_t>(character));
 }
 
 unsigned int MenuShortcut::GetModifiers(int modifierMask)

@@ -1,7 +1,9 @@
 #include "UI/Native/MessageBox.h"
 
+#include "TestAutomation/DialogScope.h"
 #include "UI/Native/AlertButtons.h"
 #include "UI/Native/NestedLoop.h"
+#include "UI/PlatformSupport.h"
 #include "Util/SystemInfo.h"
 #include "Util/Time.h"
 
@@ -41,7 +43,13 @@ GtkWindow* FindOwnerWindow()
       owner = window;
   }
   g_list_free(windows);
-  // HC-PENDING(platform facade): else the main host window.
+  if (!owner)
+  {
+    GtkWidget* mainView = static_cast<GtkWidget*>(GetMainWindowContentView());
+    GtkWidget* toplevel = mainView ? gtk_widget_get_toplevel(mainView) : nullptr;
+    if (toplevel && GTK_IS_WINDOW(toplevel))
+      owner = GTK_WINDOW(toplevel);
+  }
   return owner;
 }
 
@@ -117,7 +125,7 @@ void ShowMessage(void*, const String& title, const String& message, int, unsigne
 {
   if (!Util::System::HasGraphicsContext())
     return;
-  (void)title; // HC-PENDING(automation): TestAutomation::DialogScope scope(title, message);
+  TestAutomation::DialogScope scope(title, message);
   RunAlert(message, iconKind, false, false, true, nullptr, false);
 }
 
@@ -125,7 +133,7 @@ bool AskOkCancel(void*, const String& title, const String& message, bool negativ
 {
   if (!Util::System::HasGraphicsContext())
     return false;
-  (void)title; // HC-PENDING(automation): TestAutomation::DialogScope scope(title, message);
+  TestAutomation::DialogScope scope(title, message);
   return RunAlert(message, iconKind, true, false, !negativeDefault, nullptr, false);
 }
 
@@ -133,7 +141,7 @@ bool AskYesNo(void*, const String& title, const String& message, bool negativeDe
 {
   if (!Util::System::HasGraphicsContext())
     return false;
-  (void)title; // HC-PENDING(automation): TestAutomation::DialogScope scope(title, message);
+  TestAutomation::DialogScope scope(title, message);
   return RunAlert(message, iconKind, true, true, !negativeDefault, nullptr, false);
 }
 
@@ -142,7 +150,7 @@ bool AskYesNoCancel(bool* cancelled, void*, const String& title, const String& m
 {
   if (!Util::System::HasGraphicsContext())
     return false;
-  (void)title; // HC-PENDING(automation): TestAutomation::DialogScope scope(title, message);
+  TestAutomation::DialogScope scope(title, message);
   return RunAlert(message, iconKind, true, true, !negativeDefault, cancelled, false);
 }
 
@@ -151,7 +159,7 @@ bool AskRetryCancel(void*, const String& title, const String& message, bool nega
 {
   if (!Util::System::HasGraphicsContext())
     return false;
-  (void)title; // HC-PENDING(automation): TestAutomation::DialogScope scope(title, message);
+  TestAutomation::DialogScope scope(title, message);
   return RunAlert(message, iconKind, true, false, !negativeDefault, nullptr, true);
 }
 

@@ -274,3 +274,30 @@ TEST(MenuModelTest, TrackPopupWithoutDisplayAnswersAbsent)
 }
 
 } // namespace
+
+#include "UI/Native/MenuShortcut.h"
+
+#include <gdk/gdk.h>
+
+namespace {
+
+TEST(MenuShortcutTest, KeyCodesBecomeKeyvalsThroughTheKeyboardTables)
+{
+  using UI::Native::MenuShortcut;
+  const std::pair<int, unsigned int> keys[] = {
+    { 'A', GDK_KEY_a },     { 'Q', GDK_KEY_q },           { '1', GDK_KEY_1 },          { 13, GDK_KEY_Return },
+    { 46, GDK_KEY_Delete }, { 8, GDK_KEY_BackSpace },     { 113, GDK_KEY_F2 },         { 37, GDK_KEY_Left },
+    { 0, 0 },               { 16, 0 /* Shift: no character */ },
+  };
+  for (const auto& key : keys)
+    EXPECT_EQ(MenuShortcut::GetKeyval(key.first), key.second) << key.first;
+
+  EXPECT_EQ(MenuShortcut::GetModifiers(0x20), static_cast<unsigned int>(GDK_CONTROL_MASK));
+  EXPECT_EQ(MenuShortcut::GetModifiers(0x08), static_cast<unsigned int>(GDK_SUPER_MASK));
+  EXPECT_EQ(MenuShortcut::GetModifiers(0x40), static_cast<unsigned int>(GDK_MOD1_MASK));
+  EXPECT_EQ(MenuShortcut::GetModifiers(0x10), static_cast<unsigned int>(GDK_SHIFT_MASK));
+  EXPECT_EQ(MenuShortcut::GetModifiers(true, true, true, true),
+            static_cast<unsigned int>(GDK_CONTROL_MASK | GDK_SUPER_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK));
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#include "Controller/EnumParam.h"
+
+namespace Controller {
+
+EnumParam::EnumParam() = default;
+
+EnumParam::~EnumParam() = default;
+
+} // namespace Controller

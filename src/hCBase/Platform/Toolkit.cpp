@@ -1,0 +1,21 @@
+#include "Platform/Toolkit.h"
+
+#include "Util/String.h"
+
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+namespace Platform {
+
+bool StartToolkit()
+{
+  if (gdk_display_get_default() == nullptr)
+  {
+    gdk_set_allowed_backends("x11");
+    gtk_init_check(nullptr, nullptr);
+  }
+  String::RestoreNumericLocale();
+  return gdk_display_get_default() != nullptr;
+}
+
+} // namespace Platform

@@ -1,42 +1,77 @@
 #pragma once
 
+#include "UI/Text/FontDescription.h"
 #include "Util/Point.h"
 #include "Util/Rect.h"
 #include "Util/String.h"
 #include "Util/Types.h"
 
-#include <vector>
+class NSFont;
+typedef struct _PangoAttrList PangoAttrList;
 
 namespace UI {
+
+class Canvas;
+class FreeTypeFont;
 
 namespace Native {
 class DIBSection;
 }
 
-// Stand-in until the font front-end lands: draws nothing, keeps each DrawString call so that tests
-// can check what the draw contexts pass, and answers m_drawStringResult (the empty rectangle unless a
-// test sets it).
+// A font of the canvas: measures and draws one line of text through the FreeType renderer or, when
+// that is forced, asked for or cannot open the font, through the system renderer (Pango on cairo).
+// Held by shared pointers in the canvas's font slots.
 class Font
 {
 public:
-  struct DrawStringCall
-  {
-    Point anchor;
-    String text;
-    uint32 rgb = 0;
-    uint8 alpha = 0;
-    Rect clip;
-    Native::DIBSection* surface = nullptr;
-    int hAlign = 0;
-    int vAlign = 0;
-    Rect box;
-  };
+  // Never fails: without a FreeType face the system renderer takes over.
+  Font(Canvas* canvas, const FontDescription& description);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
 
+  // Width in pixels of one line of text, through the canvas's width cache when it has one.
+  int GetStringWidth(const String& text);
+  // The same width without the cache.
+  int MeasureString(const String& text);
+
+  // Draws one line placed by the line box rule (FreeTypeFont::AlignLineBox). rgb is 0xAARRGGBB; the
+  // transparency comes from alpha. Returns the line box covered, or the empty rectangle when nothing
+  // was drawn, when the line came from the text bitmap cache, and always for the system renderer.
   Rect DrawString(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
                   Native::DIBSection& surface, int hAlign, int vAlign, const Rect& box);
 
-  std::vector<DrawStringCall> m_drawStringCalls;
-  Rect m_drawStringResult;
+  // The native font: the FreeType renderer's when there is one, else the system renderer's. The font
+  // keeps its reference.
+  NSFont* GetNSFont() const;
+
+  // The line height (what other code calls the font's height).
+  int GetHeight() const { return m_nLineHeight; }
+  const FontDescription& GetDescription() const { return m_description; }
+  bool UsesFreeType() const { return m_pFreeTypeFont != nullptr; }
+  FreeTypeFont* GetFreeTypeFont() const { return m_pFreeTypeFont; }
+
+  Canvas* m_pCanvas;
+  FontDescription m_description;
+  int m_nAscent = 1;
+  int m_nDescent = 1;
+  int m_nLineHeight = 1;
+  FreeTypeFont* m_pFreeTypeFont = nullptr;
+
+  // The system renderer: the native font, the text attributes (underline, last colour) and the set of
+  // characters that are never antialiased on their own.
+  NSFont* m_pNSFont = nullptr;
+  PangoAttrList* m_pAttributes = nullptr;
+  const char* m_pNoAntialiasChars = nullptr;
+
+private:
+  void InitNativeRenderer();
+  int MeasureNative(const String& text);
+  Rect DrawNative(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
+                  Native::DIBSection& surface, int hAlign, int vAlign, const Rect& box);
+  void ReleaseNative();
+  bool IsNativeAntialiased(const String& text) const;
+  String Filter(const String& text) const;
 };
 
 } // namespace UI

@@ -1,0 +1,425 @@
+#include "Platform/FontLookup.h"
+
+#include "Platform/Display.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------------
+// NSFont
+
+NSFont::NSFont(const Face& face, float pointSize)
+  : m_face(face)
+  , m_fPointSize(pointSize)
+  , m_pPangoDescription(pango_font_description_new())
+{
+  pango_font_description_set_family(m_pPangoDescription, face.m_sFamily.c_str());
+  pango_font_description_set_weight(m_pPangoDescription, face.m_bBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(m_pPangoDescription, face.m_bItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_stretch(m_pPangoDescription,
+                                     face.m_bCondensed ? PANGO_STRETCH_CONDENSED : PANGO_STRETCH_NORMAL);
+  // 72 dpi: a point is a pixel.
+  pango_font_description_set_absolute_size(m_pPangoDescription, static_cast<double>(pointSize) * PANGO_SCALE);
+}
+
+NSFont::~NSFont()
+{
+  pango_font_description_free(m_pPangoDescription);
+}
+
+NSFont* NSFont::Create(const Face& face, float pointSize)
+{
+  return new NSFont(face, pointSize);
+}
+
+void NSFont::Retain()
+{
+  m_nReferences.fetch_add(1);
+}
+
+void NSFont::Release()
+{
+  if (m_nReferences.fetch_sub(1) == 1)
+    delete this;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The lookup
+
+namespace Platform {
+namespace FontLookup {
+namespace {
+
+// Names the system's callers use that the installed packages answer under other families. An installed
+// font of the asked family always wins over its alias.
+struct Alias
+{
+  const char* name;
+  const char* family;
+};
+const Alias kAliases[] = {
+  {"arial", "Liberation Sans"},
+  {"helvetica", "Liberation Sans"},
+  {"courier", "Liberation Mono"},
+  {"arialunicodems", "DejaVu Sans"},
+  {"newgulim", "Droid Sans Fallback"},
+  {"microsoftjhenghei", "Droid Sans Fallback"},
+};
+
+// The same table for fontconfig's own matching (Pango asks it by family).
+const char kAliasConfig[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <alias binding="same"><family>Arial</family><accept><family>Liberation Sans</family></accept></alias>
+  <alias binding="same"><family>Helvetica</family><accept><family>Liberation Sans</family></accept></alias>
+  <alias binding="same"><family>Courier</family><accept><family>Liberation Mono</family></accept></alias>
+  <alias binding="same"><family>Arial Unicode MS</family><accept><family>DejaVu Sans</family></accept></alias>
+  <alias binding="same"><family>New Gulim</family><accept><family>Droid Sans Fallback</family></accept></alias>
+  <alias binding="same"><family>Microsoft JhengHei</family><accept><family>Droid Sans Fallback</family></accept></alias>
+</fontconfig>
+)";
+
+struct FaceRecord
+{
+  NSFont::Face face;
+  std::vector<std::string> families; // normalised
+  std::string postScriptName;        // normalised
+  int weight = FC_WEIGHT_REGULAR;
+  int width = FC_WIDTH_NORMAL;
+};
+
+struct State
+{
+  std::recursive_mutex lock;
+  FcConfig* config = nullptr;
+  PangoFontMap* fontMap = nullptr;
+  std::vector<FaceRecord> faces;
+  bool facesValid = false;
+  std::vector<std::string> registeredFiles;
+};
+
+State& GetState()
+{
+  static State state;
+  return state;
+}
+
+// Blanks removed, ASCII lower-cased: how names are compared.
+std::string Normalize(const char* text)
+{
+  std::string out;
+  for (const char* p = text; p != nullptr && *p != 0; ++p)
+  {
+    char c = *p;
+    if (c == ' ' || c == '\t')
+      continue;
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+FcConfig* EnsureConfig(State& state)
+{
+  if (state.config == nullptr)
+  {
+    // FcInitLoadConfigAndFonts reads FONTCONFIG_FILE when it is set, else the desktop's configuration.
+    state.config = FcInitLoadConfigAndFonts();
+    if (state.config != nullptr)
+      FcConfigParseAndLoadFromMemory(state.config, reinterpret_cast<const FcChar8*>(kAliasConfig), FcFalse);
+  }
+  return state.config;
+}
+
+void LoadFaces(State& state)
+{
+  if (state.facesValid)
+    return;
+  state.faces.clear();
+  state.facesValid = true;
+  FcConfig* config = EnsureConfig(state);
+  if (config == nullptr)
+    return;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_POSTSCRIPT_NAME, FC_WEIGHT, FC_SLANT,
+                                          FC_WIDTH, nullptr);
+  FcFontSet* set = FcFontList(config, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (set == nullptr)
+    return;
+  for (int i = 0; i < set->nfont; ++i)
+  {
+    FcPattern* font = set->fonts[i];
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    FaceRecord record;
+    record.face.m_sFile = String(reinterpret_cast<const char*>(file));
+    int index = 0;
+    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch)
+      record.face.m_nFaceIndex = index;
+    FcChar8* family = nullptr;
+    for (int f = 0; FcPatternGetString(font, FC_FAMILY, f, &family) == FcResultMatch; ++f)
+    {
+      if (f == 0)
+        record.face.m_sFamily = String(reinterpret_cast<const char*>(family));
+      record.families.push_back(Normalize(reinterpret_cast<const char*>(family)));
+    }
+    FcChar8* postScript = nullptr;
+    if (FcPatternGetString(font, FC_POSTSCRIPT_NAME, 0, &postScript) == FcResultMatch)
+    {
+      record.face.m_sPostScriptName = String(reinterpret_cast<const char*>(postScript));
+      record.postScriptName = Normalize(reinterpret_cast<const char*>(postScript));
+    }
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &record.weight);
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    FcPatternGetInteger(font, FC_WIDTH, 0, &record.width);
+    record.face.m_bBold = record.weight >= FC_WEIGHT_DEMIBOLD;
+    record.face.m_bItalic = slant != FC_SLANT_ROMAN;
+    record.face.m_bCondensed = record.width < FC_WIDTH_NORMAL;
+    state.faces.push_back(record);
+  }
+  FcFontSetDestroy(set);
+  // fontconfig lists in no promised order; ties between equal faces go the same way on every run.
+  std::sort(state.faces.begin(), state.faces.end(), [](const FaceRecord& a, const FaceRecord& b) {
+    int c = std::strcmp(a.face.m_sFile.c_str(), b.face.m_sFile.c_str());
+    return c != 0 ? c < 0 : a.face.m_nFaceIndex < b.face.m_nFaceIndex;
+  });
+}
+
+struct Style
+{
+  bool bold = false;
+  bool italic = false;
+  bool condensed = false;
+};
+
+// The face of a family with exactly the asked style, the closest weight and width winning.
+const FaceRecord* FindInFamily(const State& state, const std::string& family, const Style& style)
+{
+  const FaceRecord* best = nullptr;
+  int bestScore = INT_MAX;
+  for (const FaceRecord& record : state.faces)
+  {
+    if (std::find(record.families.begin(), record.families.end(), family) == record.families.end())
+      continue;
+    if (record.face.m_bBold != style.bold || record.face.m_bItalic != style.italic ||
+        record.face.m_bCondensed != style.condensed)
+      continue;
+    int weightTarget = style.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+    int widthTarget = style.condensed ? FC_WIDTH_SEMICONDENSED : FC_WIDTH_NORMAL;
+    int score = std::abs(record.weight - weightTarget) * 1000 + std::abs(record.width - widthTarget);
+    if (score < bestScore)
+    {
+      best = &record;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+bool FamilyExists(const State& state, const std::string& family)
+{
+  for (const FaceRecord& record : state.faces)
+    if (std::find(record.families.begin(), record.families.end(), family) != record.families.end())
+      return true;
+  return false;
+}
+
+// "Bold", "Italic", "Oblique", "Condensed" in any order; false for any other word.
+bool ParseStyle(std::string text, Style& style)
+{
+  if (EndsWith(text, "mt"))
+    text.resize(text.size() - 2);
+  static const char* const words[] = {"condensed", "bold", "italic", "oblique", "regular", "roman"};
+  while (!text.empty())
+  {
+    bool matched = false;
+    for (const char* word : words)
+    {
+      size_t length = std::strlen(word);
+      if (text.compare(0, length, word) == 0)
+      {
+        std::string w(word);
+        if (w == "condensed")
+          style.condensed = true;
+        else if (w == "bold")
+          style.bold = true;
+        else if (w == "italic" || w == "oblique")
+          style.italic = true;
+        text.erase(0, length);
+        matched = true;
+        break;
+      }
+    }
+    if (!matched)
+      return false;
+  }
+  return true;
+}
+
+const FaceRecord* FindFamilyOrAlias(const State& state, std::string family, const Style& style)
+{
+  if (FamilyExists(state, family))
+    return FindInFamily(state, family, style);
+  for (const Alias& alias : kAliases)
+    if (family == alias.name)
+      return FindInFamily(state, Normalize(alias.family), style);
+  return nullptr;
+}
+
+const FaceRecord* Find(const State& state, const std::string& name)
+{
+  if (name.empty())
+    return nullptr;
+  for (const FaceRecord& record : state.faces)
+    if (!record.postScriptName.empty() && record.postScriptName == name)
+      return &record;
+
+  size_t dash = name.find('-');
+  if (dash != std::string::npos)
+  {
+    Style style;
+    if (!ParseStyle(name.substr(dash + 1), style))
+      return nullptr;
+    return FindFamilyOrAlias(state, name.substr(0, dash), style);
+  }
+  if (const FaceRecord* found = FindFamilyOrAlias(state, name, Style()))
+    return found;
+  // "ArialMT": the PostScript name of a family's regular face.
+  if (EndsWith(name, "mt") && name.size() > 2)
+    return FindFamilyOrAlias(state, name.substr(0, name.size() - 2), Style());
+  return nullptr;
+}
+
+} // namespace
+
+FcConfig* GetConfig()
+{
+  State& state = GetState();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  return EnsureConfig(state);
+}
+
+PangoFontMap* GetPangoFontMap()
+{
+  State& state = GetState();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  if (state.fontMap == nullptr)
+  {
+    state.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (state.fontMap != nullptr && PANGO_IS_FC_FONT_MAP(state.fontMap) && EnsureConfig(state) != nullptr)
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(state.fontMap), state.config);
+  }
+  return state.fontMap;
+}
+
+NSFont* FontWithName(const String& name, float pointSize)
+{
+  State& state = GetState();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  LoadFaces(state);
+  const FaceRecord* found = Find(state, Normalize(name.c_str()));
+  return found != nullptr ? NSFont::Create(found->face, pointSize) : nullptr;
+}
+
+String GetSystemFontFamily()
+{
+  String family("Sans");
+  if (Platform::HasDisplay())
+  {
+    GtkSettings* settings = gtk_settings_get_default();
+    gchar* fontName = nullptr;
+    if (settings != nullptr)
+      g_object_get(settings, "gtk-font-name", &fontName, nullptr);
+    if (fontName != nullptr)
+    {
+      PangoFontDescription* description = pango_font_description_from_string(fontName);
+      const char* named = pango_font_description_get_family(description);
+      if (named != nullptr && *named != 0)
+        family = String(named);
+      pango_font_description_free(description);
+      g_free(fontName);
+    }
+  }
+  return family;
+}
+
+NSFont* SystemFontOfSize(float pointSize)
+{
+  String family = GetSystemFontFamily();
+  State& state = GetState();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  LoadFaces(state);
+  if (const FaceRecord* found = FindFamilyOrAlias(state, Normalize(family.c_str()), Style()))
+    return NSFont::Create(found->face, pointSize);
+  // A generic name such as "Sans": fontconfig's own substitution decides, as for every desktop program.
+  FcConfig* config = EnsureConfig(state);
+  if (config == nullptr)
+    return nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPatternDestroy(pattern);
+  NSFont* font = nullptr;
+  FcChar8* file = nullptr;
+  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+  {
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    for (const FaceRecord& record : state.faces)
+      if (record.face.m_sFile == String(reinterpret_cast<const char*>(file)) && record.face.m_nFaceIndex == index)
+      {
+        font = NSFont::Create(record.face, pointSize);
+        break;
+      }
+  }
+  if (match != nullptr)
+    FcPatternDestroy(match);
+  if (font == nullptr && !state.faces.empty())
+    font = NSFont::Create(state.faces.front().face, pointSize);
+  return font;
+}
+
+bool RegisterFontFile(const String& path)
+{
+  State& state = GetState();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  FcConfig* config = EnsureConfig(state);
+  if (config == nullptr || path.IsEmpty())
+    return false;
+  std::string file(path.c_str());
+  if (std::find(state.registeredFiles.begin(), state.registeredFiles.end(), file) != state.registeredFiles.end())
+    return true;
+  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))
+    return false;
+  state.registeredFiles.push_back(file);
+  state.facesValid = false;
+  if (state.fontMap != nullptr && PANGO_IS_FC_FONT_MAP(state.fontMap))
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(state.fontMap));
+  return true;
+}
+
+} // namespace FontLookup
+} // namespace Platform

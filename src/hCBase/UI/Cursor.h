@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Util/Point.h"
+#include "Util/String.h"
+
+#include <memory>
+
+namespace UI {
+
+// A native cursor object made from the program's own images; the native layer derives from it and
+// releases its native resource when the last cursor value that shares it goes.
+class CustomCursorResource
+{
+public:
+  virtual ~CustomCursorResource() = default;
+};
+
+class Cursor;
+
+// What the cursor values ask of the window system. The native layer installs one; without it cursors
+// are remembered but nothing is shown, and the mouse is at (0, 0).
+class CursorPlatform
+{
+public:
+  virtual ~CursorPlatform() = default;
+  // Makes the cursor current; called only when it differs from the current one.
+  virtual void SetCurrentCursor(const Cursor& cursor) = 0;
+  // The mouse position in screen coordinates, origin at the top left of the first screen.
+  virtual Point GetMousePosition() = 0;
+};
+
+// A mouse-cursor value: one of the standard kinds, or a custom cursor made from the program's images.
+class Cursor
+{
+public:
+  enum Type
+  {
+    kArrow = 0,
+    kBusy = 1,
+    kPointingHand = 2,
+    kOpenHand = 3,
+    kClosedHand = 4,
+    kResizeUpDown = 5,
+    kDragHand = 6,
+    kResizeLeftRight = 7,
+    kInvisible = 8,
+    kIBeam = 9,
+    kInvisibleOffset = 10,
+    kCrosshair = 11,
+    kZoomIn = 12,
+    kZoomOut = 13,
+    kTextInsert = 14,
+    kHorizontalBar = 15,
+    kThinCross = 16,
+    kHand = 17,
+    kGrab = 18,
+    kCurvedArrow = 19,
+    kPen = 20,
+    kNamedCustom = 21
+  };
+
+  Cursor() = default;
+  explicit Cursor(int type, int variant = 0);
+  Cursor(const String& name, std::shared_ptr<CustomCursorResource> resource);
+
+  bool operator==(const Cursor& other) const;
+  bool operator!=(const Cursor& other) const { return !(*this == other); }
+
+  // Makes this cursor current unless the current one already equals it.
+  void Set() const;
+  static void SetArrow();
+  static Point GetPosition();
+
+  int GetType() const { return m_cursorType; }
+  int GetVariant() const { return m_variant; }
+  const String& GetName() const { return m_name; }
+  const std::shared_ptr<CustomCursorResource>& GetCustomCursor() const { return m_pCustomCursor; }
+
+  // The window system's side; null removes it. The caller keeps ownership.
+  static void SetPlatform(CursorPlatform* platform);
+  static CursorPlatform* GetPlatform();
+  // The cursor last made current through Set or SetArrow.
+  static const Cursor& GetCurrent();
+
+  int m_cursorType = kArrow;
+  String m_name;
+  std::shared_ptr<CustomCursorResource> m_pCustomCursor;
+  int m_variant = 0;
+};
+
+} // namespace UI

@@ -1,0 +1,362 @@
+#include "UI/LayoutFile.h"
+
+#include "UI/Canvas.h"
+#include "UI/Controls/CheckBox.h"
+#include "UI/Controls/ComboBox.h"
+#include "UI/Controls/Edit.h"
+#include "UI/Controls/ListBox.h"
+#include "UI/Controls/PixmapButton.h"
+#include "UI/Controls/PushButton.h"
+#include "UI/DialogBase.h"
+#include "UI/Frame.h"
+#include "UI/Window.h"
+#include "UI/WindowFactory.h"
+#include "Util/Exception.h"
+#include "Util/File.h"
+#include "Util/FilePath.h"
+#include "Util/PropertyTypeRegistry.h"
+#include "Util/ResourceManager.h"
+#include "Util/TinyXML/tinyxml.h"
+
+#include <cstring>
+#include <vector>
+
+namespace UI {
+
+namespace {
+
+// There is no log: a message is composed for a debugger and dropped.
+void Drop(const String& message)
+{
+  (void)message;
+}
+
+bool IsAlwaysWrittenInFull(Window* window)
+{
+  return dynamic_cast<CheckBox*>(window) || dynamic_cast<ComboBox*>(window) || dynamic_cast<Edit*>(window) ||
+         dynamic_cast<ListBox*>(window) || dynamic_cast<PixmapButton*>(window) || dynamic_cast<PushButton*>(window);
+}
+
+bool IsDialog(Window* window)
+{
+  return dynamic_cast<Dialog::Base*>(window) != nullptr;
+}
+
+Util::PropertyTypeRegistry* GetRegistry(Frame* frame)
+{
+  Canvas* canvas = frame ? frame->GetCanvas() : nullptr;
+  return canvas ? canvas->GetPropertyTypes() : nullptr;
+}
+
+// A decimal number; absent for a missing, empty or non-numeric text.
+checked_value<int> ReadInt(const hCTiXmlElement* element, const char* name)
+{
+  const String text = element->GetAttributeString(name, true);
+  if (text.IsEmpty())
+    return checked_value<int>();
+  return text.ToInt(10);
+}
+
+} // namespace
+
+String LayoutFile::GetRootElementName()
+{
+  return String("%1-%2").Arg("hCCanvasLayout").Arg(kFormatVersion);
+}
+
+// --- writing ------------------------------------------------------------------------------------------
+
+bool LayoutFile::Write(const Util::FolderPath& folder, const String& fileName, Frame* frame, Window* root,
+                       bool withRect)
+{
+  hCTiXmlDocument document;
+  document.LinkEndChild(new hCTiXmlDeclaration("1.0", "", "yes"));
+  hCTiXmlElement* rootElement = static_cast<hCTiXmlElement*>(
+    document.LinkEndChild(new hCTiXmlElement(GetRootElementName().c_str())));
+  if (!rootElement)
+    return false;
+
+  std::vector<Window*> windows;
+  if (root)
+  {
+    if (withRect && root->m_layoutMode != 3)
+      WriteRect(root, rootElement);
+    WriteMetrics(root, rootElement);
+    WriteProperties(frame, root, rootElement);
+    windows = root->m_children;
+  }
+  else if (frame)
+  {
+    windows = frame->GetWindows();
+  }
+  for (Window* window : windows)
+  {
+    if (window && !IsDialog(window) && window->m_layoutMode != 4)
+      WriteChild(frame, window, rootElement, true);
+  }
+
+  const String path = folder.GetFilePath(fileName).GetString();
+  if (!document.SaveFile(path.c_str()))
+  {
+    Drop(String("Can't save XML file %1").Arg(path));
+    return false;
+  }
+  return true;
+}
+
+void LayoutFile::WriteChild(Frame* frame, Window* window, hCTiXmlElement* parent, bool topLevel)
+{
+  const int mode = window->m_layoutMode;
+  bool full;
+  if (topLevel)
+    full = true;
+  else if (mode == 4)
+    full = false;
+  else if (IsAlwaysWrittenInFull(window))
+    full = true;
+  else
+    full = mode == 1 || mode == 2 || mode == 3 || mode == 5;
+
+  checked_value<String> typeName;
+  if (full && mode == 5)
+  {
+    Canvas* canvas = frame ? frame->GetCanvas() : nullptr;
+    if (canvas && canvas->GetWindowFactory())
+      typeName = canvas->GetWindowFactory()->GetTypeName(window);
+    if (!typeName.IsValid())
+      Drop(String("Child %1 did not have its type registered with the WindowFactory").Arg(window->GetName()));
+  }
+
+  // A run-time window whose class the factory does not know cannot be created again by a reader, so it
+  // is written as a plain full "Child".
+  const bool newChild = full && mode == 5 && typeName.IsValid();
+  hCTiXmlElement* element =
+    static_cast<hCTiXmlElement*>(parent->LinkEndChild(new hCTiXmlElement(newChild ? "NewChild" : "Child")));
+  element->SetAttribute("Name", window->GetName().c_str());
+  if (full)
+  {
+    if (newChild)
+      element->SetAttribute("Type", typeName.GetValue().c_str());
+    WriteRect(window, element);
+    if (mode != 3)
+    {
+      WriteMetrics(window, element);
+      WriteProperties(frame, window, element);
+    }
+  }
+  if (mode != 3 && mode != 4)
+  {
+    for (Window* child : window->m_children)
+    {
+      if (child && !IsDialog(child))
+        WriteChild(frame, child, element, false);
+    }
+  }
+  if (element->GetAttributeString("X", true).IsEmpty() && !element->FirstChildElement())
+    parent->RemoveChild(element);
+}
+
+void LayoutFile::WriteRect(Window* window, hCTiXmlElement* element)
+{
+  const Rect& rect = window->m_rect;
+  element->SetAttribute("X", rect.left);
+  element->SetAttribute("Y", rect.top);
+  element->SetAttribute("Width", rect.right - rect.left + 1);
+  element->SetAttribute("Height", rect.bottom - rect.top + 1);
+}
+
+void LayoutFile::WriteMetrics(Window* window, hCTiXmlElement* element)
+{
+  for (size_t i = 0; i < window->m_metrics.size(); ++i)
+    element->SetAttribute(String("Metric%1").Arg(static_cast<unsigned int>(i)).c_str(), window->m_metrics[i]);
+}
+
+void LayoutFile::WriteProperties(Frame* frame, Window* window, hCTiXmlElement* element)
+{
+  Util::PropertyTypeRegistry* registry = GetRegistry(frame ? frame : window->GetFrame());
+  if (!registry)
+    return;
+  std::vector<Util::PropertyTypeRegistry::SerializedProperty> properties;
+  registry->SerializeAll(*window, properties);
+  for (const auto& property : properties)
+  {
+    if (property.name.IsEmpty() || property.typeName.IsEmpty())
+      continue;
+    hCTiXmlElement* entry = static_cast<hCTiXmlElement*>(element->LinkEndChild(new hCTiXmlElement("Property")));
+    entry->SetAttribute("Name", property.name.c_str());
+    entry->SetAttribute("Type", property.typeName.c_str());
+    entry->SetAttribute("Value", property.value.IsNull() ? "" : property.value.c_str());
+  }
+}
+
+// --- reading ------------------------------------------------------------------------------------------
+
+bool LayoutFile::Read(const Util::FolderPath& folder, const String& fileName, Frame* frame, Window* root)
+{
+  std::vector<char> buffer;
+  const Util::FilePath path = folder.GetFilePath(fileName);
+  if (!folder.IsEmpty() && Util::File::Exists(path))
+  {
+    try
+    {
+      Util::File file(path);
+      file.Open(Util::File::OpenFlags::Read);
+      const checked_value<unsigned long long> size = file.GetSize();
+      if (!size.IsValid() || size.GetValue() == 0 || size.GetValue() > 0x7FFFFFFFull)
+        return false;
+      buffer.resize(static_cast<size_t>(size.GetValue()) + 1, '\0');
+      file.Read(buffer.data(), static_cast<uint32_t>(size.GetValue()));
+      file.Close();
+    }
+    catch (const Util::Exception::FileIO&)
+    {
+      return false;
+    }
+  }
+  else
+  {
+    const char* data = nullptr;
+    uint32_t size = 0;
+    Util::ResourceManager::Instance().Get(fileName, data, size);
+    if (!data || size == 0)
+      return false;
+    buffer.assign(data, data + size);
+    buffer.push_back('\0');
+  }
+  return ReadFromText(buffer.data(), frame, root);
+}
+
+bool LayoutFile::ReadFromText(const char* text, Frame* frame, Window* root)
+{
+  hCTiXmlDocument document;
+  document.Parse(text);
+  if (document.Error())
+    return false;
+  const hCTiXmlElement* rootElement = document.FirstChildElement();
+  if (!rootElement)
+    return false;
+  if (GetRootElementName() != rootElement->Value())
+  {
+    Drop(String("Invalid document type: %1").Arg(rootElement->Value()));
+    return false;
+  }
+
+  if (root)
+  {
+    ReadMetrics(root, rootElement);
+    if (!rootElement->GetAttributeString("X", true).IsEmpty())
+      ReadRect(root, rootElement);
+  }
+  for (const hCTiXmlElement* element = rootElement->FirstChildElement(); element;
+       element = element->NextSiblingElement())
+  {
+    const char* name = element->Value();
+    if (std::strcmp(name, "Child") == 0 || std::strcmp(name, "NewChild") == 0)
+      ReadChild(frame, root, element);
+    else if (std::strcmp(name, "Property") == 0)
+    {
+      // A frame's layout has no window to hold a property of the root.
+      if (root)
+        ReadProperty(frame, root, element);
+    }
+    else
+      Drop(String("Unknown element \"%1\"").Arg(name));
+  }
+  return true;
+}
+
+void LayoutFile::ReadChild(Frame* frame, Window* parent, const hCTiXmlElement* element)
+{
+  String name = element->GetAttributeString("Name", true);
+  if (name.IsEmpty())
+  {
+    const hCTiXmlNode* first = element->FirstChild();
+    if (first && first->Type() == hCTiXmlNode::TEXT)
+      name = String(first->Value());
+    if (name.IsEmpty())
+      return;
+  }
+
+  Window* window = nullptr;
+  if (std::strcmp(element->Value(), "Child") == 0)
+  {
+    window = parent ? parent->FindChild(name) : (frame ? frame->FindWindow(name) : nullptr);
+    if (!window)
+    {
+      Drop(String("Child %1 not found").Arg(name));
+      return;
+    }
+  }
+  else
+  {
+    const String type = element->GetAttributeString("Type", true);
+    if (type.IsEmpty())
+      return;
+    Canvas* canvas = frame ? frame->GetCanvas() : nullptr;
+    WindowFactory* factory = canvas ? canvas->GetWindowFactory() : nullptr;
+    if (factory)
+      window = factory->Create(type, frame, parent, &name);
+    if (!window)
+    {
+      Drop(String("Could not create child %1 of type %2").Arg(name).Arg(type));
+      return;
+    }
+    window->m_layoutMode = 5;
+  }
+
+  if (!element->GetAttributeString("X", true).IsEmpty())
+  {
+    ReadRect(window, element);
+    ReadMetrics(window, element);
+  }
+
+  std::vector<const hCTiXmlElement*> properties;
+  for (const hCTiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+  {
+    const char* childName = child->Value();
+    if (std::strcmp(childName, "Child") == 0 || std::strcmp(childName, "NewChild") == 0)
+      ReadChild(frame, window, child);
+    else if (std::strcmp(childName, "Property") == 0)
+      properties.push_back(child);
+  }
+  for (const hCTiXmlElement* property : properties)
+    ReadProperty(frame, window, property);
+}
+
+void LayoutFile::ReadRect(Window* window, const hCTiXmlElement* element)
+{
+  const int x = ReadInt(element, "X").GetValueOr(0);
+  const int y = ReadInt(element, "Y").GetValueOr(0);
+  const int width = ReadInt(element, "Width").GetValueOr(0);
+  const int height = ReadInt(element, "Height").GetValueOr(0);
+  window->SetRect(x, y, width, height);
+  window->m_layoutRect = window->m_rect;
+}
+
+void LayoutFile::ReadMetrics(Window* window, const hCTiXmlElement* element)
+{
+  for (unsigned int i = 0;; ++i)
+  {
+    const checked_value<int> value = ReadInt(element, String("Metric%1").Arg(i).c_str());
+    if (!value.IsValid())
+      return;
+    window->SetMetric(i, value.GetValue(), true);
+  }
+}
+
+void LayoutFile::ReadProperty(Frame* frame, Window* window, const hCTiXmlElement* element)
+{
+  if (!window)
+    return;
+  const String type = element->GetAttributeString("Type", true);
+  const String name = element->GetAttributeString("Name", true);
+  if (type.IsEmpty() || name.IsEmpty())
+    return;
+  Util::PropertyTypeRegistry* registry = GetRegistry(frame ? frame : window->GetFrame());
+  if (!registry)
+    return;
+  if (!registry->Deserialize(*window, name, type, element->GetAttributeString("Value", true)))
+    Drop(String("Unhandled property type \"%1\"").Arg(type));
+}
+
+} // namespace UI

@@ -14,10 +14,23 @@ namespace {
 
 const char* const kActionKey = "hc-application-action";
 
-std::vector<GtkWidget*>& InstalledItems()
+std::vector<void*>& InstalledItems()
 {
-  static std::vector<GtkWidget*> items;
+  static std::vector<void*> items;
   return items;
+}
+
+// The application's menus live in a bar of their own that is never shown: the process's visible bar
+// carries only the menus that host windows put there, so a window without such menus keeps its look.
+GtkWidget* HolderBar()
+{
+  static GtkWidget* holder = nullptr;
+  if (!holder)
+  {
+    holder = gtk_menu_bar_new();
+    g_object_ref_sink(holder);
+  }
+  return holder;
 }
 
 unsigned int GetModifiers(unsigned int modifiers)
@@ -102,21 +115,23 @@ GtkWidget* MakeItem(const ApplicationMenuItem& record)
 
 void ApplicationMenuBar::Install(const std::vector<ApplicationMenuItem>& items)
 {
-  GtkWidget* bar = MainMenuBar::GetWidget();
-  if (!bar)
+  if (!MainMenuBar::GetWidget())
     return;
-  for (GtkWidget* old : InstalledItems())
-    gtk_widget_destroy(old);
+  GtkWidget* bar = HolderBar();
+  for (void* old : InstalledItems())
+    gtk_widget_destroy(static_cast<GtkWidget*>(old));
   InstalledItems().clear();
-  // The application's menus come first, as the application menu does on the desktop it was made for.
-  int position = 0;
   for (const ApplicationMenuItem& record : items)
   {
     GtkWidget* item = MakeItem(record);
-    gtk_menu_shell_insert(GTK_MENU_SHELL(bar), item, position++);
+    gtk_menu_shell_append(GTK_MENU_SHELL(bar), item);
     InstalledItems().push_back(item);
   }
-  MainMenuBar::OnChanged();
+}
+
+const std::vector<void*>& ApplicationMenuBar::GetItems()
+{
+  return InstalledItems();
 }
 
 bool ApplicationMenuBar::ValidateMenuItem()

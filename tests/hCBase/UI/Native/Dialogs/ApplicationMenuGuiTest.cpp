@@ -29,10 +29,8 @@ TEST_F(ApplicationMenuGuiTest, QuitShortcutRunsUnlessAModalWindowIsActive)
   appMenu.m_submenu.push_back(quit);
   UI::Native::ApplicationMenuBar::Install({ appMenu });
 
-  GList* barItems = gtk_container_get_children(GTK_CONTAINER(UI::Native::MainMenuBar::GetWidget()));
-  ASSERT_NE(barItems, nullptr);
-  EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(barItems->data)), "CrashReporter");
-  g_list_free(barItems);
+  ASSERT_EQ(UI::Native::ApplicationMenuBar::GetItems().size(), 1u);
+  EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(UI::Native::ApplicationMenuBar::GetItems()[0])), "CrashReporter");
 
   // A window made by anyone gets the group when it maps.
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -5,6 +5,7 @@
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
+#include "UI/Native/Utf8Validator.h"
 #include "UI/PlatformSupport.h"
 
 #include <gtk/gtk.h>
@@ -85,7 +86,7 @@ String NativeMultilineTextBox::GetText() const
   gtk_text_buffer_get_bounds(buffer, &start, &end);
   gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
   // The whole text, however long: a comment is never dropped for its size.
-  String result(text, static_cast<uint32_t>(std::strlen(text)));
+  String result(text, 0xFFFFFFFFu);
   g_free(text);
   return result;
 }
@@ -95,11 +96,13 @@ void NativeMultilineTextBox::SetText(const String& text)
   GtkWidget* textView = GetTextView();
   if (!textView)
     return;
+  // The visible text ends at the first zero byte, as everywhere else.
   const char* bytes = text.c_str();
-  const char* end = nullptr;
-  if (!g_utf8_validate(bytes, -1, &end))
-    end = bytes;
-  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(textView)), bytes, static_cast<gint>(end - bytes));
+  const void* zero = std::memchr(bytes, 0, text.Length());
+  size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : text.Length();
+  if (!Native::Utf8Validator::IsValid(bytes, length))
+    length = 0;
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(textView)), bytes, static_cast<gint>(length));
 }
 
 bool NativeMultilineTextBox::IsEditable() const

@@ -790,6 +790,13 @@ void HostWindowCocoa::StartFileDrag(const String& path, const Point& screenPoint
 
 // --- idle timer ------------------------------------------------------------------------------------
 
+void HostWindowCocoa::SetCodeToken(boost::shared_ptr<CanvasUICodeToken> token)
+{
+  HostWindow::SetCodeToken(token);
+  if (m_pIdleTimer)
+    m_pIdleTimer->SetCodeToken(token);
+}
+
 void HostWindowCocoa::StartIdleTimer(int intervalMs)
 {
   if (!m_pFrame)

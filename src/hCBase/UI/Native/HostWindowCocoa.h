@@ -59,6 +59,7 @@ public:
   void ApplyClientRect() override;
   void OnDestroying() override;
 
+  void SetCodeToken(boost::shared_ptr<CanvasUICodeToken> token) override;
   void StartIdleTimer(int intervalMs) override;
   void SetIdleTimerInterval(int intervalMs) override;
   void StopIdleTimer() override;

@@ -131,6 +131,7 @@ int UpdateTimer::Dispatch(GSource* source, int (*)(void*), void*)
   if (pTimer->m_nextReadyUs <= now)
     pTimer->m_nextReadyUs += ((now - pTimer->m_nextReadyUs) / interval + 1) * interval;
   g_source_set_ready_time(source, pTimer->m_nextReadyUs);
+  ++pTimer->m_uTicks;
   pTimer->OnTick();
   return G_SOURCE_CONTINUE;
 }

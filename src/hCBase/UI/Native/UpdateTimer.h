@@ -41,6 +41,8 @@ public:
 
   bool IsRunning() const { return m_bRunning; }
   int GetInterval() const { return m_nIntervalMs; }
+  // How many ticks the source has run, nested ones included (diagnostics and tests).
+  unsigned long GetTickCount() const { return m_uTicks; }
 
 private:
   struct Source;
@@ -55,6 +57,7 @@ private:
   bool m_bRunning = false;
   GSource* m_timer = nullptr;
   int64_t m_nextReadyUs = 0;
+  unsigned long m_uTicks = 0;
   // Expires with the timer, so a tick whose hook deleted the owner (and with it this timer) ends
   // without touching either.
   std::shared_ptr<bool> m_pAlive;

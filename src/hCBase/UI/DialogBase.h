@@ -80,8 +80,8 @@ public:
   Signal<> m_shown;
   Signal<> m_hidden;
 
-  static const unsigned int kDefaultBackgroundColor = 0xE1505050u;
-  static const unsigned int kDefaultForegroundColor = 0xFF919191u;
+  static constexpr unsigned int kDefaultBackgroundColor = 0xE1505050u;
+  static constexpr unsigned int kDefaultForegroundColor = 0xFF919191u;
   static const int kTitleBarHeight = 6;
 
 protected:

@@ -8,8 +8,8 @@ namespace UI::Native {
 
 // The monitors as the display functions see them: each one's full bounds and its usable area (the
 // workarea, without panels and docks), in X root coordinates, in the system's order. The primary
-// monitor, else the first, is the main display. The answers are pure functions of this list, so tests
-// run them on made-up layouts.
+// monitor, else the first, is the main display. The display functions read it through the lister the
+// native layer installs (UI::Native::SetDisplayLister).
 class DisplayLayout
 {
 public:
@@ -29,11 +29,10 @@ public:
   const std::vector<Display>& GetDisplays() const { return m_displays; }
   int GetMainIndex() const { return m_mainIndex; }
 
-  // The usable area of the display that shows the largest part of rect (the first on a tie); the main
-  // display's for a rectangle that meets no display; rect itself when there is no display.
-  Rect GetDisplayRectForRect(const Rect& rect) const;
-  // rect shrunk to that display where it is larger, then moved the least distance onto it.
-  Rect ConstrainRectToDisplay(const Rect& rect) const;
+  // The usable areas, the main display first and the others in the system's order; false without any.
+  bool ListUsableMainFirst(std::vector<Rect>& displays) const;
+  // The main display's usable area (the first screen's visible frame); empty without a display.
+  Rect GetMainUsable() const;
 
 private:
   std::vector<Display> m_displays;

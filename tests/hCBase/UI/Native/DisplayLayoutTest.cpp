@@ -1,3 +1,4 @@
+#include "UI/DisplayGeometry.h"
 #include "UI/Native/DisplayLayout.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,24 @@ DisplayLayout TwoDisplays(int mainIndex = 0)
                        mainIndex);
 }
 
+// The display functions read the layout through the lister the native layer installs.
+class ListedLayout
+{
+public:
+  explicit ListedLayout(const DisplayLayout& layout)
+  {
+    UI::Native::SetDisplayLister([layout](std::vector<Rect>& displays) { return layout.ListUsableMainFirst(displays); });
+  }
+  ~ListedLayout() { UI::Native::SetDisplayLister(UI::Native::DisplayLister()); }
+  Rect GetDisplayRectForRect(const Rect& rect) const { return UI::Native::GetDisplayRectForRect(rect); }
+  Rect ConstrainRectToDisplay(const Rect& rect) const { return UI::Native::ConstrainRectToDisplay(rect); }
+};
+
 } // namespace
 
-TEST(DisplayLayoutTest, DisplayForRectTakesTheLargestShareTheFirstOnATieAndTheMainOneForNothing)
+TEST(DisplayLayoutTest, DisplayForRectTakesTheLargestShareAndTheMainOneOnATieOrForNothing)
 {
-  const DisplayLayout layout = TwoDisplays();
+  const ListedLayout layout(TwoDisplays());
   struct Case
   {
     const char* what;
@@ -32,20 +46,24 @@ TEST(DisplayLayoutTest, DisplayForRectTakesTheLargestShareTheFirstOnATieAndTheMa
     {"empty rect", Rect(0, -1, 0, -1), Rect(0, 1439, 22, 899)},
     {"inside the first", Rect(100, 299, 100, 199), Rect(0, 1439, 22, 899)},
     {"mostly on the second", Rect(1400, 1599, 100, 199), Rect(1440, 2719, 0, 1023)},
-    {"equal shares", Rect(1340, 1539, 100, 199), Rect(0, 1439, 22, 899)},
+    {"equal shares go to the main display", Rect(1340, 1539, 100, 199), Rect(0, 1439, 22, 899)},
     {"off every display", Rect(5000, 5099, 5000, 5099), Rect(0, 1439, 22, 899)},
     {"below the first, on the second", Rect(1000, 1999, 950, 999), Rect(1440, 2719, 0, 1023)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, layout.GetDisplayRectForRect(c.rect)) << c.what;
 
-  EXPECT_EQ(Rect(1440, 2719, 0, 1023), TwoDisplays(1).GetDisplayRectForRect(Rect(0, -1, 0, -1)));
-  EXPECT_EQ(Rect(3, 4, 5, 6), DisplayLayout().GetDisplayRectForRect(Rect(3, 4, 5, 6)));
+  {
+    const ListedLayout secondIsMain(TwoDisplays(1));
+    EXPECT_EQ(Rect(1440, 2719, 0, 1023), secondIsMain.GetDisplayRectForRect(Rect(0, -1, 0, -1)));
+  }
+  const ListedLayout none{DisplayLayout()};
+  EXPECT_EQ(Rect(3, 4, 5, 6), none.GetDisplayRectForRect(Rect(3, 4, 5, 6)));
 }
 
 TEST(DisplayLayoutTest, ConstrainShrinksThenMovesTheLeastDistance)
 {
-  const DisplayLayout layout = TwoDisplays();
+  const ListedLayout layout(TwoDisplays());
   struct Case
   {
     const char* what;
@@ -62,5 +80,6 @@ TEST(DisplayLayoutTest, ConstrainShrinksThenMovesTheLeastDistance)
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, layout.ConstrainRectToDisplay(c.rect)) << c.what;
-  EXPECT_EQ(Rect(-50, 149, 10, 109), DisplayLayout().ConstrainRectToDisplay(Rect(-50, 149, 10, 109)));
+  const ListedLayout none{DisplayLayout()};
+  EXPECT_EQ(Rect(-50, 149, 10, 109), none.ConstrainRectToDisplay(Rect(-50, 149, 10, 109)));
 }

@@ -20,6 +20,7 @@ const KeyvalCharacter kSpecialKeys[] = {
   { GDK_KEY_ISO_Left_Tab, 25 },
   { GDK_KEY_Return, 13 },
   { GDK_KEY_KP_Enter, 3 },
+  { GDK_KEY_Linefeed, 10 },
   { GDK_KEY_Escape, 27 },
   { GDK_KEY_BackSpace, 127 },
   { GDK_KEY_Delete, 0xF728 },

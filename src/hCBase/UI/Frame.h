@@ -97,6 +97,7 @@ public:
   void Draw() { Paint(true); }
   void RequestRepaint();
   void SetBackgroundColor(checked_value<unsigned int> argb) { m_backgroundColor = argb; }
+  checked_value<unsigned int> GetBackgroundColor() const { return m_backgroundColor; }
   void SetBackgroundBitmap(boost::shared_ptr<DIBits> bitmap) { m_pBackgroundBitmap = bitmap; }
 
   // --- layouts, translation, designer, accessibility, key-value coding ----------------------------
@@ -251,6 +252,8 @@ public:
   bool m_bHoverUpdatePending = false;
   // Set while the idle step runs, so that a nested main loop reaching it again skips this frame.
   bool m_bInIdle = false;
+  // The window that sets the cursor, while the mouse dispatch that chose it runs window code.
+  Window* m_pDispatchCursorWindow = nullptr;
 };
 
 } // namespace UI

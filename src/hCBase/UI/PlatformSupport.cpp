@@ -105,7 +105,7 @@ bool IsCocoaPlatform()
 
 int GetPlatformID()
 {
-  return 2;
+  return Current().GetPlatformNumber();
 }
 
 checked_value<int> GetPlatformIDChecked()

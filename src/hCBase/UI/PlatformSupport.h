@@ -75,6 +75,10 @@ public:
   virtual bool IsCommandKeyDown() = 0;
   virtual bool IsCapsLockOn() = 0;
   virtual bool IsExtraModifierDown() = 0;
+
+  // The number GetPlatformID answers while this object is installed: 2 for the GTK layer, whose
+  // toolkit-specific paths then run; 0 for stand-ins and test fakes, under which native views stay inert.
+  virtual int GetPlatformNumber() const { return 0; }
 };
 
 // Makes the process-wide object when none exists: until the GTK layer (or a test) installs one, a

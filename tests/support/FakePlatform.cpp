@@ -74,8 +74,8 @@ UI::Native::PopupMenu* FakePlatform::CreatePopupMenu()
   return nullptr;
 }
 
-void FakePlatform::PresentBits(UI::DIBits*, void*, void*, const UI::Point&, const UI::Rect&, const UI::Point&,
-                               const UI::Rect&)
+void FakePlatform::PresentBits(UI::Native::DIBSection&, void*, void*, const UI::Point&, const UI::Rect&,
+                               const UI::Point&, const UI::Rect&)
 {
   m_calls.push_back("PresentBits");
 }

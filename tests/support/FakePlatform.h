@@ -29,7 +29,7 @@ public:
   UI::Point GetFrameScreenPosition(UI::Frame* frame) override;
   UI::Native::Menu* CreateMenu() override;
   UI::Native::PopupMenu* CreatePopupMenu() override;
-  void PresentBits(UI::DIBits* surface, void* view, void* nativeValue, const UI::Point& viewOffset,
+  void PresentBits(UI::Native::DIBSection& surface, void* view, void* nativeValue, const UI::Point& viewOffset,
                    const UI::Rect& destination, const UI::Point& source, const UI::Rect& presentBounds) override;
   bool RunInlineEditor(UI::Frame* frame, const UI::Point& centre, String& text, const checked_value<int>& width,
                        const std::vector<uint8_t>& refusedCharacters, bool flag, int alignment) override;

@@ -82,7 +82,7 @@ public:
 
   static constexpr unsigned int kDefaultBackgroundColor = 0xE1505050u;
   static constexpr unsigned int kDefaultForegroundColor = 0xFF919191u;
-  static const int kTitleBarHeight = 6;
+  static constexpr int kTitleBarHeight = 6;
 
 protected:
   // The animator group of this dialog's animations.

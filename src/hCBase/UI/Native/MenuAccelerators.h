@@ -13,7 +13,8 @@ class MenuAccelerators
 public:
   // Created on first use; null without a display.
   static GtkAccelGroup* GetGroup();
-  // Attaches the group to a toplevel window (once per window).
+  // Attaches the group to a toplevel window (once per window). Every toplevel window that maps after the
+  // group exists gets it by itself.
   static void AttachTo(GtkWidget* window);
   // Lets the menu item answer the key; replaces the item's previous key.
   static void Add(GtkWidget* item, unsigned int keyval, unsigned int modifiers);

@@ -159,3 +159,49 @@ TEST_F(PopupMenuGuiTest, CheckItemAndShortcutsReachTheNativeItems)
 }
 
 } // namespace
+
+#include "UI/Native/MainMenuBar.h"
+
+namespace {
+
+TEST_F(PopupMenuGuiTest, MenusOfTheBarShowAboveTheViewAndRunThroughTheBar)
+{
+  gtk_widget_set_size_request(m_view, 300, 200);
+  ASSERT_TRUE(PumpUntil([this]() { return gtk_widget_get_allocated_height(m_view) == 200; }));
+  UI::Native::MenuCocoa bar;
+  MenuPtr file = boost::make_shared<PopupMenuCocoa>();
+  file->AppendItem(false, "New", false, 0x20, 'N', MenuPtr(), checked_value<unsigned int>(), checked_value<int>());
+  bar.AddMenu("&File", file, true);
+  int handled = 0;
+  bar.GetHandler(1)->Connect([&handled]() { ++handled; });
+  UI::Native::MainMenuBar::PlaceIn(m_view);
+
+  GtkWidget* menuBar = UI::Native::MainMenuBar::GetWidget();
+  ASSERT_TRUE(PumpUntil([&]() { return IsShownOnServer(menuBar) && gtk_widget_get_allocated_height(m_view) == 200; }));
+  int barX = 0;
+  int barY = 0;
+  int viewX = 0;
+  int viewY = 0;
+  RootPoint(menuBar, barX, barY, 0, 0);
+  RootPoint(m_view, viewX, viewY, 0, 0);
+  EXPECT_EQ(viewY, barY + gtk_widget_get_allocated_height(menuBar));
+
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menuBar));
+  ASSERT_NE(items, nullptr);
+  GtkWidget* fileItem = GTK_WIDGET(g_list_last(items)->data);
+  g_list_free(items);
+  EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(fileItem)), "File");
+  ClickWidget(fileItem);
+  ASSERT_TRUE(PumpUntil([&]() { return IsShown(file); }));
+  ClickWidget(Item(file, 0));
+  ASSERT_TRUE(PumpUntil([&]() { return handled == 1; }));
+
+  // The bar's commands answer their keys in every window of ours.
+  FocusWindow(m_window);
+  ASSERT_TRUE(PumpUntil([this]() { return gtk_window_is_active(GTK_WINDOW(m_window)); }));
+  PressKey(XK_n, { XK_Control_L });
+  ASSERT_TRUE(PumpUntil([&]() { return handled == 2; }));
+  gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(menuBar)), menuBar);
+}
+
+} // namespace

@@ -42,7 +42,6 @@ struct Typist
       return G_SOURCE_REMOVE;
     }
     if (!self.typed) {
-      gui::FocusWindow(entry);
       gui::TypeText(self.keys);
       gui::PressKey(XK_Return);
       self.typed = true;
@@ -83,6 +82,10 @@ TEST(EditInlineGuiTest, TypedNumberIsValidatedAndEntered)
     ASSERT_EQ(frame->GetHostWindow(), host.get());
     ASSERT_TRUE(GTK_IS_FIXED(view));
     ASSERT_TRUE(gtk_widget_get_realized(view));
+    // The window has the keyboard before the editor opens (no window manager gives it).
+    gui::FocusWindow(view);
+    GtkWidget* toplevel = gtk_widget_get_toplevel(view);
+    ASSERT_TRUE(gui::PumpUntil([toplevel]() { return gtk_window_is_active(GTK_WINDOW(toplevel)); }));
 
     UI::Edit* edit = new UI::Edit(frame, nullptr, String("Edit"), String("5"), false);
     edit->m_fMin = 0.0f;

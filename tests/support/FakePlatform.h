@@ -2,6 +2,7 @@
 
 #include "UI/PlatformSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
   UI::Point GetFrameScreenPosition(UI::Frame* frame) override;
   UI::Native::Menu* CreateMenu() override;
   UI::Native::PopupMenu* CreatePopupMenu() override;
-  void PresentBits(UI::DIBits* surface, void* view, void* nativeValue, const UI::Point& viewOffset,
+  void PresentBits(UI::Native::DIBSection& surface, void* view, void* nativeValue, const UI::Point& viewOffset,
                    const UI::Rect& destination, const UI::Point& source, const UI::Rect& presentBounds) override;
   bool RunInlineEditor(UI::Frame* frame, const UI::Point& centre, String& text, const checked_value<int>& width,
                        const std::vector<uint8_t>& refusedCharacters, bool flag, int alignment) override;
@@ -70,6 +71,10 @@ public:
   void* m_pKeyWindowView = nullptr;
   void* m_pViewAtScreenPoint = nullptr;
   void* m_pMainWindowContentView = nullptr;
+
+  // Makes the host windows that CreateHostWindow hands out; without it there are none.
+  std::function<UI::Native::HostWindow*(UI::Canvas*, const String&, UI::Frame*, Util::ConfigFile*)>
+    m_hostWindowFactory;
 
   // Answers of the inline editor: accept, with this text.
   bool m_bInlineEditorAccepts = false;

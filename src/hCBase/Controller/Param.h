@@ -14,7 +14,7 @@ class GrabbedParamHandle;
 // gestures (BeginEdit ... EndEdit, with the grabbed flag set in between) so that an owner can tell one
 // drag from a stream of unrelated changes.
 template <class T>
-class Param : public Object, private noncopyable2
+class Param : public Object, public noncopyable2
 {
 public:
   Param()

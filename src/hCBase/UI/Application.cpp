@@ -3,6 +3,7 @@
 #include "Platform/MainLoop.h"
 #include "Platform/Toolkit.h"
 #include "TestAutomation/TestAutomation.h"
+#include "UI/ApplicationDelegate.h"
 #include "UI/ApplicationUICodeToken.h"
 #include "Util/Clipboard.h"
 #include "Util/ConfigFile.h"
@@ -90,8 +91,14 @@ std::vector<ApplicationMenuItem> Application::BuildDefaultMainMenu()
   quit.m_title = "Quit APPNAME";
   quit.m_keyEquivalent = 'q';
   quit.m_uKeyEquivalentModifiers = ApplicationMenuItem::kModifierCommand;
-  // The application delegate's quit: ask, then leave the loop when nobody objects.
+  // The application delegate's quit; without a delegate the same steps: ask, then leave the loop when
+  // nobody objects.
   quit.m_fnAction = [] {
+    if (UI::Native::ApplicationDelegate* applicationDelegate = UI::Native::GetApplicationDelegate())
+    {
+      applicationDelegate->Quit();
+      return;
+    }
     Application* application = Application::s_pInstance;
     if (application && application->QueryQuit())
       application->Quit();

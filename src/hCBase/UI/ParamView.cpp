@@ -1,16 +1,11 @@
 #include "UI/ParamView.h"
 
+#include "UI/Frame.h"
+#include "UI/Window.h"
+
 #include <boost/bind/bind.hpp>
 
 #include <cmath>
-
-// The frame answers key paths from its canvas. Until the window tree is part of this library, an owner
-// has no frame to ask.
-#if __has_include("UI/Window.h") && __has_include("UI/Frame.h")
-#include "UI/Frame.h"
-#include "UI/Window.h"
-#define HC_PARAM_VIEW_HAS_FRAME 1
-#endif
 
 namespace UI {
 
@@ -91,20 +86,15 @@ private:
 
 namespace param_view_detail {
 
+// The frame answers from its canvas. An owner without a frame has nobody to ask: the binding stays.
 boost::any ValueForKeyPathOfOwner(Window* owner, const String& keyPath)
 {
-#ifdef HC_PARAM_VIEW_HAS_FRAME
   if (owner == nullptr)
     return boost::any();
   Frame* frame = owner->GetFrame();
   if (frame == nullptr)
     return boost::any();
   return frame->ValueForKeyPath(keyPath);
-#else
-  (void)owner;
-  (void)keyPath;
-  return boost::any();
-#endif
 }
 
 } // namespace param_view_detail

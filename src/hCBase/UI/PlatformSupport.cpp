@@ -28,7 +28,7 @@ public:
   Point GetFrameScreenPosition(Frame*) override { return Point(); }
   Menu* CreateMenu() override { return nullptr; }
   PopupMenu* CreatePopupMenu() override { return nullptr; }
-  void PresentBits(DIBits*, void*, void*, const Point&, const Rect&, const Point&, const Rect&) override {}
+  void PresentBits(DIBSection&, void*, void*, const Point&, const Rect&, const Point&, const Rect&) override {}
   bool RunInlineEditor(Frame*, const Point&, String&, const checked_value<int>&, const std::vector<uint8_t>&, bool,
                        int) override
   {
@@ -165,7 +165,7 @@ PopupMenu* CreatePopupMenu()
   return Current().CreatePopupMenu();
 }
 
-void PresentBits(DIBits* surface, void* view, void* nativeValue, const Point& viewOffset, const Rect& destination,
+void PresentBits(DIBSection& surface, void* view, void* nativeValue, const Point& viewOffset, const Rect& destination,
                  const Point& source, const Rect& presentBounds)
 {
   Current().PresentBits(surface, view, nativeValue, viewOffset, destination, source, presentBounds);

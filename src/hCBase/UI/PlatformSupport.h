@@ -15,11 +15,11 @@ class ConfigFile;
 namespace UI {
 
 class Canvas;
-class DIBits;
 class Frame;
 
 namespace Native {
 
+class DIBSection;
 class HostWindow;
 class Menu;
 class PopupMenu;
@@ -51,7 +51,9 @@ public:
   virtual Point GetFrameScreenPosition(Frame* frame) = 0;
   virtual Menu* CreateMenu() = 0;
   virtual PopupMenu* CreatePopupMenu() = 0;
-  virtual void PresentBits(DIBits* surface, void* view, void* nativeValue, const Point& viewOffset,
+  // Copies a rectangle of a memory draw context's surface to the view. The frame view draws the whole
+  // surface when GTK asks it to, so the GTK layer needs nothing here.
+  virtual void PresentBits(DIBSection& surface, void* view, void* nativeValue, const Point& viewOffset,
                            const Rect& destination, const Point& source, const Rect& presentBounds) = 0;
   // Edits text in place over the frame, centred on a point; true (text changed) when accepted.
   virtual bool RunInlineEditor(Frame* frame, const Point& centre, String& text, const checked_value<int>& width,
@@ -111,7 +113,7 @@ Point GetMousePositionInFrame(Frame* frame);
 Point GetFrameScreenPosition(Frame* frame);
 Menu* CreateMenu();
 PopupMenu* CreatePopupMenu();
-void PresentBits(DIBits* surface, void* view, void* nativeValue, const Point& viewOffset, const Rect& destination,
+void PresentBits(DIBSection& surface, void* view, void* nativeValue, const Point& viewOffset, const Rect& destination,
                  const Point& source, const Rect& presentBounds);
 bool RunInlineEditor(Frame* frame, const Point& centre, String& text, const checked_value<int>& width,
                      const std::vector<uint8_t>& refusedCharacters, bool flag, int alignment);

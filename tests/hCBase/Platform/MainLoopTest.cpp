@@ -1,0 +1,71 @@
+#include "Platform/MainLoop.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Step
+{
+  std::vector<int>* log;
+  int value;
+  bool quit;
+};
+
+gboolean RunStep(gpointer data)
+{
+  Step* step = static_cast<Step*>(data);
+  step->log->push_back(step->value * 10 + static_cast<int>(Platform::MainLoop::GetDepth()));
+  if (step->quit)
+    Platform::MainLoop::Quit();
+  return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+// Plain GLib loops: no display needed.
+TEST(MainLoopTest, QuitEndsTheRunningLoopAndAQuitBeforehandEndsTheNextRunAtOnce)
+{
+  std::vector<int> log;
+  Step quit{ &log, 1, true };
+  g_idle_add(RunStep, &quit);
+  EXPECT_EQ(Platform::MainLoop::GetDepth(), 0u);
+  Platform::MainLoop::Run();
+  EXPECT_EQ(log, std::vector<int>{ 11 });
+
+  Platform::MainLoop::Quit();
+  Platform::MainLoop::Run();
+  EXPECT_EQ(log.size(), 1u);
+
+  // The request was used up: this loop runs until its own Quit.
+  Step again{ &log, 2, true };
+  g_idle_add(RunStep, &again);
+  Platform::MainLoop::Run();
+  EXPECT_EQ(log, (std::vector<int>{ 11, 21 }));
+}
+
+TEST(MainLoopTest, NestedLoopsEndInnermostFirst)
+{
+  std::vector<int> log;
+  struct Outer
+  {
+    std::vector<int>* log;
+    Step inner;
+  } outer{ &log, Step{ &log, 2, true } };
+  g_idle_add(
+    [](gpointer data) -> gboolean {
+      Outer* o = static_cast<Outer*>(data);
+      o->log->push_back(10 + static_cast<int>(Platform::MainLoop::GetDepth()));
+      g_idle_add(RunStep, &o->inner);
+      Platform::MainLoop::Run();
+      o->log->push_back(30 + static_cast<int>(Platform::MainLoop::GetDepth()));
+      Platform::MainLoop::Quit();
+      return G_SOURCE_REMOVE;
+    },
+    &outer);
+  Platform::MainLoop::Run();
+  EXPECT_EQ(log, (std::vector<int>{ 11, 22, 31 }));
+  EXPECT_EQ(Platform::MainLoop::GetDepth(), 0u);
+}

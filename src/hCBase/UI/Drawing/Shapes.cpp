@@ -1,9 +1,321 @@
 #include "UI/Drawing/Shapes.h"
 
+#include "UI/Drawing/PixelMath.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace UI {
-void FillRectPixels(uint32*, int, const Rect&, const Rect&, uint32, uint8) {}
-void FillRectOpaque(uint32*, int, const Rect&, const Rect&, uint32) {}
-void FrameRectPixels(uint32*, int, const Rect&, const Rect&, uint32, uint8) {}
-void RoundRectPixels(uint32*, int, const Rect&, const Rect&, int, bool, uint32, uint8) {}
-void RoundFramePixels(uint32*, int, const Rect&, const Rect&, int, int, uint32, uint8) {}
+
+using namespace PixelMath;
+
+namespace {
+
+inline uint32* PixelAt(uint32* pixels, int stride, int x, int y)
+{
+  return pixels + static_cast<ptrdiff_t>(y) * stride + x;
+}
+
+inline bool Inside(const Rect& clip, long long x, long long y)
+{
+  return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+}
+
+void StoreRow(uint32* row, int count, uint32 word)
+{
+  int x = 0;
+  while (x < count && (reinterpret_cast<uintptr_t>(row + x) & 15) != 0)
+    row[x++] = word;
+  const __m128i words = _mm_set1_epi32(static_cast<int>(word));
+  for (; x + 16 <= count; x += 16)
+  {
+    __m128i* out = reinterpret_cast<__m128i*>(row + x);
+    _mm_store_si128(out, words);
+    _mm_store_si128(out + 1, words);
+    _mm_store_si128(out + 2, words);
+    _mm_store_si128(out + 3, words);
+  }
+  for (; x < count; ++x)
+    row[x] = word;
+}
+
+// floor(v / 255) for 16-bit lanes holding v <= 65025.
+inline __m128i DivideBy255(__m128i v)
+{
+  const __m128i one = _mm_set1_epi16(1);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+}
+
+// The fill blend of one row: every channel scaled by m / 255 (rounded down), then the colour term
+// added with saturation; the colour term's alpha byte of 255 makes the result opaque.
+void FillBlendRow(uint32* row, int count, uint32 m, uint32 term)
+{
+  const uint32 termOpaque = term | kOpaque;
+  int x = 0;
+  while (x < count && (reinterpret_cast<uintptr_t>(row + x) & 15) != 0)
+  {
+    row[x] = FillBlend(row[x], m, term);
+    ++x;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weight = _mm_set1_epi16(static_cast<short>(m));
+  const __m128i add = _mm_set1_epi32(static_cast<int>(termOpaque));
+  for (; x + 4 <= count; x += 4)
+  {
+    __m128i* p = reinterpret_cast<__m128i*>(row + x);
+    const __m128i d = _mm_load_si128(p);
+    const __m128i low = DivideBy255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), weight));
+    const __m128i high = DivideBy255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), weight));
+    _mm_store_si128(p, _mm_adds_epu8(_mm_packus_epi16(low, high), add));
+  }
+  for (; x < count; ++x)
+    row[x] = FillBlend(row[x], m, term);
+}
+
+// One pixel of a shape's body: the fill blend (a store at alpha 255).
+inline void FillPixel(uint32* pixels, int stride, const Rect& clip, long long x, long long y, uint32 color,
+                      uint8 alpha)
+{
+  if (!Inside(clip, x, y))
+    return;
+  uint32& pixel = *PixelAt(pixels, stride, static_cast<int>(x), static_cast<int>(y));
+  if (alpha == 255)
+    pixel = color;
+  else
+    pixel = FillBlend(pixel, FillDestWeight(alpha), FillColorTerm(color, alpha));
+}
+
+inline void OverPixel(uint32* pixels, int stride, const Rect& clip, long long x, long long y, uint32 color,
+                      int coverage)
+{
+  if (Inside(clip, x, y))
+    PutOver(*PixelAt(pixels, stride, static_cast<int>(x), static_cast<int>(y)), color, coverage);
+}
+
+// A rectangle given by 64-bit edges, cut to int and to the clip.
+void FillSpan(uint32* pixels, int stride, const Rect& clip, long long left, long long right, long long top,
+              long long bottom, uint32 color, uint8 alpha)
+{
+  const Rect area(static_cast<int>(std::max<long long>(left, clip.left)),
+                  static_cast<int>(std::min<long long>(right, clip.right)),
+                  static_cast<int>(std::max<long long>(top, clip.top)),
+                  static_cast<int>(std::min<long long>(bottom, clip.bottom)));
+  if (left > right || top > bottom)
+    return;
+  FillRectPixels(pixels, stride, clip, area, color, alpha);
+}
+
+long long RectWidth(const Rect& rect)
+{
+  return static_cast<long long>(rect.right) - rect.left + 1;
+}
+
+long long RectHeight(const Rect& rect)
+{
+  return static_cast<long long>(rect.bottom) - rect.top + 1;
+}
+
+} // namespace
+
+void FillRectPixels(uint32* pixels, int stride, const Rect& clip, const Rect& rect, uint32 color, uint8 alpha)
+{
+  const Rect area = Rect::Intersect(rect, clip);
+  if (pixels == nullptr || area.IsEmpty())
+    return;
+  const int count = area.right - area.left + 1;
+  if (alpha == 255)
+  {
+    for (int y = area.top; y <= area.bottom; ++y)
+      StoreRow(PixelAt(pixels, stride, area.left, y), count, color);
+    return;
+  }
+  const uint32 m = FillDestWeight(alpha);
+  const uint32 term = FillColorTerm(color, alpha);
+  for (int y = area.top; y <= area.bottom; ++y)
+    FillBlendRow(PixelAt(pixels, stride, area.left, y), count, m, term);
+}
+
+void FillRectOpaque(uint32* pixels, int stride, const Rect& clip, const Rect& rect, uint32 word)
+{
+  const Rect area = Rect::Intersect(rect, clip);
+  if (pixels == nullptr || area.IsEmpty())
+    return;
+  const int count = area.right - area.left + 1;
+  for (int y = area.top; y <= area.bottom; ++y)
+  {
+    if (count == 1)
+      *PixelAt(pixels, stride, area.left, y) = word;
+    else
+      StoreRow(PixelAt(pixels, stride, area.left, y), count, word);
+  }
+}
+
+void FrameRectPixels(uint32* pixels, int stride, const Rect& clip, const Rect& rect, uint32 color, uint8 alpha)
+{
+  const Rect area = Rect::Intersect(rect, clip);
+  if (pixels == nullptr || area.IsEmpty() || alpha == 0)
+    return;
+  auto put = [&](int x, int y) {
+    uint32& pixel = *PixelAt(pixels, stride, x, y);
+    pixel = alpha == 255 ? color : FrameMix(color, pixel, alpha);
+  };
+  const bool top = rect.top >= clip.top;
+  const bool bottom = rect.bottom <= clip.bottom && !(top && area.bottom == area.top);
+  const bool left = rect.left >= clip.left;
+  const bool right = rect.right <= clip.right && !(left && area.right == area.left);
+  if (top)
+    for (int x = area.left; x <= area.right; ++x)
+      put(x, area.top);
+  if (bottom)
+    for (int x = area.left; x <= area.right; ++x)
+      put(x, area.bottom);
+  const int firstRow = top ? area.top + 1 : area.top;
+  const int lastRow = bottom ? area.bottom - 1 : area.bottom;
+  for (int y = firstRow; y <= lastRow; ++y)
+  {
+    if (left)
+      put(area.left, y);
+    if (right)
+      put(area.right, y);
+  }
+}
+
+void RoundRectPixels(uint32* pixels, int stride, const Rect& clip, const Rect& rect, int radius, bool fill,
+                     uint32 color, uint8 alpha)
+{
+  if (pixels == nullptr || rect.IsEmpty())
+    return;
+  // A negative radius is none; one beyond the rectangle would put corner pixels outside it.
+  const long long width = RectWidth(rect);
+  const long long height = RectHeight(rect);
+  const long long r = std::min<long long>(std::max(radius, 0), std::min(width, height));
+  if (r == 0)
+  {
+    if (fill)
+      FillRectPixels(pixels, stride, clip, rect, color, alpha);
+    return;
+  }
+  const long long left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
+
+  if (2 * r < height)
+  {
+    FillSpan(pixels, stride, clip, left, left + r - 1, top + r, bottom - r, color, alpha);
+    FillSpan(pixels, stride, clip, right - r + 1, right, top + r, bottom - r, color, alpha);
+  }
+  if (2 * r < width)
+  {
+    FillSpan(pixels, stride, clip, left + r, right - r, top, top + r - 1, color, alpha);
+    FillSpan(pixels, stride, clip, left + r, right - r, bottom - r + 1, bottom, color, alpha);
+  }
+
+  const float rf = static_cast<float>(r);
+  const long long K = static_cast<long long>(std::ceil(0.75f * rf));
+  const float radiusSquared = static_cast<float>(r * r);
+  for (long long j = 0; j < K; ++j)
+  {
+    const float offset = static_cast<float>(j) + 0.5f;
+    const float q = std::sqrt(radiusSquared - offset * offset);
+    const long long n = static_cast<long long>(q);
+    const int coverage = RoundFloat((q - static_cast<float>(n)) * static_cast<float>(alpha));
+    // The corners as (column of the centre line's inner side, step outward) and rows likewise.
+    const long long rowsAt[2] = {top + r - 1 - j, bottom - r + 1 + j};
+    const long long rowStep[2] = {-1, 1};
+    const long long rowInner[2] = {top + r - 1, bottom - r + 1};
+    const long long columnsAt[2] = {left + r - 1 - j, right - r + 1 + j};
+    const long long columnStep[2] = {-1, 1};
+    const long long columnInner[2] = {left + r - 1, right - r + 1};
+    for (int vertical = 0; vertical < 2; ++vertical)
+    {
+      for (int side = 0; side < 2; ++side)
+      {
+        if (n >= 1)
+        {
+          // Row j of the corner: n pixels from the centre line, then the partly covered one.
+          for (long long i = 0; i < n; ++i)
+            FillPixel(pixels, stride, clip, columnInner[side] + columnStep[side] * i, rowsAt[vertical], color,
+                      alpha);
+          OverPixel(pixels, stride, clip, columnInner[side] + columnStep[side] * n, rowsAt[vertical], color,
+                    coverage);
+        }
+        if (n >= K)
+        {
+          // Column j: the part of the quarter disc beyond the rows above.
+          for (long long i = K; i < n; ++i)
+            FillPixel(pixels, stride, clip, columnsAt[side], rowInner[vertical] + rowStep[vertical] * i, color,
+                      alpha);
+          OverPixel(pixels, stride, clip, columnsAt[side], rowInner[vertical] + rowStep[vertical] * n, color,
+                    coverage);
+        }
+      }
+    }
+  }
+
+  if (fill)
+    FillSpan(pixels, stride, clip, left + r, right - r, top + r, bottom - r, color, alpha);
+}
+
+void RoundFramePixels(uint32* pixels, int stride, const Rect& clip, const Rect& rect, int radius, int thickness,
+                      uint32 color, uint8 alpha)
+{
+  if (pixels == nullptr || rect.IsEmpty())
+    return;
+  const long long width = RectWidth(rect);
+  const long long height = RectHeight(rect);
+  // The corner circles reach r pixels from centres r pixels inside the rectangle; a larger radius
+  // or band would leave it.
+  const long long r = std::min<long long>(std::max(radius, 0), std::min(width, height) - 1);
+  if (r <= 0)
+    return;
+  const long long left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
+  if (thickness > 0)
+  {
+    const long long tw = std::min<long long>(thickness, width);
+    const long long th = std::min<long long>(thickness, height);
+    if (2 * r < height)
+    {
+      FillSpan(pixels, stride, clip, left, left + tw - 1, top + r, bottom - r, color, alpha);
+      FillSpan(pixels, stride, clip, right - tw + 1, right, top + r, bottom - r, color, alpha);
+    }
+    if (2 * r < width)
+    {
+      FillSpan(pixels, stride, clip, left + r, right - r, top, top + th - 1, color, alpha);
+      FillSpan(pixels, stride, clip, left + r, right - r, bottom - th + 1, bottom, color, alpha);
+    }
+  }
+
+  const long long centreX[2] = {left + r, right - r};
+  const long long centreY[2] = {top + r, bottom - r};
+  const long long direction[2] = {-1, 1};
+  // Each pixel at (k, i) from a corner's centre, drawn with its mirror (i, k), in all four corners.
+  auto plot = [&](long long k, long long i, int coverage) {
+    for (int cx = 0; cx < 2; ++cx)
+      for (int cy = 0; cy < 2; ++cy)
+      {
+        OverPixel(pixels, stride, clip, centreX[cx] + direction[cx] * k, centreY[cy] + direction[cy] * i, color,
+                  coverage);
+        OverPixel(pixels, stride, clip, centreX[cx] + direction[cx] * i, centreY[cy] + direction[cy] * k, color,
+                  coverage);
+      }
+  };
+
+  const float radiusSquared = static_cast<float>(r * r);
+  long long k = r;
+  int previous = 0;
+  for (long long i = 0; i == 0 || i < k; ++i)
+  {
+    const float s = std::sqrt(radiusSquared - static_cast<float>(i * i));
+    const int c = static_cast<int>(std::floor((std::ceil(s) - s) * 255.0f + 0.5f));
+    if (c < previous)
+      --k;
+    if (c < 255)
+      plot(k, i, RoundFloat(static_cast<float>(255 - c) / 255.0f * static_cast<float>(alpha)));
+    if (c >= 1)
+      plot(k - 1, i, RoundFloat(static_cast<float>(c) / 255.0f * static_cast<float>(alpha)));
+    previous = c;
+  }
+}
+
 } // namespace UI

@@ -60,7 +60,7 @@ def image_data(rows, bit_depth, interlaced):
     return bytes(raw)
 
 
-def png(rows, bit_depth, color_type, palette=None, trns=None, interlaced=False, level=9):
+def png(rows, bit_depth, color_type, palette=None, trns=None, interlaced=False, level=9, idat_size=0):
     height = len(rows)
     width = len(rows[0])
     out = b"\x89PNG\r\n\x1a\n"
@@ -69,7 +69,11 @@ def png(rows, bit_depth, color_type, palette=None, trns=None, interlaced=False, 
         out += chunk(b"PLTE", b"".join(bytes(c) for c in palette))
     if trns is not None:
         out += chunk(b"tRNS", trns)
-    out += chunk(b"IDAT", zlib.compress(image_data(rows, bit_depth, interlaced), level))
+    data = zlib.compress(image_data(rows, bit_depth, interlaced), level)
+    # Several small IDAT chunks let a reader finish the rows of the chunks it got from a cut file.
+    step = idat_size or len(data)
+    for i in range(0, len(data), step):
+        out += chunk(b"IDAT", data[i:i + step])
     out += chunk(b"IEND", b"")
     return out
 
@@ -120,7 +124,7 @@ def main():
     # Broken files.
     whole = files["rgb8.png"]
     files["truncated.png"] = whole[:len(whole) - 30]
-    tall = png(grid(8, 64, lambda x, y: rgb(x, y)), 8, 2, level=0)
+    tall = png(grid(8, 64, lambda x, y: rgb(x, y)), 8, 2, level=0, idat_size=100)
     files["truncated_tall.png"] = tall[:len(tall) // 2]
     bad_crc = bytearray(whole)
     bad_crc[-16] ^= 0xFF  # inside the IDAT's CRC

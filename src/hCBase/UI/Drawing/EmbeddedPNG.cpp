@@ -52,6 +52,12 @@ bool HeaderFitsData(png_structp png, png_infop info, int length)
   return filtered / 1032 <= static_cast<unsigned long long>(length) + 1;
 }
 
+// libpng's own error path without its message on the standard error: there is no log.
+void QuietError(png_structp png, png_const_charp)
+{
+  png_longjmp(png, 1);
+}
+
 } // namespace
 
 void pngReadFunction(png_structp png, png_bytep destination, png_size_t count)
@@ -77,7 +83,7 @@ bool DecodePNGRows(int length, const char* data, png_structp& png, png_infop& in
   rows = nullptr;
   if (data == nullptr || length <= 0)
     return false;
-  png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, &PNGWarning);
+  png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &QuietError, &PNGWarning);
   if (png == nullptr)
     return false;
   png_set_palette_to_rgb(png);

@@ -18,20 +18,23 @@ void Bitmap::Resize(unsigned int width, unsigned int height, bool withAlpha)
 {
   if (width == m_uWidth && height == m_uHeight && withAlpha == HasAlpha() && (width == 0 || !m_redRows.empty()))
     return;
-  m_uWidth = width;
-  m_uHeight = height;
   if (width == 0 || height == 0)
   {
+    m_uWidth = width;
+    m_uHeight = height;
     for (std::vector<float*>* rows : {&m_redRows, &m_greenRows, &m_blueRows, &m_alphaRows})
       rows->clear();
     for (std::vector<float>* plane : {&m_red, &m_green, &m_blue, &m_alpha})
       plane->clear();
     return;
   }
-  // Planes are sized in 64 bits: a product that does not fit cannot be allocated.
+  // Planes are sized in 64 bits: a product that does not fit cannot be allocated, and must not wrap
+  // into a small plane under large row pointers.
   const unsigned long long count = static_cast<unsigned long long>(width) * height;
-  if (count > m_red.max_size())
+  if (count > m_red.max_size() || height > m_redRows.max_size())
     throw std::bad_alloc();
+  m_uWidth = width;
+  m_uHeight = height;
   m_red.resize(count);
   m_green.resize(count);
   m_blue.resize(count);

@@ -146,41 +146,78 @@ Rect Font::DrawNative(const Point& anchor, const String& text, uint32 rgb, uint8
   const double drawX = line.left + ((!antialias && StartsOrEndsWithW(text, false)) ? 1 : 0);
 
   // The attributes keep the last colour drawn.
-  pango_attr_list_change(m_pAttributes, pango_attr_foreground_new(static_cast<guint16>(((rgb >> 16) & 0xFF) * 257),
-                                                                   static_cast<guint16>(((rgb >> 8) & 0xFF) * 257),
-                                                                   static_cast<guint16>((rgb & 0xFF) * 257)));
-  pango_attr_list_change(m_pAttributes, pango_attr_foreground_alpha_new(static_cast<guint16>(alpha * 257)));
+  if (!m_bNativeColorSet || ((m_uNativeColor ^ rgb) & 0xFFFFFFu) != 0 || m_uNativeAlpha != alpha)
+  {
+    pango_attr_list_change(m_pAttributes,
+                           pango_attr_foreground_new(static_cast<guint16>(((rgb >> 16) & 0xFF) * 257),
+                                                     static_cast<guint16>(((rgb >> 8) & 0xFF) * 257),
+                                                     static_cast<guint16>((rgb & 0xFF) * 257)));
+    pango_attr_list_change(m_pAttributes, pango_attr_foreground_alpha_new(static_cast<guint16>(alpha * 257)));
+    m_bNativeColorSet = true;
+    m_uNativeColor = rgb;
+    m_uNativeAlpha = alpha;
+  }
   PangoLayout* layout = MakeLayout(antialias, m_pNSFont, m_pAttributes, text);
   if (layout == nullptr)
     return kEmptyRect;
 
+  const double baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
+  const double originY = line.top + m_fNativeAscender - baseline;
+
   // cairo leaves the alpha byte of an RGB24 surface to itself: a pixel whose colour the text changed
-  // becomes opaque, every other pixel keeps its alpha.
+  // becomes opaque, every other pixel keeps its alpha. Only the ink's pixels can change.
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(layout, &ink, nullptr);
+  const int originTop = static_cast<int>(std::floor(originY));
+  const Rect inkRect(static_cast<int>(drawX) + ink.x - 1, static_cast<int>(drawX) + ink.x + ink.width + 1,
+                     originTop + ink.y - 1, originTop + ink.y + ink.height + 2);
+  const Rect touched = Rect::Intersect(area, inkRect);
+  // On an opaque area (the usual case) forcing the alpha byte afterwards is enough; otherwise the
+  // area is kept to tell changed pixels from the others.
+  uint32 allAlpha = 0xFF000000u;
+  for (int y = touched.top; y <= touched.bottom && !touched.IsEmpty(); ++y)
+  {
+    const uint32* row = surface.m_pPixels + static_cast<long>(y) * surface.m_nStride;
+    for (int x = touched.left; x <= touched.right; ++x)
+      allAlpha &= row[x];
+  }
+  const bool opaque = allAlpha == 0xFF000000u;
   std::vector<uint32> before;
-  before.reserve(static_cast<size_t>(area.Width()) * area.Height());
-  for (int y = area.top; y <= area.bottom; ++y)
-    for (int x = area.left; x <= area.right; ++x)
-      before.push_back(surface.m_pPixels[static_cast<long>(y) * surface.m_nStride + x]);
+  if (!opaque && !touched.IsEmpty())
+  {
+    before.resize(static_cast<size_t>(touched.Width()) * touched.Height());
+    for (int y = touched.top; y <= touched.bottom; ++y)
+      std::memcpy(&before[static_cast<size_t>(y - touched.top) * touched.Width()],
+                  surface.m_pPixels + static_cast<long>(y) * surface.m_nStride + touched.left,
+                  sizeof(uint32) * touched.Width());
+  }
 
   cairo_t* cr = surface.CreateBitmapContext();
   cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
   cairo_clip(cr);
-  const double baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE);
-  cairo_move_to(cr, drawX, line.top + m_fNativeAscender - baseline);
+  cairo_move_to(cr, drawX, originY);
   pango_cairo_show_layout(cr, layout);
   cairo_destroy(cr);
   g_object_unref(layout);
 
   size_t i = 0;
-  for (int y = area.top; y <= area.bottom; ++y)
-    for (int x = area.left; x <= area.right; ++x, ++i)
+  for (int y = touched.top; y <= touched.bottom && !touched.IsEmpty(); ++y)
+  {
+    uint32* row = surface.m_pPixels + static_cast<long>(y) * surface.m_nStride;
+    if (opaque)
     {
-      uint32& pixel = surface.m_pPixels[static_cast<long>(y) * surface.m_nStride + x];
-      if (((pixel ^ before[i]) & 0xFFFFFFu) != 0)
-        pixel |= 0xFF000000u;
-      else
-        pixel = before[i];
+      for (int x = touched.left; x <= touched.right; ++x)
+        row[x] |= 0xFF000000u;
+      continue;
     }
+    for (int x = touched.left; x <= touched.right; ++x, ++i)
+    {
+      if (((row[x] ^ before[i]) & 0xFFFFFFu) != 0)
+        row[x] |= 0xFF000000u;
+      else
+        row[x] = before[i];
+    }
+  }
   return kEmptyRect;
 }
 

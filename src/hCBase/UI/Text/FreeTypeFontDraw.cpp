@@ -12,8 +12,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace UI {
@@ -40,37 +42,127 @@ struct CoveragePlane
   std::vector<uint8> bytes;
 };
 
-// Overlapping glyph boxes (as in "Te" or "ff") keep the fuller coverage of either glyph.
-void AddGreyBitmap(CoveragePlane& plane, const FT_Bitmap& bitmap, int left, int top)
+// A rendered glyph bitmap kept in the arena until the line's place is known.
+struct GlyphImage
 {
-  for (unsigned int r = 0; r < bitmap.rows; ++r)
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int rows = 0;
+  int pitch = 0;
+  size_t offset = 0;
+};
+
+void KeepBitmap(const FT_GlyphSlot slot, GlyphImage& image, std::vector<uint8>& arena)
+{
+  const FT_Bitmap& bitmap = slot->bitmap;
+  image.left = slot->bitmap_left;
+  image.top = slot->bitmap_top;
+  image.width = static_cast<int>(bitmap.width);
+  image.rows = static_cast<int>(bitmap.rows);
+  image.pitch = std::abs(bitmap.pitch);
+  image.offset = arena.size();
+  for (int r = 0; r < image.rows; ++r)
   {
-    const uint8* row = bitmap.buffer + static_cast<long>(r) * bitmap.pitch;
-    for (unsigned int c = 0; c < bitmap.width; ++c)
+    const uint8* row = bitmap.pitch >= 0 ? bitmap.buffer + static_cast<long>(r) * bitmap.pitch
+                                         : bitmap.buffer + static_cast<long>(image.rows - 1 - r) * -bitmap.pitch;
+    arena.insert(arena.end(), row, row + image.pitch);
+  }
+}
+
+// Overlapping glyph boxes (as in "Te" or "ff") keep the fuller coverage of either glyph.
+void AddGreyBitmap(CoveragePlane& plane, const GlyphImage& image, const std::vector<uint8>& arena, int penX, int penY)
+{
+  for (int r = 0; r < image.rows; ++r)
+  {
+    const uint8* row = arena.data() + image.offset + static_cast<size_t>(r) * image.pitch;
+    const int y = penY - image.top + r;
+    for (int c = 0; c < image.width; ++c)
     {
-      int x = left + static_cast<int>(c);
-      int y = top + static_cast<int>(r);
-      if (plane.Inside(x, y) && row[c] != 0)
+      const int x = penX + image.left + c;
+      if (row[c] != 0 && plane.Inside(x, y))
         plane.At(x, y) = std::max(plane.At(x, y), row[c]);
     }
   }
 }
 
-void AddMonoBitmap(CoveragePlane& plane, const FT_Bitmap& bitmap, int left, int top)
+void AddMonoBitmap(CoveragePlane& plane, const GlyphImage& image, const std::vector<uint8>& arena, int penX, int penY)
 {
-  for (unsigned int r = 0; r < bitmap.rows; ++r)
+  for (int r = 0; r < image.rows; ++r)
   {
-    const uint8* row = bitmap.buffer + static_cast<long>(r) * bitmap.pitch;
-    for (unsigned int c = 0; c < bitmap.width; ++c)
+    const uint8* row = arena.data() + image.offset + static_cast<size_t>(r) * image.pitch;
+    const int y = penY - image.top + r;
+    for (int c = 0; c < image.width; ++c)
     {
       if ((row[c >> 3] & (0x80 >> (c & 7))) == 0)
         continue;
-      int x = left + static_cast<int>(c);
-      int y = top + static_cast<int>(r);
+      const int x = penX + image.left + c;
       if (plane.Inside(x, y))
         plane.At(x, y) = 255;
     }
   }
+}
+
+struct RenderedGlyph
+{
+  uint32 index = 0;
+  FreeTypeFont* font = nullptr;
+  long kerning = 0;
+  long advanceX = 0;
+  long advanceY = 0;
+  bool hasBox = false;
+  int xMin = 0;
+  int xMax = 0;
+  GlyphImage grey;
+  GlyphImage mono;
+};
+
+// The advance and the pixel ink box of the glyph just loaded, as measuring reads them.
+void ReadGlyphBox(const FT_GlyphSlot slot, RenderedGlyph& glyph)
+{
+  glyph.advanceX = slot->advance.x;
+  glyph.advanceY = slot->advance.y;
+  FT_BBox box;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+  {
+    // What FT_Glyph_Get_CBox gives for a copy of the outline, without the copy.
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    box.xMin = (box.xMin & ~static_cast<FT_Pos>(63)) >> 6;
+    box.xMax = ((box.xMax + 63) & ~static_cast<FT_Pos>(63)) >> 6;
+  }
+  else
+  {
+    FT_Glyph copy = nullptr;
+    if (FT_Get_Glyph(slot, &copy) != 0)
+      return;
+    FT_Glyph_Get_CBox(copy, FT_GLYPH_BBOX_PIXELS, &box);
+    FT_Done_Glyph(copy);
+  }
+  glyph.hasBox = true;
+  glyph.xMin = static_cast<int>(box.xMin);
+  glyph.xMax = static_cast<int>(box.xMax);
+}
+
+// From the left ink edge of the first glyph with a box to the right ink edge of the last one.
+int LineWidth(const std::vector<RenderedGlyph>& drawn)
+{
+  int width = 0;
+  bool measuredAny = false;
+  int lastXMax = 0;
+  long previousAdvance = 0;
+  for (const RenderedGlyph& glyph : drawn)
+  {
+    if (!glyph.hasBox)
+      continue;
+    if (!measuredAny)
+      width -= glyph.xMin;
+    else
+      width += static_cast<int>((previousAdvance + glyph.kerning + 32) >> 6);
+    measuredAny = true;
+    lastXMax = glyph.xMax;
+    previousAdvance = glyph.advanceX;
+  }
+  return measuredAny ? width + lastXMax : 0;
 }
 
 void PutTextPixel(uint32& pixel, uint32 rgb, int v, uint8 a)
@@ -125,7 +217,48 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
     return kEmptyRect;
   if (glyphs.empty())
     MapGlyphs(units.get(), glyphs);
-  const int width = MeasureGlyphs(units.get(), glyphs);
+
+  // Each glyph is loaded and rendered once per coverage kind; its advance and ink box, read on the way,
+  // give the same width as measuring would, without loading it a third time. A blend factor of 0 needs
+  // only the monochrome shape and one of 1 only the grey coverage.
+  const bool wantGrey = m_fBlendFactor != 0.0f;
+  const bool wantMono = m_fBlendFactor != 1.0f;
+  std::vector<RenderedGlyph> drawn;
+  drawn.reserve(glyphs.size());
+  std::vector<uint8> arena;
+  arena.reserve(glyphs.size() * 256);
+  const uint32 unitCount = String::UnicodeLength(units.get());
+  for (size_t i = 0; i < glyphs.size() && i < unitCount; ++i)
+  {
+    const MappedGlyph& mapped = glyphs[i];
+    if (mapped.m_uGlyphIndex == 0)
+      continue;
+    RenderedGlyph glyph;
+    FT_Face face = mapped.m_pFont->GetFace();
+    if (!drawn.empty() && m_bHasKerning && drawn.back().font == mapped.m_pFont)
+      glyph.kerning = GetKerningX(face, drawn.back().index, mapped.m_uGlyphIndex);
+    glyph.index = mapped.m_uGlyphIndex;
+    glyph.font = mapped.m_pFont;
+    bool first = true;
+    for (int kind = 0; kind < 2; ++kind)
+    {
+      const bool greyKind = kind == 0;
+      if ((greyKind && !wantGrey) || (!greyKind && !wantMono))
+        continue;
+      if (FT_Load_Glyph(face, mapped.m_uGlyphIndex, m_uLoadFlags) != 0)
+        return kEmptyRect;
+      if (first)
+        ReadGlyphBox(face->glyph, glyph);
+      first = false;
+      if (FT_Render_Glyph(face->glyph, greyKind ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+        return kEmptyRect;
+      KeepBitmap(face->glyph, greyKind ? glyph.grey : glyph.mono, arena);
+    }
+    drawn.push_back(glyph);
+  }
+  if (drawn.empty())
+    return kEmptyRect;
+  const int width = LineWidth(drawn);
 
   const Rect line = AlignLineBox(width, m_nLineHeight, anchor, hAlign, vAlign, box);
   const Rect visible =
@@ -138,65 +271,25 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
   const unsigned int background = TextBlend::EstimateBackground(pixels, stride, visible.left, visible.top, vw, vh);
   const float exponent = TextBlend::Exponent(rgb, background);
 
-  // The pen starts at the first glyph that some face has, its ink at the line box's left edge.
-  size_t first = 0;
-  while (first < glyphs.size() && glyphs[first].m_uGlyphIndex == 0)
-    ++first;
-  if (first == glyphs.size())
-    return kEmptyRect;
-  int x0 = line.left - visible.left;
+  // The pen starts at the first glyph that some face has, its ink at the line box's left edge. Grey and
+  // monochrome coverage of the whole line come first, so that every pixel is blended once.
+  const int x0 = line.left - visible.left - (drawn.front().hasBox ? drawn.front().xMin : 0);
   const int y0 = line.top - visible.top + m_nAscent;
-  if (GlyphPtr glyph = GetGlyph(glyphs[first].m_pFont->GetFace(), glyphs[first].m_uGlyphIndex))
-  {
-    FT_BBox bbox;
-    FT_Glyph_Get_CBox(glyph->m_glyph, FT_GLYPH_BBOX_PIXELS, &bbox);
-    x0 -= static_cast<int>(bbox.xMin);
-  }
-
-  // Grey and monochrome coverage of the whole line first, so that every pixel is blended once. A blend
-  // factor of 0 needs only the monochrome shape and one of 1 only the grey coverage.
   CoveragePlane grey(width, m_nLineHeight, vw, vh);
   CoveragePlane mono(width, m_nLineHeight, vw, vh);
-  for (int pass = 0; pass < 2; ++pass)
+  long penX = x0;
+  long penY = y0;
+  for (size_t i = 0; i < drawn.size(); ++i)
   {
-    const bool greyPass = pass == 0;
-    if ((greyPass && m_fBlendFactor == 0.0f) || (!greyPass && m_fBlendFactor == 1.0f))
-      continue;
-    long penX = x0;
-    long penY = y0;
-    long previousAdvanceX = 0;
-    long previousAdvanceY = 0;
-    uint32 previousIndex = 0;
-    FreeTypeFont* previousFont = nullptr;
-    for (size_t i = first; i < glyphs.size(); ++i)
+    if (i > 0)
     {
-      const MappedGlyph& mapped = glyphs[i];
-      if (mapped.m_uGlyphIndex == 0)
-        continue;
-      FT_Face face = mapped.m_pFont->GetFace();
-      if (previousFont != nullptr)
-      {
-        long kerning = 0;
-        if (m_bHasKerning && previousFont == mapped.m_pFont)
-          kerning = GetKerningX(face, previousIndex, mapped.m_uGlyphIndex);
-        penX += (previousAdvanceX + kerning + 32) >> 6;
-        penY += (previousAdvanceY + 32) >> 6;
-      }
-      if (FT_Load_Glyph(face, mapped.m_uGlyphIndex, m_uLoadFlags) != 0 ||
-          FT_Render_Glyph(face->glyph, greyPass ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
-        return kEmptyRect;
-      const FT_GlyphSlot slot = face->glyph;
-      const int left = static_cast<int>(penX) + slot->bitmap_left;
-      const int top = static_cast<int>(penY) - slot->bitmap_top;
-      if (greyPass)
-        AddGreyBitmap(grey, slot->bitmap, left, top);
-      else
-        AddMonoBitmap(mono, slot->bitmap, left, top);
-      previousAdvanceX = slot->advance.x;
-      previousAdvanceY = slot->advance.y;
-      previousIndex = mapped.m_uGlyphIndex;
-      previousFont = mapped.m_pFont;
+      penX += (drawn[i - 1].advanceX + drawn[i].kerning + 32) >> 6;
+      penY += (drawn[i - 1].advanceY + 32) >> 6;
     }
+    if (wantGrey)
+      AddGreyBitmap(grey, drawn[i].grey, arena, static_cast<int>(penX), static_cast<int>(penY));
+    if (wantMono)
+      AddMonoBitmap(mono, drawn[i].mono, arena, static_cast<int>(penX), static_cast<int>(penY));
   }
 
   // The coverage of a pixel depends only on its grey value and whether the monochrome shape covers
@@ -206,10 +299,12 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
   for (int y = 0; y < grey.maxY; ++y)
   {
     uint32* row = pixels + static_cast<long>(visible.top + y) * stride + visible.left;
+    const uint8* greyRow = &grey.At(0, y);
+    const uint8* monoRow = &mono.At(0, y);
     for (int x = 0; x < grey.maxX; ++x)
     {
-      const int g = grey.At(x, y);
-      const int m = mono.At(x, y);
+      const int g = greyRow[x];
+      const int m = monoRow[x];
       if ((g | m) == 0)
         continue;
       int& v = coverage[m != 0][g];

@@ -130,12 +130,12 @@ int CompareText(const String& a, const String& b)
 
 } // namespace
 
-bool StringWidthCache::KeyLess(const Key& a, const Key& b)
+namespace {
+
+bool KeyOrderLess(const String& textA, const FontDescription& x, const String& textB, const FontDescription& y)
 {
-  if (int c = CompareText(a.m_sText, b.m_sText))
+  if (int c = CompareText(textA, textB))
     return c > 0;
-  const FontDescription& x = a.m_description;
-  const FontDescription& y = b.m_description;
   if (x.m_nFaceIndex.IsValid() != y.m_nFaceIndex.IsValid())
     return x.m_nFaceIndex.IsValid();
   if (x.m_nFaceIndex.IsValid() && x.m_nFaceIndex.GetValue() != y.m_nFaceIndex.GetValue())
@@ -158,12 +158,35 @@ bool StringWidthCache::KeyLess(const Key& a, const Key& b)
   return false;
 }
 
+// A key made of references, so that a lookup copies neither the text nor the description.
+struct KeyView
+{
+  const String& text;
+  const FontDescription& description;
+};
+
+} // namespace
+
+bool StringWidthCache::KeyLess(const Key& a, const Key& b)
+{
+  return KeyOrderLess(a.m_sText, a.m_description, b.m_sText, b.m_description);
+}
+
 class StringWidthCache::Impl
 {
 public:
   struct Less
   {
+    typedef void is_transparent;
     bool operator()(const Key& a, const Key& b) const { return KeyLess(a, b); }
+    bool operator()(const Key& a, const KeyView& b) const
+    {
+      return KeyOrderLess(a.m_sText, a.m_description, b.text, b.description);
+    }
+    bool operator()(const KeyView& a, const Key& b) const
+    {
+      return KeyOrderLess(a.text, a.description, b.m_sText, b.m_description);
+    }
   };
 
   Canvas* m_pCanvas = nullptr;
@@ -370,7 +393,7 @@ StringWidthCache::~StringWidthCache()
 
 checked_value<int> StringWidthCache::GetWidth(const String& text, const FontDescription& description)
 {
-  auto found = m_pImpl->m_entries.find(Key{text, description});
+  auto found = m_pImpl->m_entries.find(KeyView{text, description});
   if (found == m_pImpl->m_entries.end())
     return checked_value<int>();
   ++found->second.m_nHits;
@@ -382,8 +405,7 @@ void StringWidthCache::AddWidth(const String& text, const FontDescription& descr
   const String path = description.m_sFilePath.GetString();
   if (path.IsEmpty() || text.IsEmpty())
     return;
-  Key key{text, description};
-  auto found = m_pImpl->m_entries.find(key);
+  auto found = m_pImpl->m_entries.find(KeyView{text, description});
   if (found != m_pImpl->m_entries.end())
   {
     ++found->second.m_nHits;
@@ -392,14 +414,16 @@ void StringWidthCache::AddWidth(const String& text, const FontDescription& descr
   m_pImpl->RegisterFontFile(path);
   Entry entry;
   entry.m_nWidth = width;
-  m_pImpl->m_entries.emplace(key, entry);
+  m_pImpl->m_entries.emplace(Key{text, description}, entry);
   const uint32 limit = static_cast<uint32>(m_pImpl->m_nMemoryLimitKB) * 1024u;
   m_pImpl->Trim(limit, static_cast<uint32>(m_pImpl->m_nMemoryLimitKB) * 512u);
 }
 
 void StringWidthCache::Erase(const String& text, const FontDescription& description)
 {
-  m_pImpl->m_entries.erase(Key{text, description});
+  auto found = m_pImpl->m_entries.find(KeyView{text, description});
+  if (found != m_pImpl->m_entries.end())
+    m_pImpl->m_entries.erase(found);
 }
 
 bool StringWidthCache::Validate()

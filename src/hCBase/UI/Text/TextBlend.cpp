@@ -13,9 +13,39 @@ const float kInv255Below = std::nextafter(1.0f / 255.0f, 0.0f);
 
 } // namespace
 
+namespace {
+
+// Over an opaque destination (the usual case) both weights depend on a alone.
+struct OpaqueWeights
+{
+  uint8 wd[256];
+  uint8 ws[256];
+  OpaqueWeights()
+  {
+    for (int a = 0; a < 256; ++a)
+    {
+      const uint32 b = static_cast<uint32>(std::rint(static_cast<float>((255u - a) * 255u) * kInv255Below)) & 0xFF;
+      const float f = a + b == 0 ? 0.0f : 255.0f / static_cast<float>(a + b);
+      wd[a] = static_cast<uint8>(static_cast<uint32>(std::rint(static_cast<float>(b) * f)) & 0xFF);
+      ws[a] = static_cast<uint8>(static_cast<uint32>(std::rint(f * static_cast<float>(a))) & 0xFF);
+    }
+  }
+};
+
+} // namespace
+
 uint32 BlendOver(uint32 dest, uint32 rgb, uint8 a)
 {
   const uint32 destAlpha = dest >> 24;
+  if (destAlpha == 255)
+  {
+    static const OpaqueWeights weights;
+    const uint32 wd = weights.wd[a];
+    const uint32 ws = weights.ws[a];
+    const uint32 redBlue = (((dest & 0xFF00FFu) * wd + 0x800080u + ws * (rgb & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    const uint32 green = (((dest & 0xFF00u) * wd + 0x8000u + ws * (rgb & 0xFF00u)) >> 8) & 0xFF00u;
+    return 0xFF000000u | redBlue | green;
+  }
   const uint32 b = static_cast<uint32>(std::rint(static_cast<float>((255u - a) * destAlpha) * kInv255Below)) & 0xFF;
   const float f = 255.0f / static_cast<float>(a + b);
   const uint32 wd = static_cast<uint32>(std::rint(static_cast<float>(b) * f)) & 0xFF;

@@ -17,8 +17,8 @@ class PulseOverlayTimerClient;
 class PulseOverlayTimer : public Window
 {
 public:
-  static const unsigned int kAnimationGroup = 3214783;
-  static const int kStateDurationMs = 500;
+  static constexpr unsigned int kAnimationGroup = 3214783;
+  static constexpr int kStateDurationMs = 500;
 
   struct ClientEntry
   {

@@ -4,6 +4,9 @@
 // the line counts agree within one.
 #include "UI/Canvas.h"
 #include "UI/Controls/LineBreaker.h"
+#include "UI/Controls/MultiText.h"
+#include "UI/Drawing/MemoryDrawContext.h"
+#include "UI/Frame.h"
 #include "UI/Text/Font.h"
 #include "UI/Text/FontDescription.h"
 
@@ -148,6 +151,24 @@ void BM_BreakLinesEveryPrefix(benchmark::State& state)
   CheckAgainstPango(state, lines);
 }
 BENCHMARK(BM_BreakLinesEveryPrefix)->Unit(benchmark::kMicrosecond);
+
+// The whole layout of the multi-line text window: breaking, then one line window per line.
+void BM_MultiTextLayout(benchmark::State& state)
+{
+  FontSetup& setup = Setup();
+  if (setup.canvas.GetFontCount() == 0)
+    setup.canvas.SetFont(0, boost::shared_ptr<UI::Font>(new UI::Font(&setup.canvas, setup.font->GetDescription())));
+  UI::MemoryDrawContext drawContext(String("Bench"));
+  UI::Frame frame(&setup.canvas, nullptr, &drawContext, UI::Point(0, 0), String("Frame"), UI::Rect(0, 499, 0, 799));
+  UI::MultiText* text = new UI::MultiText(&frame, nullptr, String("Paragraph"), String(Paragraph().c_str()));
+  text->SetRect(0, 0, kWidth, 700);
+  for (auto _ : state) {
+    text->Layout();
+    benchmark::DoNotOptimize(text->GetLineCount());
+  }
+  CheckAgainstPango(state, static_cast<int>(text->GetLineCount()));
+}
+BENCHMARK(BM_MultiTextLayout)->Unit(benchmark::kMicrosecond);
 
 void BM_PangoWordWrap(benchmark::State& state)
 {

@@ -50,6 +50,15 @@ int LineBreaker::Measure(const String& text) const
   return m_fnWidth ? m_fnWidth(text) : 0;
 }
 
+int LineBreaker::MeasureLine(const String& line)
+{
+  if (!m_bAdditive)
+    return Measure(line);
+  const std::string bytes(line.c_str());
+  Prefix prefix;
+  return PrefixWidth(bytes, 0, static_cast<uint32_t>(bytes.size()), prefix);
+}
+
 int LineBreaker::MeasureBytes(const char* bytes, uint32_t length) const
 {
   if (!m_fnWidth || length == 0)

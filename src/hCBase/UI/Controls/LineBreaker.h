@@ -37,6 +37,10 @@ public:
 
   // Width of one whole text through the measuring function (0 without one).
   int Measure(const String& text) const;
+  // Width of one line: from the remembered widths when the font measures additively, which gives the
+  // font's own answer without measuring the line again; else through the measuring function.
+  int MeasureLine(const String& line);
+  bool IsAdditive() const { return m_bAdditive; }
 
   // True for the bytes that may end a soft-wrapped line: blank and 9 to 13.
   static bool IsBreakByte(unsigned char byte) { return byte == 32 || (byte >= 9 && byte <= 13); }

@@ -95,7 +95,10 @@ void MultiText::Layout()
   const std::vector<String> lines = BreakLines(m_text, width, *first, offsets);
   for (size_t i = 0; i < lines.size(); ++i) {
     Text* line = i == 0 ? first : AddLineWindow();
-    line->SetText(lines[i]);
+    if (m_breaker.IsAdditive())
+      line->SetMeasuredText(lines[i], m_breaker.MeasureLine(lines[i]));
+    else
+      line->SetText(lines[i]);
     const int lineWidth = line->GetWidth();
     int x = offsets[i];
     if (m_nAlignment == 1)

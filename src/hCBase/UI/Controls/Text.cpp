@@ -78,7 +78,10 @@ void Text::AutoSize()
   Font* font = GetFont();
   if (font == nullptr)
     return;
-  int width = m_text.IsEmpty() ? 0 : font->GetStringWidth(m_text);
+  int width = m_text.IsEmpty() ? 0 : m_measuredWidth.GetValueOr(0);
+  if (!m_text.IsEmpty() && !m_measuredWidth.IsValid())
+    width = font->GetStringWidth(m_text);
+  m_measuredWidth.Reset();
   int height = font->m_nLineHeight;
   if (m_bShadow) {
     if (!m_text.IsEmpty())
@@ -96,6 +99,13 @@ void Text::SetText(const String& text)
   AutoSize();
   DropImage();
   Invalidate();
+}
+
+void Text::SetMeasuredText(const String& text, int width)
+{
+  m_measuredWidth = width;
+  SetText(text);
+  m_measuredWidth.Reset();
 }
 
 void Text::SetFont(checked_value<unsigned int> fontIndex)

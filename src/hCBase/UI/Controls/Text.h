@@ -89,6 +89,13 @@ public:
   boost::shared_ptr<DIBits> m_pPreRendered;
 
 private:
+  checked_value<int> m_measuredWidth;
+
+  friend class MultiText;
+  // As SetText, with the text's width already known in this window's font (the multi-line text has
+  // measured its lines while breaking them), so that auto-sizing need not measure it again.
+  void SetMeasuredText(const String& text, int width);
+
   void DropImage() { m_pPreRendered.reset(); }
   Point TextOrigin() const;
   void DrawBackground(DrawContext& dc, int width, int height);

@@ -165,3 +165,24 @@ TEST_F(MultiTextTest, SignalsOnPresses)
 }
 
 } // namespace
+
+namespace {
+
+// The line windows take the widths the breaker computed; they must be the font's own.
+TEST_F(MultiTextTest, LineWidthsAreTheFontsWidths)
+{
+  const String text("AVAST ye! To Tahiti, \xC3\xA9t\xC3\xA9 \xE2\x82\xAC 1,234.56 \"quoted\" Wolf\ttab-indented "
+                    "continuation lines keep going; ff fi fl LT Ty Yo.\nNext paragraph \xE4\xB8\xAD\xE6\x96\x87 text.");
+  for (int width : { 37, 80, 155 }) {
+    UI::MultiText* multi = Make(text);
+    multi->SetRect(0, 0, width, 200);
+    ASSERT_GT(multi->GetLineCount(), 2u);
+    for (size_t i = 0; i < multi->GetLineCount(); ++i) {
+      UI::Text* line = multi->GetLine(i);
+      EXPECT_EQ(line->GetWidth(), Font0().GetStringWidth(line->GetText())) << line->GetText().c_str();
+    }
+    delete multi;
+  }
+}
+
+} // namespace

@@ -129,8 +129,14 @@ TEST(BrightnessTest, DecodeMapsColourAndKeepsAlpha)
   EXPECT_EQ((original & 0xFF000000u) | table[fixture::Red(3, 2)] << 16 | table[fixture::Green(3, 2)] << 8 |
               table[fixture::Blue(3, 2)],
             alpha->m_pPixels[2 * 5 + 3]);
-  // NaN counts as a brightness other than 0 and never produces values outside a byte.
+  // NaN counts as a brightness other than 0; curves far outside the range saturate.
   EXPECT_TRUE(Decode("ramp.png", std::nanf("")));
+  UI::MakeBrightnessTable(1000.0f, table);
+  EXPECT_EQ(255, table[0]) << "0 to a negative power is infinite, and saturates";
+  EXPECT_EQ(255, table[255]);
+  UI::MakeBrightnessTable(-1000.0f, table);
+  EXPECT_EQ(0, table[1]);
+  EXPECT_EQ(255, table[255]);
 }
 
 class EmbeddedPNGTest : public ::testing::Test

@@ -492,4 +492,19 @@ TEST(PNGOptimiserTest, CancelLeavesWithThree)
   EXPECT_EQ(0xFF000000u | (7 * 30) << 8 | 5 * 30, PixelOf(back, 7, 5));
 }
 
+// A trial that fails must not win with the scrap of a file it left: with an invalid memory level from
+// the caller every early trial fails, the level trials succeed, and the final write uses their level.
+TEST(PNGOptimiserTest, FailedTrialsNeverWin)
+{
+  Bitmap bitmap = MakeBitmap(16, 16, false, [](int x, int y) { return 0xFF000000u | (x * 16) << 16 | y * 16; });
+  const std::string path = TempFile("failing trials.png");
+  WriteOptions options = Options(false, false);
+  options.memLevel = 0;
+  EXPECT_EQ(2, UI::PNG::WriteFile(path.c_str(), bitmap, false, false, nullptr, nullptr, options));
+  ASSERT_EQ(0, UI::PNG::WriteFile(path.c_str(), bitmap, false, true, nullptr, nullptr, options));
+  Bitmap back(1, 1);
+  ASSERT_EQ(0, UI::PNG::ReadFile(path.c_str(), back, false));
+  EXPECT_EQ(0xFF000000u | (15 * 16) << 16 | 3 * 16, PixelOf(back, 15, 3));
+}
+
 } // namespace

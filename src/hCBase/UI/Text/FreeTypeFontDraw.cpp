@@ -295,6 +295,7 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
   // The coverage of a pixel depends only on its grey value and whether the monochrome shape covers
   // it: 512 values at most, each worked out on first use.
   int coverage[2][256];
+  uint8 opacity[2][256];
   std::fill(&coverage[0][0], &coverage[0][0] + 512, -1);
   for (int y = 0; y < grey.maxY; ++y)
   {
@@ -309,8 +310,11 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
         continue;
       int& v = coverage[m != 0][g];
       if (v < 0)
+      {
         v = TextBlend::Coverage(g, m, m_fBlendFactor, exponent);
-      PutTextPixel(row[x], rgb, v, TextBlend::ScaleAlpha(v & 0xFF, alpha));
+        opacity[m != 0][g] = TextBlend::ScaleAlpha(v & 0xFF, alpha);
+      }
+      PutTextPixel(row[x], rgb, v, opacity[m != 0][g]);
     }
   }
 

@@ -5,6 +5,8 @@
 #include "UI/Native/DecorationInsets.h"
 #include "UI/Native/FrameView.h"
 #include "UI/Native/HostWindowCocoa.h"
+#include "UI/Native/InlineEditor.h"
+#include "UI/Native/KeyWait.h"
 #include "UI/Native/MenuCocoa.h"
 #include "UI/Native/PopupMenuCocoa.h"
 
@@ -281,15 +283,14 @@ bool PlatformSupportFactoryCocoa::RunInlineEditor(Frame* frame, const Point& cen
                                                   const std::vector<uint8_t>& refusedCharacters, bool flag,
                                                   int alignment)
 {
-  // The inline editor's nested loop arrives with the native dialogs.
-  return false;
+  return InlineEditor::Run(frame, centre, text, width, refusedCharacters, flag, alignment);
 }
 
 bool PlatformSupportFactoryCocoa::WaitForKeyPress(Frame* frame, void* reserved, bool* control, bool* shift,
                                                   bool* option, bool* command, int* key, void* reserved2,
                                                   bool reservedFlag)
 {
-  return false;
+  return KeyWait::Run(frame, reserved, control, shift, option, command, key, reserved2, reservedFlag);
 }
 
 void PlatformSupportFactoryCocoa::PostCustomEvent(void* view, void*, void*, unsigned int id, void* value)

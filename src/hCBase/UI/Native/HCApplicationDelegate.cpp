@@ -20,26 +20,35 @@ HCApplicationDelegate::~HCApplicationDelegate()
 void HCApplicationDelegate::SetApplicationMainWindow(ApplicationMainWindow* mainWindow)
 {
   ApplicationDelegate::SetApplicationMainWindow(mainWindow);
-  // Paths whose delivery came too early are not lost: they reach the main window when it registers.
+  // Paths whose delivery came too early are not lost: they reach the main window once it has
+  // registered, on the next pass of the loop (it registers from its constructor, before the classes
+  // derived from it have connected to its signal).
   if (mainWindow && !m_pendingOpenedPaths.empty())
-    DealWithPendingOpenedFiles();
+    ScheduleDelivery();
 }
 
 void HCApplicationDelegate::OpenFiles(const std::vector<String>& paths)
 {
-  const bool bSchedule = !m_pMainWindow && m_pendingOpenedPaths.empty();
+  const bool bFirstPending = !m_pMainWindow && m_pendingOpenedPaths.empty();
   ApplicationDelegate::OpenFiles(paths);
   // Without a main window the first batch is delivered one pass of the main loop later, when start-up
   // has had the chance to register it.
-  if (bSchedule && !m_pendingOpenedPaths.empty() && !m_pendingDelivery)
-    m_pendingDelivery = g_idle_add(
-      +[](gpointer data) -> gboolean {
-        auto* self = static_cast<HCApplicationDelegate*>(data);
-        self->m_pendingDelivery = 0;
-        self->DealWithPendingOpenedFiles();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  if (bFirstPending && !m_pendingOpenedPaths.empty())
+    ScheduleDelivery();
+}
+
+void HCApplicationDelegate::ScheduleDelivery()
+{
+  if (m_pendingDelivery)
+    return;
+  m_pendingDelivery = g_idle_add(
+    +[](gpointer data) -> gboolean {
+      auto* self = static_cast<HCApplicationDelegate*>(data);
+      self->m_pendingDelivery = 0;
+      self->DealWithPendingOpenedFiles();
+      return G_SOURCE_REMOVE;
+    },
+    this);
 }
 
 void HCApplicationDelegate::InvokeMenuHandler(int tag)

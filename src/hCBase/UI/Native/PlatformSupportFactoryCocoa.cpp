@@ -272,7 +272,7 @@ PopupMenu* PlatformSupportFactoryCocoa::CreatePopupMenu()
   return new PopupMenuCocoa();
 }
 
-void PlatformSupportFactoryCocoa::PresentBits(DIBits*, void*, void*, const Point&, const Rect&, const Point&,
+void PlatformSupportFactoryCocoa::PresentBits(DIBSection&, void*, void*, const Point&, const Rect&, const Point&,
                                               const Rect&)
 {
   // The frame view paints the whole back buffer in its own "draw"; nothing is copied here.

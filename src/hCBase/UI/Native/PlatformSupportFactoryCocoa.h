@@ -29,7 +29,7 @@ public:
   Point GetFrameScreenPosition(Frame* frame) override;
   Menu* CreateMenu() override;
   PopupMenu* CreatePopupMenu() override;
-  void PresentBits(DIBits* surface, void* view, void* nativeValue, const Point& viewOffset, const Rect& destination,
+  void PresentBits(DIBSection& surface, void* view, void* nativeValue, const Point& viewOffset, const Rect& destination,
                    const Point& source, const Rect& presentBounds) override;
   bool RunInlineEditor(Frame* frame, const Point& centre, String& text, const checked_value<int>& width,
                        const std::vector<uint8_t>& refusedCharacters, bool flag, int alignment) override;

@@ -1,0 +1,317 @@
+#include "UI/Drawing/AggSvgPathRenderer.h"
+
+#include "UI/Drawing/AggSvgException.h"
+
+namespace agg {
+namespace svg {
+
+path_renderer::path_renderer()
+  : m_curved(m_storage)
+  , m_curved_count(m_curved)
+  , m_curved_stroked(m_curved_count)
+  , m_curved_stroked_trans(m_curved_stroked, m_transform)
+  , m_curved_trans(m_curved_count, m_transform)
+{
+}
+
+void path_renderer::remove_all()
+{
+  m_storage.remove_all();
+  m_attr_storage.remove_all();
+  m_attr_stack.remove_all();
+  m_transform.reset();
+  m_start_x = m_start_y = 0.0;
+}
+
+void path_renderer::begin_path()
+{
+  push_attr();
+  // A new path always ends the one before, closed or not, so that its vertices never run on into
+  // the next path's attributes.
+  const unsigned idx = m_storage.start_new_path();
+  m_attr_storage.add(path_attributes(cur_attr(), idx));
+}
+
+void path_renderer::end_path()
+{
+  if (m_attr_storage.size() == 0)
+    throw exception("end_path : The path was not begun");
+  path_attributes attr = cur_attr();
+  const unsigned idx = m_attr_storage[m_attr_storage.size() - 1].index;
+  attr.index = idx;
+  m_attr_storage[m_attr_storage.size() - 1] = attr;
+  pop_attr();
+}
+
+void path_renderer::push_attr()
+{
+  m_attr_stack.add(m_attr_stack.size() ? m_attr_stack[m_attr_stack.size() - 1] : path_attributes());
+}
+
+void path_renderer::pop_attr()
+{
+  if (m_attr_stack.size() == 0)
+    throw exception("pop_attr : Attribute stack is empty");
+  m_attr_stack.remove_last();
+}
+
+path_attributes& path_renderer::cur_attr()
+{
+  if (m_attr_stack.size() == 0)
+    throw exception("cur_attr : Attribute stack is empty");
+  return m_attr_stack[m_attr_stack.size() - 1];
+}
+
+bool path_renderer::current_point(double* x, double* y) const
+{
+  if (m_storage.total_vertices() == 0)
+    return false;
+  const unsigned cmd = m_storage.last_vertex(x, y);
+  if (is_vertex(cmd))
+    return true;
+  if (is_end_poly(cmd))
+  {
+    // After a close the pen is back at the start of the subpath.
+    *x = m_start_x;
+    *y = m_start_y;
+    return true;
+  }
+  return false;
+}
+
+void path_renderer::move_to(double x, double y, bool rel)
+{
+  double x0, y0;
+  if (rel && current_point(&x0, &y0))
+  {
+    x += x0;
+    y += y0;
+  }
+  m_storage.move_to(x, y);
+  m_start_x = x;
+  m_start_y = y;
+}
+
+void path_renderer::line_to(double x, double y, bool rel)
+{
+  double x0, y0;
+  if (rel && current_point(&x0, &y0))
+  {
+    x += x0;
+    y += y0;
+  }
+  m_storage.line_to(x, y);
+}
+
+void path_renderer::hline_to(double x, bool rel)
+{
+  if (m_storage.total_vertices() == 0)
+    return;
+  double x0 = 0.0, y0 = 0.0;
+  if (!current_point(&x0, &y0))
+    x0 = y0 = 0.0;
+  if (rel)
+    x += x0;
+  m_storage.line_to(x, y0);
+}
+
+void path_renderer::vline_to(double y, bool rel)
+{
+  if (m_storage.total_vertices() == 0)
+    return;
+  double x0 = 0.0, y0 = 0.0;
+  if (!current_point(&x0, &y0))
+    x0 = y0 = 0.0;
+  if (rel)
+    y += y0;
+  m_storage.line_to(x0, y);
+}
+
+void path_renderer::curve3(double x1, double y1, double x, double y, bool rel)
+{
+  double x0, y0;
+  if (rel && current_point(&x0, &y0))
+  {
+    x1 += x0;
+    y1 += y0;
+    x += x0;
+    y += y0;
+  }
+  m_storage.curve3(x1, y1, x, y);
+}
+
+void path_renderer::curve3(double x, double y, bool rel)
+{
+  double x0, y0;
+  if (rel && current_point(&x0, &y0))
+  {
+    x += x0;
+    y += y0;
+  }
+  // The control point mirrors the one before through the last point; without a vertex before,
+  // nothing is stored.
+  m_storage.curve3(x, y);
+}
+
+void path_renderer::curve4(double x1, double y1, double x2, double y2, double x, double y, bool rel)
+{
+  double x0, y0;
+  if (rel && current_point(&x0, &y0))
+  {
+    x1 += x0;
+    y1 += y0;
+    x2 += x0;
+    y2 += y0;
+    x += x0;
+    y += y0;
+  }
+  m_storage.curve4(x1, y1, x2, y2, x, y);
+}
+
+void path_renderer::curve4(double x2, double y2, double x, double y, bool rel)
+{
+  double x0, y0;
+  if (rel && current_point(&x0, &y0))
+  {
+    x2 += x0;
+    y2 += y0;
+    x += x0;
+    y += y0;
+  }
+  m_storage.curve4(x2, y2, x, y);
+}
+
+void path_renderer::close_subpath()
+{
+  m_storage.end_poly(path_flags_close);
+}
+
+void path_renderer::fill(const rgba8& f)
+{
+  path_attributes& attr = cur_attr();
+  attr.fill_color = f;
+  attr.fill_flag = true;
+}
+
+void path_renderer::stroke(const rgba8& s)
+{
+  path_attributes& attr = cur_attr();
+  attr.stroke_color = s;
+  attr.stroke_flag = true;
+}
+
+void path_renderer::even_odd(bool flag) { cur_attr().even_odd_flag = flag; }
+
+void path_renderer::stroke_width(double w) { cur_attr().stroke_width = w; }
+
+void path_renderer::fill_none() { cur_attr().fill_flag = false; }
+
+void path_renderer::stroke_none() { cur_attr().stroke_flag = false; }
+
+namespace {
+
+int8u opacity_to_alpha(double op)
+{
+  op = std::isnan(op) ? 0.0 : std::min(1.0, std::max(0.0, op));
+  return static_cast<int8u>(op * 255.0 + 0.5);
+}
+
+} // namespace
+
+void path_renderer::fill_opacity(double op) { cur_attr().fill_color.a = opacity_to_alpha(op); }
+
+void path_renderer::stroke_opacity(double op) { cur_attr().stroke_color.a = opacity_to_alpha(op); }
+
+void path_renderer::line_join(line_join_e join) { cur_attr().line_join = join; }
+
+void path_renderer::line_cap(line_cap_e cap) { cur_attr().line_cap = cap; }
+
+void path_renderer::miter_limit(double ml) { cur_attr().miter_limit = ml; }
+
+trans_affine& path_renderer::transform() { return cur_attr().transform; }
+
+void path_renderer::arrange_orientations()
+{
+  m_storage.arrange_orientations_all_paths(path_flags_ccw);
+}
+
+bool path_renderer::bounding_rect(double* x1, double* y1, double* x2, double* y2)
+{
+  *x1 = *y1 = 1.0;
+  *x2 = *y2 = 0.0;
+  bool first = true;
+  const unsigned total = m_storage.total_vertices();
+  for (unsigned i = 0; i < m_attr_storage.size(); ++i)
+  {
+    m_transform = m_attr_storage[i].transform;
+    for (unsigned v = m_attr_storage[i].index; v < total; ++v)
+    {
+      double x, y;
+      const unsigned cmd = m_storage.vertex(v, &x, &y);
+      if (is_stop(cmd))
+        break;
+      if (!is_vertex(cmd))
+        continue;
+      m_transform.transform(&x, &y);
+      if (first)
+      {
+        *x1 = *x2 = x;
+        *y1 = *y2 = y;
+        first = false;
+      }
+      else
+      {
+        *x1 = std::min(*x1, x);
+        *y1 = std::min(*y1, y);
+        *x2 = std::max(*x2, x);
+        *y2 = std::max(*y2, y);
+      }
+    }
+  }
+  return *x1 <= *x2 && *y1 <= *y2;
+}
+
+bool path_renderer::flattening_scale(unsigned i, double* scale) const
+{
+  // Curves are split until each piece is within half a pixel, so a curve a billion pixels long (a
+  // tiny file can ask for one) would take billions of points; beyond this span they are split as if
+  // the drawing were this large.
+  const double max_span = 1e6;
+  const trans_affine& t = m_transform;
+  if (!std::isfinite(*scale) || !std::isfinite(t.sx) || !std::isfinite(t.shy) || !std::isfinite(t.shx) ||
+      !std::isfinite(t.sy) || !std::isfinite(t.tx) || !std::isfinite(t.ty))
+    return false;
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+  bool first = true;
+  const unsigned total = m_storage.total_vertices();
+  for (unsigned v = m_attr_storage[i].index; v < total; ++v)
+  {
+    double x, y;
+    const unsigned cmd = m_storage.vertex(v, &x, &y);
+    if (is_stop(cmd))
+      break;
+    if (!is_vertex(cmd))
+      continue;
+    if (!std::isfinite(x) || !std::isfinite(y))
+      return false;
+    x1 = first ? x : std::min(x1, x);
+    y1 = first ? y : std::min(y1, y);
+    x2 = first ? x : std::max(x2, x);
+    y2 = first ? y : std::max(y2, y);
+    first = false;
+  }
+  const double span = std::max(x2 - x1, y2 - y1);
+  if (span * *scale > max_span)
+    *scale = max_span / span;
+  return true;
+}
+
+double path_renderer::working_scale() const
+{
+  const double h = 0.707106781 * (m_transform.sx + m_transform.shx);
+  const double v = 0.707106781 * (m_transform.shy + m_transform.sy);
+  return std::sqrt(h * h + v * v);
+}
+
+} // namespace svg
+} // namespace agg

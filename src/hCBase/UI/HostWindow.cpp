@@ -5,6 +5,7 @@
 #include "UI/CanvasUICodeToken.h"
 #include "UI/DisplayGeometry.h"
 #include "UI/Drawing/DrawContext.h"
+#include "UI/Drawing/Size.h"
 #include "UI/Frame.h"
 #include "UI/PlatformSupport.h"
 #include "Util/ConfigFile.h"
@@ -271,6 +272,18 @@ void HostWindow::OnDestroy()
   m_bClosing = false;
   if (m_pFrame)
     m_pFrame->SetNativeView(nullptr, nullptr);
+}
+
+void HostWindow::SetClientSize(const Size& size)
+{
+  if (!m_pView)
+    return;
+  if (m_clientRect.right - m_clientRect.left + 1 == size.width && m_clientRect.bottom - m_clientRect.top + 1 == size.height)
+    return;
+  const Rect client(m_clientRect.left, m_clientRect.left + size.width - 1, m_clientRect.top,
+                    m_clientRect.top + size.height - 1);
+  const Rect r = GetFrameRectForContentRect(client, m_pMenu != nullptr, m_style, m_title);
+  SetWindowRect(m_windowRect.left, m_windowRect.top, r.right - r.left + 1, r.bottom - r.top + 1);
 }
 
 } // namespace Native

@@ -53,26 +53,22 @@ inline void BlendOne(uint32 source, uint32& dest, uint32 weight)
     dest = Mix(source, dest, weight);
 }
 
-// Four pixels of cases 2 and 3 with SSE2; the weights are 32-bit lanes.
-inline __m128i BlendFour(__m128i source, __m128i dest, __m128i weight)
+// Half of a four-pixel mix in 16-bit lanes: (s w + d (255 - w) + 128) >> 8 written as
+// (255 d + (s - d) w + 128) >> 8, whose true value stays below 65536, so the wrapping lanes give it exactly.
+inline __m128i MixHalf(__m128i s, __m128i d, __m128i w)
+{
+  const __m128i d255 = _mm_sub_epi16(_mm_slli_epi16(d, 8), d);
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(d255, _mm_mullo_epi16(_mm_sub_epi16(s, d), w)), _mm_set1_epi16(128));
+  return _mm_srli_epi16(sum, 8);
+}
+
+// Four pixels of cases 2 and 3 with SSE2: the weights come as 16-bit lanes, one per channel.
+inline __m128i BlendFour(__m128i source, __m128i dest, __m128i sLow, __m128i sHigh, __m128i wLow, __m128i wHigh,
+                         __m128i weight)
 {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i w16 = _mm_packs_epi32(weight, weight);
-  const __m128i w16pairs = _mm_unpacklo_epi16(w16, w16);
-  const __m128i wLow = _mm_unpacklo_epi32(w16pairs, w16pairs);
-  const __m128i wHigh = _mm_unpackhi_epi32(w16pairs, w16pairs);
-  const __m128i all255 = _mm_set1_epi16(255);
-  const __m128i round = _mm_set1_epi16(128);
-  const __m128i sLow = _mm_unpacklo_epi8(source, zero);
-  const __m128i sHigh = _mm_unpackhi_epi8(source, zero);
-  const __m128i dLow = _mm_unpacklo_epi8(dest, zero);
-  const __m128i dHigh = _mm_unpackhi_epi8(dest, zero);
-  // s x w + d x (255 - w) + 128 stays below 65536, so 16-bit lanes hold it.
-  __m128i low = _mm_add_epi16(_mm_mullo_epi16(sLow, wLow), _mm_mullo_epi16(dLow, _mm_sub_epi16(all255, wLow)));
-  __m128i high =
-    _mm_add_epi16(_mm_mullo_epi16(sHigh, wHigh), _mm_mullo_epi16(dHigh, _mm_sub_epi16(all255, wHigh)));
-  low = _mm_srli_epi16(_mm_add_epi16(low, round), 8);
-  high = _mm_srli_epi16(_mm_add_epi16(high, round), 8);
+  const __m128i low = MixHalf(sLow, _mm_unpacklo_epi8(dest, zero), wLow);
+  const __m128i high = MixHalf(sHigh, _mm_unpackhi_epi8(dest, zero), wHigh);
   __m128i mixed = _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(kOpaque)));
   const __m128i isFull = _mm_cmpeq_epi32(weight, _mm_set1_epi32(255));
   const __m128i isNone = _mm_cmpeq_epi32(weight, zero);
@@ -80,14 +76,33 @@ inline __m128i BlendFour(__m128i source, __m128i dest, __m128i weight)
   return _mm_or_si128(_mm_and_si128(isNone, dest), _mm_andnot_si128(isNone, mixed));
 }
 
-// The weights of four source pixels: their alpha, or at a global alpha below 255 rint(sA x alpha x k1)
-// with the integer product formed first.
-inline __m128i WeightsOfFour(__m128i source, bool faded, __m128i alpha, __m128 k1)
+// Four pixels with their own alpha as the weight: the alpha lane of each unpacked pixel is spread over
+// its channels.
+inline __m128i BlendFourByAlpha(__m128i source, __m128i dest)
 {
-  const __m128i sourceAlpha = _mm_srli_epi32(source, 24);
-  if (!faded)
-    return sourceAlpha;
-  const __m128i product = _mm_mullo_epi16(sourceAlpha, alpha);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i sLow = _mm_unpacklo_epi8(source, zero);
+  const __m128i sHigh = _mm_unpackhi_epi8(source, zero);
+  const __m128i wLow = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLow, 0xFF), 0xFF);
+  const __m128i wHigh = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHigh, 0xFF), 0xFF);
+  return BlendFour(source, dest, sLow, sHigh, wLow, wHigh, _mm_srli_epi32(source, 24));
+}
+
+// Four pixels with weights given as 32-bit lanes.
+inline __m128i BlendFourByWeights(__m128i source, __m128i dest, __m128i weight)
+{
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w16 = _mm_packs_epi32(weight, weight);
+  const __m128i w16pairs = _mm_unpacklo_epi16(w16, w16);
+  return BlendFour(source, dest, _mm_unpacklo_epi8(source, zero), _mm_unpackhi_epi8(source, zero),
+                   _mm_unpacklo_epi32(w16pairs, w16pairs), _mm_unpackhi_epi32(w16pairs, w16pairs), weight);
+}
+
+// The weights of four source pixels at a global alpha below 255: rint(sA x alpha x k1) with the
+// integer product formed first.
+inline __m128i FadedWeights(__m128i source, __m128i alpha, __m128 k1)
+{
+  const __m128i product = _mm_mullo_epi16(_mm_srli_epi32(source, 24), alpha);
   return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(product), k1));
 }
 
@@ -126,7 +141,9 @@ void BlendRow(const uint32* source, uint32* dest, int count, bool faded, uint32 
     for (int group = 0; group < 4; ++group)
     {
       __m128i* d = reinterpret_cast<__m128i*>(dest + x + 4 * group);
-      _mm_store_si128(d, BlendFour(s[group], _mm_load_si128(d), WeightsOfFour(s[group], faded, alphaLanes, k1Lanes)));
+      const __m128i before = _mm_load_si128(d);
+      _mm_store_si128(d, faded ? BlendFourByWeights(s[group], before, FadedWeights(s[group], alphaLanes, k1Lanes))
+                               : BlendFourByAlpha(s[group], before));
     }
   }
   for (; x < count; ++x)
@@ -211,6 +228,12 @@ Rect Moved(const Rect& rect, long long dx, long long dy)
     return static_cast<int>(std::min<long long>(INT32_MAX, std::max<long long>(INT32_MIN, v)));
   };
   return Rect(clampInt(rect.left + dx), clampInt(rect.right + dx), clampInt(rect.top + dy), clampInt(rect.bottom + dy));
+}
+
+// The rectangle of a position and a size, its far edges cut at the end of the int range.
+Rect RectAt(const Point& position, const Size& size)
+{
+  return Moved(Rect(0, size.width - 1, 0, size.height - 1), position.x, position.y);
 }
 
 } // namespace
@@ -347,8 +370,7 @@ void BlitSurface(const Native::DIBSection& source, Native::DIBSection& dest, con
                  const Size& sourceSize, const Point& destPoint, bool useSourceAlpha, uint8 alpha,
                  const checked_value<Rect>& clip)
 {
-  const Rect sourceRect(sourcePosition.x, sourcePosition.x + sourceSize.width - 1, sourcePosition.y,
-                        sourcePosition.y + sourceSize.height - 1);
+  const Rect sourceRect = RectAt(sourcePosition, sourceSize);
   Wrap(&BlitPixels, useSourceAlpha, source.GetPixels(), source.GetStride(), source.GetWidth(), source.GetHeight(),
        sourceRect, dest.GetPixels(), dest.GetStride(), dest.GetSize(), destPoint, alpha, clip);
 }
@@ -357,8 +379,7 @@ void MergeSurface(const Native::DIBSection& source, Native::DIBSection& dest, co
                   const Size& sourceSize, const Point& destPoint, bool useSourceAlpha, uint8 alpha,
                   const checked_value<Rect>& clip)
 {
-  const Rect sourceRect(sourcePosition.x, sourcePosition.x + sourceSize.width - 1, sourcePosition.y,
-                        sourcePosition.y + sourceSize.height - 1);
+  const Rect sourceRect = RectAt(sourcePosition, sourceSize);
   Wrap(&MergePixels, useSourceAlpha, source.GetPixels(), source.GetStride(), source.GetWidth(), source.GetHeight(),
        sourceRect, dest.GetPixels(), dest.GetStride(), dest.GetSize(), destPoint, alpha, clip);
 }

@@ -58,6 +58,41 @@ void QuietError(png_structp png, png_const_charp)
   png_longjmp(png, 1);
 }
 
+// One row of 8-bit samples after the expansions into pixel words; true when some alpha is below 255.
+bool ConvertRow(int colorType, const png_byte* in, uint32* out, int width)
+{
+  uint32 alphaAnd = 0xFF;
+  switch (colorType)
+  {
+  case PNG_COLOR_TYPE_RGB:
+    for (int x = 0; x < width; ++x, in += 3)
+      out[x] = 0xFF000000u | static_cast<uint32>(in[0]) << 16 | static_cast<uint32>(in[1]) << 8 | in[2];
+    break;
+  case PNG_COLOR_TYPE_RGB_ALPHA:
+    for (int x = 0; x < width; ++x, in += 4)
+    {
+      out[x] = static_cast<uint32>(in[3]) << 24 | static_cast<uint32>(in[0]) << 16 | static_cast<uint32>(in[1]) << 8 | in[2];
+      alphaAnd &= in[3];
+    }
+    break;
+  case PNG_COLOR_TYPE_GRAY_ALPHA:
+    for (int x = 0; x < width; ++x, in += 2)
+    {
+      out[x] = static_cast<uint32>(in[1]) << 24 | in[0] * 0x010101u;
+      alphaAnd &= in[1];
+    }
+    break;
+  case PNG_COLOR_TYPE_GRAY:
+    for (int x = 0; x < width; ++x)
+      out[x] = 0xFF000000u | in[x] * 0x010101u;
+    break;
+  default:
+    std::fill_n(out, width, 0xFF000000u);
+    break;
+  }
+  return alphaAnd != 0xFF;
+}
+
 } // namespace
 
 void pngReadFunction(png_structp png, png_bytep destination, png_size_t count)
@@ -147,7 +182,9 @@ boost::shared_ptr<DIBits> DecodePNG(int length, const char* data, float brightne
   boost::shared_ptr<DIBits> image;
   try
   {
-    image = DIBits::Create(Size(width, height), checked_value<uint32>(0xFF000000u));
+    // Every pixel is written below when the samples are 8-bit, which the expansions guarantee; any
+    // other depth leaves the image opaque black.
+    image = bitDepth == 8 ? DIBits::Create(Size(width, height)) : DIBits::Create(Size(width, height), 0xFF000000u);
   }
   catch (...)
   {
@@ -159,30 +196,8 @@ boost::shared_ptr<DIBits> DecodePNG(int length, const char* data, float brightne
   {
     for (int y = 0; y < height; ++y)
     {
-      const png_bytep in = rows[y];
       uint32* out = image->GetPixels() + static_cast<size_t>(y) * image->m_nStride;
-      for (int x = 0; x < width; ++x)
-      {
-        switch (colorType)
-        {
-        case PNG_COLOR_TYPE_RGB:
-          out[x] = 0xFF000000u | (in[3 * x] << 16) | (in[3 * x + 1] << 8) | in[3 * x + 2];
-          break;
-        case PNG_COLOR_TYPE_RGB_ALPHA:
-          out[x] = (static_cast<uint32>(in[4 * x + 3]) << 24) | (in[4 * x] << 16) | (in[4 * x + 1] << 8) | in[4 * x + 2];
-          transparent = transparent || in[4 * x + 3] != 255;
-          break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-          out[x] = (static_cast<uint32>(in[2 * x + 1]) << 24) | (in[2 * x] * 0x010101u);
-          transparent = transparent || in[2 * x + 1] != 255;
-          break;
-        case PNG_COLOR_TYPE_GRAY:
-          out[x] = 0xFF000000u | (in[x] * 0x010101u);
-          break;
-        default:
-          break;
-        }
-      }
+      transparent = ConvertRow(colorType, rows[y], out, width) || transparent;
     }
   }
   image->m_bHasTransparency = transparent;

@@ -54,6 +54,20 @@ void PutPixel(uint32& pixel, uint32 color, uint8 alpha)
     pixel = Mix(color, pixel, alpha);
 }
 
+// A source rectangle goes on as a position and a size, which cannot hold a rectangle wider than the int
+// range; cutting it to the source surface first (and moving the destination with its left and top edges)
+// keeps the pixels the same. False when nothing of it lies on the source.
+bool PassOnSourceRect(const Native::DIBSection& source, const Rect& sourceRect, const Point& dest, Rect& from,
+                      Point& to)
+{
+  from = Rect::Intersect(sourceRect, Rect(0, source.GetWidth() - 1, 0, source.GetHeight() - 1));
+  if (from.IsEmpty())
+    return false;
+  to = Point(Shift(dest.x, static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(from.left) - sourceRect.left))),
+             Shift(dest.y, static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(from.top) - sourceRect.top))));
+  return true;
+}
+
 } // namespace
 
 MemoryDrawContext::MemoryDrawContext(const String& name)
@@ -232,9 +246,11 @@ void MemoryDrawContext::DrawDIBSection(const boost::shared_ptr<Native::DIBSectio
 {
   if (!m_pSurface || !source)
     return;
-  BlitSurface(*source, *m_pSurface, Point(sourceRect.left, sourceRect.top),
-              Size(sourceRect.Width(), sourceRect.Height()), Shift(destTopLeft, m_origin), useSourceAlpha, alpha,
-              m_clipRect);
+  Rect from;
+  Point to;
+  if (PassOnSourceRect(*source, sourceRect, Shift(destTopLeft, m_origin), from, to))
+    BlitSurface(*source, *m_pSurface, Point(from.left, from.top), Size(from.Width(), from.Height()), to, useSourceAlpha,
+                alpha, m_clipRect);
 }
 
 void MemoryDrawContext::DrawMemoryContext(const MemoryDrawContext& source, const Rect& sourceRect,
@@ -248,9 +264,11 @@ void MemoryDrawContext::MergeMemoryContext(const MemoryDrawContext& source, cons
 {
   if (!m_pSurface || !source.m_pSurface)
     return;
-  MergeSurface(*source.m_pSurface, *m_pSurface, Point(sourceRect.left, sourceRect.top),
-               Size(sourceRect.Width(), sourceRect.Height()), Shift(destTopLeft, m_origin), useSourceAlpha, alpha,
-               m_clipRect);
+  Rect from;
+  Point to;
+  if (PassOnSourceRect(*source.m_pSurface, sourceRect, Shift(destTopLeft, m_origin), from, to))
+    MergeSurface(*source.m_pSurface, *m_pSurface, Point(from.left, from.top), Size(from.Width(), from.Height()), to,
+                 useSourceAlpha, alpha, m_clipRect);
 }
 
 void MemoryDrawContext::DrawDIBitsDithered(const DIBits& image, const Rect& sourceRect, const Point& destTopLeft,

@@ -2,6 +2,8 @@
 
 #include "Util/Types.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -31,10 +33,11 @@ inline float K2()
   return FloatFromBits(0x3B808080u);
 }
 
-// rint in single precision: to nearest, ties to even (the processor's default mode).
+// rint in single precision: to nearest, ties to even (the processor's default mode), in one
+// instruction where the library call would cost more than the blend around it.
 inline int RoundFloat(float value)
 {
-  return static_cast<int>(std::nearbyintf(value));
+  return _mm_cvtss_si32(_mm_set_ss(value));
 }
 
 // (s x a + d x (255 - a) + 128) >> 8 per channel, alpha 255.

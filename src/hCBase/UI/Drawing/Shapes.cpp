@@ -213,7 +213,9 @@ void RoundRectPixels(uint32* pixels, int stride, const Rect& clip, const Rect& r
 
   const float rf = static_cast<float>(r);
   const long long K = static_cast<long long>(std::ceil(0.75f * rf));
-  const float radiusSquared = static_cast<float>(r * r);
+  // The square rounded once to single precision, as the integer square converted would be, without
+  // overflowing for radii of huge rectangles.
+  const float radiusSquared = rf * rf;
   for (long long j = 0; j < K; ++j)
   {
     const float offset = static_cast<float>(j) + 0.5f;
@@ -301,12 +303,12 @@ void RoundFramePixels(uint32* pixels, int stride, const Rect& clip, const Rect& 
       }
   };
 
-  const float radiusSquared = static_cast<float>(r * r);
+  const float radiusSquared = static_cast<float>(r) * static_cast<float>(r);
   long long k = r;
   int previous = 0;
   for (long long i = 0; i == 0 || i < k; ++i)
   {
-    const float s = std::sqrt(radiusSquared - static_cast<float>(i * i));
+    const float s = std::sqrt(radiusSquared - static_cast<float>(i) * static_cast<float>(i));
     const int c = static_cast<int>(std::floor((std::ceil(s) - s) * 255.0f + 0.5f));
     if (c < previous)
       --k;

@@ -46,6 +46,41 @@ std::vector<Range> AxisRanges(int destCount, int sourceCount)
   return ranges;
 }
 
+// The four bytes of a pixel spread into 16-bit lanes (blue, red, green, alpha from the bottom), so that
+// up to 257 pixels add without one lane spilling into the next.
+inline uint64_t Spread(uint32 pixel)
+{
+  return (pixel & 0x00FF00FFu) | (static_cast<uint64_t>(pixel & 0xFF00FF00u) << 24);
+}
+
+// The mean of each byte over a block of source pixels: sum x (1 / count) in single precision, rint.
+uint32 Average(const uint32* top, int stride, const Range& columns, const Range& rows, int count)
+{
+  uint32 totals[4] = {0, 0, 0, 0}; // blue, red, green, alpha
+  uint64_t lanes = 0;
+  int inLanes = 0;
+  auto flush = [&]() {
+    for (int lane = 0; lane < 4; ++lane)
+      totals[lane] += static_cast<uint32>(lanes >> (16 * lane) & 0xFFFF);
+    lanes = 0;
+    inLanes = 0;
+  };
+  for (int row = 0; row < rows.count; ++row)
+  {
+    const uint32* line = top + static_cast<ptrdiff_t>(row) * stride + columns.first;
+    for (int i = 0; i < columns.count; ++i)
+    {
+      lanes += Spread(line[i]);
+      if (++inLanes == 257)
+        flush();
+    }
+  }
+  flush();
+  const float scale = 1.0f / static_cast<float>(count);
+  auto mean = [scale](uint32 total) { return static_cast<uint32>(PixelMath::RoundFloat(static_cast<float>(total) * scale)); };
+  return mean(totals[3]) << 24 | mean(totals[1]) << 16 | mean(totals[2]) << 8 | mean(totals[0]);
+}
+
 bool AllSingle(const std::vector<Range>& ranges)
 {
   for (const Range& range : ranges)
@@ -76,6 +111,9 @@ void StretchBlit(const uint32* source, int sourceStride, const Rect& sourceRect,
   const std::vector<Range> rows = AxisRanges(to.Height(), from.Height());
   const bool nearest = AllSingle(columns) && AllSingle(rows);
 
+  // Sums run separably: each destination row first adds its source rows column by column (in 16-bit
+  // lanes, which hold up to 257 pixels), then each pixel adds its columns of that row.
+  std::vector<uint64_t> columnSums(nearest ? 0 : static_cast<size_t>(from.Width()));
   for (int y = 0; y < to.Height(); ++y)
   {
     uint32* out = dest + static_cast<ptrdiff_t>(to.top + y) * destStride + to.left;
@@ -86,33 +124,45 @@ void StretchBlit(const uint32* source, int sourceStride, const Rect& sourceRect,
         out[x] = top[columns[x].first];
       continue;
     }
+    const Range& rowRange = rows[y];
+    std::fill(columnSums.begin(), columnSums.end(), 0);
+    if (rowRange.count <= 257)
+    {
+      for (int row = 0; row < rowRange.count; ++row)
+      {
+        const uint32* line = top + static_cast<ptrdiff_t>(row) * sourceStride;
+        for (size_t i = 0; i < columnSums.size(); ++i)
+          columnSums[i] += Spread(line[i]);
+      }
+    }
+    int lastCount = 0;
+    float scale = 1.0f;
     for (int x = 0; x < to.Width(); ++x)
     {
       const Range& column = columns[x];
-      const int count = column.count * rows[y].count;
+      const int count = column.count * rowRange.count;
       if (count == 1)
       {
         out[x] = top[column.first];
         continue;
       }
-      uint32 sums[4] = {0, 0, 0, 0};
-      for (int row = 0; row < rows[y].count; ++row)
+      if (count > 257)
       {
-        const uint32* line = top + static_cast<ptrdiff_t>(row) * sourceStride + column.first;
-        for (int i = 0; i < column.count; ++i)
-        {
-          const uint32 pixel = line[i];
-          sums[0] += pixel & 0xFF;
-          sums[1] += (pixel >> 8) & 0xFF;
-          sums[2] += (pixel >> 16) & 0xFF;
-          sums[3] += pixel >> 24;
-        }
+        out[x] = Average(top, sourceStride, column, rowRange, count);
+        continue;
       }
-      const float scale = 1.0f / static_cast<float>(count);
-      uint32 result = 0;
-      for (int channel = 0; channel < 4; ++channel)
-        result |= static_cast<uint32>(PixelMath::RoundFloat(static_cast<float>(sums[channel]) * scale)) << (8 * channel);
-      out[x] = result;
+      uint64_t lanes = 0;
+      for (int i = 0; i < column.count; ++i)
+        lanes += columnSums[static_cast<size_t>(column.first + i)];
+      if (count != lastCount)
+      {
+        lastCount = count;
+        scale = 1.0f / static_cast<float>(count);
+      }
+      auto mean = [scale, lanes](int lane) {
+        return static_cast<uint32>(PixelMath::RoundFloat(static_cast<float>(lanes >> (16 * lane) & 0xFFFF) * scale));
+      };
+      out[x] = mean(3) << 24 | mean(1) << 16 | mean(2) << 8 | mean(0);
     }
   }
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using UI::DIBits;
@@ -305,6 +307,53 @@ TEST(MemoryDrawContextTest, NothingHappensWithoutPixels)
     }
     EXPECT_EQ(-1, context.CopyToDIBits()->m_nWidth);
   }
+}
+
+} // namespace
+
+namespace {
+
+// Coordinates at the ends of the int range, with origins that push them further: nothing wraps, nothing
+// lands outside the clip, and everything finishes at once.
+TEST(MemoryDrawContextTest, CoordinatesAtTheEndsOfTheRange)
+{
+  const Point origins[] = {Point(0, 0), Point(INT_MAX, INT_MAX), Point(INT_MIN, INT_MIN), Point(-5, 7)};
+  const Rect rects[] = {Rect(INT_MIN, INT_MAX, INT_MIN, INT_MAX), Rect(INT_MAX - 3, INT_MAX, INT_MIN, INT_MIN + 2),
+                        Rect(-10, 40, -10, 40), Rect(INT_MAX, INT_MIN, 0, 5)};
+  boost::shared_ptr<DIBits> image = DIBits::Create(Size(4, 4), 0x80FFFFFFu);
+  image->m_bHasTransparency = true;
+  for (const Point& origin : origins)
+    for (const Rect& rect : rects)
+    {
+      MemoryDrawContext context("Extremes");
+      context.SetSize(Size(24, 24));
+      context.SetClipRect(Rect(4, 19, 4, 19));
+      context.SetOrigin(origin);
+      context.DrawRect(rect, 0, 0xFFFFFF, 200);
+      context.DrawRect(rect, 1, 0xFFFFFF, 100);
+      context.DrawRoundRect(rect, 6, 0, 0xFFFFFF, 255);
+      context.DrawRoundRect(Rect(-10, 40, -10, 40), INT_MAX, 1, 0xFFFFFF, 255);
+      context.DrawRoundFrame(rect, 5, INT_MAX, 0xFFFFFF, 255);
+      context.DrawRoundFrame(Rect(-10, 40, -10, 40), INT_MAX, INT_MAX, 0xFFFFFF, 255);
+      context.DrawLine(Point(rect.left, rect.top), Point(rect.right, rect.bottom), 0xFFFFFF, false, 255);
+      context.DrawLine(Point(rect.right, rect.top), Point(rect.left, rect.bottom), 0xFFFFFF, true, 255);
+      context.DrawDottedLine(false, 10, INT_MIN, INT_MAX, 0xFFFFFF, 255);
+      context.DrawDottedLine(true, INT_MAX, INT_MIN, INT_MAX, 0xFFFFFF, 255);
+      context.BlendPixel(Point(INT_MAX, INT_MIN), 0xFFFFFF, 255);
+      context.DrawDIBits(*image, Rect(INT_MIN, INT_MAX, INT_MIN, INT_MAX), Point(rect.left, rect.top), 255);
+      context.DrawDIBits(*image, image->GetRect(), Point(INT_MAX, INT_MAX), 128);
+      context.DrawDIBitsDithered(*image, image->GetRect(), Point(INT_MIN, INT_MAX), 0);
+      context.DrawMemoryContext(context, Rect(INT_MIN, INT_MAX, INT_MIN, INT_MAX), Point(rect.left, 0), true, 255);
+      context.MergeMemoryContext(context, Rect(0, 3, 0, 3), Point(INT_MAX, INT_MIN), true, 255);
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+        {
+          if (x < 4 || x > 19 || y < 4 || y > 19)
+          {
+            ASSERT_EQ(0xFF000000u, PixelAt(context, x, y)) << x << "," << y;
+          }
+        }
+    }
 }
 
 } // namespace

@@ -192,6 +192,27 @@ TEST(FillRectTest, OpaqueTranslucentAndClipped)
   EXPECT_TRUE(canvas.Matches());
 }
 
+// Every destination value at a spread of alphas, starting off the 16-byte grid so that both the
+// four-pixel path and the single pixels around it run.
+TEST(FillRectTest, FillBlendForEveryDestinationValue)
+{
+  DIBSection surface(Size(260, 1));
+  for (uint32 color : {0xFFFFFFFFu, 0xFF000000u, 0xFF7F80FEu, 0xFF0102FDu})
+    for (uint8 alpha : {1, 2, 50, 127, 128, 129, 200, 253, 254, 0})
+    {
+      for (int i = 0; i < 256; ++i)
+        surface.GetPixels()[3 + i] = static_cast<uint32>(i) << 24 | static_cast<uint32>(i) * 0x010101u;
+      UI::FillRectPixels(surface.GetPixels(), surface.GetStride(), Rect(0, 259, 0, 0), Rect(3, 258, 0, 0), color,
+                         alpha);
+      for (int i = 0; i < 256; ++i)
+      {
+        const uint32 before = static_cast<uint32>(i) << 24 | static_cast<uint32>(i) * 0x010101u;
+        ASSERT_EQ(ref::FillBlend(color, before, alpha), surface.GetPixels()[3 + i])
+          << std::hex << color << std::dec << " alpha " << int(alpha) << " value " << i;
+      }
+    }
+}
+
 TEST(FrameRectTest, SidesCutByTheClipAreNotDrawnAndPixelsBlendOnce)
 {
   for (uint8 alpha : {255, 128, 0})

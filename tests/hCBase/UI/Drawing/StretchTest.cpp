@@ -116,6 +116,18 @@ TEST(StretchBlitTest, MatchesTheBoxFilterForMixedScales)
       << c.from.ToString().c_str() << " to " << c.width << "x" << c.height;
     EXPECT_EQ(0x11111111u, dest->m_pPixels[0]);
   }
+  // Blocks of more than 257 source pixels, and columns of more than 257 rows.
+  boost::shared_ptr<DIBits> tall = DIBits::Create(Size(40, 700));
+  for (int i = 0; i < 40 * 700; ++i)
+    tall->m_pPixels[i] = noise.Next();
+  for (const Size& size : {Size(2, 1), Size(1, 3), Size(3, 2)})
+  {
+    boost::shared_ptr<DIBits> dest = DIBits::Create(size, 0u);
+    UI::StretchBlit(tall, tall->GetRect(), dest, dest->GetRect());
+    EXPECT_TRUE(ref::SamePixels(dest->GetPixels(), dest->m_nStride,
+                                ReferenceStretch(*tall, tall->GetRect(), size.width, size.height)))
+      << size.width << "x" << size.height;
+  }
 }
 
 class StretchableBitsTest : public ::testing::Test

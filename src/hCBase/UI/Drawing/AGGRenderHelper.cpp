@@ -63,8 +63,10 @@ template <class PixFmt>
 AGGRenderHelper<PixFmt>::~AGGRenderHelper() = default;
 
 template <class PixFmt>
-void AGGRenderHelper<PixFmt>::Attach(uint8_t* pixels, int width, int height, int stride, const Rect* writable)
+void AGGRenderHelper<PixFmt>::Attach(uint8_t* pixels, const Size& size, int stride, const Rect* writable)
 {
+  const int width = size.width;
+  const int height = size.height;
   m_nWidth = width;
   m_nHeight = height;
   if (pixels == nullptr || width <= 0 || height <= 0)

@@ -2,6 +2,7 @@
 
 #include "UI/Drawing/AGGPolyline.h"
 #include "UI/Drawing/AGGRasterizer.h"
+#include "UI/Drawing/Size.h"
 #include "Util/Rect.h"
 
 #include <agg_pixfmt_gray.h>
@@ -38,7 +39,7 @@ public:
   // (all of it when none is given) is ever written: a buffer that starts before its surface (a
   // drawing origin left of or above it) keeps its coordinates but not its writes. Gamma and
   // compositing operation stay.
-  void Attach(uint8_t* pixels, int width, int height, int stride, const Rect* writable = nullptr);
+  void Attach(uint8_t* pixels, const Size& size, int stride, const Rect* writable = nullptr);
 
   int GetWidth() const { return m_nWidth; }
   int GetHeight() const { return m_nHeight; }

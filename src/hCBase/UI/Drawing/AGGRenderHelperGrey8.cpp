@@ -12,9 +12,7 @@ AGGRenderHelperGrey8::AGGRenderHelperGrey8(const Size& size)
     m_pOwnedBytes.reset(new uint8_t[bytes]);
     std::memset(m_pOwnedBytes.get(), 0, bytes);
   }
-  Attach(m_pOwnedBytes.get(), size.width, size.height, size.width);
-  m_nWidth = size.width;
-  m_nHeight = size.height;
+  Attach(m_pOwnedBytes.get(), size, size.width);
   m_clipRect = Rect(0, size.width - 1, 0, size.height - 1);
 }
 

@@ -143,7 +143,7 @@ AGGRenderHelperRGBA::AGGRenderHelperRGBA() = default;
 AGGRenderHelperRGBA::AGGRenderHelperRGBA(uint32_t* pixels, const Size& size, int stride, const Rect& clip,
                                          const Rect* writable)
 {
-  Attach(reinterpret_cast<uint8_t*>(pixels), size.width, size.height, stride, writable);
+  Attach(reinterpret_cast<uint8_t*>(pixels), size, stride, writable);
   m_clipRect = clip;
 }
 

@@ -61,7 +61,7 @@ void AGGRenderer::Attach(uint32* pixels, int surfaceWidth, int surfaceHeight, in
   const int width = surfaceWidth - origin.x;
   const int height = surfaceHeight - origin.y;
   const Rect writable(-origin.x, width - 1, -origin.y, height - 1);
-  m_pHelper->Attach(reinterpret_cast<uint8_t*>(start), width, height, stride, &writable);
+  m_pHelper->Attach(reinterpret_cast<uint8_t*>(start), Size(width, height), stride, &writable);
   Rect helperClip = clip;
   helperClip.Offset(-origin.x, -origin.y);
   m_pHelper->SetClipRect(helperClip);

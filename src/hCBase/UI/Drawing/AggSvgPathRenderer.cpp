@@ -148,9 +148,9 @@ void path_renderer::curve3(double x, double y, bool rel)
     x += x0;
     y += y0;
   }
-  // The control point mirrors the one before through the last point; without a vertex before,
-  // nothing is stored.
-  m_storage.curve3(x, y);
+  double x_ctrl, y_ctrl;
+  if (smooth_control(path_cmd_curve3, &x_ctrl, &y_ctrl))
+    m_storage.curve3(x_ctrl, y_ctrl, x, y);
 }
 
 void path_renderer::curve4(double x1, double y1, double x2, double y2, double x, double y, bool rel)
@@ -178,7 +178,28 @@ void path_renderer::curve4(double x2, double y2, double x, double y, bool rel)
     x += x0;
     y += y0;
   }
-  m_storage.curve4(x2, y2, x, y);
+  double x_ctrl, y_ctrl;
+  if (smooth_control(path_cmd_curve4, &x_ctrl, &y_ctrl))
+    m_storage.curve4(x_ctrl, y_ctrl, x2, y2, x, y);
+}
+
+bool path_renderer::smooth_control(unsigned kind, double* x, double* y) const
+{
+  if (m_storage.total_vertices() == 0)
+    return false;
+  const unsigned last = m_storage.last_vertex(x, y);
+  if (!is_vertex(last))
+    return false;
+  // The first control point mirrors the last one of the curve just drawn, when that curve is of the
+  // same kind; after a line or another kind of curve it is the current point.
+  if (last == kind && m_storage.total_vertices() >= 2)
+  {
+    double px, py;
+    m_storage.prev_vertex(&px, &py);
+    *x = *x + *x - px;
+    *y = *y + *y - py;
+  }
+  return true;
 }
 
 void path_renderer::close_subpath()

@@ -133,6 +133,9 @@ public:
 
 private:
   bool current_point(double* x, double* y) const;
+  // The first control point of a smooth curve of kind (path_cmd_curve3 or path_cmd_curve4); false
+  // when there is no current vertex to start from.
+  bool smooth_control(unsigned kind, double* x, double* y) const;
   double working_scale() const;
   // The approximation scale for flattening path i's curves and joins: the working scale, lowered
   // where the path would span more than a million pixels. False when the path or its transform is

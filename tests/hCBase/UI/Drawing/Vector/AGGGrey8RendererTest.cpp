@@ -66,9 +66,14 @@ TEST(AGGGrey8Renderer, MakeImage)
   EXPECT_EQ(0x00FFFFFFu, second->GetPixels()[8 + 7]);
   EXPECT_EQ(0x01020304u, second->GetPixels()[2]);
 
-  boost::shared_ptr<UI::DIBits> wrongSize = UI::DIBits::Create(UI::Size(4, 2), checked_value<uint32>(0u));
-  EXPECT_NE(wrongSize.get(), mask->MakeImage(0, checked_value<UI::Rect>(), wrongSize).get());
+  // A new image (the recycled one has another size) starts transparent outside the area.
+  boost::shared_ptr<UI::DIBits> wrongSize = UI::DIBits::Create(UI::Size(4, 2), checked_value<uint32>(7u));
+  const boost::shared_ptr<UI::DIBits> fresh = mask->MakeImage(0x00FFFFFFu, UI::Rect(0, 0, 0, 0), wrongSize);
+  EXPECT_NE(wrongSize.get(), fresh.get());
   EXPECT_FALSE(wrongSize);
+  EXPECT_EQ(0xFFFFFFFFu, fresh->GetPixels()[0]);
+  for (int i = 1; i < 16; ++i)
+    EXPECT_EQ(0u, fresh->GetPixels()[i]) << i;
 }
 
 TEST(AGGGrey8Renderer, BlendOntoImageAndSurface)

@@ -143,6 +143,10 @@ TEST(AGGRenderer, GammaStaysForLaterShapes)
   EXPECT_EQ(2.0f, renderer.GetHelper()->GetGamma());
   renderer.DrawCircle(0xFFFFFFFFu, 5, 5, 1, 2, 1.0f);
   EXPECT_EQ(plain, fill());
+  // A negative exponent makes pow(0, gamma) infinite; the table stays within 0..255.
+  renderer.DrawCircle(0xFFFFFFFFu, 5, 5, 1, 2, -1.0f);
+  EXPECT_EQ(-1.0f, renderer.GetHelper()->GetGamma());
+  fill();
 }
 
 TEST(AGGRenderer, DashesFitTheMainPolyline)

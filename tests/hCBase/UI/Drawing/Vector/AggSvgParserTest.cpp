@@ -2,10 +2,14 @@
 // the error text; attributes, colours and transforms against the records they leave.
 #include "SvgTestSupport.h"
 #include "UI/Drawing/AggSvgColors.h"
+#include "UI/Drawing/AggSvgNumbers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -40,6 +44,12 @@ TEST(AggSvgParser, DocumentsGiveTheirPathsOrTheirError)
      "M 0 0 Q 5 10 Q 10 0 Q 15 -10 Q 20 0", ""},
     {"smooth cubic mirrors the control", PathDoc("M 0 0 C 1 2 3 4 5 6 S 9 9 10 10"),
      "M 0 0 C 1 2 C 3 4 C 5 6 C 7 8 C 9 9 C 10 10", ""},
+    {"smooth cubic after a line starts at the current point", PathDoc("M 0 0 C 1 2 3 4 5 6 L 7 7 S 9 9 10 10"),
+     "M 0 0 C 1 2 C 3 4 C 5 6 L 7 7 C 7 7 C 9 9 C 10 10", ""},
+    {"smooth quadratic after a cubic starts at the current point", PathDoc("M 0 0 C 1 2 3 4 5 6 t 4 3"),
+     "M 0 0 C 1 2 C 3 4 C 5 6 Q 5 6 Q 9 9", ""},
+    {"relative smooth cubic", PathDoc("M 0 0 c 1 2 3 4 5 6 s 4 3 5 4"), "M 0 0 C 1 2 C 3 4 C 5 6 C 7 8 C 9 9 C 10 10",
+     ""},
     {"signs separate numbers", PathDoc("M-1-2-3-4"), "M -1 -2 L -3 -4", ""},
     {"an exponent belongs to its number", PathDoc("M1e-5 2L3E+1 4"), "M 1e-05 2 L 30 4", ""},
     {"a second point starts a number", PathDoc("M11.426.62L3 4"), "M 11.426 0.62 L 3 4", ""},
@@ -210,6 +220,52 @@ TEST(AggSvgParser, TitleKeepsItsFirst255Bytes)
   const std::string title(300, 'T');
   ASSERT_TRUE(parser.ParseDocument(Svg("<title>" + title + "</title><desc>no</desc>").c_str(), nullptr));
   EXPECT_EQ(title.substr(0, 255), parser.title());
+}
+
+TEST(AggSvgParser, NumbersReadExactlyAsTheCLibraryDoes)
+{
+  // Seeded number texts of every shape the grammar allows, read to the same double as strtod.
+  std::mt19937 random(42);
+  auto digits = [&](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+      text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 20000; ++i)
+  {
+    std::string text = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+    text += digits(static_cast<int>(random() % 12));
+    if (random() % 2 == 0)
+      text += "." + digits(1 + static_cast<int>(random() % 12));
+    if (text.find_first_of("0123456789") == std::string::npos)
+      text += "7";
+    if (random() % 4 == 0)
+      text += std::string("e") + (random() % 2 ? "-" : "") + std::to_string(random() % 40);
+    double value = 0.0;
+    const char* end = agg::svg::scan_number(text.c_str(), value);
+    ASSERT_EQ(text.c_str() + text.size(), end) << text;
+    const double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(0, std::memcmp(&expected, &value, sizeof(double))) << text;
+  }
+  struct Case
+  {
+    const char* text;
+    size_t length;
+    double value;
+  } const cases[] = {
+    {"1e-5", 4, 1e-5},      {"11.426.62", 6, 11.426}, {".62", 3, 0.62},          {"-.5e2x", 5, -50.0},
+    {"1e", 1, 1.0},          {"1e+", 1, 1.0},          {"0x10", 1, 0.0},          {"5.", 2, 5.0},
+    {"123456789012345678901234", 24, 123456789012345678901234.0},
+    {"1e400", 5, HUGE_VAL},  {"-", 0, 0.0},            {".", 0, 0.0},             {"e5", 0, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    double value = 0.0;
+    EXPECT_EQ(c.length, static_cast<size_t>(agg::svg::scan_number(c.text, value) - c.text)) << c.text;
+    if (c.length > 0)
+      EXPECT_EQ(c.value, value) << c.text;
+  }
 }
 
 } // namespace

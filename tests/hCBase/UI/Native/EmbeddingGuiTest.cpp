@@ -108,3 +108,32 @@ TEST_F(NativeGuiTest, KeysOfANativeChildStayThereAndItsTabReturnsToTheFrame)
 }
 
 } // namespace hc::test
+
+namespace hc::test {
+
+TEST_F(NativeGuiTest, TheMainWindowIsTheLastActiveNormalOneAndChildrenOfModalOnesWorkOnTheirOwn)
+{
+  HostWindowCocoa* pMain = MakeHost("Main", Rect(100, 399, 100, 299));
+  gtk_window_present(GTK_WINDOW(pMain->GetGtkWindow()));
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return pMain->IsMainWindow(); }));
+  EXPECT_EQ(pMain->m_pView, UI::Native::GetMainWindowContentView());
+  EXPECT_TRUE(UI::Native::IsKeyWindow(pMain->m_pView));
+
+  // A utility panel that becomes key leaves the main window as it was.
+  gtk_window_set_modal(GTK_WINDOW(pMain->GetGtkWindow()), TRUE);
+  HostWindowCocoa* pPanel = MakeHost("Panel", Rect(150, 299, 150, 249),
+                                     HostWindowStyle(false, true, true, false, false, true, false, false), nullptr,
+                                     true, pMain->m_pView);
+  UI::Native::MakeKeyWindow(pPanel->m_pView);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return UI::Native::IsKeyWindow(pPanel->m_pView); }));
+  EXPECT_TRUE(pMain->IsMainWindow());
+  EXPECT_FALSE(pPanel->IsMainWindow());
+  // The panel's parent is modal: the panel has a window group of its own, so the modal grab spares it.
+  EXPECT_NE(gtk_window_get_group(GTK_WINDOW(pMain->GetGtkWindow())), gtk_window_get_group(GTK_WINDOW(pPanel->GetGtkWindow())));
+  gtk_window_set_modal(GTK_WINDOW(pMain->GetGtkWindow()), FALSE);
+
+  pMain->Close();
+  EXPECT_EQ(nullptr, UI::Native::GetMainWindowContentView());
+}
+
+} // namespace hc::test

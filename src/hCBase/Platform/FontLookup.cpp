@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------
@@ -198,11 +199,27 @@ void LoadFaces(State& state)
     state.faces.push_back(record);
   }
   FcFontSetDestroy(set);
-  // fontconfig lists in no promised order; ties between equal faces go the same way on every run.
-  std::sort(state.faces.begin(), state.faces.end(), [](const FaceRecord& a, const FaceRecord& b) {
+  // A file the program registered itself comes before the installed ones (it registered the file to
+  // use it); otherwise fontconfig lists in no promised order, so ties go by file and face.
+  const std::vector<std::string>& registered = state.registeredFiles;
+  auto isRegistered = [&registered](const FaceRecord& record) {
+    return std::find(registered.begin(), registered.end(), std::string(record.face.m_sFile.c_str())) !=
+           registered.end();
+  };
+  std::sort(state.faces.begin(), state.faces.end(), [&isRegistered](const FaceRecord& a, const FaceRecord& b) {
+    bool registeredA = isRegistered(a);
+    bool registeredB = isRegistered(b);
+    if (registeredA != registeredB)
+      return registeredA;
     int c = std::strcmp(a.face.m_sFile.c_str(), b.face.m_sFile.c_str());
     return c != 0 ? c < 0 : a.face.m_nFaceIndex < b.face.m_nFaceIndex;
   });
+}
+
+// A file removed since the list was made (a registered file, say) cannot be opened any more.
+bool FileExists(const FaceRecord& record)
+{
+  return ::access(record.face.m_sFile.c_str(), R_OK) == 0;
 }
 
 struct Style
@@ -222,7 +239,7 @@ const FaceRecord* FindInFamily(const State& state, const std::string& family, co
     if (std::find(record.families.begin(), record.families.end(), family) == record.families.end())
       continue;
     if (record.face.m_bBold != style.bold || record.face.m_bItalic != style.italic ||
-        record.face.m_bCondensed != style.condensed)
+        record.face.m_bCondensed != style.condensed || !FileExists(record))
       continue;
     int weightTarget = style.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
     int widthTarget = style.condensed ? FC_WIDTH_SEMICONDENSED : FC_WIDTH_NORMAL;
@@ -291,7 +308,7 @@ const FaceRecord* Find(const State& state, const std::string& name)
   if (name.empty())
     return nullptr;
   for (const FaceRecord& record : state.faces)
-    if (!record.postScriptName.empty() && record.postScriptName == name)
+    if (!record.postScriptName.empty() && record.postScriptName == name && FileExists(record))
       return &record;
 
   size_t dash = name.find('-');

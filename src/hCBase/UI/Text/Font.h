@@ -65,6 +65,13 @@ public:
   const char* m_pNoAntialiasChars = nullptr;
 
 private:
+  // The system font's ascender in pixels: the baseline lies this far below the line box's top.
+  double m_fNativeAscender = 0.0;
+  // The colour the attributes hold, so that an unchanged colour is not stored again.
+  bool m_bNativeColorSet = false;
+  uint32 m_uNativeColor = 0;
+  uint8 m_uNativeAlpha = 0;
+
   void InitNativeRenderer();
   int MeasureNative(const String& text);
   Rect DrawNative(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,

@@ -1,0 +1,335 @@
+// Drawing one line with the FreeType renderer: the rasteriser and the text bitmap cache around it.
+
+#include "UI/Text/FreeTypeFont.h"
+
+#include "UI/Canvas.h"
+#include "UI/Drawing/Blit.h"
+#include "UI/Drawing/DIBSection.h"
+#include "UI/Drawing/DIBits.h"
+#include "UI/Text/TextBitmapCache.h"
+#include "UI/Text/TextBlend.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace UI {
+namespace {
+
+const Rect kEmptyRect(0, -1, 0, -1);
+
+// One coverage plane of the line: W x line height bytes, origin at the visible rectangle's top-left.
+struct CoveragePlane
+{
+  CoveragePlane(int width, int height, int visibleWidth, int visibleHeight)
+    : pitch(width)
+    , maxX(std::min(width, visibleWidth))
+    , maxY(std::min(height, visibleHeight))
+    , bytes(static_cast<size_t>(width) * static_cast<size_t>(height), 0)
+  {
+  }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < maxX && y < maxY; }
+  uint8& At(int x, int y) { return bytes[static_cast<size_t>(y) * pitch + x]; }
+
+  int pitch;
+  int maxX;
+  int maxY;
+  std::vector<uint8> bytes;
+};
+
+// A rendered glyph bitmap kept in the arena until the line's place is known.
+struct GlyphImage
+{
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int rows = 0;
+  int pitch = 0;
+  size_t offset = 0;
+};
+
+void KeepBitmap(const FT_GlyphSlot slot, GlyphImage& image, std::vector<uint8>& arena)
+{
+  const FT_Bitmap& bitmap = slot->bitmap;
+  image.left = slot->bitmap_left;
+  image.top = slot->bitmap_top;
+  image.width = static_cast<int>(bitmap.width);
+  image.rows = static_cast<int>(bitmap.rows);
+  image.pitch = std::abs(bitmap.pitch);
+  image.offset = arena.size();
+  for (int r = 0; r < image.rows; ++r)
+  {
+    const uint8* row = bitmap.pitch >= 0 ? bitmap.buffer + static_cast<long>(r) * bitmap.pitch
+                                         : bitmap.buffer + static_cast<long>(image.rows - 1 - r) * -bitmap.pitch;
+    arena.insert(arena.end(), row, row + image.pitch);
+  }
+}
+
+// Overlapping glyph boxes (as in "Te" or "ff") keep the fuller coverage of either glyph.
+void AddGreyBitmap(CoveragePlane& plane, const GlyphImage& image, const std::vector<uint8>& arena, int penX, int penY)
+{
+  for (int r = 0; r < image.rows; ++r)
+  {
+    const uint8* row = arena.data() + image.offset + static_cast<size_t>(r) * image.pitch;
+    const int y = penY - image.top + r;
+    for (int c = 0; c < image.width; ++c)
+    {
+      const int x = penX + image.left + c;
+      if (row[c] != 0 && plane.Inside(x, y))
+        plane.At(x, y) = std::max(plane.At(x, y), row[c]);
+    }
+  }
+}
+
+void AddMonoBitmap(CoveragePlane& plane, const GlyphImage& image, const std::vector<uint8>& arena, int penX, int penY)
+{
+  for (int r = 0; r < image.rows; ++r)
+  {
+    const uint8* row = arena.data() + image.offset + static_cast<size_t>(r) * image.pitch;
+    const int y = penY - image.top + r;
+    for (int c = 0; c < image.width; ++c)
+    {
+      if ((row[c >> 3] & (0x80 >> (c & 7))) == 0)
+        continue;
+      const int x = penX + image.left + c;
+      if (plane.Inside(x, y))
+        plane.At(x, y) = 255;
+    }
+  }
+}
+
+struct RenderedGlyph
+{
+  uint32 index = 0;
+  FreeTypeFont* font = nullptr;
+  long kerning = 0;
+  long advanceX = 0;
+  long advanceY = 0;
+  bool hasBox = false;
+  int xMin = 0;
+  int xMax = 0;
+  GlyphImage grey;
+  GlyphImage mono;
+};
+
+// The advance and the pixel ink box of the glyph just loaded, as measuring reads them.
+void ReadGlyphBox(const FT_GlyphSlot slot, RenderedGlyph& glyph)
+{
+  glyph.advanceX = slot->advance.x;
+  glyph.advanceY = slot->advance.y;
+  FT_BBox box;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+  {
+    // What FT_Glyph_Get_CBox gives for a copy of the outline, without the copy.
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    box.xMin = (box.xMin & ~static_cast<FT_Pos>(63)) >> 6;
+    box.xMax = ((box.xMax + 63) & ~static_cast<FT_Pos>(63)) >> 6;
+  }
+  else
+  {
+    FT_Glyph copy = nullptr;
+    if (FT_Get_Glyph(slot, &copy) != 0)
+      return;
+    FT_Glyph_Get_CBox(copy, FT_GLYPH_BBOX_PIXELS, &box);
+    FT_Done_Glyph(copy);
+  }
+  glyph.hasBox = true;
+  glyph.xMin = static_cast<int>(box.xMin);
+  glyph.xMax = static_cast<int>(box.xMax);
+}
+
+// From the left ink edge of the first glyph with a box to the right ink edge of the last one.
+int LineWidth(const std::vector<RenderedGlyph>& drawn)
+{
+  int width = 0;
+  bool measuredAny = false;
+  int lastXMax = 0;
+  long previousAdvance = 0;
+  for (const RenderedGlyph& glyph : drawn)
+  {
+    if (!glyph.hasBox)
+      continue;
+    if (!measuredAny)
+      width -= glyph.xMin;
+    else
+      width += static_cast<int>((previousAdvance + glyph.kerning + 32) >> 6);
+    measuredAny = true;
+    lastXMax = glyph.xMax;
+    previousAdvance = glyph.advanceX;
+  }
+  return measuredAny ? width + lastXMax : 0;
+}
+
+void PutTextPixel(uint32& pixel, uint32 rgb, int v, uint8 a)
+{
+  if (a == 255)
+    pixel = (static_cast<uint32>(v) << 24) | (rgb & 0xFFFFFFu);
+  else if (a != 0)
+    pixel = TextBlend::BlendOver(pixel, rgb, a);
+}
+
+} // namespace
+
+Rect FreeTypeFont::DrawString(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
+                              Native::DIBSection& surface, int hAlign, int vAlign, const Rect& box)
+{
+  Window* caching = nullptr;
+  Window* drawing = m_pCanvas != nullptr ? m_pCanvas->GetDrawingWindow() : nullptr;
+  if (drawing == nullptr || !m_pCanvas->FindTextCachingWindow(drawing, &caching))
+  {
+    GlyphList glyphs;
+    return RenderString(anchor, text, rgb, alpha, clip, surface.m_size, surface.m_nStride, surface.m_pPixels, hAlign,
+                        vAlign, box, glyphs);
+  }
+
+  TextBitmapCache* cache = m_pCanvas->GetTextBitmapCache();
+  boost::shared_ptr<DIBits> picture = cache->Find(caching, m_uFontKey, *m_pDescription, text, rgb);
+  if (!picture)
+  {
+    GlyphList glyphs;
+    int width = GetStringWidth(text, glyphs);
+    if (width < 1 || m_nLineHeight < 1)
+      return kEmptyRect;
+    picture = DIBits::Create(Size(width, m_nLineHeight), checked_value<uint32>(0u));
+    picture->m_bHasTransparency = true;
+    RenderString(Point(0, 0), text, rgb, 255, picture->GetRect(), picture->GetSize(), picture->m_nStride,
+                 picture->GetPixels(), 0, 0, kEmptyRect, glyphs);
+    cache->Store(caching, m_uFontKey, *m_pDescription, text, rgb, picture);
+  }
+  Rect line = AlignLineBox(picture->m_nWidth, m_nLineHeight, anchor, hAlign, vAlign, box);
+  BlitDIBits(*picture, surface, picture->GetRect(), Point(line.left, line.top), alpha, checked_value<Rect>(clip));
+  return kEmptyRect;
+}
+
+Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
+                                const Size& surfaceSize, int stride, uint32* pixels, int hAlign, int vAlign,
+                                const Rect& box, GlyphList& glyphs)
+{
+  if (text.IsEmpty() || pixels == nullptr)
+    return kEmptyRect;
+  String::UnicodeArray units = text.Unicode(String::kEncodingUTF8);
+  if (!units)
+    return kEmptyRect;
+  if (glyphs.empty())
+    MapGlyphs(units.get(), glyphs);
+
+  // Each glyph is loaded and rendered once per coverage kind; its advance and ink box, read on the way,
+  // give the same width as measuring would, without loading it a third time. A blend factor of 0 needs
+  // only the monochrome shape and one of 1 only the grey coverage.
+  const bool wantGrey = m_fBlendFactor != 0.0f;
+  const bool wantMono = m_fBlendFactor != 1.0f;
+  std::vector<RenderedGlyph> drawn;
+  drawn.reserve(glyphs.size());
+  std::vector<uint8> arena;
+  arena.reserve(glyphs.size() * 256);
+  const uint32 unitCount = String::UnicodeLength(units.get());
+  for (size_t i = 0; i < glyphs.size() && i < unitCount; ++i)
+  {
+    const MappedGlyph& mapped = glyphs[i];
+    if (mapped.m_uGlyphIndex == 0)
+      continue;
+    RenderedGlyph glyph;
+    FT_Face face = mapped.m_pFont->GetFace();
+    if (!drawn.empty() && m_bHasKerning && drawn.back().font == mapped.m_pFont)
+      glyph.kerning = GetKerningX(face, drawn.back().index, mapped.m_uGlyphIndex);
+    glyph.index = mapped.m_uGlyphIndex;
+    glyph.font = mapped.m_pFont;
+    bool first = true;
+    for (int kind = 0; kind < 2; ++kind)
+    {
+      const bool greyKind = kind == 0;
+      if ((greyKind && !wantGrey) || (!greyKind && !wantMono))
+        continue;
+      if (FT_Load_Glyph(face, mapped.m_uGlyphIndex, m_uLoadFlags) != 0)
+        return kEmptyRect;
+      if (first)
+        ReadGlyphBox(face->glyph, glyph);
+      first = false;
+      if (FT_Render_Glyph(face->glyph, greyKind ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+        return kEmptyRect;
+      KeepBitmap(face->glyph, greyKind ? glyph.grey : glyph.mono, arena);
+    }
+    drawn.push_back(glyph);
+  }
+  if (drawn.empty())
+    return kEmptyRect;
+  const int width = LineWidth(drawn);
+
+  const Rect line = AlignLineBox(width, m_nLineHeight, anchor, hAlign, vAlign, box);
+  const Rect visible =
+    Rect::Intersect(Rect::Intersect(line, clip), Rect(0, surfaceSize.width - 1, 0, surfaceSize.height - 1));
+  if (visible.IsEmpty())
+    return kEmptyRect;
+  const int vw = visible.Width();
+  const int vh = visible.Height();
+
+  const unsigned int background = TextBlend::EstimateBackground(pixels, stride, visible.left, visible.top, vw, vh);
+  const float exponent = TextBlend::Exponent(rgb, background);
+
+  // The pen starts at the first glyph that some face has, its ink at the line box's left edge. Grey and
+  // monochrome coverage of the whole line come first, so that every pixel is blended once.
+  const int x0 = line.left - visible.left - (drawn.front().hasBox ? drawn.front().xMin : 0);
+  const int y0 = line.top - visible.top + m_nAscent;
+  CoveragePlane grey(width, m_nLineHeight, vw, vh);
+  CoveragePlane mono(width, m_nLineHeight, vw, vh);
+  long penX = x0;
+  long penY = y0;
+  for (size_t i = 0; i < drawn.size(); ++i)
+  {
+    if (i > 0)
+    {
+      penX += (drawn[i - 1].advanceX + drawn[i].kerning + 32) >> 6;
+      penY += (drawn[i - 1].advanceY + 32) >> 6;
+    }
+    if (wantGrey)
+      AddGreyBitmap(grey, drawn[i].grey, arena, static_cast<int>(penX), static_cast<int>(penY));
+    if (wantMono)
+      AddMonoBitmap(mono, drawn[i].mono, arena, static_cast<int>(penX), static_cast<int>(penY));
+  }
+
+  // The coverage of a pixel depends only on its grey value and whether the monochrome shape covers
+  // it: 512 values at most, each worked out on first use.
+  int coverage[2][256];
+  uint8 opacity[2][256];
+  std::fill(&coverage[0][0], &coverage[0][0] + 512, -1);
+  for (int y = 0; y < grey.maxY; ++y)
+  {
+    uint32* row = pixels + static_cast<long>(visible.top + y) * stride + visible.left;
+    const uint8* greyRow = &grey.At(0, y);
+    const uint8* monoRow = &mono.At(0, y);
+    for (int x = 0; x < grey.maxX; ++x)
+    {
+      const int g = greyRow[x];
+      const int m = monoRow[x];
+      if ((g | m) == 0)
+        continue;
+      int& v = coverage[m != 0][g];
+      if (v < 0)
+      {
+        v = TextBlend::Coverage(g, m, m_fBlendFactor, exponent);
+        opacity[m != 0][g] = TextBlend::ScaleAlpha(v & 0xFF, alpha);
+      }
+      PutTextPixel(row[x], rgb, v, opacity[m != 0][g]);
+    }
+  }
+
+  if (m_pDescription->m_bUnderline)
+  {
+    const int underlineRow = y0 + std::min(m_nDescent, 1);
+    const uint8 underlineAlpha = TextBlend::ScaleAlpha(static_cast<int>(rgb >> 24), alpha);
+    if (underlineRow >= 0 && underlineRow < vh && width > 0 && x0 < vw && underlineAlpha != 0)
+    {
+      uint32* row = pixels + static_cast<long>(visible.top + underlineRow) * stride + visible.left;
+      for (int x = std::max(x0, 0); x < std::min(x0 + width, vw); ++x)
+        row[x] = underlineAlpha == 255 ? rgb : TextBlend::BlendOver(row[x], rgb, underlineAlpha);
+    }
+  }
+  return line;
+}
+
+} // namespace UI

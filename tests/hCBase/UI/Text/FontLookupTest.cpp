@@ -1,0 +1,146 @@
+#include "TextTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "Platform/FontLookup.h"
+#include "UI/Text/FreeTypeFont.h"
+
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+using hc::test::FixtureFontPath;
+
+class FontLookupTest : public hc::test::TextTest
+{
+protected:
+  // The file and PostScript name that a name leads to; empty when the lookup finds nothing.
+  static std::pair<std::string, std::string> Lookup(const char* name)
+  {
+    NSFont* font = Platform::FontLookup::FontWithName(String(name), 12.0f);
+    if (font == nullptr)
+      return {};
+    std::pair<std::string, std::string> result(font->GetFilePath().c_str(), font->GetPostScriptName().c_str());
+    font->Release();
+    return result;
+  }
+};
+
+TEST_F(FontLookupTest, NamesAndAliasesReachTheInstalledFiles)
+{
+  struct Case
+  {
+    const char* name;
+    const char* file; // null: not found
+  } cases[] = {
+    {"Arial", "LiberationSans-Regular.ttf"},
+    {"arial", "LiberationSans-Regular.ttf"},
+    {"ArialMT", "LiberationSans-Regular.ttf"},
+    {"Arial-BoldMT", "LiberationSans-Bold.ttf"},
+    {"Arial-ItalicMT", "LiberationSans-Italic.ttf"},
+    {"Arial-BoldItalicMT", "LiberationSans-BoldItalic.ttf"},
+    {"Helvetica-Oblique", "LiberationSans-Italic.ttf"},
+    {"Courier-BoldOblique", "LiberationMono-BoldItalic.ttf"},
+    {"Courier", "LiberationMono-Regular.ttf"},
+    {"Liberation Sans", "LiberationSans-Regular.ttf"},
+    {"LiberationSerif-Bold", "LiberationSerif-Bold.ttf"},
+    {"DejaVu Sans", "DejaVuSans.ttf"},
+    {"DejaVuSans-Bold", "DejaVuSans-Bold.ttf"},
+    {"ArialUnicodeMS", "DejaVuSans.ttf"},
+    {"Arial Unicode MS", "DejaVuSans.ttf"},
+    {"NewGulim", "DroidSansFallbackFull.ttf"},
+    {"MicrosoftJhengHei", "DroidSansFallbackFull.ttf"},
+    // Style that the family lacks, and names nobody has.
+    {"Arial-CondensedBoldMT", nullptr},
+    {"DroidSansFallback-Bold", nullptr},
+    {"Nonexistent Family", nullptr},
+    {"Arial-Wide", nullptr},
+    {"", nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    auto found = Lookup(c.name);
+    if (c.file == nullptr)
+      EXPECT_TRUE(found.first.empty()) << c.name << " -> " << found.first;
+    else
+      EXPECT_EQ(FixtureFontPath(c.file), found.first) << c.name;
+  }
+}
+
+TEST_F(FontLookupTest, NativeFontOfADescription)
+{
+  struct Case
+  {
+    const char* name;
+    const char* fallback;
+    bool bold, italic, condensed;
+    const char* postScriptName;
+  } cases[] = {
+    {"Arial", nullptr, true, false, false, "LiberationSans-Bold"},
+    {"Arial", nullptr, false, true, false, "LiberationSans-Italic"},
+    {"Courier", nullptr, true, true, false, "LiberationMono-BoldItalic"},
+    {"Helvetica", nullptr, false, true, false, "LiberationSans-Italic"},
+    // Bold condensed Arial does not exist, so the family's plain face answers.
+    {"Arial", nullptr, true, false, true, "LiberationSans"},
+    {"Arial Unicode MS", "Arial", false, false, false, "DejaVuSans"},
+    {"No Such Font", "Arial", true, false, false, "LiberationSans-Bold"},
+    {"No Such Font", "Courier", false, false, false, "LiberationMono"},
+    // The system font without a display is the fixture's "Sans".
+    {"No Such Font", "Nor This", false, false, false, "DejaVuSans"},
+    {"", nullptr, false, false, false, "DejaVuSans"},
+  };
+  for (const Case& c : cases)
+  {
+    UI::FontDescription d = Named(c.name, 13.0f);
+    if (c.fallback)
+      d.m_sFallbackFontName = String(c.fallback);
+    d.m_bBold = c.bold;
+    d.m_bItalic = c.italic;
+    d.m_bCondensed = c.condensed;
+    NSFont* font = UI::CreateNSFont(d);
+    ASSERT_NE(nullptr, font) << c.name;
+    EXPECT_STREQ(c.postScriptName, font->GetPostScriptName().c_str()) << c.name;
+    EXPECT_EQ(13.0f, font->GetPointSize());
+    String name;
+    Util::FilePath file = UI::CopyFontFileFromCoreText(font, name);
+    EXPECT_STREQ(c.postScriptName, name.c_str());
+    EXPECT_STREQ(font->GetFilePath().c_str(), file.GetString().c_str());
+    font->Release();
+  }
+}
+
+TEST_F(FontLookupTest, ARegisteredFileIsFoundByName)
+{
+  std::string copy = hc::test::TempDir() + "/Registered.ttf";
+  {
+    std::ifstream in(FixtureFontPath("LiberationMono-Bold.ttf"), std::ios::binary);
+    std::ofstream out(copy, std::ios::binary);
+    out << in.rdbuf();
+  }
+  EXPECT_FALSE(Platform::FontLookup::RegisterFontFile(String("/no/such/font.ttf")));
+  EXPECT_TRUE(Platform::FontLookup::RegisterFontFile(String(copy.c_str())));
+  EXPECT_EQ(copy, Lookup("LiberationMono-Bold").first);
+  // A font description with that file registers it too, and uses the file itself.
+  UI::FontDescription d = Named("Anything", 12.0f);
+  d.m_sFilePath = Util::FilePath(copy.c_str());
+  auto font = MakeFont(d);
+  ASSERT_TRUE(font->UsesFreeType());
+  EXPECT_EQ(copy, font->GetFreeTypeFont()->GetDescription().m_sFilePath.GetString().c_str());
+  font.reset();
+  // Once the file is gone the installed face answers again.
+  ::unlink(copy.c_str());
+  EXPECT_EQ(FixtureFontPath("LiberationMono-Bold.ttf"), Lookup("LiberationMono-Bold").first);
+}
+
+TEST_F(FontLookupTest, PangoDescriptionAtAbsoluteSize)
+{
+  NSFont* font = Platform::FontLookup::FontWithName(String("Arial-BoldMT"), 11.5f);
+  ASSERT_NE(nullptr, font);
+  ASSERT_NE(nullptr, font->GetPangoFontDescription());
+  font->Retain();
+  font->Release();
+  EXPECT_STREQ("Liberation Sans", font->GetFamily().c_str());
+  font->Release();
+}
+
+} // namespace

@@ -13,10 +13,11 @@ size_t FakePlatform::CallCount(const std::string& slot) const
   return static_cast<size_t>(std::count(m_calls.begin(), m_calls.end(), slot));
 }
 
-UI::Native::HostWindow* FakePlatform::CreateHostWindow(UI::Canvas*, const String&, UI::Frame*, Util::ConfigFile*)
+UI::Native::HostWindow* FakePlatform::CreateHostWindow(UI::Canvas* canvas, const String& name, UI::Frame* frame,
+                                                       Util::ConfigFile* preferenceDomain)
 {
   m_calls.push_back("CreateHostWindow");
-  return nullptr;
+  return m_hostWindowFactory ? m_hostWindowFactory(canvas, name, frame, preferenceDomain) : nullptr;
 }
 
 void FakePlatform::MakePopupWindow(UI::Native::HostWindow*)

@@ -2,6 +2,7 @@
 
 #include "UI/PlatformSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ public:
   void* m_pKeyWindowView = nullptr;
   void* m_pViewAtScreenPoint = nullptr;
   void* m_pMainWindowContentView = nullptr;
+
+  // Makes the host windows that CreateHostWindow hands out; without it there are none.
+  std::function<UI::Native::HostWindow*(UI::Canvas*, const String&, UI::Frame*, Util::ConfigFile*)>
+    m_hostWindowFactory;
 
   // Answers of the inline editor: accept, with this text.
   bool m_bInlineEditorAccepts = false;

@@ -276,6 +276,8 @@ void Frame::ForgetWindow(Window* window, bool leavingFrame)
     m_pendingFocus = nullptr;
   if (m_pCapture == window)
     m_pCapture = nullptr;
+  if (m_pDispatchCursorWindow == window)
+    m_pDispatchCursorWindow = nullptr;
   if (m_pFocusIndicator == window)
     m_pFocusIndicator = nullptr;
   if (m_pRootWindow == window && leavingFrame)

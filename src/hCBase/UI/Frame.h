@@ -247,6 +247,8 @@ public:
   bool m_bHoverUpdatePending = false;
   // Set while the idle step runs, so that a nested main loop reaching it again skips this frame.
   bool m_bInIdle = false;
+  // The window that sets the cursor, while the mouse dispatch that chose it runs window code.
+  Window* m_pDispatchCursorWindow = nullptr;
 };
 
 } // namespace UI

@@ -109,26 +109,27 @@ bool Frame::HandleMouseEvent(MouseEventType type, const Point& point, unsigned i
     return true;
 
   m_bHoverUpdatePending = m_bMouseInside;
-  Window* cursorWindow = nullptr;
+  // The cursor window lives in a member while window code runs, so that a window removed meanwhile is
+  // dropped from it (OnWindowRemoved) and never decides the cursor. A nested dispatch keeps its own.
+  Window* const outerCursorWindow = m_pDispatchCursorWindow;
+  m_pDispatchCursorWindow = nullptr;
   bool handled = false;
   if (Window* capture = m_pCapture)
   {
+    m_pDispatchCursorWindow = capture;
     if (type != kMouseCursorUpdate)
       handled = DeliverMouseEvent(capture, type, p, flags, wheelDelta);
-    cursorWindow = capture;
   }
   else
   {
-    handled = DispatchMouseEvent(type, p, flags, wheelDelta, &cursorWindow, false);
+    handled = DispatchMouseEvent(type, p, flags, wheelDelta, &m_pDispatchCursorWindow, false);
   }
+  Window* cursorWindow = m_pDispatchCursorWindow;
+  m_pDispatchCursorWindow = outerCursorWindow;
 
   if (type != kMouseMove && type != kMouseCursorUpdate)
     return handled;
-
-  // The window code that ran may have removed the cursor window; only a window still in this frame
-  // decides the cursor.
-  if (cursorWindow && !(IsInFrame(cursorWindow) && (cursorWindow == m_pCapture || cursorWindow->m_pParent ||
-                                                    GetWindowIndex(cursorWindow).IsValid())))
+  if (cursorWindow && !IsInFrame(cursorWindow))
     cursorWindow = nullptr;
   if (!cursorWindow)
   {

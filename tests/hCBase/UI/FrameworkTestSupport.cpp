@@ -160,6 +160,10 @@ void FakeHostWindow::ApplyClientRect()
 FrameworkScene::FrameworkScene(int width, int height, bool withFocusIndicator, UI::DrawContext* drawContext)
   : m_pCanvas(new UI::Canvas("Test", 1000, 5, "Test/resources", "UI/Layout"))
 {
+  m_platform->m_hostWindowFactory = [](UI::Canvas* canvas, const String& name, UI::Frame* frame,
+                                       Util::ConfigFile* configFile) -> UI::Native::HostWindow* {
+    return new FakeHostWindow(canvas, name, frame, configFile);
+  };
   if (withFocusIndicator)
   {
     m_pCanvas->GetWidgetCreators()->SetFocusIndicatorCreator(

@@ -2,6 +2,7 @@
 
 #include "UI/Canvas.h"
 #include "UI/Clock.h"
+#include "UI/Cursor.h"
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
@@ -32,6 +33,21 @@ public:
 
 private:
   uint32_t m_now;
+};
+
+// The cursor side of the window system: remembers the cursors made current and answers the mouse
+// position (screen coordinates) from a field.
+class FakeCursorPlatform : public UI::CursorPlatform
+{
+public:
+  FakeCursorPlatform() { UI::Cursor::SetPlatform(this); }
+  ~FakeCursorPlatform() override { UI::Cursor::SetPlatform(nullptr); }
+
+  void SetCurrentCursor(const UI::Cursor& cursor) override { m_shown.push_back(cursor); }
+  UI::Point GetMousePosition() override { return m_mousePosition; }
+
+  std::vector<UI::Cursor> m_shown;
+  UI::Point m_mousePosition;
 };
 
 // A draw context that paints nothing and logs what the frame and the windows asked of it: one line per
@@ -148,6 +164,7 @@ public:
   RecordingDrawContext* GetRecorder() const { return dynamic_cast<RecordingDrawContext*>(m_pHost->GetDrawContext()); }
 
   ScopedFakePlatform m_platform;
+  FakeCursorPlatform m_cursors;
   FakeClock m_clock;
   std::unique_ptr<UI::Canvas> m_pCanvas;
   std::unique_ptr<FakeHostWindow> m_pHost;

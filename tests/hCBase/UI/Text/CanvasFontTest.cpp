@@ -76,9 +76,11 @@ TEST_F(CanvasFontTest, FallbackFontsAreMadeOnDemand)
 
 TEST_F(CanvasFontTest, TextCachingWindowsAndTheDrawingStack)
 {
-  Window dialog, inner, child, other;
-  inner.m_pParent = &dialog;
-  child.m_pParent = &inner;
+  // Windows without a frame: child in inner in dialog.
+  Window dialog(nullptr, nullptr, "Dialog");
+  Window inner(nullptr, &dialog, "Inner");
+  Window child(nullptr, &inner, "Child");
+  Window other(nullptr, nullptr, "Other");
   Window* found = nullptr;
   EXPECT_FALSE(m_canvas->FindTextCachingWindow(&child, &found));
 

@@ -232,7 +232,6 @@ protected:
   {
     RasteriserTest::SetUp();
     m_font = MakeFont(Named("Arial", 12, 1, 2));
-    m_child.m_pParent = &m_dialog;
   }
   size_t Pictures(UI::Window* window) { return m_canvas->GetTextBitmapCache()->GetPictureCount(window); }
   Rect Draw(UI::Window* window, const char* text, uint32_t rgb, uint8_t alpha, Surface& s)
@@ -244,7 +243,10 @@ protected:
   }
 
   boost::shared_ptr<UI::Font> m_font;
-  UI::Window m_dialog, m_child, m_other;
+  // Windows without a frame: the child is a child of the dialog.
+  UI::Window m_dialog{ nullptr, nullptr, "Dialog" };
+  UI::Window m_child{ nullptr, &m_dialog, "Child" };
+  UI::Window m_other{ nullptr, nullptr, "Other" };
 };
 
 TEST_F(TextCacheTest, RegisteredWindowsDrawFromPictures)

@@ -12,12 +12,89 @@ Cursor& CurrentCursor()
   return current;
 }
 
+constexpr int kCustomSlots = 20;
+
+// One native cursor per custom image, made on first use and kept until exit.
+std::shared_ptr<CustomCursorResource>& CustomSlot(int slot)
+{
+  static std::shared_ptr<CustomCursorResource> slots[kCustomSlots];
+  return slots[slot];
+}
+
+bool IsStandard(int type)
+{
+  return (type >= Cursor::kArrow && type <= Cursor::kResizeLeftRight) || type == Cursor::kIBeam ||
+         type == Cursor::kCrosshair || type == Cursor::kGrab;
+}
+
+bool TakesVariants(int type)
+{
+  return (type >= Cursor::kTextInsert && type <= Cursor::kThinCross) || type == Cursor::kCurvedArrow ||
+         type == Cursor::kPen;
+}
+
 } // namespace
+
+int Cursor::GetCustomSlot(int type, int variant)
+{
+  switch (type)
+  {
+  case kInvisible:
+    return 0;
+  case kInvisibleOffset:
+    return 1;
+  case kZoomIn:
+    return 2;
+  case kZoomOut:
+    return 3;
+  case kHand:
+    return 4;
+  default:
+    break;
+  }
+  if (!TakesVariants(type) || variant < 0 || variant > 2)
+    return -1;
+  const int base = type <= kThinCross ? 5 + (type - kTextInsert) * 3 : 14 + (type == kPen ? 3 : 0);
+  return base + variant;
+}
 
 Cursor::Cursor(int type, int variant)
   : m_cursorType(type)
   , m_variant(variant)
 {
+  if (IsStandard(type))
+    return;
+  // Which image shows: variants the kind lacks are resolved here, before any slot is looked up.
+  int shownType = type;
+  int shownVariant = TakesVariants(type) ? variant : 0;
+  if (TakesVariants(type) && (variant < 0 || variant > 2))
+  {
+    if (type == kCurvedArrow || type == kPen)
+      shownType = -1;
+    else
+    {
+      shownType = kHand;
+      shownVariant = 0;
+    }
+  }
+  const int slot = shownType < 0 ? -1 : GetCustomSlot(shownType, shownVariant);
+  if (slot < 0)
+  {
+    *this = Cursor();
+    return;
+  }
+  // Without a window system the kind is remembered and nothing is shown.
+  if (!g_pPlatform)
+    return;
+  std::shared_ptr<CustomCursorResource>& resource = CustomSlot(slot);
+  if (!resource)
+    resource = g_pPlatform->CreateCustomCursor(shownType, shownVariant);
+  if (!resource)
+  {
+    *this = Cursor();
+    return;
+  }
+  m_pCustomCursor = resource;
 }
 
 Cursor::Cursor(const String& name, std::shared_ptr<CustomCursorResource> resource)
@@ -56,8 +133,10 @@ Point Cursor::GetPosition()
 void Cursor::SetPlatform(CursorPlatform* platform)
 {
   g_pPlatform = platform;
-  // A new window system knows nothing of what the old one showed.
+  // A new window system knows nothing of what the old one showed, nor of its cursors.
   CurrentCursor() = Cursor();
+  for (int slot = 0; slot < kCustomSlots; ++slot)
+    CustomSlot(slot).reset();
 }
 
 CursorPlatform* Cursor::GetPlatform()

@@ -27,6 +27,9 @@ public:
   virtual void SetCurrentCursor(const Cursor& cursor) = 0;
   // The mouse position in screen coordinates, origin at the top left of the first screen.
   virtual Point GetMousePosition() = 0;
+  // The native cursor of a built-in custom image (kinds 8, 10, 12 to 17, 19, 20; variants 0 to 2 where
+  // the kind takes them), or null when it cannot be made. Asked at most once per image and process.
+  virtual std::shared_ptr<CustomCursorResource> CreateCustomCursor(int kind, int variant) { return nullptr; }
 };
 
 // A mouse-cursor value: one of the standard kinds, or a custom cursor made from the program's images.
@@ -60,6 +63,9 @@ public:
   };
 
   Cursor() = default;
+  // A kind outside the table, a variant that kinds 19 and 20 lack, or a custom image the platform
+  // cannot make gives the plain arrow (kind 0). Kinds 14 to 16 with a variant other than 0 to 2 show
+  // the hand of kind 17 but keep their kind and variant.
   explicit Cursor(int type, int variant = 0);
   Cursor(const String& name, std::shared_ptr<CustomCursorResource> resource);
 
@@ -81,6 +87,9 @@ public:
   static CursorPlatform* GetPlatform();
   // The cursor last made current through Set or SetArrow.
   static const Cursor& GetCurrent();
+  // Which of the 20 custom-image slots a kind and variant use: -1 for standard and unknown kinds. The
+  // variant must already be one the kind takes.
+  static int GetCustomSlot(int type, int variant);
 
   int m_cursorType = kArrow;
   String m_name;

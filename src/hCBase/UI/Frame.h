@@ -97,6 +97,7 @@ public:
   void Draw() { Paint(true); }
   void RequestRepaint();
   void SetBackgroundColor(checked_value<unsigned int> argb) { m_backgroundColor = argb; }
+  checked_value<unsigned int> GetBackgroundColor() const { return m_backgroundColor; }
   void SetBackgroundBitmap(boost::shared_ptr<DIBits> bitmap) { m_pBackgroundBitmap = bitmap; }
 
   // --- layouts, translation, designer, accessibility, key-value coding ----------------------------

@@ -202,9 +202,24 @@ void HostWindow::OnIdleTimer()
 {
   if (m_bInIdleCallback || !m_fnIdleCallback || !m_pIdleUserData)
     return;
+  // The hook may delete this host (closing the main window from its poll); then nothing of it is
+  // touched again.
+  const boost::weak_ptr<void> alive = GetTrackingToken();
   m_bInIdleCallback = true;
-  m_fnIdleCallback(m_pIdleUserData);
+  IdleCallback callback = m_fnIdleCallback;
+  callback(m_pIdleUserData);
+  if (alive.expired())
+    return;
   m_bInIdleCallback = false;
+}
+
+Menu* HostWindow::GetMenu()
+{
+  if (!m_pFrame)
+    return nullptr;
+  if (!m_pMenu)
+    m_pMenu = CreateMenu();
+  return m_pMenu;
 }
 
 void HostWindow::ApplySizeLimits()
@@ -245,6 +260,8 @@ void HostWindow::OnDestroy()
     m_pConfigFile->SetString(GetGeometryKey("Geometry"), GetWindowRect().ToString());
     m_pConfigFile->SetBool(GetGeometryKey("Maximized"), IsMaximized());
   }
+  // The geometry belongs to the creation that restored it: a later plain Create saves nothing.
+  m_bManagedGeometry = false;
   StopIdleTimer();
   OnDestroying();
   if (Application::s_pInstance && m_pView && Application::s_pInstance->GetMainHostView() == m_pView)

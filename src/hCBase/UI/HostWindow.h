@@ -128,7 +128,11 @@ public:
                                bool maximized, bool show, const HostWindowStyle& style, bool keepSize,
                                bool constrainToDisplay);
   void SetFrame(Frame* frame);
-  void SetCodeToken(boost::shared_ptr<CanvasUICodeToken> token);
+  // Virtual so that the window system can hand the new token on to its idle timer.
+  virtual void SetCodeToken(boost::shared_ptr<CanvasUICodeToken> token);
+  // The menu bar: null without a frame; made on first use through the platform services. The window
+  // system's host class, which knows the menu classes, deletes it with itself.
+  Menu* GetMenu();
   void SetVisible(bool visible, bool recordOnly);
   void SetIdleCallback(IdleCallback callback, void* userData);
   void OnIdleTimer();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+typedef union _GdkEvent GdkEvent;
+
+namespace UI {
+namespace Native {
+
+class NestedLoop;
+
+// Looks at every GDK event before GTK does, for the loops that read input themselves (the inline editor
+// and the key wait). A filter acts only while its own loop is the innermost running loop; otherwise,
+// and for every event it does not consume, GTK dispatches the event as usual. Filters nest: the process
+// handler is installed with the first and gtk_main_do_event restored after the last.
+class EventFilter
+{
+public:
+  // The handler answers true when it consumed the event.
+  typedef std::function<bool(GdkEvent* event)> Handler;
+
+  EventFilter(const NestedLoop& loop, Handler handler);
+  ~EventFilter();
+  EventFilter(const EventFilter&) = delete;
+  EventFilter& operator=(const EventFilter&) = delete;
+
+  // Hands an event to GTK as if it had just arrived (a press that ended a loop, once the loop is gone).
+  static void Redispatch(GdkEvent* event);
+
+private:
+  static void Dispatch(GdkEvent* event, void* data);
+
+  const NestedLoop& m_loop;
+  Handler m_handler;
+};
+
+} // namespace Native
+} // namespace UI

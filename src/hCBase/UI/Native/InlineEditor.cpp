@@ -1,0 +1,290 @@
+#include "UI/Native/InlineEditor.h"
+
+#include "Platform/FontLookup.h"
+#include "Platform/KeyvalTable.h"
+#include "UI/Canvas.h"
+#include "UI/Frame.h"
+#include "UI/HostWindow.h"
+#include "UI/Native/EventFilter.h"
+#include "UI/Native/NestedLoop.h"
+#include "UI/Text/Font.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace UI {
+namespace Native {
+
+namespace {
+
+const int kDefaultWidth = 100;
+const int kDefaultHeight = 22;
+
+GtkWidget* g_pActiveEntry = nullptr;
+
+// Everything one edit needs while its loop runs.
+struct EditSession
+{
+  NestedLoop loop;
+  GtkWidget* pView = nullptr;
+  GtkWidget* pEntry = nullptr;
+  GtkWidget* pToplevel = nullptr;
+  bool bDone = false;
+  bool bCancelled = false;
+  bool bFirstClick = true;
+  bool bPressInside = false;
+  bool bPopupOpen = false;
+  bool bEntryGone = false;
+  std::string text;
+  GdkEvent* pReplay = nullptr;
+
+  void End(bool cancelled)
+  {
+    if (bDone)
+      return;
+    bDone = true;
+    bCancelled = cancelled;
+    if (!cancelled && pEntry && !bEntryGone)
+      text = gtk_entry_get_text(GTK_ENTRY(pEntry));
+    loop.Quit();
+  }
+};
+
+// The entry's font is canvas font 0's native font; its own style drops GTK's minimum height and most
+// of its padding, so that it is about one line high.
+void StyleEntry(GtkWidget* entry, Frame* frame)
+{
+  std::string css = "entry { min-height: 0; padding-top: 1px; padding-bottom: 1px;";
+  Canvas* canvas = frame->GetCanvas();
+  Font* font = canvas ? canvas->GetFont() : nullptr;
+  NSFont* nativeFont = font ? font->GetNSFont() : nullptr;
+  if (nativeFont)
+  {
+    gchar* family = g_strescape(nativeFont->GetFamily().c_str(), nullptr);
+    css += " font-family: \"" + std::string(family) + "\";";
+    g_free(family);
+    css += " font-size: " + std::to_string(nativeFont->GetPointSize()) + "px;";
+    if (nativeFont->GetFace().m_bBold)
+      css += " font-weight: bold;";
+    if (nativeFont->GetFace().m_bItalic)
+      css += " font-style: italic;";
+  }
+  css += " }";
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(entry), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+bool IsInside(EditSession& session, GtkWidget* target)
+{
+  if (!target)
+    return false;
+  if (target == session.pEntry || gtk_widget_is_ancestor(target, session.pEntry))
+    return true;
+  // The entry's own context menu belongs to the edit.
+  return session.bPopupOpen && GTK_IS_MENU(gtk_widget_get_ancestor(target, GTK_TYPE_MENU));
+}
+
+bool IsPress(GdkEventType type)
+{
+  return type == GDK_BUTTON_PRESS || type == GDK_2BUTTON_PRESS || type == GDK_3BUTTON_PRESS;
+}
+
+bool HandleEvent(EditSession& session, GdkEvent* event)
+{
+  if (session.bDone)
+    return false;
+  const GdkEventType type = event->type;
+  if (IsPress(type) && (event->button.button == 1 || event->button.button == 3))
+  {
+    if (!IsInside(session, gtk_get_event_widget(event)))
+    {
+      // Handled again, as if the editor had not been there, once the entry is gone.
+      if (!session.pReplay)
+        session.pReplay = gdk_event_copy(event);
+      session.End(false);
+      return true;
+    }
+    if (session.bPopupOpen)
+      return false;
+    // The click that opened the editor, and any click still counted with it, selects no more than a
+    // single click would.
+    if (session.bFirstClick && type != GDK_BUTTON_PRESS)
+      return true;
+    session.bPressInside = true;
+    return false;
+  }
+  if (type == GDK_BUTTON_RELEASE && session.bPressInside)
+  {
+    session.bFirstClick = false;
+    return false;
+  }
+  if (type != GDK_KEY_PRESS)
+    return false;
+
+  const GdkEventKey& key = event->key;
+  if (key.keyval == GDK_KEY_Escape)
+  {
+    session.End(true);
+    return true;
+  }
+  const uint16_t character = Platform::KeyvalTable::KeyvalToMacCharacter(key.keyval);
+  if (character == 3 || character == 10 || character == 13)
+  {
+    session.End(false);
+    return true;
+  }
+  const unsigned int modifiers = key.state & gtk_accelerator_get_default_mod_mask();
+  if (!(modifiers & GDK_CONTROL_MASK))
+    return false;
+  // Only the clipboard keys work; every other Ctrl key is swallowed so that no menu shortcut runs.
+  if (modifiers == GDK_CONTROL_MASK)
+  {
+    const guint lower = gdk_keyval_to_lower(key.keyval);
+    if (lower == GDK_KEY_x)
+      g_signal_emit_by_name(session.pEntry, "cut-clipboard");
+    else if (lower == GDK_KEY_c)
+      g_signal_emit_by_name(session.pEntry, "copy-clipboard");
+    else if (lower == GDK_KEY_v)
+      g_signal_emit_by_name(session.pEntry, "paste-clipboard");
+    else if (lower == GDK_KEY_a)
+      gtk_editable_select_region(GTK_EDITABLE(session.pEntry), 0, -1);
+  }
+  return true;
+}
+
+void OnPopupDeactivate(GtkMenuShell*, gpointer data)
+{
+  static_cast<EditSession*>(data)->bPopupOpen = false;
+}
+
+void OnPopulatePopup(GtkEntry*, GtkWidget* popup, gpointer data)
+{
+  EditSession* session = static_cast<EditSession*>(data);
+  session->bPopupOpen = true;
+  if (GTK_IS_MENU_SHELL(popup))
+    g_signal_connect(popup, "deactivate", G_CALLBACK(OnPopupDeactivate), session);
+}
+
+gboolean OnEntryFocusOut(GtkWidget*, GdkEvent*, gpointer data)
+{
+  EditSession* session = static_cast<EditSession*>(data);
+  if (!session->bPopupOpen)
+    session->End(false);
+  return FALSE;
+}
+
+void OnToplevelActiveChanged(GObject* window, GParamSpec*, gpointer data)
+{
+  EditSession* session = static_cast<EditSession*>(data);
+  if (!gtk_window_is_active(GTK_WINDOW(window)) && !session->bPopupOpen)
+    session->End(false);
+}
+
+// The view (or the whole window) went away: the edit ends with what was typed so far.
+void OnEntryDestroyed(GtkWidget*, gpointer data)
+{
+  EditSession* session = static_cast<EditSession*>(data);
+  session->End(false);
+  session->bEntryGone = true;
+  session->pEntry = nullptr;
+}
+
+void OnViewDestroyed(GtkWidget*, gpointer data)
+{
+  EditSession* session = static_cast<EditSession*>(data);
+  session->End(false);
+  session->pView = nullptr;
+}
+
+} // namespace
+
+void* InlineEditor::GetActiveEntry()
+{
+  return g_pActiveEntry;
+}
+
+bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const checked_value<int>& width,
+                       const std::vector<uint8_t>&, bool, int alignment)
+{
+  HostWindow* host = frame ? frame->GetHostWindow() : nullptr;
+  GtkWidget* view = host ? static_cast<GtkWidget*>(host->GetNativeView()) : nullptr;
+  // Without a view nothing could end the loop.
+  if (!view || !GTK_IS_FIXED(view) || !gtk_widget_get_realized(view))
+    return false;
+
+  EditSession session;
+  session.pView = view;
+  const int fieldWidth = width.IsValid() ? width.GetValue() : kDefaultWidth;
+
+  GtkWidget* entry = gtk_entry_new();
+  session.pEntry = entry;
+  StyleEntry(entry, frame);
+  gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
+  if (alignment >= 0 && alignment <= 2)
+    gtk_entry_set_alignment(GTK_ENTRY(entry), alignment * 0.5f);
+  const char* initial = text.c_str();
+  gtk_entry_set_text(GTK_ENTRY(entry), g_utf8_validate(initial, -1, nullptr) ? initial : "");
+  gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+  int fieldHeight = 0;
+  gtk_widget_get_preferred_height(entry, nullptr, &fieldHeight);
+  if (fieldHeight <= 0)
+    fieldHeight = kDefaultHeight;
+  gtk_widget_set_size_request(entry, fieldWidth, fieldHeight);
+  gtk_fixed_put(GTK_FIXED(view), entry, centre.x - fieldWidth / 2, centre.y - fieldHeight / 2);
+  gtk_widget_show(entry);
+  gtk_widget_grab_focus(entry);
+  gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+
+  const gulong entryDestroyed = g_signal_connect(entry, "destroy", G_CALLBACK(OnEntryDestroyed), &session);
+  const gulong viewDestroyed = g_signal_connect(view, "destroy", G_CALLBACK(OnViewDestroyed), &session);
+  g_signal_connect(entry, "populate-popup", G_CALLBACK(OnPopulatePopup), &session);
+  g_signal_connect(entry, "focus-out-event", G_CALLBACK(OnEntryFocusOut), &session);
+  GtkWidget* toplevel = gtk_widget_get_toplevel(view);
+  gulong activeChanged = 0;
+  if (GTK_IS_WINDOW(toplevel))
+  {
+    session.pToplevel = GTK_WIDGET(g_object_ref(toplevel));
+    activeChanged = g_signal_connect(toplevel, "notify::is-active", G_CALLBACK(OnToplevelActiveChanged), &session);
+  }
+
+  GtkWidget* previousEntry = static_cast<GtkWidget*>(g_pActiveEntry);
+  g_pActiveEntry = entry;
+  {
+    EventFilter filter(session.loop, [&session](GdkEvent* event) { return HandleEvent(session, event); });
+    if (!session.bDone)
+      session.loop.Run();
+  }
+  g_pActiveEntry = previousEntry;
+
+  if (session.pToplevel)
+  {
+    g_signal_handler_disconnect(session.pToplevel, activeChanged);
+    g_object_unref(session.pToplevel);
+  }
+  if (session.pView)
+    g_signal_handler_disconnect(session.pView, viewDestroyed);
+  if (session.pEntry)
+  {
+    g_signal_handlers_disconnect_by_data(session.pEntry, &session);
+    (void)entryDestroyed;
+    if (session.pView)
+      gtk_widget_grab_focus(session.pView);
+    gtk_widget_destroy(session.pEntry);
+  }
+  if (session.pReplay)
+  {
+    EventFilter::Redispatch(session.pReplay);
+    gdk_event_free(session.pReplay);
+  }
+  if (session.bCancelled)
+    return false;
+  text = String(session.text.c_str());
+  return true;
+}
+
+} // namespace Native
+} // namespace UI

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Util/CheckedValue.h"
+#include "Util/Point.h"
+#include "Util/String.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace UI {
+
+class Frame;
+
+namespace Native {
+
+// Edits a text in place: a one-line entry over the frame's view, centred on a point, in a nested loop
+// that ends when the user accepts (Return, Enter, a click elsewhere, Tab, the window turning inactive)
+// or cancels (Escape). The GTK platform object's RunInlineEditor slot runs it.
+class InlineEditor
+{
+public:
+  // True when the edit was accepted, with the edited text in text; false (text unchanged) when it was
+  // cancelled or the frame has no view. The width is 100 when absent; alignment 0, 1, 2 is left,
+  // centre, right. The refused characters and the flag are not used on this platform.
+  static bool Run(Frame* frame, const Point& centre, String& text, const checked_value<int>& width,
+                  const std::vector<uint8_t>& refusedCharacters, bool flag, int alignment);
+
+  // The entry of the running editor, or null (for tests and automation).
+  static void* GetActiveEntry();
+};
+
+} // namespace Native
+} // namespace UI

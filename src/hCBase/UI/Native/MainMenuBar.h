@@ -1,0 +1,23 @@
+#pragma once
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace UI {
+namespace Native {
+
+// The process's one menu bar, the stand-in for the application's main menu: the menus that a bar puts
+// in it appear in one GtkMenuBar above the main host window's frame view.
+class MainMenuBar
+{
+public:
+  // Created on first use (one reference held for the whole process); null without a display.
+  static GtkWidget* GetWidget();
+  // Called after menus were added or removed: a bar that has items is placed in the main host window.
+  static void OnChanged();
+  // The window that shows the bar: its frame view's toplevel. The window grows by the bar's height, so
+  // the frame keeps its size.
+  static void PlaceIn(GtkWidget* frameView);
+};
+
+} // namespace Native
+} // namespace UI

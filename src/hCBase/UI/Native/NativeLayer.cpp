@@ -1,0 +1,78 @@
+#include "UI/Native/NativeLayer.h"
+
+#include "Platform/Display.h"
+#include "UI/ApplicationDelegate.h"
+#include "UI/Cursor.h"
+#include "UI/DisplayGeometry.h"
+#include "UI/Drawing/DrawingPlatformHooks.h"
+#include "UI/Native/DisplayLayout.h"
+#include "UI/Native/HCApplicationDelegate.h"
+#include "UI/Native/NativeCursors.h"
+#include "UI/Native/PlatformSupportFactoryCocoa.h"
+
+#include <memory>
+
+namespace UI::Native {
+
+namespace {
+
+bool g_bInstalled = false;
+std::unique_ptr<NativeCursors> g_pCursors;
+std::unique_ptr<HCApplicationDelegate> g_pDelegate;
+
+bool CapsLockForDrawing()
+{
+  return UI::Native::IsCapsLockOn();
+}
+
+Point CursorPositionForDrawing()
+{
+  return Cursor::GetPosition();
+}
+
+} // namespace
+
+bool NativeLayer::Install()
+{
+  if (g_bInstalled)
+    return true;
+  if (!Platform::HasDisplay())
+    return false;
+  SetPlatformSupport(new PlatformSupportFactoryCocoa());
+  g_pCursors.reset(new NativeCursors());
+  Cursor::SetPlatform(g_pCursors.get());
+  SetDisplayLister([](std::vector<Rect>& displays) { return DisplayLayout::Current().ListUsableMainFirst(displays); });
+  DrawingPlatformHooks hooks;
+  hooks.m_fnIsCapsLockOn = &CapsLockForDrawing;
+  hooks.m_fnGetCursorPosition = &CursorPositionForDrawing;
+  DrawingPlatformHooks::Install(hooks);
+  if (!GetApplicationDelegate())
+  {
+    g_pDelegate.reset(new HCApplicationDelegate());
+    SetApplicationDelegate(g_pDelegate.get());
+  }
+  g_bInstalled = true;
+  return true;
+}
+
+void NativeLayer::Uninstall()
+{
+  if (!g_bInstalled)
+    return;
+  SetPlatformSupport(nullptr);
+  Cursor::SetPlatform(nullptr);
+  SetDisplayLister(DisplayLister());
+  DrawingPlatformHooks::Install(DrawingPlatformHooks());
+  if (g_pDelegate && GetApplicationDelegate() == g_pDelegate.get())
+    SetApplicationDelegate(nullptr);
+  g_pDelegate.reset();
+  g_pCursors.reset();
+  g_bInstalled = false;
+}
+
+bool NativeLayer::IsInstalled()
+{
+  return g_bInstalled;
+}
+
+} // namespace UI::Native

@@ -1,0 +1,184 @@
+#include "UI/Native/NativeMultilineTextBox.h"
+
+#include "Platform/Display.h"
+#include "UI/Design.h"
+#include "UI/Drawing/DrawContext.h"
+#include "UI/Frame.h"
+#include "UI/HostWindow.h"
+#include "UI/Native/Utf8Validator.h"
+#include "UI/PlatformSupport.h"
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+
+namespace UI {
+
+namespace {
+
+const int kGtkPlatformID = 2;
+
+} // namespace
+
+NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, const String& name)
+  : Window(frame, parent, name)
+  , m_pScrollView(nullptr)
+  , m_uSyncIdle(0)
+  , m_bWantAttached(false)
+{
+  if (Native::GetPlatformID() != kGtkPlatformID || !Platform::HasDisplay())
+    return;
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  // Detaching must never destroy it: the window holds its own reference.
+  g_object_ref_sink(scrolled);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
+  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
+  gtk_widget_set_size_request(scrolled, 100, 100);
+  GtkWidget* textView = gtk_text_view_new();
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(textView), GTK_WRAP_WORD_CHAR);
+  gtk_container_add(GTK_CONTAINER(scrolled), textView);
+  gtk_widget_show_all(scrolled);
+  m_pScrollView = scrolled;
+}
+
+NativeMultilineTextBox::~NativeMultilineTextBox()
+{
+  if (m_uSyncIdle)
+    g_source_remove(m_uSyncIdle);
+  if (m_pScrollView)
+  {
+    if (GtkWidget* parent = gtk_widget_get_parent(m_pScrollView))
+      gtk_container_remove(GTK_CONTAINER(parent), m_pScrollView);
+    gtk_widget_destroy(m_pScrollView);
+    g_object_unref(m_pScrollView);
+    m_pScrollView = nullptr;
+  }
+}
+
+GtkWidget* NativeMultilineTextBox::GetTextView() const
+{
+  return m_pScrollView ? gtk_bin_get_child(GTK_BIN(m_pScrollView)) : nullptr;
+}
+
+GtkWidget* NativeMultilineTextBox::GetFrameView() const
+{
+  Frame* frame = GetFrame();
+  if (!frame)
+    return nullptr;
+  void* view = frame->GetNativeView();
+  if (!view && frame->GetHostWindow())
+    view = frame->GetHostWindow()->GetNativeView();
+  GtkWidget* widget = static_cast<GtkWidget*>(view);
+  return widget && GTK_IS_FIXED(widget) ? widget : nullptr;
+}
+
+String NativeMultilineTextBox::GetText() const
+{
+  GtkWidget* textView = GetTextView();
+  if (!textView)
+    return String("");
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(textView));
+  if (gtk_text_buffer_get_char_count(buffer) == 0)
+    return String();
+  GtkTextIter start;
+  GtkTextIter end;
+  gtk_text_buffer_get_bounds(buffer, &start, &end);
+  gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+  // The whole text, however long: a comment is never dropped for its size.
+  String result(text, 0xFFFFFFFFu);
+  g_free(text);
+  return result;
+}
+
+void NativeMultilineTextBox::SetText(const String& text)
+{
+  GtkWidget* textView = GetTextView();
+  if (!textView)
+    return;
+  // The visible text ends at the first zero byte, as everywhere else.
+  const char* bytes = text.c_str();
+  const void* zero = std::memchr(bytes, 0, text.Length());
+  size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : text.Length();
+  if (!Native::Utf8Validator::IsValid(bytes, length))
+    length = 0;
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(textView)), bytes, static_cast<gint>(length));
+}
+
+bool NativeMultilineTextBox::IsEditable() const
+{
+  GtkWidget* textView = GetTextView();
+  return textView && gtk_text_view_get_editable(GTK_TEXT_VIEW(textView));
+}
+
+void NativeMultilineTextBox::SetEditable(bool editable)
+{
+  if (GtkWidget* textView = GetTextView())
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(textView), editable);
+}
+
+void NativeMultilineTextBox::Draw(DrawContext& dc)
+{
+  if (!m_pScrollView)
+    return;
+  Frame* frame = GetFrame();
+  Design* design = frame ? frame->GetDesign() : nullptr;
+  if (design && design->IsActive())
+  {
+    m_bWantAttached = false;
+    const Rect& rect = GetRect();
+    dc.DrawRect(Rect(0, rect.right - rect.left, 0, rect.bottom - rect.top), 1, 0xFFFFFFFF, 255);
+  }
+  else
+  {
+    m_bWantAttached = true;
+  }
+  // GTK is drawing: the editor joins or leaves the view from an idle.
+  ScheduleSync();
+}
+
+void NativeMultilineTextBox::OnRectChanged()
+{
+  if (m_pScrollView)
+    ScheduleSync();
+}
+
+void NativeMultilineTextBox::ScheduleSync()
+{
+  if (m_uSyncIdle == 0)
+    m_uSyncIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, reinterpret_cast<GSourceFunc>(&NativeMultilineTextBox::SyncIdle),
+                                  this, nullptr);
+}
+
+int NativeMultilineTextBox::SyncIdle(void* data)
+{
+  NativeMultilineTextBox* self = static_cast<NativeMultilineTextBox*>(data);
+  self->m_uSyncIdle = 0;
+  self->Sync();
+  return G_SOURCE_REMOVE;
+}
+
+void NativeMultilineTextBox::Sync()
+{
+  GtkWidget* view = GetFrameView();
+  GtkWidget* parent = gtk_widget_get_parent(m_pScrollView);
+  const Rect& rect = GetRect();
+  const int width = rect.right - rect.left + 1;
+  const int height = rect.bottom - rect.top + 1;
+  const Point& position = GetCanvasPosition();
+  if (width > 0 && height > 0)
+    gtk_widget_set_size_request(m_pScrollView, width, height);
+  if (parent && (parent != view || !m_bWantAttached))
+  {
+    gtk_container_remove(GTK_CONTAINER(parent), m_pScrollView);
+    parent = nullptr;
+  }
+  if (!view)
+    return;
+  if (!parent && m_bWantAttached)
+    gtk_fixed_put(GTK_FIXED(view), m_pScrollView, position.x, position.y);
+  else if (parent)
+    gtk_fixed_move(GTK_FIXED(view), m_pScrollView, position.x, position.y);
+}
+
+} // namespace UI

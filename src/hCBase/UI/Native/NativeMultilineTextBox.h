@@ -1,0 +1,46 @@
+#pragma once
+
+#include "UI/Window.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace UI {
+
+// A window that shows a native multi-line text editor over its rectangle: a scrolled text view placed
+// in the frame's view. Typing, selection, the clipboard and scrolling are the toolkit's. Without the
+// GTK platform (GetPlatformID() other than 2) the window is inert: no editor, an empty text.
+class NativeMultilineTextBox : public Window
+{
+public:
+  NativeMultilineTextBox(Frame* frame, Window* parent, const String& name);
+  ~NativeMultilineTextBox() override;
+
+  // The whole text as UTF-8; the null String when the editor holds nothing, "" without an editor.
+  String GetText() const;
+  // Replaces the whole text; null and text that is not UTF-8 stand for the empty text.
+  void SetText(const String& text);
+  bool IsEditable() const;
+  void SetEditable(bool editable);
+
+  // Attaches the editor (or, while the designer runs, detaches it and paints a white placeholder).
+  void Draw(DrawContext& dc) override;
+  // Places the editor over the window's new rectangle.
+  void OnRectChanged() override;
+
+  // The scrolled window (one reference held), or null.
+  GtkWidget* m_pScrollView;
+
+  // The text view inside the scrolled window, or null.
+  GtkWidget* GetTextView() const;
+
+private:
+  GtkWidget* GetFrameView() const;
+  void ScheduleSync();
+  void Sync();
+  static int SyncIdle(void* data);
+
+  unsigned int m_uSyncIdle;
+  bool m_bWantAttached;
+};
+
+} // namespace UI

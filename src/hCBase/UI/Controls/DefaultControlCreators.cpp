@@ -1,0 +1,14 @@
+#include "UI/Controls/DefaultControlCreators.h"
+
+#include "UI/Controls/FocusIndicator.h"
+#include "UI/Controls/SimplePushButton.h"
+#include "UI/WidgetCreatorTable.h"
+
+namespace UI {
+
+void InstallDefaultControlCreators()
+{
+  GetDefaultWidgetCreators().SetFocusIndicatorCreator(&NewFocusIndicator).SetPushButtonCreator(&NewSimplePushButton);
+}
+
+} // namespace UI

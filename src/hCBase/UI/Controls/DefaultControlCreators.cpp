@@ -1,6 +1,7 @@
 #include "UI/Controls/DefaultControlCreators.h"
 
 #include "UI/Controls/FocusIndicator.h"
+#include "UI/Controls/SimpleCheckBox.h"
 #include "UI/Controls/SimplePushButton.h"
 #include "UI/WidgetCreatorTable.h"
 
@@ -9,6 +10,7 @@ namespace UI {
 void InstallDefaultControlCreators()
 {
   GetDefaultWidgetCreators().SetFocusIndicatorCreator(&NewFocusIndicator).SetPushButtonCreator(&NewSimplePushButton);
+  GetDefaultWidgetCreators().SetCheckBoxCreator(&NewSimpleCheckBox);
 }
 
 } // namespace UI

@@ -200,17 +200,18 @@ void LoadFaces(State& state)
   }
   FcFontSetDestroy(set);
   // A file the program registered itself comes before the installed ones (it registered the file to
-  // use it); otherwise fontconfig lists in no promised order, so ties go by file and face.
+  // use it), the latest registration first; otherwise fontconfig lists in no promised order, so ties go
+  // by file and face.
   const std::vector<std::string>& registered = state.registeredFiles;
-  auto isRegistered = [&registered](const FaceRecord& record) {
-    return std::find(registered.begin(), registered.end(), std::string(record.face.m_sFile.c_str())) !=
-           registered.end();
+  auto rank = [&registered](const FaceRecord& record) -> long {
+    auto found = std::find(registered.begin(), registered.end(), std::string(record.face.m_sFile.c_str()));
+    return found == registered.end() ? -1 : static_cast<long>(found - registered.begin());
   };
-  std::sort(state.faces.begin(), state.faces.end(), [&isRegistered](const FaceRecord& a, const FaceRecord& b) {
-    bool registeredA = isRegistered(a);
-    bool registeredB = isRegistered(b);
-    if (registeredA != registeredB)
-      return registeredA;
+  std::stable_sort(state.faces.begin(), state.faces.end(), [&rank](const FaceRecord& a, const FaceRecord& b) {
+    long rankA = rank(a);
+    long rankB = rank(b);
+    if (rankA != rankB)
+      return rankA > rankB;
     int c = std::strcmp(a.face.m_sFile.c_str(), b.face.m_sFile.c_str());
     return c != 0 ? c < 0 : a.face.m_nFaceIndex < b.face.m_nFaceIndex;
   });

@@ -1,3 +1,4 @@
+#include "TestFonts.h"
 #include "TextTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -111,15 +112,18 @@ TEST_F(FontLookupTest, NativeFontOfADescription)
 
 TEST_F(FontLookupTest, ARegisteredFileIsFoundByName)
 {
-  std::string copy = hc::test::TempDir() + "/Registered.ttf";
-  {
-    std::ifstream in(FixtureFontPath("LiberationMono-Bold.ttf"), std::ios::binary);
-    std::ofstream out(copy, std::ios::binary);
-    out << in.rdbuf();
-  }
+  std::string copy = RegisteredFontPath("Registered.ttf");
+  auto makeCopy = [&copy] {
+    hc::test::WriteFileBytes(copy, hc::test::RenamedFont(FixtureFontPath("LiberationMono-Bold.ttf"), "HcRegistered",
+                                                          "Bold", "HcRegistered-Bold"));
+  };
+  makeCopy();
   EXPECT_FALSE(Platform::FontLookup::RegisterFontFile(String("/no/such/font.ttf")));
   EXPECT_TRUE(Platform::FontLookup::RegisterFontFile(String(copy.c_str())));
-  EXPECT_EQ(copy, Lookup("LiberationMono-Bold").first);
+  EXPECT_TRUE(Lookup("HcRegistered").first.empty()) << "only a bold face";
+  EXPECT_EQ(copy, Lookup("HcRegistered-Bold").first);
+  EXPECT_EQ(copy, Lookup("Hc Registered-Bold").first);
+  EXPECT_STREQ("HcRegistered-Bold", Lookup("HcRegistered-Bold").second.c_str());
   // A font description with that file registers it too, and uses the file itself.
   UI::FontDescription d = Named("Anything", 12.0f);
   d.m_sFilePath = Util::FilePath(copy.c_str());
@@ -127,9 +131,11 @@ TEST_F(FontLookupTest, ARegisteredFileIsFoundByName)
   ASSERT_TRUE(font->UsesFreeType());
   EXPECT_EQ(copy, font->GetFreeTypeFont()->GetDescription().m_sFilePath.GetString().c_str());
   font.reset();
-  // Once the file is gone the installed face answers again.
+  // Once the file is gone the lookup no longer offers it.
   ::unlink(copy.c_str());
-  EXPECT_EQ(FixtureFontPath("LiberationMono-Bold.ttf"), Lookup("LiberationMono-Bold").first);
+  EXPECT_TRUE(Lookup("HcRegistered-Bold").first.empty());
+  // The file stays registered for the process; later tests find it whole again.
+  makeCopy();
 }
 
 TEST_F(FontLookupTest, PangoDescriptionAtAbsoluteSize)

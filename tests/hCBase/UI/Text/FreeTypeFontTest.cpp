@@ -1,3 +1,4 @@
+#include "TestFonts.h"
 #include "TextReference.h"
 #include "ScopedEnv.h"
 #include "TestEnvironment.h"
@@ -25,70 +26,6 @@ std::string ReadAll(const std::string& path)
   return all.str();
 }
 
-void Put32(std::string& out, size_t at, uint32_t v)
-{
-  for (int i = 0; i < 4; ++i)
-    out[at + i] = static_cast<char>(v >> (24 - 8 * i));
-}
-
-uint32_t Get32(const std::string& in, size_t at)
-{
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i)
-    v = (v << 8) | static_cast<uint8_t>(in[at + i]);
-  return v;
-}
-
-// A font collection whose face k uses the tables of sources[faces[k]]: each source file is stored
-// once, and every face has a table directory pointing into it.
-std::string BuildCollection(const std::vector<std::string>& sources, const std::vector<int>& faces)
-{
-  std::vector<std::string> blobs;
-  for (const std::string& path : sources)
-    blobs.push_back(ReadAll(path));
-  std::string out;
-  out += "ttcf";
-  out += std::string("\x00\x01\x00\x00", 4);
-  out += std::string(4, '\0');
-  Put32(out, 8, static_cast<uint32_t>(faces.size()));
-  size_t offsetTable = out.size();
-  out += std::string(4 * faces.size(), '\0');
-  size_t directories = out.size();
-  size_t directorySize = 0;
-  for (int face : faces)
-  {
-    uint16_t tables = static_cast<uint16_t>((static_cast<uint8_t>(blobs[face][4]) << 8) | static_cast<uint8_t>(blobs[face][5]));
-    directorySize += 12 + 16 * tables;
-  }
-  std::vector<size_t> blobBase;
-  size_t base = directories + directorySize;
-  for (const std::string& blob : blobs)
-  {
-    base = (base + 3) & ~size_t(3);
-    blobBase.push_back(base);
-    base += blob.size();
-  }
-  for (size_t k = 0; k < faces.size(); ++k)
-  {
-    const std::string& blob = blobs[faces[k]];
-    Put32(out, offsetTable + 4 * k, static_cast<uint32_t>(out.size()));
-    uint16_t tables = static_cast<uint16_t>((static_cast<uint8_t>(blob[4]) << 8) | static_cast<uint8_t>(blob[5]));
-    size_t start = out.size();
-    out += blob.substr(0, 12 + 16 * tables);
-    for (uint16_t t = 0; t < tables; ++t)
-    {
-      size_t record = start + 12 + 16 * t + 8;
-      Put32(out, record, Get32(blob, 12 + 16 * t + 8) + static_cast<uint32_t>(blobBase[faces[k]]));
-    }
-  }
-  for (size_t s = 0; s < blobs.size(); ++s)
-  {
-    out.resize(blobBase[s], '\0');
-    out += blobs[s];
-  }
-  return out;
-}
-
 class FreeTypeFontTest : public hc::test::TextTest
 {
 protected:
@@ -97,10 +34,16 @@ protected:
     Util::ConfigFile(String("com.halcyra")).SetBool(String("ForceSystemFontRenderer"), false);
   }
 
-  std::string WriteCollection(const char* name, const std::vector<std::string>& sources, const std::vector<int>& faces)
+  // A collection of faces named "<family>-<style>" made from the fixture's Liberation Sans files.
+  std::string WriteCollection(const char* name, const char* family, const std::vector<const char*>& styles,
+                              const std::vector<int>& faces)
   {
-    std::string path = hc::test::TempDir() + "/" + name;
-    hc::test::WriteFileBytes(path, BuildCollection(sources, faces));
+    std::vector<std::string> fonts;
+    for (const char* style : styles)
+      fonts.push_back(hc::test::RenamedFont(Liberation(style), family, style,
+                                            std::string(family) + "-" + style));
+    std::string path = RegisteredFontPath(name);
+    hc::test::WriteFileBytes(path, hc::test::BuildCollection(fonts, faces));
     return path;
   }
 };
@@ -275,27 +218,25 @@ TEST_F(FreeTypeFontTest, FontFileSearchInTheFontFolders)
 
 TEST_F(FreeTypeFontTest, FileGivenUsesItsFaceWithoutSearch)
 {
-  std::string ttc = WriteCollection("three.ttc", {Liberation("Regular"), Liberation("Bold"), Liberation("Italic")},
-                                    {0, 1, 2});
+  std::string ttc = WriteCollection("given.ttc", "HcGiven", {"Regular", "Bold", "Italic"}, {0, 1, 2});
   UI::FontDescription d = Named("ignored", 12);
   d.m_sFilePath = Util::FilePath(ttc.c_str());
   auto first = MakeFont(d);
   ASSERT_TRUE(first->UsesFreeType());
-  EXPECT_STREQ("LiberationSans", FT_Get_Postscript_Name(first->GetFreeTypeFont()->GetFace()));
+  EXPECT_STREQ("HcGiven-Regular", FT_Get_Postscript_Name(first->GetFreeTypeFont()->GetFace()));
   d.m_nFaceIndex = 2;
   auto third = MakeFont(d);
   ASSERT_TRUE(third->UsesFreeType());
-  EXPECT_STREQ("LiberationSans-Italic", FT_Get_Postscript_Name(third->GetFreeTypeFont()->GetFace()));
+  EXPECT_STREQ("HcGiven-Italic", FT_Get_Postscript_Name(third->GetFreeTypeFont()->GetFace()));
   d.m_nFaceIndex = 5;
   EXPECT_FALSE(MakeFont(d)->UsesFreeType());
 }
 
 TEST_F(FreeTypeFontTest, CollectionsAreSearchedByPostScriptName)
 {
-  std::string ttc = WriteCollection("three.ttc", {Liberation("Regular"), Liberation("Bold"), Liberation("Italic")},
-                                    {0, 1, 2});
+  std::string ttc = WriteCollection("three.ttc", "HcThree", {"Regular", "Bold", "Italic"}, {0, 1, 2});
   Util::FilePath path(ttc.c_str());
-  for (const char* name : {"LiberationSans", "LiberationSans-Bold", "LIBERATIONSANS-ITALIC "})
+  for (const char* name : {"HcThree-Regular", "HcThree-Bold", "HCTHREE-ITALIC "})
   {
     FT_Face face = UI::FreeTypeFont::OpenFaceByPostScriptName(path, String(name));
     ASSERT_NE(nullptr, face) << name;
@@ -307,7 +248,7 @@ TEST_F(FreeTypeFontTest, CollectionsAreSearchedByPostScriptName)
 
   // Through the system lookup: the registered collection's bold face is found by its name.
   ASSERT_TRUE(Platform::FontLookup::RegisterFontFile(String(ttc.c_str())));
-  auto bold = MakeFont(Named("LiberationSans-Bold", 12));
+  auto bold = MakeFont(Named("HcThree-Bold", 12));
   ASSERT_TRUE(bold->UsesFreeType());
   EXPECT_EQ(ttc, bold->GetFreeTypeFont()->GetDescription().m_sFilePath.GetString().c_str());
   EXPECT_EQ(1, bold->GetFreeTypeFont()->GetFace()->face_index);
@@ -315,10 +256,10 @@ TEST_F(FreeTypeFontTest, CollectionsAreSearchedByPostScriptName)
 
 TEST_F(FreeTypeFontTest, AHundredAndOneFacesFallBackToTheSystemRenderer)
 {
-  std::string ttc = WriteCollection("many.ttc", {Liberation("Regular")}, std::vector<int>(101, 0));
-  EXPECT_EQ(nullptr, UI::FreeTypeFont::OpenFaceByPostScriptName(Util::FilePath(ttc.c_str()), String("LiberationSans")));
+  std::string ttc = WriteCollection("many.ttc", "HcMany", {"Regular"}, std::vector<int>(101, 0));
+  EXPECT_EQ(nullptr, UI::FreeTypeFont::OpenFaceByPostScriptName(Util::FilePath(ttc.c_str()), String("HcMany-Regular")));
   ASSERT_TRUE(Platform::FontLookup::RegisterFontFile(String(ttc.c_str())));
-  auto font = MakeFont(Named("LiberationSans", 12));
+  auto font = MakeFont(Named("HcMany-Regular", 12));
   EXPECT_FALSE(font->UsesFreeType());
   EXPECT_NE(nullptr, font->GetNSFont());
   EXPECT_GT(font->m_nLineHeight, 1);

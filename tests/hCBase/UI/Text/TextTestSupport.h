@@ -10,8 +10,11 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 #include <string>
+#include <unistd.h>
 
 namespace hc::test {
 
@@ -43,6 +46,34 @@ protected:
   static std::string Liberation(const char* style = "Regular")
   {
     return FixtureFontPath(std::string("LiberationSans-") + style + ".ttf");
+  }
+
+  // A path for a font file that the test registers with the font lookup. Registration lasts for the
+  // process, so the file must too: it lives in a folder removed only when the process ends.
+  static std::string RegisteredFontPath(const std::string& name)
+  {
+    struct Folder
+    {
+      Folder()
+      {
+        std::string base = ::getenv("TMPDIR") ? ::getenv("TMPDIR") : "/tmp";
+        std::string pattern = base + "/hctext-fonts-XXXXXX";
+        if (::mkdtemp(&pattern[0]) != nullptr)
+          path = pattern;
+      }
+      ~Folder()
+      {
+        for (const std::string& file : files)
+          ::unlink(file.c_str());
+        ::rmdir(path.c_str());
+      }
+      std::string path;
+      std::vector<std::string> files;
+    };
+    static Folder folder;
+    std::string file = folder.path + "/" + name;
+    folder.files.push_back(file);
+    return file;
   }
 
   std::unique_ptr<UI::Canvas> m_canvas;

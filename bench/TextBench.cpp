@@ -118,7 +118,7 @@ void BM_TextDirectDraw_FreeType(benchmark::State& state)
 void BM_TextCachedDraw_Ours(benchmark::State& state)
 {
   TextSetup& s = Setup();
-  UI::Window dialog;
+  UI::Window dialog(nullptr, nullptr, "Dialog");
   s.canvas.SetTextCachingWindow(&dialog, true);
   s.canvas.PushDrawingWindow(&dialog);
   UI::Native::DIBSection surface(UI::Size(320, 20));

@@ -321,12 +321,17 @@ void Frame::OnWindowRemoved(Window* window, bool leavingFrame)
   for (Window* w : subtree)
     ForgetWindow(w, leavingFrame);
 
-  if (!m_bDestroying && !window->m_pParent)
-  {
-    auto entry = std::find(m_windows.begin(), m_windows.end(), window);
-    if (entry != m_windows.end())
-      m_windows.erase(entry);
-  }
+  if (window->m_pParent)
+    return;
+  auto entry = std::find(m_windows.begin(), m_windows.end(), window);
+  if (entry == m_windows.end())
+    return;
+  // While the frame is destroyed its walk keeps the indices: a window that goes meanwhile (deleted by
+  // another window's destructor) leaves a null slot, so the walk never deletes it a second time.
+  if (m_bDestroying)
+    *entry = nullptr;
+  else
+    m_windows.erase(entry);
 }
 
 // --- invalidation and painting --------------------------------------------------------------------------

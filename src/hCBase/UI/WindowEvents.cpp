@@ -1,26 +1,12 @@
-// The default behaviour of the window's virtual operations: drawing of the subtree, focus queries,
-// notifications, mouse and key handlers and automation.
+// The default behaviour of the window's virtual operations: focus queries, notifications, mouse and key
+// handlers and automation. Drawing is in WindowPaint.cpp.
 #include "UI/Window.h"
 
 #include "TestAutomation/RPCReply.h"
 #include "TestAutomation/TestAutomation.h"
-#include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
 
 namespace UI {
-
-void Window::Draw(DrawContext& dc)
-{
-  const Rect area = GetClippedDrawRect(dc);
-  // A child's drawing may change the list (a window that lays itself out while painting), so it is
-  // read afresh at every step.
-  for (size_t i = 0; i < m_children.size(); ++i)
-  {
-    Window* child = m_children[i];
-    if (child && IsChildDrawable(child, area))
-      DrawWindow(dc, child);
-  }
-}
 
 void Window::SetFocus()
 {

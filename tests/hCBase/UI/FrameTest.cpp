@@ -370,3 +370,37 @@ TEST(FrameTest, AnIdleStepReachedAgainFromInsideATimerIsSkipped)
   EXPECT_EQ(nested->m_fired.size(), 1u);
   EXPECT_EQ(other->m_fired.size(), 1u);
 }
+
+namespace {
+
+// A window that deletes another window when it goes (an owner of a popup, say).
+class OwnerWindow : public Window
+{
+public:
+  OwnerWindow(UI::Frame* frame, Window* parent, const String& name)
+    : Window(frame, parent, name)
+  {
+  }
+  ~OwnerWindow() override { delete m_pOwned; }
+  Window* m_pOwned = nullptr;
+};
+
+} // namespace
+
+TEST(FrameTest, AWindowDeletedByAnotherDuringTeardownIsDeletedOnce)
+{
+  // Top-level windows while the frame goes.
+  {
+    FrameworkScene scene;
+    OwnerWindow* owner = new OwnerWindow(scene.GetFrame(), nullptr, "Owner");
+    owner->m_pOwned = new Window(scene.GetFrame(), nullptr, "Owned");
+  }
+  // Children while their parent goes.
+  FrameworkScene scene;
+  Window* parent = new Window(scene.GetFrame(), nullptr, "Parent");
+  OwnerWindow* owner = new OwnerWindow(scene.GetFrame(), parent, "Owner");
+  owner->m_pOwned = new Window(scene.GetFrame(), parent, "Owned");
+  new Window(scene.GetFrame(), parent, "Last");
+  delete parent;
+  EXPECT_EQ(scene.GetFrame()->FindWindow("Parent"), nullptr);
+}

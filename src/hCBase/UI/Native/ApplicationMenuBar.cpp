@@ -1,6 +1,7 @@
 #include "UI/Native/ApplicationMenuBar.h"
 
 #include "Platform/KeyvalTable.h"
+#include "UI/ApplicationDelegate.h"
 #include "UI/Native/MainMenuBar.h"
 #include "UI/Native/MenuAccelerators.h"
 #include "UI/Native/PopupMenuCocoa.h"
@@ -13,6 +14,7 @@ namespace Native {
 namespace {
 
 const char* const kActionKey = "hc-application-action";
+const char* const kTagKey = "hc-application-tag";
 
 std::vector<void*>& InstalledItems()
 {
@@ -55,11 +57,19 @@ void DeleteAction(gpointer data)
 void OnActivate(GtkMenuItem* item, gpointer)
 {
   auto* action = static_cast<boost::function<void()>*>(g_object_get_data(G_OBJECT(item), kActionKey));
-  if (!action || !*action || !ApplicationMenuBar::ValidateMenuItem())
+  if (!action || !ApplicationMenuBar::ValidateMenuItem())
     return;
   // The action may replace the menu: it runs on a copy.
   boost::function<void()> run = *action;
-  run();
+  if (run)
+  {
+    run();
+    return;
+  }
+  // An item without its own action is a command of the main host window's menu bar, by its tag.
+  const int tag = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kTagKey));
+  if (ApplicationDelegate* delegate = GetApplicationDelegate())
+    delegate->InvokeMenuHandler(tag);
 }
 
 gboolean OnCanActivateAccel(GtkWidget* item, guint, gpointer)
@@ -98,8 +108,9 @@ GtkWidget* MakeItem(const ApplicationMenuItem& record)
   GtkWidget* item = gtk_menu_item_new_with_label(record.m_title.c_str());
   if (record.HasSubmenu())
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), MakeMenu(record.m_submenu));
-  if (record.m_fnAction)
+  if (record.m_fnAction || (!record.HasSubmenu() && record.m_nTag != 0))
   {
+    g_object_set_data(G_OBJECT(item), kTagKey, GINT_TO_POINTER(record.m_nTag));
     g_object_set_data_full(G_OBJECT(item), kActionKey, new boost::function<void()>(record.m_fnAction), DeleteAction);
     g_signal_connect(item, "activate", G_CALLBACK(OnActivate), nullptr);
     g_signal_connect(item, "can-activate-accel", G_CALLBACK(OnCanActivateAccel), nullptr);

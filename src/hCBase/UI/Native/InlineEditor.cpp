@@ -262,7 +262,9 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
 
   if (session.pToplevel)
   {
-    g_signal_handler_disconnect(session.pToplevel, activeChanged);
+    // A destroyed window has dropped its handlers already.
+    if (g_signal_handler_is_connected(session.pToplevel, activeChanged))
+      g_signal_handler_disconnect(session.pToplevel, activeChanged);
     g_object_unref(session.pToplevel);
   }
   if (session.pView)

@@ -1,12 +1,15 @@
 #include "UI/Native/NativeLayer.h"
 
 #include "Platform/Display.h"
+#include "UI/Application.h"
 #include "UI/ApplicationDelegate.h"
 #include "UI/Cursor.h"
 #include "UI/DisplayGeometry.h"
 #include "UI/Drawing/DrawingPlatformHooks.h"
+#include "UI/Native/ApplicationMenuBar.h"
 #include "UI/Native/DisplayLayout.h"
 #include "UI/Native/HCApplicationDelegate.h"
+#include "UI/Native/MessageBox.h"
 #include "UI/Native/NativeCursors.h"
 #include "UI/Native/PlatformSupportFactoryCocoa.h"
 
@@ -51,6 +54,10 @@ bool NativeLayer::Install()
     g_pDelegate.reset(new HCApplicationDelegate());
     SetApplicationDelegate(g_pDelegate.get());
   }
+  // The native dialogs: the debug timer's alert, and the application menu's shortcuts (Quit).
+  InstallTimingAlertHandler();
+  if (::Application::s_pInstance)
+    ApplicationMenuBar::Install(::Application::s_pInstance->GetMainMenu());
   g_bInstalled = true;
   return true;
 }

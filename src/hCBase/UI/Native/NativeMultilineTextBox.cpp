@@ -25,6 +25,8 @@ NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, con
   , m_pScrollView(nullptr)
   , m_uSyncIdle(0)
   , m_bWantAttached(false)
+  , m_pAttachedView(nullptr)
+  , m_uViewDestroyHandler(0)
 {
   if (Native::GetPlatformID() != kGtkPlatformID || !Platform::HasDisplay())
     return;
@@ -48,8 +50,7 @@ NativeMultilineTextBox::~NativeMultilineTextBox()
     g_source_remove(m_uSyncIdle);
   if (m_pScrollView)
   {
-    if (GtkWidget* parent = gtk_widget_get_parent(m_pScrollView))
-      gtk_container_remove(GTK_CONTAINER(parent), m_pScrollView);
+    Detach();
     gtk_widget_destroy(m_pScrollView);
     g_object_unref(m_pScrollView);
     m_pScrollView = nullptr;
@@ -170,15 +171,39 @@ void NativeMultilineTextBox::Sync()
     gtk_widget_set_size_request(m_pScrollView, width, height);
   if (parent && (parent != view || !m_bWantAttached))
   {
-    gtk_container_remove(GTK_CONTAINER(parent), m_pScrollView);
+    Detach();
     parent = nullptr;
   }
   if (!view)
     return;
   if (!parent && m_bWantAttached)
+  {
     gtk_fixed_put(GTK_FIXED(view), m_pScrollView, position.x, position.y);
+    m_pAttachedView = view;
+    m_uViewDestroyHandler = g_signal_connect(view, "destroy", G_CALLBACK(&NativeMultilineTextBox::OnViewDestroyed), this);
+  }
   else if (parent)
+  {
     gtk_fixed_move(GTK_FIXED(view), m_pScrollView, position.x, position.y);
+  }
+}
+
+void NativeMultilineTextBox::Detach()
+{
+  if (m_pAttachedView)
+  {
+    g_signal_handler_disconnect(m_pAttachedView, m_uViewDestroyHandler);
+    m_pAttachedView = nullptr;
+    m_uViewDestroyHandler = 0;
+  }
+  if (GtkWidget* parent = gtk_widget_get_parent(m_pScrollView))
+    gtk_container_remove(GTK_CONTAINER(parent), m_pScrollView);
+}
+
+// A view that goes away (its window closed) would take the editor, and the text, with it.
+void NativeMultilineTextBox::OnViewDestroyed(GtkWidget*, void* data)
+{
+  static_cast<NativeMultilineTextBox*>(data)->Detach();
 }
 
 } // namespace UI

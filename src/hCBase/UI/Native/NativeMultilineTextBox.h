@@ -38,9 +38,13 @@ private:
   void ScheduleSync();
   void Sync();
   static int SyncIdle(void* data);
+  void Detach();
+  static void OnViewDestroyed(GtkWidget* view, void* data);
 
   unsigned int m_uSyncIdle;
   bool m_bWantAttached;
+  GtkWidget* m_pAttachedView;
+  unsigned long m_uViewDestroyHandler;
 };
 
 } // namespace UI

@@ -1,0 +1,179 @@
+#include "NativeFrameFixture.h"
+
+#include "UI/Design.h"
+#include "UI/Native/DialogShell.h"
+#include "UI/Native/InlineEditor.h"
+#include "UI/Native/NativeMultilineTextBox.h"
+#include "UI/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace hc::test::gui;
+
+namespace {
+
+// The designer stand-in switched on.
+class ActiveDesign : public UI::Design
+{
+public:
+  explicit ActiveDesign(UI::Frame* frame)
+    : UI::Design(frame)
+  {
+    m_bActive = true;
+  }
+};
+
+class TextBoxGuiTest : public NativeFrameFixture
+{
+protected:
+  void SetUp() override
+  {
+    NativeFrameFixture::SetUp();
+    m_pHost = MakeHost("Text Host", UI::Rect(40, 439, 40, 339));
+    ASSERT_NE(m_pHost, nullptr);
+    UI::Frame* frame = m_pHost->GetFrame();
+    m_pRoot = new UI::Window(frame, nullptr, "Root");
+    frame->SetRootWindow(m_pRoot);
+    m_pRoot->SetRect(0, 0, 400, 300);
+    m_pBox = new UI::NativeMultilineTextBox(frame, m_pRoot, "Comments Box");
+    m_pBox->SetRect(10, 20, 200, 100);
+  }
+
+  GtkWidget* Scroll() const { return m_pBox->m_pScrollView; }
+  bool Attached() const { return Scroll() && gtk_widget_get_parent(Scroll()) == View(m_pHost) && IsShownOnServer(Scroll()); }
+  void Repaint()
+  {
+    m_pRoot->Invalidate(checked_value<UI::Rect>(), false, false);
+    gtk_widget_queue_draw(View(m_pHost));
+  }
+
+  UI::Native::HostWindow* m_pHost = nullptr;
+  UI::Window* m_pRoot = nullptr;
+  UI::NativeMultilineTextBox* m_pBox = nullptr;
+};
+
+TEST_F(TextBoxGuiTest, AttachesAtItsPlaceAndTakesTyping)
+{
+  ASSERT_NE(Scroll(), nullptr);
+  EXPECT_TRUE(m_pBox->GetText().IsNull());
+  m_pBox->SetText("set before the first paint");
+  Repaint();
+  ASSERT_TRUE(PumpUntil([this]() { return Attached(); }));
+  ASSERT_TRUE(PumpUntil([this]() { return gtk_widget_get_allocated_width(Scroll()) == 200; }));
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(Scroll(), &allocation);
+  int x = 0;
+  int y = 0;
+  gtk_widget_translate_coordinates(Scroll(), View(m_pHost), 0, 0, &x, &y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  EXPECT_EQ(allocation.height, 100);
+
+  // The editor's own pixels are where the window is: its white text area inside the border.
+  GdkWindow* window = gtk_widget_get_window(View(m_pHost));
+  Flush();
+  GdkPixbuf* pixels = gdk_pixbuf_get_from_window(window, 10 + 100, 20 + 80, 1, 1);
+  ASSERT_NE(pixels, nullptr);
+  const guchar* rgb = gdk_pixbuf_get_pixels(pixels);
+  EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 3 * 255);
+  g_object_unref(pixels);
+
+  m_pBox->SetText(String());
+  EXPECT_TRUE(m_pBox->GetText().IsNull());
+  GtkWidget* textView = m_pBox->GetTextView();
+  FocusWindow(textView);
+  gtk_widget_grab_focus(textView);
+  TypeText("Typed here");
+  ASSERT_TRUE(PumpUntil([this]() { return std::string(m_pBox->GetText().c_str()) == "Typed here"; }));
+  EXPECT_TRUE(m_pBox->IsEditable());
+  m_pBox->SetEditable(false);
+  EXPECT_FALSE(m_pBox->IsEditable());
+}
+
+TEST_F(TextBoxGuiTest, TextRoundTripsAsUtf8)
+{
+  const char* const texts[] = { "plain", "Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80\nsecond line",
+                                "\n", "trailing space " };
+  for (const char* text : texts)
+  {
+    m_pBox->SetText(text);
+    EXPECT_STREQ(m_pBox->GetText().c_str(), text);
+  }
+  // Not UTF-8: stands for the empty text.
+  m_pBox->SetText("bad \xff\xfe");
+  EXPECT_TRUE(m_pBox->GetText().IsNull());
+
+  // Far more than a million UTF-16 units comes back whole.
+  std::string big(1100000, 'x');
+  big[500000] = '\n';
+  m_pBox->SetText(String(big.c_str()));
+  const String back = m_pBox->GetText();
+  ASSERT_FALSE(back.IsNull());
+  EXPECT_EQ(back.Length(), big.size());
+}
+
+TEST_F(TextBoxGuiTest, DesignerDetachesAndPaintsWhiteThenReattachesWithTheText)
+{
+  m_pBox->SetText("kept");
+  Repaint();
+  ASSERT_TRUE(PumpUntil([this]() { return Attached(); }));
+  UI::Frame* frame = m_pHost->GetFrame();
+  frame->m_pDesign.reset(new ActiveDesign(frame));
+  Repaint();
+  ASSERT_TRUE(PumpUntil([this]() { return gtk_widget_get_parent(Scroll()) == nullptr; }));
+  frame->m_pDesign.reset(new UI::Design(frame));
+  Repaint();
+  ASSERT_TRUE(PumpUntil([this]() { return Attached(); }));
+  EXPECT_STREQ(m_pBox->GetText().c_str(), "kept");
+  m_pBox->SetRect(30, 40, 120, 60);
+  ASSERT_TRUE(PumpUntil([this]() {
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(Scroll(), View(m_pHost), 0, 0, &x, &y);
+    return x == 30 && y == 40 && gtk_widget_get_allocated_width(Scroll()) == 120;
+  }));
+}
+
+TEST_F(TextBoxGuiTest, BoxEditorAndShellWorkTogetherOverOneFrame)
+{
+  // A dialog frame with a comment box; inside the run the e-mail style editor edits a line, the box
+  // takes typing, and the dialog ends itself.
+  UI::Frame* frame = new UI::Frame(m_pCanvas.get(), nullptr, nullptr, UI::Point(), "Results Frame",
+                                   UI::Rect(0, 299, 0, 199));
+  frame->SetDrawingEnabled(true);
+  UI::Window* root = new UI::Window(frame, nullptr, "Results Root");
+  frame->SetRootWindow(root);
+  root->SetRect(0, 0, 300, 200);
+  UI::NativeMultilineTextBox* box = new UI::NativeMultilineTextBox(frame, root, "Dialog Comments");
+  box->SetRect(10, 60, 280, 120);
+  UI::Native::HostWindowStyle style;
+  UI::Native::Dialog::Shell shell(frame, nullptr, "Together Shell", "Together", style, UI::Rect(500, 799, 100, 299),
+                                  false);
+  String email("me@example.org");
+  bool edited = false;
+  WhenReady driver(
+    [&]() {
+      return shell.IsRunning() && box->m_pScrollView && gtk_widget_get_parent(box->m_pScrollView) &&
+             IsShownOnServer(box->m_pScrollView);
+    },
+    [&]() {
+      FocusWindow(View(shell.GetHostWindow()));
+      WhenReady typer([]() { return UI::Native::InlineEditor::GetActiveEntry() != nullptr; }, []() {
+        TypeText("you");
+        PressKey(XK_Return);
+      });
+      edited = UI::Native::Dialog::Shell::RunInlineEditor(frame, UI::Point(150, 30), email, 200, {}, false, 0);
+      gtk_widget_grab_focus(box->GetTextView());
+      TypeText("It crashed");
+      PumpUntil([box]() { return std::string(box->GetText().c_str()) == "It crashed"; });
+      shell.EndModal();
+    });
+  EXPECT_TRUE(shell.RunModal(nullptr));
+  EXPECT_TRUE(edited);
+  EXPECT_STREQ(email.c_str(), "you");
+  EXPECT_STREQ(box->GetText().c_str(), "It crashed");
+}
+
+} // namespace

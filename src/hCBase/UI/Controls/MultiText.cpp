@@ -67,13 +67,15 @@ std::vector<String> MultiText::BreakLines(const String& text, int width, const T
                                           std::vector<int>& offsets)
 {
   Font* font = measure.GetFont();
-  if (font != m_pBreakerFont) {
+  const uint32_t fontKey = font != nullptr ? font->GetDescription().GetHash() : 0;
+  if (font != m_pBreakerFont || fontKey != m_uBreakerFontKey) {
     Canvas* canvas = GetCanvas();
     // Widths grow one character at a time only where the font measures additively.
     const bool additive = font != nullptr && font->UsesFreeType() && (canvas == nullptr || !canvas->HasTextFilter());
     m_breaker.SetWidthFunction([font](const String& s) { return font != nullptr ? font->GetStringWidth(s) : 0; },
                                additive);
     m_pBreakerFont = font;
+    m_uBreakerFontKey = fontKey;
   }
   return m_breaker.Break(text, width, !m_bFitToText, offsets);
 }

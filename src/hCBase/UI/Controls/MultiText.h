@@ -75,7 +75,10 @@ private:
   int GetLineHeight() const;
 
   LineBreaker m_breaker;
+  // The font the breaker's remembered widths belong to: its address and its key, since a font made
+  // later may take the address of one destroyed.
   const Font* m_pBreakerFont = nullptr;
+  uint32_t m_uBreakerFontKey = 0;
 };
 
 } // namespace UI

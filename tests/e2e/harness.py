@@ -92,6 +92,23 @@ class CrashServer:
                 lines.append(match.group(1).decode("latin-1"))
         return lines
 
+    def connections(self):
+        """The number of established TCP connections to this server (a stalled request never reaches
+        the raw log, which is written when the server answers)."""
+        count = 0
+        for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+            try:
+                with open(table) as f:
+                    next(f)
+                    for line in f:
+                        fields = line.split()
+                        local_port = int(fields[1].rsplit(":", 1)[1], 16)
+                        if local_port == self.port and fields[3] == "01":
+                            count += 1
+            except OSError:
+                continue
+        return count
+
     def posts(self):
         return [line for line in self.requests() if line.startswith("POST")]
 
@@ -355,7 +372,19 @@ class Run:
         return self.process.returncode
 
     def main_window(self):
-        return self.display.find_window("Halcyra Crash Reporter")
+        """The reporter's window once it has painted: its comments box (a native text view that joins
+        the window from an idle) shows white, so clicks and keys reach what the test aims at."""
+        window = self.display.find_window("Halcyra Crash Reporter")
+        x, y = centre(layout_rects("MainWindow")["Comments Box"])
+
+        def painted():
+            try:
+                return self.display.pixels(window, x, y, 1, 1)[0][0] == 0xFFFFFF
+            except Exception:  # not viewable yet
+                return False
+        wait_for(painted, 20, "the reporter window to paint")
+        time.sleep(0.2)
+        return window
 
     def close(self):
         if self.process and self.process.poll() is None:

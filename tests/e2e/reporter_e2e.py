@@ -86,7 +86,7 @@ def send_with_comment_and_email():
         report = run.report(server.url)
         run.start(report)
         window = run.main_window()
-        type_comment(run, window, "It crashed while saving. Ünïcödé too.")
+        type_comment(run, window, "It crashed while saving. ünïcödé too.")
         set_email(run, window, "user@example.com")
         press_send(run, window)
         wait_for(lambda: run.display.window_gone("Halcyra Crash Reporter"), 10, "the window to hide")
@@ -95,7 +95,7 @@ def send_with_comment_and_email():
         uploads = server.uploads_stored()
         check(len(server.posts()) == 1 and len(uploads) == 1, "expected one POST, got %s" % server.posts())
         fields = uploads[0]["fields"]
-        check(fields.get("Comments") == "It crashed while saving. Ünïcödé too.".encode(), "comments %r" % fields)
+        check(fields.get("Comments") == "It crashed while saving. ünïcödé too.".encode(), "comments %r" % fields)
         check(fields.get("Email") == b"user@example.com", "email %r" % fields.get("Email"))
         check(fields.get("ProductName") == b"Halcyra Test" and fields.get("Version") == b"5.0", "fields %r" % fields)
         check(minidump_of(run, uploads[0]) == dump, "the minidump differs")
@@ -270,7 +270,7 @@ def leave_without_sending():
         try:
             run.start(report)
             window = run.main_window()
-            wait_for(lambda: updates.gets(), 10, "the update check")
+            wait_for(lambda: updates.connections() > 0, 10, "the update check")
             started = time.monotonic()
             if way == "ignore":
                 run.display.click(window, centre(MAIN["Ignore Button"]))
@@ -332,7 +332,7 @@ def install_url_handler(run):
     os.makedirs(applications, exist_ok=True)
     with open(os.path.join(applications, "hc-test-url.desktop"), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
-                "Exec=/bin/sh -c 'printf %%s \"$1\" > %s' sh %%u\n"
+                "Exec=/bin/sh -c 'printf %%%%s \"$1\" > %s' sh %%u\n"
                 "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % target)
     with open(os.path.join(run.config, "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\nx-scheme-handler/http=hc-test-url.desktop\n"

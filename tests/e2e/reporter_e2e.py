@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end scenarios of the crash reporter: the real program, a virtual display, loopback servers.
 
-usage: reporter_e2e.py --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
+usage: reporter_e2e.py --list | --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
 Each scenario runs in its own world (harness.Run) and fails with a message; the exit code is the
 number of failed scenarios.
 """
@@ -398,12 +398,20 @@ def no_update_check_without_number():
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
-    parser.add_argument("--reporter", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--fonts", required=True)
+    parser.add_argument("--list", action="store_true", help="print the scenario names and stop")
+    parser.add_argument("--reporter")
+    parser.add_argument("--server")
+    parser.add_argument("--fonts")
     parser.add_argument("--render")
     parser.add_argument("scenarios", nargs="*")
     OPTIONS = parser.parse_args()
+    if OPTIONS.list:
+        print("\n".join(sorted(SCENARIOS)))
+        return 0
+    for required in ("reporter", "server", "fonts"):
+        if not getattr(OPTIONS, required):
+            parser.error("--%s is required" % required)
+    OPTIONS.fonts = os.path.abspath(OPTIONS.fonts)
     names = OPTIONS.scenarios or sorted(SCENARIOS)
     failed = 0
     for name in names:

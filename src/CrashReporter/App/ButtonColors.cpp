@@ -1,8 +1,17 @@
 #include "CrashReporter/App/ButtonColors.h"
 
+#include "UI/Canvas.h"
 #include "UI/Controls/SimplePushButton.h"
 
 namespace UI {
+
+void RegisterButtonColors(Canvas* canvas)
+{
+  canvas->SetPaletteColor("ButtonOnFillColor", 0xffe6e6e6u);
+  canvas->SetPaletteColor("ButtonOffFillColor", 0xffb3b3b3u);
+  canvas->SetPaletteColor("ButtonOutlineColor", 0xff999999u);
+  canvas->SetPaletteColor("ButtonTextColor", 0xff000000u);
+}
 
 void ApplyButtonColors(SimplePushButton* button)
 {

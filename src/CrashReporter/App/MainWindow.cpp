@@ -147,13 +147,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::RegisterDefaultColors()
 {
-  Canvas* canvas = GetCanvas();
-  if (!canvas)
-    return;
-  canvas->SetPaletteColor("ButtonOnFillColor", 0xffe6e6e6u);
-  canvas->SetPaletteColor("ButtonOffFillColor", 0xffb3b3b3u);
-  canvas->SetPaletteColor("ButtonOutlineColor", 0xff999999u);
-  canvas->SetPaletteColor("ButtonTextColor", 0xff000000u);
+  if (Canvas* canvas = GetCanvas())
+    RegisterButtonColors(canvas);
 }
 
 SimplePushButton* MainWindow::CreateButton(const String& name, const String& caption)

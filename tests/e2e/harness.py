@@ -396,3 +396,93 @@ class Run:
             self.display.stop()
         if os.environ.get("HC_KEEP_TEST_FILES") is None:
             shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class ClipboardManager:
+    """A minimal clipboard manager on the virtual display: it owns CLIPBOARD_MANAGER, and when a program
+    asks it to SAVE_TARGETS before exiting, it fetches the clipboard's text, answers, and from then on
+    owns the clipboard itself and serves the text (as a desktop's manager does)."""
+
+    def __init__(self, display_name):
+        import threading
+        self.x = xdisplay.Display(display_name)
+        self.window = self.x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        atom = self.x.intern_atom
+        self.CLIPBOARD = atom("CLIPBOARD")
+        self.MANAGER = atom("CLIPBOARD_MANAGER")
+        self.SAVE_TARGETS = atom("SAVE_TARGETS")
+        self.TARGETS = atom("TARGETS")
+        self.UTF8 = atom("UTF8_STRING")
+        self.PROPERTY = atom("HC_CLIPBOARD_MANAGER_DATA")
+        self.text = None
+        self.saved = threading.Event()
+        self.window.set_selection_owner(self.MANAGER, X.CurrentTime)
+        self.x.sync()
+        self.running = True
+        self.thread = threading.Thread(target=self._loop, daemon=True)
+        self.thread.start()
+
+    def _notify(self, request, property_atom):
+        from Xlib.protocol import event
+        reply = event.SelectionNotify(time=request.time, requestor=request.requestor, selection=request.selection,
+                                      target=request.target, property=property_atom)
+        request.requestor.send_event(reply)
+
+    def _fetch_text(self):
+        """Asks the clipboard's owner for UTF8_STRING and waits (bounded) for the answer."""
+        self.window.convert_selection(self.CLIPBOARD, self.UTF8, self.PROPERTY, X.CurrentTime)
+        self.x.flush()
+        end = time.monotonic() + 5
+        while time.monotonic() < end:
+            if self.x.pending_events():
+                e = self.x.next_event()
+                if e.type == X.SelectionNotify and e.selection == self.CLIPBOARD:
+                    if e.property == X.NONE:
+                        return None
+                    value = self.window.get_full_property(self.PROPERTY, X.AnyPropertyType)
+                    return value.value if value else None
+                self._handle(e)
+            else:
+                time.sleep(0.01)
+        return None
+
+    def _handle(self, e):
+        if e.type != X.SelectionRequest:
+            return
+        if e.selection == self.MANAGER and e.target == self.SAVE_TARGETS:
+            text = self._fetch_text()
+            if text is not None:
+                self.text = text if isinstance(text, bytes) else bytes(text)
+                self.window.set_selection_owner(self.CLIPBOARD, X.CurrentTime)
+                self.saved.set()
+            self._notify(e, e.property if text is not None else X.NONE)
+        elif e.selection == self.CLIPBOARD and self.text is not None:
+            if e.target == self.TARGETS:
+                e.requestor.change_property(e.property, Xatom.ATOM, 32, [self.TARGETS, self.UTF8, Xatom.STRING])
+                self._notify(e, e.property)
+            elif e.target in (self.UTF8, Xatom.STRING):
+                e.requestor.change_property(e.property, e.target, 8, self.text)
+                self._notify(e, e.property)
+            else:
+                self._notify(e, X.NONE)
+        else:
+            self._notify(e, X.NONE)
+        self.x.flush()
+
+    def _loop(self):
+        while self.running:
+            try:
+                if self.x.pending_events():
+                    self._handle(self.x.next_event())
+                else:
+                    time.sleep(0.01)
+            except Exception:  # the display went away
+                return
+
+    def stop(self):
+        self.running = False
+        self.thread.join(2)
+        try:
+            self.x.close()
+        except Exception:
+            pass

@@ -216,6 +216,30 @@ def alt_send_shows_results_and_copies_id():
 
 
 @scenario
+def copied_id_outlives_the_reporter():
+    """With a clipboard manager on the desktop, the copied crash ID is still there after the exit."""
+    run = new_run()
+    manager = harness.ClipboardManager(run.display.name)
+    try:
+        server = run.server()
+        run.minidump(2048)
+        run.start(run.report(server.url))
+        press_send(run, run.main_window(), alt=True)
+        results = wait_results(run)
+        crash_id = server.uploads_stored()[0]["id"]
+        run.display.click(results, centre(RESULTS["Copy Button"]))
+        wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
+        run.display.click(results, centre(RESULTS["Quit Button"]))
+        finish(run)
+        check(manager.saved.is_set(), "the reporter did not hand the clipboard to the manager")
+        check(run.display.clipboard_text() == crash_id, "after the exit the clipboard holds %r"
+              % run.display.clipboard_text())
+    finally:
+        manager.stop()
+        run.close()
+
+
+@scenario
 def preference_shows_results():
     run = new_run()
     try:
@@ -288,6 +312,24 @@ def leave_without_sending():
 
 
 @scenario
+def linked_report_loses_only_the_link():
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(100)
+        target = run.report(server.url)
+        link = os.path.join(run.folder, "link.report")
+        os.symlink(target, link)
+        run.start(link)
+        run.display.click(run.main_window(), centre(MAIN["Ignore Button"]))
+        finish(run)
+        check(not os.path.lexists(link), "the link is still there")
+        check(os.path.exists(target), "the link's target was deleted")
+    finally:
+        run.close()
+
+
+@scenario
 def refused_starts():
     run = new_run()
     try:
@@ -303,6 +345,12 @@ def refused_starts():
         run.start(folder)
         finish(run, expected=1)
         check(os.path.isdir(folder), "the folder was removed")
+        # A FIFO is never opened (the read would block) nor removed.
+        fifo = os.path.join(run.folder, "a-fifo")
+        os.mkfifo(fifo)
+        run.start(fifo)
+        finish(run, expected=1, timeout=10)
+        check(os.path.exists(fifo), "the FIFO was removed")
         # A report whose record claims more bytes than the file holds is unreadable, and deleted.
         broken = os.path.join(run.folder, "broken.report")
         with open(broken, "wb") as f:

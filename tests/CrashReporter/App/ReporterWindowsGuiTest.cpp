@@ -1,6 +1,7 @@
 #include "CrashReporter/App/MainWindow.h"
 #include "CrashReporter/App/ResultsWindow.h"
 #include "CrashReporter/CrashReport.h"
+#include "CrashServerProcess.h"
 #include "FixtureFonts.h"
 #include "Platform/MainLoop.h"
 #include "ReportFixture.h"
@@ -20,7 +21,10 @@
 #include "Util/Clipboard.h"
 #include "Util/FolderPath.h"
 #include "Util/Path.h"
+#include "Updater/UpdaterThread.h"
+#include "Util/ConfigFile.h"
 #include "Util/ResourceManager.h"
+#include "Util/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +190,71 @@ TEST_F(ReporterWindowsTest, ResultsWindowTextsCopyAndQuit)
     }
     EXPECT_EQ(frame.GetRootWindow(), results);
   }
+}
+
+// Runs the window's idle callback as the idle timer would, until the check's result has been taken
+// (bounded).
+bool PollUntilTaken(UI::MainWindow* window)
+{
+  for (int i = 0; i < 2000 && !window->m_bUpdateCheckTaken; ++i)
+  {
+    UI::MainWindow::IdleCallback(window);
+    if (!window->m_bUpdateCheckTaken)
+      Util::Thread::Sleep(5);
+  }
+  return window->m_bUpdateCheckTaken;
+}
+
+TEST_F(ReporterWindowsTest, UpdateCheckOnlyForANumberThatParses)
+{
+  for (const char* refcon : { "", "abc", "12x", "4711" })
+  {
+    std::unique_ptr<CrashReport> report = hc::test::MakeReport(
+      { { "BreakpadProduct", "Echo" }, { "BreakpadServerParameterPrefix_REFCON_ID", refcon } });
+    UI::MainWindow* window = MakeMainWindow(report.get());
+    EXPECT_EQ(bool(window->m_pUpdaterThread), std::string(refcon) == "4711") << refcon;
+    EXPECT_EQ(window->m_nRefconID, std::string(refcon) == "4711" ? 4711 : 0) << refcon;
+    m_pHost.reset();
+    // Looking the number up added no field to the upload.
+    EXPECT_EQ(report->GetServerParameters().size(), 1u) << refcon;
+  }
+}
+
+TEST_F(ReporterWindowsTest, UpdateResultIsTakenOnceAndNeverAfterAStop)
+{
+  const std::string versions = hc::test::TempDir() + "/versions.txt";
+  hc::test::WriteFileBytes(versions, "Echo|5.2|https://example.com/echo-5.2|4711|Studio\n");
+  hc::test::CrashServerOptions options;
+  options.m_versionsFile = versions;
+  hc::test::CrashServerProcess server(options);
+  ASSERT_TRUE(server.IsRunning());
+  Util::ConfigFile updater("com.halcyra.updater");
+  updater.SetString("UpdateServer", server.GetBaseURL().c_str());
+  updater.SetString("InstalledProducts/Echo/CurrentVersion", "5.0");
+  std::unique_ptr<CrashReport> report = hc::test::MakeReport({ { "BreakpadProduct", "Echo" },
+                                                               { "BreakpadServerParameterPrefix_REFCON_ID", "4711" },
+                                                               { "BreakpadServerParameterPrefix_LICENSE_TYPE", "Studio" } });
+
+  // The finished check is shown once; later ticks leave the notice alone.
+  UI::MainWindow* window = MakeMainWindow(report.get());
+  ASSERT_TRUE(PollUntilTaken(window));
+  ASSERT_TRUE(window->m_pUpdateLink->IsVisible());
+  EXPECT_STREQ(window->m_pUpdateLink->m_url.c_str(), "https://example.com/echo-5.2");
+  window->m_pNote->Hide();
+  for (int i = 0; i < 5; ++i)
+    UI::MainWindow::IdleCallback(window);
+  EXPECT_FALSE(window->m_pNote->IsVisible());
+
+  // A check that ends after Ignore is never shown, and the window's end joins the thread.
+  window = MakeMainWindow(report.get());
+  window->OnIgnore();
+  ASSERT_TRUE(window->m_pUpdaterThread->IsStopRequested());
+  window->m_pUpdaterThread->Join();
+  UI::MainWindow::IdleCallback(window);
+  EXPECT_TRUE(window->m_bUpdateCheckTaken);
+  EXPECT_FALSE(window->m_pNote->IsVisible());
+  EXPECT_FALSE(window->m_pUpdateLink->IsVisible());
+  m_pHost.reset();
 }
 
 } // namespace

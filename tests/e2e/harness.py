@@ -116,13 +116,14 @@ class CrashServer:
         return [line for line in self.requests() if line.startswith("GET")]
 
     def uploads_stored(self):
-        """One dict per stored upload: crash id, fields and files (bytes)."""
+        """One dict per stored upload, oldest first: crash id, fields and files (bytes)."""
         result = []
         if not os.path.isdir(self.uploads):
             return result
-        for crash_id in sorted(os.listdir(self.uploads)):
-            if crash_id.startswith(".staging-"):
-                continue
+        # Crash IDs are random, so the order of arrival is the order the folders were stored in.
+        names = [name for name in os.listdir(self.uploads) if not name.startswith(".staging-")]
+        names.sort(key=lambda name: (os.stat(os.path.join(self.uploads, name)).st_mtime_ns, name))
+        for crash_id in names:
             folder = os.path.join(self.uploads, crash_id)
             entry = {"id": crash_id, "fields": {}, "files": {}}
             for name in os.listdir(folder):
@@ -251,6 +252,13 @@ class VirtualDisplay:
         result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
                                 env=dict(os.environ, DISPLAY=self.name), timeout=10)
         return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+
+    def set_clipboard_text(self, text):
+        """xclip owns the clipboard with the text (it stays in the background until another program
+        takes the clipboard or the display ends)."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
+                       env=dict(os.environ, DISPLAY=self.name), timeout=10, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
         if self.process and self.process.poll() is None:

@@ -42,10 +42,16 @@ def finish(run, expected=0, timeout=30):
     check(code == expected, "exit code %s, expected %s; output:\n%s" % (code, expected, run.output))
 
 
-def type_comment(run, window, text):
+def type_comment(run, window, text, pasted=""):
+    """Types the text into the comments box, then pastes the rest: xdotool types characters outside
+    the keyboard map by remapping keys on the fly, which races with the program reading its keys."""
     run.display.click(window, centre(MAIN["Comments Box"]))
     time.sleep(0.3)
     run.display.type_text(text)
+    if pasted:
+        run.display.set_clipboard_text(pasted)
+        run.display.key("ctrl+v")
+        time.sleep(0.3)
 
 
 def set_email(run, window, text):
@@ -86,7 +92,7 @@ def send_with_comment_and_email():
         report = run.report(server.url)
         run.start(report)
         window = run.main_window()
-        type_comment(run, window, "It crashed while saving. ünïcödé too.")
+        type_comment(run, window, "It crashed while saving. ", pasted="Ünïcödé too.")
         set_email(run, window, "user@example.com")
         press_send(run, window)
         wait_for(lambda: run.display.window_gone("Halcyra Crash Reporter"), 10, "the window to hide")
@@ -95,9 +101,12 @@ def send_with_comment_and_email():
         uploads = server.uploads_stored()
         check(len(server.posts()) == 1 and len(uploads) == 1, "expected one POST, got %s" % server.posts())
         fields = uploads[0]["fields"]
-        check(fields.get("Comments") == "It crashed while saving. ünïcödé too.".encode(), "comments %r" % fields)
+        check(fields.get("Comments") == "It crashed while saving. Ünïcödé too.".encode(), "comments %r" % fields)
         check(fields.get("Email") == b"user@example.com", "email %r" % fields.get("Email"))
         check(fields.get("ProductName") == b"Halcyra Test" and fields.get("Version") == b"5.0", "fields %r" % fields)
+        # Nothing beyond the report's own fields and the user's: no empty server parameters.
+        check(set(fields) == {"CrashTime", "StartupTime", "Version", "ProductName", "Comments", "Email"},
+              "fields sent: %s" % sorted(fields))
         check(minidump_of(run, uploads[0]) == dump, "the minidump differs")
         check(not os.path.exists(report), "the report file is still there")
         check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "the minidump was deleted")

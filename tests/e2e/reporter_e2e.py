@@ -110,8 +110,10 @@ def send_with_comment_and_email():
         check(minidump_of(run, uploads[0]) == dump, "the minidump differs")
         check(not os.path.exists(report), "the report file is still there")
         check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "the minidump was deleted")
-        check(harness.read_preferences(run.config, APP_DOMAIN).get("UserEmail") == "user@example.com",
-              "UserEmail not stored")
+        preferences = harness.read_preferences(run.config, APP_DOMAIN)
+        check(preferences.get("UserEmail") == "user@example.com", "UserEmail not stored")
+        machine_id = preferences.get("CrashReportMachineID") or ""
+        check(len(machine_id) == 36 and machine_id.count("-") == 4, "machine ID %r" % machine_id)
 
         # The next run offers the stored address and sends it without typing.
         report = run.report(server.url)
@@ -129,6 +131,8 @@ def send_with_comment_and_email():
         finish(run)
         check("Email" not in server.uploads_stored()[-1]["fields"], "an emptied field still sent an Email")
         check("UserEmail" not in harness.read_preferences(run.config, APP_DOMAIN), "UserEmail not removed")
+        check(harness.read_preferences(run.config, APP_DOMAIN).get("CrashReportMachineID") == machine_id,
+              "the machine ID changed")
     finally:
         run.close()
 

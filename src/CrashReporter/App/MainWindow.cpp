@@ -194,8 +194,6 @@ void MainWindow::OnSend()
       preferences->SetString("UserEmail", email);
     m_pUploader->SetEmail(email);
   }
-  if (preferences)
-    preferences->Synchronize();
 
   m_pUploader->SetComments(m_pCommentsBox ? m_pCommentsBox->GetText() : String());
   m_pUploader->SetReport(m_pReport);

@@ -28,14 +28,14 @@ const int kClientHeight = 535;
 
 namespace UI {
 
-void EnsureMachineID(const String& preferenceDomain)
+void EnsureMachineID(Util::ConfigFile& preferences)
 {
-  Util::ConfigFile preferences(preferenceDomain);
   const String machineID = preferences.GetString("CrashReportMachineID", String(""));
   if (!machineID.IsEmpty())
     return;
+  // Reaches the disk with the run's other changes when the application's preferences close at the end,
+  // not while the window waits to be shown.
   preferences.SetString("CrashReportMachineID", Util::UUID::Create().ToString());
-  preferences.Synchronize();
 }
 
 } // namespace UI
@@ -70,7 +70,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
     return 1;
   }
 
-  UI::EnsureMachineID(application->GetPreferenceDomain());
+  UI::EnsureMachineID(*application->GetConfigFile());
 
   std::unique_ptr<UI::Canvas> canvas(
     new UI::Canvas("CrashReporter", 1000, 5, "CrashReporter/app/resources", "UI/Layout", UI::Canvas::Options()));

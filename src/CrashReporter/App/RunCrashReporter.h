@@ -10,12 +10,14 @@
 // without a display (then nothing is read or removed).
 int RunCrashReporter(const std::vector<String>& arguments);
 
+namespace Util {
+class ConfigFile;
+}
+
 namespace UI {
 
-class Canvas;
-
-// The preference "CrashReportMachineID" of the domain holds a UUID text afterwards: one is made when it
+// The preference "CrashReportMachineID" holds a UUID text afterwards: one is made when it
 // is missing or empty; a value already there is kept.
-void EnsureMachineID(const String& preferenceDomain);
+void EnsureMachineID(Util::ConfigFile& preferences);
 
 } // namespace UI

@@ -81,22 +81,22 @@ TEST(RunRoutineTest, MachineIdIsMadeOnlyWhenMissingOrEmpty)
   const String domain = "com.halcyra.crashreporter";
   Util::ConfigFile preferences(domain);
 
-  UI::EnsureMachineID(domain);
+  UI::EnsureMachineID(preferences);
   const String made = preferences.GetString("CrashReportMachineID", "");
   EXPECT_EQ(made.Length(), 36u) << made.c_str();
   EXPECT_TRUE(IsUUIDText(made)) << made.c_str();
 
-  UI::EnsureMachineID(domain);
+  UI::EnsureMachineID(preferences);
   EXPECT_EQ(preferences.GetString("CrashReportMachineID", ""), made);
 
   preferences.SetString("CrashReportMachineID", "");
-  UI::EnsureMachineID(domain);
+  UI::EnsureMachineID(preferences);
   const String replaced = preferences.GetString("CrashReportMachineID", "");
   EXPECT_EQ(replaced.Length(), 36u);
   EXPECT_NE(replaced, made);
 
   preferences.SetString("CrashReportMachineID", "kept-as-it-is");
-  UI::EnsureMachineID(domain);
+  UI::EnsureMachineID(preferences);
   EXPECT_STREQ(preferences.GetString("CrashReportMachineID", "").c_str(), "kept-as-it-is");
 }
 

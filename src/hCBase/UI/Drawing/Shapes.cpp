@@ -5,8 +5,11 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace UI {
 
@@ -73,19 +76,6 @@ void FillBlendRow(uint32* row, int count, uint32 m, uint32 term)
   }
   for (; x < count; ++x)
     row[x] = FillBlend(row[x], m, term);
-}
-
-// One pixel of a shape's body: the fill blend (a store at alpha 255).
-inline void FillPixel(uint32* pixels, int stride, const Rect& clip, long long x, long long y, uint32 color,
-                      uint8 alpha)
-{
-  if (!Inside(clip, x, y))
-    return;
-  uint32& pixel = *PixelAt(pixels, stride, static_cast<int>(x), static_cast<int>(y));
-  if (alpha == 255)
-    pixel = color;
-  else
-    pixel = FillBlend(pixel, FillDestWeight(alpha), FillColorTerm(color, alpha));
 }
 
 inline void OverPixel(uint32* pixels, int stride, const Rect& clip, long long x, long long y, uint32 color,
@@ -216,43 +206,70 @@ void RoundRectPixels(uint32* pixels, int stride, const Rect& clip, const Rect& r
   // The square rounded once to single precision, as the integer square converted would be, without
   // overflowing for radii of huge rectangles.
   const float radiusSquared = rf * rf;
-  for (long long j = 0; j < K; ++j)
+  // Step j draws one row and one column of each corner; only the steps whose row or column meets the
+  // clip can draw anything, so only they run, in their order (a huge rectangle costs no more than its
+  // visible part).
+  const long long rowsAt[2][2] = {{top + r - 1, -1}, {bottom - r + 1, 1}};    // row of step j: a + b j
+  const long long columnsAt[2][2] = {{left + r - 1, -1}, {right - r + 1, 1}}; // column of step j
+  std::pair<long long, long long> steps[4];
+  int stepCount = 0;
+  auto addSteps = [&](const long long line[2], long long low, long long high) {
+    // a + b j in [low, high]
+    long long first = line[1] > 0 ? low - line[0] : line[0] - high;
+    long long last = line[1] > 0 ? high - line[0] : line[0] - low;
+    first = std::max(first, 0LL);
+    last = std::min(last, K - 1);
+    if (first <= last)
+      steps[stepCount++] = std::make_pair(first, last);
+  };
+  for (int i = 0; i < 2; ++i)
   {
-    const float offset = static_cast<float>(j) + 0.5f;
-    const float q = std::sqrt(radiusSquared - offset * offset);
-    const long long n = static_cast<long long>(q);
-    const int coverage = RoundFloat((q - static_cast<float>(n)) * static_cast<float>(alpha));
-    // The corners as (column of the centre line's inner side, step outward) and rows likewise.
-    const long long rowsAt[2] = {top + r - 1 - j, bottom - r + 1 + j};
-    const long long rowStep[2] = {-1, 1};
-    const long long rowInner[2] = {top + r - 1, bottom - r + 1};
-    const long long columnsAt[2] = {left + r - 1 - j, right - r + 1 + j};
-    const long long columnStep[2] = {-1, 1};
-    const long long columnInner[2] = {left + r - 1, right - r + 1};
-    for (int vertical = 0; vertical < 2; ++vertical)
+    addSteps(rowsAt[i], clip.top, clip.bottom);
+    addSteps(columnsAt[i], clip.left, clip.right);
+  }
+  // At most four ranges: put them in order by hand.
+  for (int a = 1; a < stepCount; ++a)
+    for (int b = a; b > 0 && steps[b] < steps[b - 1]; --b)
+      std::swap(steps[b], steps[b - 1]);
+  long long next = 0;
+  for (int index = 0; index < stepCount; ++index)
+  {
+    const std::pair<long long, long long>& range = steps[index];
+    for (long long j = std::max(next, range.first); j <= range.second; ++j)
     {
-      for (int side = 0; side < 2; ++side)
+      const float offset = static_cast<float>(j) + 0.5f;
+      const float q = std::sqrt(radiusSquared - offset * offset);
+      const long long n = static_cast<long long>(q);
+      const int coverage = RoundFloat((q - static_cast<float>(n)) * static_cast<float>(alpha));
+      for (int vertical = 0; vertical < 2; ++vertical)
       {
-        if (n >= 1)
+        const long long row = rowsAt[vertical][0] + rowsAt[vertical][1] * j;
+        for (int side = 0; side < 2; ++side)
         {
-          // Row j of the corner: n pixels from the centre line, then the partly covered one.
-          for (long long i = 0; i < n; ++i)
-            FillPixel(pixels, stride, clip, columnInner[side] + columnStep[side] * i, rowsAt[vertical], color,
-                      alpha);
-          OverPixel(pixels, stride, clip, columnInner[side] + columnStep[side] * n, rowsAt[vertical], color,
-                    coverage);
-        }
-        if (n >= K)
-        {
-          // Column j: the part of the quarter disc beyond the rows above.
-          for (long long i = K; i < n; ++i)
-            FillPixel(pixels, stride, clip, columnsAt[side], rowInner[vertical] + rowStep[vertical] * i, color,
-                      alpha);
-          OverPixel(pixels, stride, clip, columnsAt[side], rowInner[vertical] + rowStep[vertical] * n, color,
-                    coverage);
+          const long long inner = columnsAt[side][0];
+          const long long out = columnsAt[side][1];
+          if (n >= 1)
+          {
+            // Row j of the corner: n pixels from the centre line, then the partly covered one.
+            FillSpan(pixels, stride, clip, std::min(inner, inner + out * (n - 1)), std::max(inner, inner + out * (n - 1)),
+                     row, row, color, alpha);
+            OverPixel(pixels, stride, clip, inner + out * n, row, color, coverage);
+          }
+          if (n >= K)
+          {
+            // Column j: the part of the quarter disc beyond the rows above.
+            const long long column = inner + out * j;
+            const long long rowInner = rowsAt[vertical][0];
+            const long long rowOut = rowsAt[vertical][1];
+            if (n > K)
+              FillSpan(pixels, stride, clip, column, column, std::min(rowInner + rowOut * K, rowInner + rowOut * (n - 1)),
+                       std::max(rowInner + rowOut * K, rowInner + rowOut * (n - 1)), color, alpha);
+            OverPixel(pixels, stride, clip, column, rowInner + rowOut * n, color, coverage);
+          }
         }
       }
     }
+    next = std::max(next, range.second + 1);
   }
 
   if (fill)
@@ -303,12 +320,46 @@ void RoundFramePixels(uint32* pixels, int stride, const Rect& clip, const Rect& 
       }
   };
 
+  // Every later step puts both of its pixels at least i away from the centres along some axis, so once i
+  // passes the farthest the clip reaches from any centre nothing more can land in it.
+  long long reach = 0;
+  for (long long x : {centreX[0], centreX[1]})
+    reach = std::max({reach, std::llabs(clip.left - x), std::llabs(clip.right - x)});
+  for (long long y : {centreY[0], centreY[1]})
+    reach = std::max({reach, std::llabs(clip.top - y), std::llabs(clip.bottom - y)});
+  // The steps whose offset i puts a pixel into the clip's rows (pixels (k, i)) or columns (mirrors (i, k)).
+  std::pair<long long, long long> spans[4];
+  int spanCount = 0;
+  auto addSpan = [&](long long centre, long long step, long long low, long long high) {
+    const long long first = std::max(0LL, step > 0 ? low - centre : centre - high);
+    const long long last = step > 0 ? high - centre : centre - low;
+    if (first <= last)
+      spans[spanCount++] = std::make_pair(first, last);
+  };
+  for (int side = 0; side < 2; ++side)
+  {
+    addSpan(centreY[side], direction[side], clip.top, clip.bottom);
+    addSpan(centreX[side], direction[side], clip.left, clip.right);
+  }
+  auto nextInSpans = [&](long long i) {
+    long long next = LLONG_MAX;
+    for (int n = 0; n < spanCount; ++n)
+      if (spans[n].second >= i)
+        next = std::min(next, std::max(i, spans[n].first));
+    return next;
+  };
+
   const float radiusSquared = static_cast<float>(r) * static_cast<float>(r);
+  auto rootAt = [radiusSquared](long long i) {
+    return std::sqrt(radiusSquared - static_cast<float>(i) * static_cast<float>(i));
+  };
+  // From 2^23 up single precision holds only whole numbers.
+  const float wholeOnly = 8388608.0f;
   long long k = r;
   int previous = 0;
-  for (long long i = 0; i == 0 || i < k; ++i)
+  for (long long i = 0; (i == 0 || i < k) && i <= reach;)
   {
-    const float s = std::sqrt(radiusSquared - static_cast<float>(i) * static_cast<float>(i));
+    const float s = rootAt(i);
     const int c = static_cast<int>(std::floor((std::ceil(s) - s) * 255.0f + 0.5f));
     if (c < previous)
       --k;
@@ -317,6 +368,29 @@ void RoundFramePixels(uint32* pixels, int stride, const Rect& clip, const Rect& 
     if (c >= 1)
       plot(k - 1, i, RoundFloat(static_cast<float>(c) / 255.0f * static_cast<float>(alpha)));
     previous = c;
+    long long next = i + 1;
+    if (c == 0 && s >= wholeOnly)
+    {
+      // While the root stays that large every step has c = 0: k stays and only (k, i) and its mirrors are
+      // drawn, so the steps whose i reaches no row or column of the clip are passed over.
+      long long jump = std::min(nextInSpans(next), k);
+      if (jump > next && rootAt(jump - 1) < wholeOnly)
+      {
+        // Stop at the first step where the root leaves that range.
+        long long low = next, high = jump - 1;
+        while (low < high)
+        {
+          const long long middle = low + (high - low) / 2;
+          if (rootAt(middle) < wholeOnly)
+            high = middle;
+          else
+            low = middle + 1;
+        }
+        jump = low;
+      }
+      next = std::max(next, jump);
+    }
+    i = next;
   }
 }
 

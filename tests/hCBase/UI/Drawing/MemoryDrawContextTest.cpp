@@ -335,6 +335,8 @@ TEST(MemoryDrawContextTest, CoordinatesAtTheEndsOfTheRange)
       context.DrawRoundRect(Rect(-10, 40, -10, 40), INT_MAX, 1, 0xFFFFFF, 255);
       context.DrawRoundFrame(rect, 5, INT_MAX, 0xFFFFFF, 255);
       context.DrawRoundFrame(Rect(-10, 40, -10, 40), INT_MAX, INT_MAX, 0xFFFFFF, 255);
+      context.DrawRoundRect(rect, INT_MAX, 0, 0xFFFFFF, 128);
+      context.DrawRoundFrame(rect, INT_MAX, 3, 0xFFFFFF, 255);
       context.DrawLine(Point(rect.left, rect.top), Point(rect.right, rect.bottom), 0xFFFFFF, false, 255);
       context.DrawLine(Point(rect.right, rect.top), Point(rect.left, rect.bottom), 0xFFFFFF, true, 255);
       context.DrawDottedLine(false, 10, INT_MIN, INT_MAX, 0xFFFFFF, 255);

@@ -117,11 +117,12 @@ void ReferenceRoundRect(ref::Image& image, const Rect& clip, const Rect& rect, i
     p.FillRect(left + r, right - r, top + r, bottom - r);
 }
 
-void ReferenceRoundFrame(ref::Image& image, const Rect& clip, const Rect& rect, int r, int t, uint32 color, uint8 alpha)
+void ReferenceRoundFrame(ref::Image& image, const Rect& clip, const Rect& rect, long long r, int t, uint32 color,
+                         uint8 alpha)
 {
   Plotter p{image, clip, color, alpha};
-  const int left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
-  const int width = right - left + 1, height = bottom - top + 1;
+  const long long left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
+  const long long width = right - left + 1, height = bottom - top + 1;
   if (r == 0)
     return;
   if (t > 0)
@@ -137,11 +138,11 @@ void ReferenceRoundFrame(ref::Image& image, const Rect& clip, const Rect& rect, 
       p.FillRect(left + r, right - r, bottom - t + 1, bottom);
     }
   }
-  auto eight = [&](int k, int i, int coverage) {
-    const int cx[2] = {right - r, left + r};
-    const int sx[2] = {1, -1};
-    const int cy[2] = {top + r, bottom - r};
-    const int sy[2] = {-1, 1};
+  auto eight = [&](long long k, long long i, int coverage) {
+    const long long cx[2] = {right - r, left + r};
+    const long long sx[2] = {1, -1};
+    const long long cy[2] = {top + r, bottom - r};
+    const long long sy[2] = {-1, 1};
     for (int a = 0; a < 2; ++a)
       for (int b = 0; b < 2; ++b)
       {
@@ -149,12 +150,12 @@ void ReferenceRoundFrame(ref::Image& image, const Rect& clip, const Rect& rect, 
         p.Over(cx[a] + sx[a] * i, cy[b] + sy[b] * k, coverage);
       }
   };
-  int k = r;
+  long long k = r;
   int previous = 0;
-  int i = 0;
+  long long i = 0;
   do
   {
-    const float s = std::sqrt(static_cast<float>(r * r - i * i));
+    const float s = std::sqrt(static_cast<float>(r) * static_cast<float>(r) - static_cast<float>(i) * static_cast<float>(i));
     const int c = static_cast<int>(std::floor((std::ceil(s) - s) * 255.0f + 0.5f));
     if (c < previous)
       --k;
@@ -339,6 +340,27 @@ TEST(RoundFrameTest, GoldenImages)
                          0xFF30F080u, c.alpha);
     ReferenceRoundFrame(canvas.expected, c.clip, c.rect, c.radius, c.thickness, 0xFF30F080u, c.alpha);
     EXPECT_TRUE(canvas.Matches()) << c.rect.ToString().c_str() << " radius " << c.radius << " thickness " << c.thickness;
+  }
+}
+
+// Radii beyond 2^23, where single precision holds only whole roots: every early step has the coverage
+// 0 and keeps k at the radius, so near the axis the corner is a straight run of full-coverage pixels
+// one column left of the band. The steps that cannot reach the canvas are passed over, so this takes no
+// time. (Checked once against the plain step-by-step walk for radii of 9 and 20 million, on and off the
+// axes; that walk takes a minute, too long for the suite.)
+TEST(RoundFrameTest, HugeRadiiFinishAtOnce)
+{
+  for (int r : {100000000, 1000000000})
+  {
+    Canvas canvas(64);
+    const Rect rect(5, 5 + 2 * r, 30 - r, 30 + r + 100);
+    UI::RoundFramePixels(canvas.surface.GetPixels(), canvas.surface.GetStride(), Rect(0, 63, 0, 63), rect, r, 2,
+                         0xFFFFFFFFu, 230);
+    Plotter plot{canvas.expected, Rect(0, 63, 0, 63), 0xFFFFFFFFu, 230};
+    plot.FillRect(5, 6, 30, 63);
+    for (int y = 0; y <= 30; ++y)
+      plot.Over(5, y, 230);
+    EXPECT_TRUE(canvas.Matches()) << "radius " << r;
   }
 }
 

@@ -41,7 +41,7 @@ public:
   void SetInteriorAlpha(uint8_t alpha);
   void AddAnimatedContainer(Window* container);
   void RemoveAnimatedContainer(Window* container);
-  bool LoadLayout() override;
+  bool LoadLayout();
 
   int GetState() const { return m_iState; }
   bool IsModal() const { return m_bModal; }

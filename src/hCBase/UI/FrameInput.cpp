@@ -603,10 +603,7 @@ void Frame::SetActiveDialog(Dialog::Base* dialog)
   if (dialog == m_pActiveDialog)
     return;
   if (Dialog::Base* previous = m_pActiveDialog)
-  {
-    m_pActiveDialog = nullptr;
     previous->Hide(false);
-  }
   m_pActiveDialog = dialog;
 }
 

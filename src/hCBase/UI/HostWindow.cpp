@@ -5,6 +5,7 @@
 #include "UI/CanvasUICodeToken.h"
 #include "UI/DisplayGeometry.h"
 #include "UI/Drawing/DrawContext.h"
+#include "UI/Drawing/Size.h"
 #include "UI/Frame.h"
 #include "UI/PlatformSupport.h"
 #include "Util/ConfigFile.h"
@@ -29,7 +30,13 @@ HostWindow::HostWindow(Canvas* canvas, const String& name, Frame* frame, Util::C
 
 HostWindow::~HostWindow()
 {
-  // The frame goes before the draw context it paints into.
+  // The frame goes before the draw context it paints into. Its windows invalidate as they go: by now
+  // the window-system part of this host is gone, so the frame must not call it any more.
+  if (m_pFrame)
+  {
+    m_pFrame->SetNativeView(nullptr, nullptr);
+    m_pFrame->SetHostWindow(nullptr);
+  }
   m_pFrame.reset();
   m_pDrawContext.reset();
 }
@@ -271,6 +278,18 @@ void HostWindow::OnDestroy()
   m_bClosing = false;
   if (m_pFrame)
     m_pFrame->SetNativeView(nullptr, nullptr);
+}
+
+void HostWindow::SetClientSize(const Size& size)
+{
+  if (!m_pView)
+    return;
+  if (m_clientRect.right - m_clientRect.left + 1 == size.width && m_clientRect.bottom - m_clientRect.top + 1 == size.height)
+    return;
+  const Rect client(m_clientRect.left, m_clientRect.left + size.width - 1, m_clientRect.top,
+                    m_clientRect.top + size.height - 1);
+  const Rect r = GetFrameRectForContentRect(client, m_pMenu != nullptr, m_style, m_title);
+  SetWindowRect(m_windowRect.left, m_windowRect.top, r.right - r.left + 1, r.bottom - r.top + 1);
 }
 
 } // namespace Native

@@ -141,6 +141,8 @@ public:
   void SetKeyForwardValue(unsigned int value, bool flag);
   // The common first step of Destroy.
   void OnDestroy();
+  // Resizes the window so that its client area gets the size; the window keeps its position.
+  void SetClientSize(const Size& size);
 
   Frame* GetFrame() const { return m_pFrame.get(); }
   void* GetNativeView() const { return m_pView; }

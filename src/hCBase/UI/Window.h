@@ -139,7 +139,7 @@ public:
 
   // --- layouts ------------------------------------------------------------------------------------
   bool SaveLayout(bool withRect);
-  virtual bool LoadLayout();
+  bool LoadLayout();
 
   // --- accessors ----------------------------------------------------------------------------------
   Frame* GetFrame() const { return m_pFrame; }

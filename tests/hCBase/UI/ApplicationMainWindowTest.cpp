@@ -153,3 +153,16 @@ TEST_F(MainWindowTest, ASavedGeometryWithAnEmptyRectangleIsIgnored)
   EXPECT_EQ(host.m_windowRect, UI::Rect(0, 99, 0, 49));
   EXPECT_FALSE(host.IsShown());
 }
+
+TEST_F(MainWindowTest, SetClientSizeKeepsThePositionAndAddsTheDecorations)
+{
+  m_scene.m_platform->m_nFrameInsetTop = 0;
+  FakeHostWindow& host = *m_scene.m_pHost;
+  host.SetWindowRect(30, 40, 200, 100);
+  host.SetClientSize(UI::Size(120, 80));
+  EXPECT_EQ(host.m_windowRect, UI::Rect(30, 149, 40, 119));
+  EXPECT_EQ(m_scene.GetFrame()->GetClientRect(), UI::Rect(0, 119, 0, 79));
+  const size_t calls = host.m_calls.size();
+  host.SetClientSize(UI::Size(120, 80));
+  EXPECT_EQ(host.m_calls.size(), calls);
+}

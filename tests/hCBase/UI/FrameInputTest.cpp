@@ -384,3 +384,106 @@ TEST_F(InputTest, InputIsIgnoredWhileDisabledOrWithoutAView)
   EXPECT_TRUE(Mouse(UI::kMouseLeftDown, 5, 5));
   EXPECT_EQ(m_events, std::vector<std::string>{ "W LeftDown(5,5)" });
 }
+
+namespace {
+
+// A window that hands the focus to another.
+class Redirecting : public InputWindow
+{
+public:
+  Redirecting(UI::Frame* frame, const String& name, Window* target)
+    : InputWindow(frame, nullptr, name, Rect(0, 9, 0, 9))
+    , m_pTarget(target)
+  {
+  }
+  Window* GetFocusTarget() override { return m_pTarget; }
+  Window* m_pTarget;
+};
+
+} // namespace
+
+TEST_F(InputTest, FocusTargetsReplaceTabEntriesAndRequests)
+{
+  InputWindow* inner = new InputWindow(Frame(), nullptr, "Inner", Rect(20, 29, 0, 9));
+  Redirecting* outer = new Redirecting(Frame(), "Outer", inner);
+  Frame()->SetTabOrder({ outer });
+  EXPECT_EQ(Frame()->GetTabOrder(), std::vector<Window*>{ inner });
+  outer->SetFocus();
+  EXPECT_EQ(Frame()->GetFocusedWindow(), inner);
+  Frame()->SetFocusedWindow(nullptr);
+  Frame()->FocusFirst();
+  EXPECT_EQ(Frame()->GetFocusedWindow(), inner);
+  inner->Hide();
+  EXPECT_EQ(Frame()->GetFocusedWindow(), nullptr);
+  Frame()->FocusFirst();
+  EXPECT_EQ(Frame()->GetFocusedWindow(), nullptr);
+}
+
+TEST_F(InputTest, SuspendAndRestoreTheFocusAroundKeyWindowChanges)
+{
+  InputWindow* a = new InputWindow(Frame(), nullptr, "A", Rect(0, 9, 0, 9));
+  a->SetFocus();
+  Frame()->SuspendFocus();
+  EXPECT_EQ(Frame()->GetFocusedWindow(), nullptr);
+  EXPECT_EQ(Frame()->GetPendingFocus(), a);
+  EXPECT_FALSE(a->m_bFocused);
+  Frame()->RestorePendingFocus();
+  EXPECT_EQ(Frame()->GetFocusedWindow(), a);
+  EXPECT_TRUE(a->m_bFocused);
+}
+
+TEST_F(InputTest, WithoutATimeoutOrWithAnAccessibilityRootTheIndicatorStays)
+{
+  InputWindow* a = new InputWindow(Frame(), nullptr, "A", Rect(0, 9, 0, 9));
+  a->SetFocus();
+  Frame()->SetFocusIndicatorTimeout(checked_value<unsigned int>());
+  EXPECT_TRUE(Frame()->IsFocusIndicatorShown());
+  m_scene.m_clock.Advance(100000);
+  Frame()->OnIdle();
+  EXPECT_TRUE(Frame()->IsFocusIndicatorShown());
+
+  Frame()->SetFocusIndicatorTimeout(3000u);
+  Frame()->GetAccessibilityRoot();
+  m_scene.m_clock.Advance(100000);
+  Frame()->OnIdle();
+  EXPECT_TRUE(Frame()->IsFocusIndicatorShown());
+}
+
+TEST_F(InputTest, WheelStepsAccumulatePerTargetAndEventsCanBeSentDirectly)
+{
+  int marker = 0;
+  int other = 0;
+  EXPECT_EQ(Frame()->AccumulateWheelDelta(&marker, 0.6f), 0);
+  EXPECT_EQ(Frame()->AccumulateWheelDelta(&marker, 0.6f), 1);
+  EXPECT_EQ(Frame()->AccumulateWheelDelta(&marker, -2.5f), -2);
+  EXPECT_EQ(Frame()->AccumulateWheelDelta(&other, 0.9f), 0);
+
+  InputWindow* window = new InputWindow(Frame(), nullptr, "W", Rect(50, 59, 50, 59));
+  EXPECT_TRUE(Frame()->SendMouseEvent(UI::kMouseWheel, window, UI::Point(1, 2), 0, -120));
+  EXPECT_FALSE(Frame()->SendMouseEvent(UI::kMouseCursorUpdate, window, UI::Point(1, 2), 0, 0));
+  EXPECT_EQ(m_events, std::vector<std::string>{ "W Wheel(1,2) -120" });
+}
+
+TEST_F(InputTest, TreeQueriesStopAtTheGivenAncestor)
+{
+  InputWindow* top = new InputWindow(Frame(), nullptr, "Top", Rect(0, 99, 0, 99));
+  InputWindow* middle = new InputWindow(Frame(), top, "Middle", Rect(0, 49, 0, 49));
+  InputWindow* leaf = new InputWindow(Frame(), middle, "Leaf", Rect(0, 9, 0, 9));
+  top->Hide();
+  middle->SetEnabled(false);
+  EXPECT_FALSE(leaf->IsVisibleUpTo(nullptr));
+  EXPECT_TRUE(leaf->IsVisibleUpTo(top));
+  EXPECT_FALSE(leaf->IsEnabledUpTo(top));
+  EXPECT_TRUE(leaf->IsEnabledUpTo(middle));
+  EXPECT_TRUE(top->IsAncestorOf(leaf, false));
+  EXPECT_FALSE(leaf->IsAncestorOf(leaf, false));
+  EXPECT_TRUE(leaf->IsAncestorOf(leaf, true));
+  EXPECT_FALSE(top->IsAncestorOf(nullptr, true));
+  EXPECT_TRUE(leaf->IsDescendantOf(top, false));
+  EXPECT_EQ(leaf->GetIndexInParent().GetValueOr(9), 0u);
+  EXPECT_EQ(top->GetIndexInParent().GetValueOr(9), 0u);
+  EXPECT_EQ(middle->IndexOfChild(top).IsValid(), false);
+  EXPECT_EQ(leaf->GetVisibleCanvasRect(), Rect(0, 9, 0, 9));
+  leaf->SetRect(45, 45, 20, 20);
+  EXPECT_EQ(leaf->GetVisibleCanvasRect(), Rect(45, 49, 45, 49));
+}

@@ -28,8 +28,12 @@ public:
   // The mouse position in screen coordinates, origin at the top left of the first screen.
   virtual Point GetMousePosition() = 0;
   // The native cursor of a built-in custom image (kinds 8, 10, 12 to 17, 19, 20; variants 0 to 2 where
-  // the kind takes them), or null when it cannot be made. Asked at most once per image and process.
-  virtual std::shared_ptr<CustomCursorResource> CreateCustomCursor(int kind, int variant) { return nullptr; }
+  // the kind takes them), or null when it cannot be made (the cursor then falls back to the arrow).
+  // Asked at most once per image and process. A platform that shows no images answers a bare resource.
+  virtual std::shared_ptr<CustomCursorResource> CreateCustomCursor(int kind, int variant)
+  {
+    return std::make_shared<CustomCursorResource>();
+  }
 };
 
 // A mouse-cursor value: one of the standard kinds, or a custom cursor made from the program's images.

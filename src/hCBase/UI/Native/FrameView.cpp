@@ -98,6 +98,10 @@ FrameView::FrameView(HostWindow* host, bool embedded)
   g_signal_connect(m_pWidget, "key-release-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent* e, FrameView* self) -> gboolean { return self->OnKey(e, false); }),
                    this);
+  g_signal_connect(m_pWidget, "focus", G_CALLBACK(+[](GtkWidget*, GtkDirectionType d, FrameView* self) -> gboolean {
+                     return self->OnFocus(d);
+                   }),
+                   this);
   g_signal_connect_after(m_pWidget, "map", G_CALLBACK(+[](GtkWidget*, FrameView* self) { self->OnMap(); }), this);
   g_signal_connect_after(m_pWidget, "size-allocate",
                          G_CALLBACK(+[](GtkWidget*, GdkRectangle*, FrameView* self) { self->OnSizeAllocate(); }), this);
@@ -381,6 +385,50 @@ bool FrameView::OnKey(GdkEvent* event, bool press)
       gtk_window_propagate_key_event(GTK_WINDOW(pTarget), const_cast<GdkEventKey*>(&e));
   }
   return TRUE;
+}
+
+// --- focus moves ----------------------------------------------------------------------------------
+
+bool FrameView::OnFocus(int direction)
+{
+  // A focusable container is a leaf to GTK: Tab would never reach the native children. The frame and
+  // its children take turns instead: the frame, then each child that takes the focus, then the frame.
+  const bool bBackward = direction == GTK_DIR_TAB_BACKWARD || direction == GTK_DIR_UP || direction == GTK_DIR_LEFT;
+  GList* pChildren = gtk_container_get_children(GTK_CONTAINER(m_pWidget));
+  if (bBackward)
+    pChildren = g_list_reverse(pChildren);
+  GtkWidget* pFocusChild = gtk_container_get_focus_child(GTK_CONTAINER(m_pWidget));
+  bool bMoved = false;
+  if (gtk_widget_has_focus(m_pWidget) || pFocusChild)
+  {
+    // Past the child that has the focus (or from the frame itself: from the first child on).
+    bool bPast = !pFocusChild;
+    for (GList* p = pChildren; p && !bMoved; p = p->next)
+    {
+      GtkWidget* pChild = static_cast<GtkWidget*>(p->data);
+      if (!bPast)
+      {
+        bPast = pChild == pFocusChild;
+        if (bPast && gtk_widget_child_focus(pChild, static_cast<GtkDirectionType>(direction)))
+          bMoved = true;
+        continue;
+      }
+      if (gtk_widget_is_drawable(pChild) && gtk_widget_child_focus(pChild, static_cast<GtkDirectionType>(direction)))
+        bMoved = true;
+    }
+    if (!bMoved && pFocusChild)
+    {
+      gtk_widget_grab_focus(m_pWidget);
+      bMoved = true;
+    }
+  }
+  else
+  {
+    gtk_widget_grab_focus(m_pWidget);
+    bMoved = true;
+  }
+  g_list_free(pChildren);
+  return bMoved;
 }
 
 // --- life ------------------------------------------------------------------------------------------

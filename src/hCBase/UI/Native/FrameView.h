@@ -79,6 +79,7 @@ private:
   bool OnScroll(GdkEvent* event);
   bool OnCrossing(GdkEvent* event, bool enter);
   bool OnKey(GdkEvent* event, bool press);
+  bool OnFocus(int direction);
   void OnMap();
   void OnSizeAllocate();
   void OnDestroy();

@@ -1,5 +1,7 @@
 #include "NativeGuiFixture.h"
 
+#include "UI/Drawing/DIBSection.h"
+#include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/PlatformSupport.h"
 
 #include <gtk/gtk.h>
@@ -159,9 +161,24 @@ TEST_F(NativeGuiTest, TheViewPaintsTheBackBufferAndRepaintsWhatIsInvalidated)
 {
   auto* pFrame = new RecordingFrame(m_pCanvas.get());
   pFrame->SetBackgroundColor(0xFF3366CCu);
+  pFrame->SetDrawingEnabled(true);
   HostWindowCocoa* pHost = MakeHost("Pixels", Rect(60, 259, 60, 159), HostWindowStyle(), pFrame);
   ASSERT_TRUE(XHarness::PumpUntil([&] { return m_x.GetScreenPixel(70, 70) == 0x3366CCu; }));
   EXPECT_EQ(0x3366CCu, m_x.GetScreenPixel(259, 159));
+
+  // The view shows the back buffer itself: pixels written into it appear where the frame repaints.
+  auto* pContext = dynamic_cast<UI::MemoryDrawContext*>(pHost->GetDrawContext());
+  ASSERT_NE(nullptr, pContext);
+  boost::shared_ptr<UI::Native::DIBSection> pSurface = pContext->GetDIBSection();
+  ASSERT_NE(nullptr, pSurface);
+  ASSERT_EQ(200, pSurface->GetWidth());
+  pFrame->SetBackgroundColor(checked_value<unsigned int>());
+  for (int y = 10; y < 20; ++y)
+    for (int x = 30; x < 40; ++x)
+      pSurface->GetPixels()[y * pSurface->GetStride() + x] = 0xFFABCDEFu;
+  pFrame->Invalidate(Rect(30, 39, 10, 19), true);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return m_x.GetScreenPixel(95, 75) == 0xABCDEFu; }));
+  EXPECT_EQ(0x3366CCu, m_x.GetScreenPixel(89, 75));
 
   pFrame->SetBackgroundColor(0xFF11AA22u);
   pFrame->Invalidate(Rect(0, 199, 0, 99), true);

@@ -2,6 +2,7 @@
 
 #include "UI/HostWindow.h"
 #include "UI/Native/FrameView.h"
+#include "UI/PlatformSupport.h"
 
 #include <X11/keysym.h>
 #include <gtk/gtk.h>
@@ -191,6 +192,38 @@ TEST_F(InputGuiTest, KeysArriveAsFrameKeyCodesWithFlagsAndRepeats)
     << ::testing::PrintToString(recorder.m_keys);
   EXPECT_EQ(expected, recorder.m_keys);
   m_pHost->m_pPreKeyHandler = nullptr;
+}
+
+} // namespace hc::test
+
+namespace hc::test {
+
+TEST_F(InputGuiTest, ModifierQueriesOutsideAnEventReadTheKeyboardState)
+{
+  struct Case
+  {
+    unsigned long keysym;
+    bool (*query)();
+  };
+  const std::vector<Case> cases = {
+    {XK_Shift_L, &UI::Native::IsShiftKeyDown},     {XK_Shift_L, &UI::Native::IsShiftKeyDownNow},
+    {XK_Control_L, &UI::Native::IsCommandKeyDown}, {XK_Alt_L, &UI::Native::IsOptionKeyDown},
+    {XK_Super_L, &UI::Native::IsControlKeyDown},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_FALSE(c.query()) << c.keysym;
+    m_x.Key(c.keysym, true);
+    EXPECT_TRUE(XHarness::PumpUntil([&] { return c.query(); })) << c.keysym;
+    m_x.Key(c.keysym, false);
+    EXPECT_TRUE(XHarness::PumpUntil([&] { return !c.query(); })) << c.keysym;
+  }
+  EXPECT_FALSE(UI::Native::IsExtraModifierDown());
+  EXPECT_FALSE(UI::Native::IsCapsLockOn());
+  m_x.TapKey(XK_Caps_Lock);
+  EXPECT_TRUE(XHarness::PumpUntil([] { return UI::Native::IsCapsLockOn(); }));
+  m_x.TapKey(XK_Caps_Lock);
+  EXPECT_TRUE(XHarness::PumpUntil([] { return !UI::Native::IsCapsLockOn(); }));
 }
 
 } // namespace hc::test

@@ -1,6 +1,9 @@
 #include "NativeFrameFixture.h"
 
 #include "UI/Design.h"
+#include "UI/Drawing/DIBSection.h"
+#include "UI/Drawing/MemoryDrawContext.h"
+#include "UI/Drawing/Size.h"
 #include "UI/Native/DialogShell.h"
 #include "UI/Native/InlineEditor.h"
 #include "UI/Native/NativeMultilineTextBox.h"
@@ -8,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace hc::test::gui;
 
@@ -23,6 +28,26 @@ public:
   {
     m_bActive = true;
   }
+  void Update() override {}
+};
+
+// Records the rectangles drawn, then draws them.
+class RectRecorder : public UI::MemoryDrawContext
+{
+public:
+  RectRecorder()
+    : UI::MemoryDrawContext(String("Recorder"))
+  {
+  }
+  void DrawRect(const UI::Rect& rect, int style, uint32 rgb, uint8 alpha) override
+  {
+    char text[96];
+    std::snprintf(text, sizeof(text), "%d,%d,%d,%d style %d %x alpha %d", rect.left, rect.right, rect.top, rect.bottom,
+                  style, rgb, alpha);
+    m_rects.push_back(text);
+    UI::MemoryDrawContext::DrawRect(rect, style, rgb, alpha);
+  }
+  std::vector<std::string> m_rects;
 };
 
 class TextBoxGuiTest : public NativeFrameFixture
@@ -123,10 +148,20 @@ TEST_F(TextBoxGuiTest, DesignerDetachesAndPaintsWhiteThenReattachesWithTheText)
   frame->m_pDesign.reset(new ActiveDesign(frame));
   Repaint();
   ASSERT_TRUE(PumpUntil([this]() { return gtk_widget_get_parent(Scroll()) == nullptr; }));
+  // Its paint is a white placeholder over its own rectangle, in its own coordinates.
+  RectRecorder dc;
+  dc.SetSize(UI::Size(300, 200));
+  m_pBox->Draw(dc);
+  ASSERT_EQ(dc.m_rects.size(), 1u);
+  EXPECT_EQ(dc.m_rects[0], "0,199,0,99 style 1 ffffffff alpha 255");
   frame->m_pDesign.reset(new UI::Design(frame));
   Repaint();
   ASSERT_TRUE(PumpUntil([this]() { return Attached(); }));
   EXPECT_STREQ(m_pBox->GetText().c_str(), "kept");
+  RectRecorder attachedDc;
+  attachedDc.SetSize(UI::Size(300, 200));
+  m_pBox->Draw(attachedDc);
+  EXPECT_TRUE(attachedDc.m_rects.empty());
   m_pBox->SetRect(30, 40, 120, 60);
   ASSERT_TRUE(PumpUntil([this]() {
     int x = 0;

@@ -1,15 +1,18 @@
-// Repainting a 446 x 535 frame that holds the reporter's main window contents (the background box, the
-// alert bitmap, the explanation and the disclaimer, the two prompts, the e-mail field and the "Send" and
-// "Ignore" buttons) into the memory draw context, against cairo and Pango drawing the same fills, image
-// and texts into an image surface of the same size. Both check the background colour they left.
+// Repainting a 446 x 535 frame that holds the reporter's main window contents (the skinned banner with
+// its 446 x 64 picture, the alert bitmap, the explanation and the disclaimer, the two prompts, the
+// skinned e-mail field with its sunken black border and the "Send" and "Ignore" buttons) into the
+// memory draw context, against cairo and Pango drawing the same fills, images, lines and texts into an
+// image surface of the same size. Both check the background colour they left.
 #include "UI/Canvas.h"
 #include "UI/Controls/Bitmap.h"
-#include "UI/Controls/Box.h"
 #include "UI/Controls/Edit.h"
 #include "UI/Controls/MultiText.h"
+#include "UI/Controls/SimpleBannerBG.h"
+#include "UI/Controls/SimpleEdit.h"
 #include "UI/Controls/SimplePushButton.h"
 #include "UI/Controls/Text.h"
 #include "UI/Drawing/DIBits.h"
+#include "UI/Drawing/EmbeddedPNG.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Frame.h"
 #include "UI/Text/Font.h"
@@ -41,6 +44,8 @@ struct Placement
   int x, y, width, height;
 };
 const Placement kBitmap{ 20, 20, 48, 48 };
+const Placement kBannerPicture{ 0, 0, 446, 64 };
+const char* const kBannerPictureName = "UI/png/crashreporter.png";
 const Placement kExplanationRect{ 90, 20, 336, 100 };
 const Placement kDescribeAt{ 20, 140, 0, 0 };
 const Placement kEmailLabelAt{ 20, 380, 0, 0 };
@@ -60,6 +65,17 @@ boost::shared_ptr<UI::DIBits> AlertImage()
   return image;
 }
 
+// An opaque stand-in for the reporter's banner picture, of its size.
+boost::shared_ptr<UI::DIBits> BannerImage()
+{
+  boost::shared_ptr<UI::DIBits> image = UI::DIBits::Create(UI::Size(kBannerPicture.width, kBannerPicture.height));
+  for (int y = 0; y < kBannerPicture.height; ++y)
+    for (int x = 0; x < kBannerPicture.width; ++x)
+      image->GetPixels()[y * image->m_nStride + x] =
+        0xFF000000u | static_cast<uint32_t>(60 + y * 2) << 16 | static_cast<uint32_t>(x * 255 / 445) << 8 | 0x80u;
+  return image;
+}
+
 class ReporterScene
 {
 public:
@@ -76,11 +92,16 @@ public:
                                            UI::Rect(0, kWidth - 1, 0, kHeight - 1));
     m_pFrame->SetDrawingEnabled(true);
     UI::Frame* frame = m_pFrame.get();
+    // The picture the banner asks for by name; the image cache serves it while the scene holds it.
+    m_pBannerPicture = BannerImage();
+    UI::CacheEmbeddedPNG(String(kBannerPictureName), m_pBannerPicture, 0.0f);
 
     UI::Window* root = new UI::Window(frame, nullptr, String("CrashReporter Main Window"));
     root->SetRect(0, 0, kWidth, kHeight);
-    new UI::Box(frame, root, String("background"), false, 1, checked_value<unsigned int>(kBanner),
-                checked_value<UI::Rect>(UI::Rect(0, kWidth - 1, 0, kHeight - 1)));
+    UI::SimpleBannerBG* banner = new UI::SimpleBannerBG(frame, root, String("background"),
+                                                        checked_value<unsigned int>(kBanner),
+                                                        checked_value<String>(String(kBannerPictureName)));
+    banner->SetRect(0, 0, kWidth, kHeight);
     new UI::Bitmap(frame, root, String("Alert bitmap"), AlertImage(), UI::Point(kBitmap.x, kBitmap.y), 1);
 
     const checked_value<unsigned int> black(0xFF000000u);
@@ -101,11 +122,11 @@ public:
                                         checked_value<String>(), true);
     emailLabel->SetRect(kEmailLabelAt.x, kEmailLabelAt.y, emailLabel->GetWidth(), emailLabel->GetHeight());
 
-    new UI::Box(frame, root, String("Email Background"), false, 1, checked_value<unsigned int>(0xFFE6E6E6u),
-                checked_value<UI::Rect>(UI::Rect(kEditRect.x, kEditRect.x + kEditRect.width - 1, kEditRect.y,
-                                                 kEditRect.y + kEditRect.height - 1)));
-    UI::Edit* edit = new UI::Edit(frame, root, String("Email Edit"), String("(optional)"), false);
-    edit->SetColor(0xFF000000u);
+    UI::SimpleEdit* edit = new UI::SimpleEdit(frame, root, String("Email Edit"), String("(optional)"));
+    edit->SetBorderType(3);
+    edit->SetBorderColor(checked_value<uint32_t>(0xFF000000u));
+    edit->SetBackgroundColor(0xFFE6E6E6u);
+    edit->SetTextColor(0xFF000000u);
     edit->SetRect(kEditRect.x, kEditRect.y, kEditRect.width, kEditRect.height);
 
     for (const auto& button : { std::make_pair("Ignore Button", kIgnoreRect), std::make_pair("Submit Button", kSendRect) }) {
@@ -141,6 +162,7 @@ public:
 private:
   UI::Canvas m_canvas;
   UI::MemoryDrawContext m_drawContext;
+  boost::shared_ptr<UI::DIBits> m_pBannerPicture;
   std::unique_ptr<UI::Frame> m_pFrame;
 };
 
@@ -202,6 +224,15 @@ public:
           (a << 24) | (pre((p >> 16) & 0xFF) << 16) | (pre((p >> 8) & 0xFF) << 8) | pre(p & 0xFF);
       }
     cairo_surface_mark_dirty(m_pImage);
+    m_pBanner = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kBannerPicture.width, kBannerPicture.height);
+    boost::shared_ptr<UI::DIBits> banner = BannerImage();
+    cairo_surface_flush(m_pBanner);
+    unsigned char* bannerData = cairo_image_surface_get_data(m_pBanner);
+    const int bannerStride = cairo_image_surface_get_stride(m_pBanner);
+    for (int y = 0; y < kBannerPicture.height; ++y)
+      for (int x = 0; x < kBannerPicture.width; ++x)
+        reinterpret_cast<uint32_t*>(bannerData + y * bannerStride)[x] = banner->GetPixels()[y * banner->m_nStride + x];
+    cairo_surface_mark_dirty(m_pBanner);
 
     PangoFontMap* fontMap = pango_cairo_font_map_get_default();
     m_pPango = pango_font_map_create_context(fontMap);
@@ -222,6 +253,7 @@ public:
     pango_font_description_free(m_pFont);
     g_object_unref(m_pPango);
     cairo_surface_destroy(m_pImage);
+    cairo_surface_destroy(m_pBanner);
     cairo_destroy(m_pContext);
     cairo_surface_destroy(m_pSurface);
   }
@@ -232,7 +264,10 @@ public:
     Fill(0, 0, kWidth, kHeight, kBanner, 1.0);
     cairo_set_source_surface(cr, m_pImage, kBitmap.x, kBitmap.y);
     cairo_paint(cr);
+    cairo_set_source_surface(cr, m_pBanner, kBannerPicture.x, kBannerPicture.y);
+    cairo_paint(cr);
     Fill(kEditRect.x, kEditRect.y, kEditRect.width, kEditRect.height, 0xFFE6E6E6u, 1.0);
+    SunkenEdge(kEditRect);
     for (const Placement& button : { kIgnoreRect, kSendRect }) {
       RoundRect(button.x + 1, button.y + 1, button.width - 4, button.height - 4);
       SetColor(0xFFB3B3B3u, 0.75);
@@ -286,6 +321,19 @@ private:
     SetColor(argb, alpha);
     cairo_fill(m_pContext);
   }
+  // The e-mail field's sunken edge: eight black one-pixel lines at their weights.
+  void SunkenEdge(const Placement& field)
+  {
+    const int l = field.x;
+    const int t = field.y;
+    const int r = field.x + field.width - 1;
+    const int b = field.y + field.height - 1;
+    const int lines[8][5] = { { l + 1, t, r, t, 128 },     { l + 2, t + 1, r, t + 1, 64 }, { l + 3, t + 2, r, t + 2, 21 },
+                              { l, t, l, b, 128 },         { l + 1, t + 1, l + 1, b, 64 }, { l + 2, t + 2, l + 2, b, 21 },
+                              { l, b, r - 1, b, 21 },      { r, t, r, b, 21 } };
+    for (const auto& line : lines)
+      Fill(line[0], line[1], line[2] - line[0] + 1, line[3] - line[1] + 1, 0xFF000000u, line[4] / 255.0);
+  }
   void RoundRect(double x, double y, double width, double height)
   {
     const double r = 2.0;
@@ -300,6 +348,7 @@ private:
   cairo_surface_t* m_pSurface;
   cairo_t* m_pContext;
   cairo_surface_t* m_pImage;
+  cairo_surface_t* m_pBanner;
   PangoContext* m_pPango;
   PangoFontDescription* m_pFont;
   std::vector<PlacedText> m_texts;

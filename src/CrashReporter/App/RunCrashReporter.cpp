@@ -16,6 +16,7 @@
 #include "Util/UUID.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -42,7 +43,15 @@ void EnsureMachineID(Util::ConfigFile& preferences)
 
 int RunCrashReporter(const std::vector<String>& arguments)
 {
+  // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
+  // opens the display. A choice in the environment stands, and programs started later (the browser
+  // for a download link) get the environment as it was.
+  const bool glChosen = std::getenv("GDK_GL") != nullptr;
+  if (!glChosen)
+    setenv("GDK_GL", "disable", 1);
   std::shared_ptr<Application> application = std::make_shared<Application>("Halcyra", "CrashReporter");
+  if (!glChosen)
+    unsetenv("GDK_GL");
   // Without a display there is nothing to show: the report stays for a later run.
   if (!Platform::HasDisplay() || !UI::Native::NativeLayer::Install())
   {

@@ -262,7 +262,8 @@ def preference_shows_results():
         run.start(run.report(server.url))
         press_send(run, run.main_window())
         results = check_results_dialog(run, server)
-        run.display.click(results, centre(RESULTS["Quit Button"]))
+        # Closing the dialog's window ends it as Quit does.
+        run.display.close_window(results)
         finish(run)
         check(len(server.posts()) == 1, "expected one POST")
     finally:

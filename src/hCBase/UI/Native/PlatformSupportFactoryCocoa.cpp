@@ -14,6 +14,7 @@
 #include <gtk/gtk.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -58,24 +59,35 @@ unsigned ModifierState(bool* hasEvent = nullptr)
   return static_cast<unsigned>(state);
 }
 
-// One custom event on its way to the main thread.
+// One custom event on its way to the main thread. Posted events are shared between the idle that
+// delivers them and, for a send from another thread, the waiting sender: whichever lets go last frees it.
 struct CustomEvent
 {
-  GWeakRef view;
+  CustomEvent(void* view, unsigned int eventId, void* eventValue)
+    : id(eventId)
+    , value(eventValue)
+  {
+    g_weak_ref_init(&viewRef, view);
+  }
+  ~CustomEvent() { g_weak_ref_clear(&viewRef); }
+  CustomEvent(const CustomEvent&) = delete;
+  CustomEvent& operator=(const CustomEvent&) = delete;
+
+  GWeakRef viewRef;
   unsigned int id = 0;
   void* value = nullptr;
   void* result = nullptr;
-  // Set for SendCustomEvent from another thread: the sender waits on it and owns the event.
-  bool bWaited = false;
   bool bDone = false;
   std::mutex mutex;
   std::condition_variable done;
 };
 
+typedef std::shared_ptr<CustomEvent> CustomEventPtr;
+
 void* Deliver(CustomEvent& event)
 {
   void* result = nullptr;
-  if (gpointer pView = g_weak_ref_get(&event.view))
+  if (gpointer pView = g_weak_ref_get(&event.viewRef))
   {
     // A view whose host has gone (or that is being destroyed) receives nothing.
     FrameView* pFrameView = FrameView::FromWidget(pView);
@@ -86,33 +98,36 @@ void* Deliver(CustomEvent& event)
   return result;
 }
 
+void Finish(CustomEvent& event, void* result)
+{
+  {
+    std::lock_guard<std::mutex> lock(event.mutex);
+    if (event.bDone)
+      return;
+    event.result = result;
+    event.bDone = true;
+  }
+  event.done.notify_all();
+}
+
 gboolean DeliverPosted(gpointer data)
 {
-  auto* pEvent = static_cast<CustomEvent*>(data);
-  void* result = Deliver(*pEvent);
-  if (pEvent->bWaited)
-  {
-    std::lock_guard<std::mutex> lock(pEvent->mutex);
-    pEvent->result = result;
-    pEvent->bDone = true;
-    pEvent->done.notify_all();
-  }
+  CustomEvent& event = **static_cast<CustomEventPtr*>(data);
+  Finish(event, Deliver(event));
   return G_SOURCE_REMOVE;
 }
 
 void FreePosted(gpointer data)
 {
-  auto* pEvent = static_cast<CustomEvent*>(data);
-  if (pEvent->bWaited)
-  {
-    // Dropped without running (the context went away): release the waiting sender all the same.
-    std::lock_guard<std::mutex> lock(pEvent->mutex);
-    pEvent->bDone = true;
-    pEvent->done.notify_all();
-    return;
-  }
-  g_weak_ref_clear(&pEvent->view);
-  delete pEvent;
+  auto* pHolder = static_cast<CustomEventPtr*>(data);
+  // Dropped without running (the context went away): a waiting sender is released all the same.
+  Finish(**pHolder, nullptr);
+  delete pHolder;
+}
+
+void PostToMainContext(const CustomEventPtr& event)
+{
+  g_idle_add_full(G_PRIORITY_DEFAULT, &DeliverPosted, new CustomEventPtr(event), &FreePosted);
 }
 
 bool Contains(const GtkAllocation& allocation, int x, int y)
@@ -297,37 +312,24 @@ void PlatformSupportFactoryCocoa::PostCustomEvent(void* view, void*, void*, unsi
 {
   if (!view)
     return;
-  auto* pEvent = new CustomEvent;
-  g_weak_ref_init(&pEvent->view, view);
-  pEvent->id = id;
-  pEvent->value = value;
   // Always through the main context, also on the main thread: the handler runs on a later pass.
-  g_idle_add_full(G_PRIORITY_DEFAULT, &DeliverPosted, pEvent, &FreePosted);
+  PostToMainContext(std::make_shared<CustomEvent>(view, id, value));
 }
 
 void* PlatformSupportFactoryCocoa::SendCustomEvent(void* view, void*, unsigned int id, void* value)
 {
   if (!view)
     return nullptr;
-  CustomEvent event;
-  g_weak_ref_init(&event.view, view);
-  event.id = id;
-  event.value = value;
-  void* result = nullptr;
   if (IsMainThread())
   {
-    result = Deliver(event);
+    CustomEvent event(view, id, value);
+    return Deliver(event);
   }
-  else
-  {
-    event.bWaited = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT, &DeliverPosted, &event, &FreePosted);
-    std::unique_lock<std::mutex> lock(event.mutex);
-    event.done.wait(lock, [&] { return event.bDone; });
-    result = event.result;
-  }
-  g_weak_ref_clear(&event.view);
-  return result;
+  CustomEventPtr event = std::make_shared<CustomEvent>(view, id, value);
+  PostToMainContext(event);
+  std::unique_lock<std::mutex> lock(event->mutex);
+  event->done.wait(lock, [&] { return event->bDone; });
+  return event->result;
 }
 
 Rect PlatformSupportFactoryCocoa::GetViewScreenRect(void* view)

@@ -31,6 +31,11 @@ public:
                        gtk_selection_data_set_uris(data, uris.data());
                      }),
                      this);
+    // A failed drag would slide its icon back across the screen for a while; the tests that follow
+    // look at what is on screen.
+    g_signal_connect(pBox, "drag-failed",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
     gtk_window_move(GTK_WINDOW(m_pWindow), x, y);
     gtk_widget_show_all(m_pWindow);
   }

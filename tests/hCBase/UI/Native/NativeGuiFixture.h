@@ -66,6 +66,8 @@ protected:
     ASSERT_TRUE(UI::Native::NativeLayer::Install());
     ASSERT_TRUE(m_x.IsOpen());
     UI::Native::DecorationInsets::Reset();
+    // The pointer waits in a corner no test window covers until a test moves it.
+    m_x.MovePointer(1270, 1015);
     m_pCanvas.reset(new UI::Canvas("NativeTest", 1000, 5, "Test/resources", "UI/Layout"));
   }
 

@@ -4,10 +4,12 @@
 #include "UI/Controls/CheckBox.h"
 #include "UI/Controls/DefaultControlCreators.h"
 #include "UI/Controls/MultiText.h"
+#include "UI/Controls/OnOffButton.h"
 #include "UI/Controls/PulseOverlayTimer.h"
 #include "UI/Controls/SimpleCheckBox.h"
 #include "UI/Text/Font.h"
 #include "UI/WidgetCreatorTable.h"
+#include "Controller/KeyValueCoding.h"
 
 #include <memory>
 #include <string>
@@ -377,6 +379,44 @@ TEST_F(CheckBoxTest, DestroyingTheBoxTakesItsLabel)
   reordered->GetLabel()->BringToFront();
   delete m_pParent;
   m_pParent = nullptr;
+}
+
+// Publishes one switch under "mute".
+class Panel : public Controller::KeyValueCoding
+{
+public:
+  explicit Panel(std::vector<std::string>& log)
+    : m_mute(log)
+  {
+  }
+  boost::any ValueForKey(const String& key) override
+  {
+    if (key == "mute")
+      return static_cast<Controller::BoolParam*>(&m_mute);
+    return boost::any();
+  }
+  RecordingBoolParam m_mute;
+};
+
+TEST_F(CheckBoxTest, KeyPathsBindWhatTheFramePublishes)
+{
+  Panel panel(m_log);
+  m_pCanvas->AddValueForKey(String("panel"), static_cast<Controller::KeyValueCoding*>(&panel));
+  UI::CheckBox box(m_pFrame.get(), m_pParent, String("Keyed"), String("Mute"), String("panel.mute"));
+  UI::OnOffButton button(m_pFrame.get(), m_pParent, String("Keyed Switch"), String("panel.mute"));
+  EXPECT_EQ(&panel.m_mute, box.GetController());
+  EXPECT_EQ(&panel.m_mute, button.GetController());
+  panel.m_mute.Set(true);
+  EXPECT_TRUE(box.IsChecked());
+  EXPECT_TRUE(button.IsOn());
+
+  // Nothing under the path: each keeps a default switch of its own.
+  UI::CheckBox loose(m_pFrame.get(), m_pParent, String("Loose"), String("Mute"), String("panel.missing"));
+  UI::OnOffButton looseButton(m_pFrame.get(), m_pParent, String("Loose Switch"), String("panel.missing"));
+  EXPECT_NE(&panel.m_mute, loose.GetController());
+  EXPECT_NE(loose.GetController(), looseButton.GetController());
+  EXPECT_FALSE(loose.IsChecked());
+  EXPECT_FALSE(looseButton.IsOn());
 }
 
 TEST_F(CheckBoxTest, CreatorTableMakesTheSkinnedBox)

@@ -92,6 +92,23 @@ class CrashServer:
                 lines.append(match.group(1).decode("latin-1"))
         return lines
 
+    def connections(self):
+        """The number of established TCP connections to this server (a stalled request never reaches
+        the raw log, which is written when the server answers)."""
+        count = 0
+        for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+            try:
+                with open(table) as f:
+                    next(f)
+                    for line in f:
+                        fields = line.split()
+                        local_port = int(fields[1].rsplit(":", 1)[1], 16)
+                        if local_port == self.port and fields[3] == "01":
+                            count += 1
+            except OSError:
+                continue
+        return count
+
     def posts(self):
         return [line for line in self.requests() if line.startswith("POST")]
 
@@ -99,13 +116,14 @@ class CrashServer:
         return [line for line in self.requests() if line.startswith("GET")]
 
     def uploads_stored(self):
-        """One dict per stored upload: crash id, fields and files (bytes)."""
+        """One dict per stored upload, oldest first: crash id, fields and files (bytes)."""
         result = []
         if not os.path.isdir(self.uploads):
             return result
-        for crash_id in sorted(os.listdir(self.uploads)):
-            if crash_id.startswith(".staging-"):
-                continue
+        # Crash IDs are random, so the order of arrival is the order the folders were stored in.
+        names = [name for name in os.listdir(self.uploads) if not name.startswith(".staging-")]
+        names.sort(key=lambda name: (os.stat(os.path.join(self.uploads, name)).st_mtime_ns, name))
+        for crash_id in names:
             folder = os.path.join(self.uploads, crash_id)
             entry = {"id": crash_id, "fields": {}, "files": {}}
             for name in os.listdir(folder):
@@ -235,6 +253,13 @@ class VirtualDisplay:
                                 env=dict(os.environ, DISPLAY=self.name), timeout=10)
         return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
 
+    def set_clipboard_text(self, text):
+        """xclip owns the clipboard with the text (it stays in the background until another program
+        takes the clipboard or the display ends)."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
+                       env=dict(os.environ, DISPLAY=self.name), timeout=10, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def stop(self):
         if self.process and self.process.poll() is None:
             self.process.terminate()
@@ -355,7 +380,19 @@ class Run:
         return self.process.returncode
 
     def main_window(self):
-        return self.display.find_window("Halcyra Crash Reporter")
+        """The reporter's window once it has painted: its comments box (a native text view that joins
+        the window from an idle) shows white, so clicks and keys reach what the test aims at."""
+        window = self.display.find_window("Halcyra Crash Reporter")
+        x, y = centre(layout_rects("MainWindow")["Comments Box"])
+
+        def painted():
+            try:
+                return self.display.pixels(window, x, y, 1, 1)[0][0] == 0xFFFFFF
+            except Exception:  # not viewable yet
+                return False
+        wait_for(painted, 20, "the reporter window to paint")
+        time.sleep(0.2)
+        return window
 
     def close(self):
         if self.process and self.process.poll() is None:
@@ -367,3 +404,93 @@ class Run:
             self.display.stop()
         if os.environ.get("HC_KEEP_TEST_FILES") is None:
             shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class ClipboardManager:
+    """A minimal clipboard manager on the virtual display: it owns CLIPBOARD_MANAGER, and when a program
+    asks it to SAVE_TARGETS before exiting, it fetches the clipboard's text, answers, and from then on
+    owns the clipboard itself and serves the text (as a desktop's manager does)."""
+
+    def __init__(self, display_name):
+        import threading
+        self.x = xdisplay.Display(display_name)
+        self.window = self.x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        atom = self.x.intern_atom
+        self.CLIPBOARD = atom("CLIPBOARD")
+        self.MANAGER = atom("CLIPBOARD_MANAGER")
+        self.SAVE_TARGETS = atom("SAVE_TARGETS")
+        self.TARGETS = atom("TARGETS")
+        self.UTF8 = atom("UTF8_STRING")
+        self.PROPERTY = atom("HC_CLIPBOARD_MANAGER_DATA")
+        self.text = None
+        self.saved = threading.Event()
+        self.window.set_selection_owner(self.MANAGER, X.CurrentTime)
+        self.x.sync()
+        self.running = True
+        self.thread = threading.Thread(target=self._loop, daemon=True)
+        self.thread.start()
+
+    def _notify(self, request, property_atom):
+        from Xlib.protocol import event
+        reply = event.SelectionNotify(time=request.time, requestor=request.requestor, selection=request.selection,
+                                      target=request.target, property=property_atom)
+        request.requestor.send_event(reply)
+
+    def _fetch_text(self):
+        """Asks the clipboard's owner for UTF8_STRING and waits (bounded) for the answer."""
+        self.window.convert_selection(self.CLIPBOARD, self.UTF8, self.PROPERTY, X.CurrentTime)
+        self.x.flush()
+        end = time.monotonic() + 5
+        while time.monotonic() < end:
+            if self.x.pending_events():
+                e = self.x.next_event()
+                if e.type == X.SelectionNotify and e.selection == self.CLIPBOARD:
+                    if e.property == X.NONE:
+                        return None
+                    value = self.window.get_full_property(self.PROPERTY, X.AnyPropertyType)
+                    return value.value if value else None
+                self._handle(e)
+            else:
+                time.sleep(0.01)
+        return None
+
+    def _handle(self, e):
+        if e.type != X.SelectionRequest:
+            return
+        if e.selection == self.MANAGER and e.target == self.SAVE_TARGETS:
+            text = self._fetch_text()
+            if text is not None:
+                self.text = text if isinstance(text, bytes) else bytes(text)
+                self.window.set_selection_owner(self.CLIPBOARD, X.CurrentTime)
+                self.saved.set()
+            self._notify(e, e.property if text is not None else X.NONE)
+        elif e.selection == self.CLIPBOARD and self.text is not None:
+            if e.target == self.TARGETS:
+                e.requestor.change_property(e.property, Xatom.ATOM, 32, [self.TARGETS, self.UTF8, Xatom.STRING])
+                self._notify(e, e.property)
+            elif e.target in (self.UTF8, Xatom.STRING):
+                e.requestor.change_property(e.property, e.target, 8, self.text)
+                self._notify(e, e.property)
+            else:
+                self._notify(e, X.NONE)
+        else:
+            self._notify(e, X.NONE)
+        self.x.flush()
+
+    def _loop(self):
+        while self.running:
+            try:
+                if self.x.pending_events():
+                    self._handle(self.x.next_event())
+                else:
+                    time.sleep(0.01)
+            except Exception:  # the display went away
+                return
+
+    def stop(self):
+        self.running = False
+        self.thread.join(2)
+        try:
+            self.x.close()
+        except Exception:
+            pass

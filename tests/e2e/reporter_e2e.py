@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end scenarios of the crash reporter: the real program, a virtual display, loopback servers.
 
-usage: reporter_e2e.py --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
+usage: reporter_e2e.py --list | --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
 Each scenario runs in its own world (harness.Run) and fails with a message; the exit code is the
 number of failed scenarios.
 """
@@ -42,10 +42,16 @@ def finish(run, expected=0, timeout=30):
     check(code == expected, "exit code %s, expected %s; output:\n%s" % (code, expected, run.output))
 
 
-def type_comment(run, window, text):
+def type_comment(run, window, text, pasted=""):
+    """Types the text into the comments box, then pastes the rest: xdotool types characters outside
+    the keyboard map by remapping keys on the fly, which races with the program reading its keys."""
     run.display.click(window, centre(MAIN["Comments Box"]))
     time.sleep(0.3)
     run.display.type_text(text)
+    if pasted:
+        run.display.set_clipboard_text(pasted)
+        run.display.key("ctrl+v")
+        time.sleep(0.3)
 
 
 def set_email(run, window, text):
@@ -86,7 +92,7 @@ def send_with_comment_and_email():
         report = run.report(server.url)
         run.start(report)
         window = run.main_window()
-        type_comment(run, window, "It crashed while saving. Ünïcödé too.")
+        type_comment(run, window, "It crashed while saving. ", pasted="Ünïcödé too.")
         set_email(run, window, "user@example.com")
         press_send(run, window)
         wait_for(lambda: run.display.window_gone("Halcyra Crash Reporter"), 10, "the window to hide")
@@ -98,11 +104,16 @@ def send_with_comment_and_email():
         check(fields.get("Comments") == "It crashed while saving. Ünïcödé too.".encode(), "comments %r" % fields)
         check(fields.get("Email") == b"user@example.com", "email %r" % fields.get("Email"))
         check(fields.get("ProductName") == b"Halcyra Test" and fields.get("Version") == b"5.0", "fields %r" % fields)
+        # Nothing beyond the report's own fields and the user's: no empty server parameters.
+        check(set(fields) == {"CrashTime", "StartupTime", "Version", "ProductName", "Comments", "Email"},
+              "fields sent: %s" % sorted(fields))
         check(minidump_of(run, uploads[0]) == dump, "the minidump differs")
         check(not os.path.exists(report), "the report file is still there")
         check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "the minidump was deleted")
-        check(harness.read_preferences(run.config, APP_DOMAIN).get("UserEmail") == "user@example.com",
-              "UserEmail not stored")
+        preferences = harness.read_preferences(run.config, APP_DOMAIN)
+        check(preferences.get("UserEmail") == "user@example.com", "UserEmail not stored")
+        machine_id = preferences.get("CrashReportMachineID") or ""
+        check(len(machine_id) == 36 and machine_id.count("-") == 4, "machine ID %r" % machine_id)
 
         # The next run offers the stored address and sends it without typing.
         report = run.report(server.url)
@@ -120,6 +131,8 @@ def send_with_comment_and_email():
         finish(run)
         check("Email" not in server.uploads_stored()[-1]["fields"], "an emptied field still sent an Email")
         check("UserEmail" not in harness.read_preferences(run.config, APP_DOMAIN), "UserEmail not removed")
+        check(harness.read_preferences(run.config, APP_DOMAIN).get("CrashReportMachineID") == machine_id,
+              "the machine ID changed")
     finally:
         run.close()
 
@@ -216,6 +229,30 @@ def alt_send_shows_results_and_copies_id():
 
 
 @scenario
+def copied_id_outlives_the_reporter():
+    """With a clipboard manager on the desktop, the copied crash ID is still there after the exit."""
+    run = new_run()
+    manager = harness.ClipboardManager(run.display.name)
+    try:
+        server = run.server()
+        run.minidump(2048)
+        run.start(run.report(server.url))
+        press_send(run, run.main_window(), alt=True)
+        results = wait_results(run)
+        crash_id = server.uploads_stored()[0]["id"]
+        run.display.click(results, centre(RESULTS["Copy Button"]))
+        wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
+        run.display.click(results, centre(RESULTS["Quit Button"]))
+        finish(run)
+        check(manager.saved.is_set(), "the reporter did not hand the clipboard to the manager")
+        check(run.display.clipboard_text() == crash_id, "after the exit the clipboard holds %r"
+              % run.display.clipboard_text())
+    finally:
+        manager.stop()
+        run.close()
+
+
+@scenario
 def preference_shows_results():
     run = new_run()
     try:
@@ -225,7 +262,8 @@ def preference_shows_results():
         run.start(run.report(server.url))
         press_send(run, run.main_window())
         results = check_results_dialog(run, server)
-        run.display.click(results, centre(RESULTS["Quit Button"]))
+        # Closing the dialog's window ends it as Quit does.
+        run.display.close_window(results)
         finish(run)
         check(len(server.posts()) == 1, "expected one POST")
     finally:
@@ -270,7 +308,7 @@ def leave_without_sending():
         try:
             run.start(report)
             window = run.main_window()
-            wait_for(lambda: updates.gets(), 10, "the update check")
+            wait_for(lambda: updates.connections() > 0, 10, "the update check")
             started = time.monotonic()
             if way == "ignore":
                 run.display.click(window, centre(MAIN["Ignore Button"]))
@@ -285,6 +323,24 @@ def leave_without_sending():
             check(not os.path.exists(report), "%s: report kept" % way)
         finally:
             run.close()
+
+
+@scenario
+def linked_report_loses_only_the_link():
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(100)
+        target = run.report(server.url)
+        link = os.path.join(run.folder, "link.report")
+        os.symlink(target, link)
+        run.start(link)
+        run.display.click(run.main_window(), centre(MAIN["Ignore Button"]))
+        finish(run)
+        check(not os.path.lexists(link), "the link is still there")
+        check(os.path.exists(target), "the link's target was deleted")
+    finally:
+        run.close()
 
 
 @scenario
@@ -303,6 +359,12 @@ def refused_starts():
         run.start(folder)
         finish(run, expected=1)
         check(os.path.isdir(folder), "the folder was removed")
+        # A FIFO is never opened (the read would block) nor removed.
+        fifo = os.path.join(run.folder, "a-fifo")
+        os.mkfifo(fifo)
+        run.start(fifo)
+        finish(run, expected=1, timeout=10)
+        check(os.path.exists(fifo), "the FIFO was removed")
         # A report whose record claims more bytes than the file holds is unreadable, and deleted.
         broken = os.path.join(run.folder, "broken.report")
         with open(broken, "wb") as f:
@@ -332,7 +394,7 @@ def install_url_handler(run):
     os.makedirs(applications, exist_ok=True)
     with open(os.path.join(applications, "hc-test-url.desktop"), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
-                "Exec=/bin/sh -c 'printf %%s \"$1\" > %s' sh %%u\n"
+                "Exec=/bin/sh -c 'printf %%%%s \"$1\" > %s' sh %%u\n"
                 "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % target)
     with open(os.path.join(run.config, "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\nx-scheme-handler/http=hc-test-url.desktop\n"
@@ -398,12 +460,20 @@ def no_update_check_without_number():
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
-    parser.add_argument("--reporter", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--fonts", required=True)
+    parser.add_argument("--list", action="store_true", help="print the scenario names and stop")
+    parser.add_argument("--reporter")
+    parser.add_argument("--server")
+    parser.add_argument("--fonts")
     parser.add_argument("--render")
     parser.add_argument("scenarios", nargs="*")
     OPTIONS = parser.parse_args()
+    if OPTIONS.list:
+        print("\n".join(sorted(SCENARIOS)))
+        return 0
+    for required in ("reporter", "server", "fonts"):
+        if not getattr(OPTIONS, required):
+            parser.error("--%s is required" % required)
+    OPTIONS.fonts = os.path.abspath(OPTIONS.fonts)
     names = OPTIONS.scenarios or sorted(SCENARIOS)
     failed = 0
     for name in names:

@@ -7,6 +7,7 @@
 #include "UI/Frame.h"
 #include "UI/Native/DecorationInsets.h"
 #include "UI/Native/DisplayLayout.h"
+#include "UI/Native/FileDragSource.h"
 #include "UI/Native/FrameView.h"
 #include "UI/Native/Menu.h"
 #include "UI/Native/UpdateTimer.h"
@@ -751,41 +752,8 @@ void HostWindowCocoa::AcceptFileDrops()
 void HostWindowCocoa::StartFileDrag(const String& path, const Point& screenPoint, const DIBSection& image,
                                     const Point& offset)
 {
-  if (!m_pView)
-    return;
-  GtkWidget* pView = static_cast<GtkWidget*>(m_pView);
-  gchar* pUri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  if (!pUri)
-    return;
-  // The view hands the file's URI to whoever takes the drop; the handler lives until the next drag.
-  g_signal_handlers_disconnect_matched(pView, G_SIGNAL_MATCH_ID, g_signal_lookup("drag-data-get", GTK_TYPE_WIDGET), 0,
-                                       nullptr, nullptr, nullptr);
-  g_signal_connect_data(pView, "drag-data-get",
-                        G_CALLBACK((+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gchar* uri) {
-                          gchar* uris[] = {uri, nullptr};
-                          gtk_selection_data_set_uris(data, uris);
-                        })),
-                        pUri, +[](gpointer data, GClosure*) { g_free(data); }, static_cast<GConnectFlags>(0));
-  GtkTargetList* pTargets = gtk_target_list_new(nullptr, 0);
-  gtk_target_list_add_uri_targets(pTargets, 0);
-  int originX = 0;
-  int originY = 0;
-  if (GdkWindow* pWindow = gtk_widget_get_window(pView))
-    gdk_window_get_origin(pWindow, &originX, &originY);
-  GdkEvent* pEvent = gtk_get_current_event();
-  GdkDragContext* pContext = gtk_drag_begin_with_coordinates(pView, pTargets, GDK_ACTION_COPY, 1, pEvent,
-                                                             screenPoint.x - originX, screenPoint.y - originY);
-  if (pContext)
-  {
-    if (GdkPixbuf* pIcon = image.CreateAlphaCGImage())
-    {
-      gtk_drag_set_icon_pixbuf(pContext, pIcon, offset.x, offset.y);
-      g_object_unref(pIcon);
-    }
-  }
-  if (pEvent)
-    gdk_event_free(pEvent);
-  gtk_target_list_unref(pTargets);
+  if (m_pView)
+    FileDragSource::Start(static_cast<GtkWidget*>(m_pView), path, screenPoint, image, offset);
 }
 
 // --- idle timer ------------------------------------------------------------------------------------

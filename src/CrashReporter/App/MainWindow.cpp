@@ -3,7 +3,6 @@
 #include "CrashReporter/App/ButtonColors.h"
 #include "CrashReporter/App/DisplayCentring.h"
 #include "CrashReporter/App/RegisterCanvasFonts.h"
-#include "CrashReporter/App/ReporterPreferences.h"
 #include "CrashReporter/App/ReporterTexts.h"
 #include "CrashReporter/App/ResultsWindow.h"
 #include "CrashReporter/App/UpdateChoice.h"
@@ -205,7 +204,7 @@ void MainWindow::OnSend()
       m_pApplication->Quit();
     return;
   }
-  if (m_pApplication && ReadBoolPreference(m_pApplication->GetPreferenceDomain(), "ShowServerReportID", false))
+  if (m_pApplication && Util::ConfigFile(m_pApplication->GetPreferenceDomain()).GetBool("ShowServerReportID", false))
     m_bShowResults = true;
   if (m_pHostWindow)
     m_pHostWindow->Hide();

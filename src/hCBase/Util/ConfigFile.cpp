@@ -200,6 +200,11 @@ void ConfigFile::SetStringForCurrentHost(const String& key, const String& value)
 
 bool ConfigFile::GetBool(const String& key, bool defaultValue) const
 {
+  // A switch written by another program with the store's own boolean type counts as it is; numbers
+  // keep the rule that non-zero is true.
+  const PreferenceValue stored = CopyValue(m_domain, NormalizeKey(key));
+  if (stored.type == PreferenceValue::Type::Bool)
+    return stored.boolean;
   int value = 0;
   if (!ReadInt32(m_domain, NormalizeKey(key), value))
     return defaultValue;

@@ -1,6 +1,5 @@
 #include "CrashReporter/App/DisplayCentring.h"
 #include "CrashReporter/App/ReportFile.h"
-#include "CrashReporter/App/ReporterPreferences.h"
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "TestEnvironment.h"
 #include "UI/DisplayGeometry.h"
@@ -151,8 +150,8 @@ TEST(RunRoutineTest, ShowServerReportIdReadsBooleansAndIntegers)
 {
   const String domain = "com.halcyra.crashreporter";
   Util::ConfigFile preferences(domain);
-  EXPECT_FALSE(UI::ReadBoolPreference(domain, "ShowServerReportID", false));
-  EXPECT_TRUE(UI::ReadBoolPreference(domain, "ShowServerReportID", true));
+  EXPECT_FALSE(Util::ConfigFile(domain).GetBool("ShowServerReportID", false));
+  EXPECT_TRUE(Util::ConfigFile(domain).GetBool("ShowServerReportID", true));
 
   // The store's own boolean type, as a preference file written by hand or another tool holds it.
   const std::string folder = hc::test::MakeTempSubdir("config/com.halcyra.booleans");
@@ -161,13 +160,13 @@ TEST(RunRoutineTest, ShowServerReportIdReadsBooleansAndIntegers)
                                "Seven": {"type": "int32", "value": 7}, "Zero": {"type": "int32", "value": 0},
                                "Text": {"type": "string", "value": "yes"}})");
   const String booleans = "com.halcyra.booleans";
-  EXPECT_TRUE(UI::ReadBoolPreference(booleans, "On", false));
-  EXPECT_FALSE(UI::ReadBoolPreference(booleans, "Off", true));
-  EXPECT_TRUE(UI::ReadBoolPreference(booleans, "Seven", false));
-  EXPECT_FALSE(UI::ReadBoolPreference(booleans, "Zero", true));
+  EXPECT_TRUE(Util::ConfigFile(booleans).GetBool("On", false));
+  EXPECT_FALSE(Util::ConfigFile(booleans).GetBool("Off", true));
+  EXPECT_TRUE(Util::ConfigFile(booleans).GetBool("Seven", false));
+  EXPECT_FALSE(Util::ConfigFile(booleans).GetBool("Zero", true));
 
   preferences.SetBool("ShowServerReportID", true);
-  EXPECT_TRUE(UI::ReadBoolPreference(domain, "ShowServerReportID", false));
+  EXPECT_TRUE(Util::ConfigFile(domain).GetBool("ShowServerReportID", false));
 }
 
 } // namespace

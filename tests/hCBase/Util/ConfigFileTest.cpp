@@ -192,7 +192,8 @@ TEST_F(ConfigFileTest, GettersDecodeStoredEntries)
     {"int64 big", Entry("int64", INT64_C(5000000000)), 99, false, -1.0f},
     {"real whole", Entry("real", 3.0), 3, true, -1.0f},
     {"real fraction", Entry("real", 3.5), 99, false, -1.0f},
-    {"json bool", Entry("bool", true), 99, false, -1.0f},
+    {"json bool", Entry("bool", true), 99, true, -1.0f},
+    {"json bool false", Entry("bool", false), 99, false, -1.0f},
     {"string", Entry("string", "1"), 99, false, -1.0f},
     {"float big-endian 4 bytes", Entry("data", "P4AAAA=="), 99, false, 1.0f},
     {"float 8 bytes, first word 0", Entry("data", "AAAAAAAAgD8="), 99, false, 1.0f},
@@ -213,8 +214,9 @@ TEST_F(ConfigFileTest, GettersDecodeStoredEntries)
     EXPECT_EQ(prefs.GetFloat(row.name, -1.0f), row.real) << row.name;
   }
   EXPECT_STREQ(prefs.GetString("int 2", "dflt").c_str(), "dflt");
-  EXPECT_TRUE(prefs.GetBool("json bool", true)) << "a JSON boolean is not a number: the default";
-  EXPECT_FALSE(prefs.GetBool("json bool", false));
+  // A stored boolean is read as it is, whatever the default; it is still no number.
+  EXPECT_TRUE(prefs.GetBool("json bool", false));
+  EXPECT_FALSE(prefs.GetBool("json bool false", true));
 }
 
 TEST_F(ConfigFileTest, DataLimitIsOneMillionBytes)

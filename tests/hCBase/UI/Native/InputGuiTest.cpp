@@ -174,7 +174,7 @@ TEST_F(InputGuiTest, KeysArriveAsFrameKeyCodesWithFlagsAndRepeats)
   pRepeat->key.keyval = GDK_KEY_semicolon;
   GdkKeymapKey* pKeys = nullptr;
   gint count = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), GDK_KEY_semicolon, &pKeys, &count));
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_semicolon, &pKeys, &count));
   pRepeat->key.hardware_keycode = static_cast<guint16>(pKeys[0].keycode);
   g_free(pKeys);
   gdk_event_set_device(pRepeat, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));

@@ -110,6 +110,8 @@ TEST_F(InputGuiTest, ClicksAreCountedByTheViewWithoutACeiling)
 
 TEST_F(InputGuiTest, MovesWheelsAndCrossingsReachTheFrame)
 {
+  // The view appeared with the pointer elsewhere: it knows the pointer is outside.
+  EXPECT_FALSE(m_pHost->IsMouseInside());
   m_x.MovePointer(120, 130);
   ASSERT_TRUE(XHarness::PumpUntil([&] {
     for (const RecordingFrame::Event& event : m_pFrame->m_events)

@@ -30,7 +30,13 @@ HostWindow::HostWindow(Canvas* canvas, const String& name, Frame* frame, Util::C
 
 HostWindow::~HostWindow()
 {
-  // The frame goes before the draw context it paints into.
+  // The frame goes before the draw context it paints into. Its windows invalidate as they go: by now
+  // the window-system part of this host is gone, so the frame must not call it any more.
+  if (m_pFrame)
+  {
+    m_pFrame->SetNativeView(nullptr, nullptr);
+    m_pFrame->SetHostWindow(nullptr);
+  }
   m_pFrame.reset();
   m_pDrawContext.reset();
 }

@@ -72,3 +72,23 @@ TEST(HostWindowTest, AFrameGivenLaterReplacesTheOldOne)
   EXPECT_EQ(replacement->GetNativeView(), host.GetNativeView());
   EXPECT_EQ(scene.m_pCanvas->GetFrames(), std::vector<UI::Frame*>{ replacement });
 }
+
+TEST(HostWindowTest, AHostDeletedWithoutBeingDestroyedTakesItsWindowsAlongSafely)
+{
+  FrameworkScene scene;
+  // A host whose window-system part never destroys its native window.
+  class CarelessHost : public FakeHostWindow
+  {
+  public:
+    using FakeHostWindow::FakeHostWindow;
+    ~CarelessHost() override { m_pView = nullptr; }
+  };
+  CarelessHost* host = new CarelessHost(scene.m_pCanvas.get(), "Careless");
+  host->Create(nullptr, nullptr, "T", Rect(0, 99, 0, 99), false, false, UI::Native::HostWindowStyle(), false);
+  UI::Window* window = new UI::Window(host->GetFrame(), nullptr, "W");
+  window->SetRect(0, 0, 10, 10);
+  // The frame still believes in its view: its windows, going with it, must not call into the
+  // half-gone host.
+  delete host;
+  EXPECT_EQ(scene.m_pCanvas->GetFrames().size(), 1u);
+}

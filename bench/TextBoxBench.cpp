@@ -1,3 +1,5 @@
+#include "Platform/Toolkit.h"
+#include "UI/Native/NativeLayer.h"
 #include "UI/Native/NativeMultilineTextBox.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +35,8 @@ const std::string& Text()
 
 bool HaveDisplay(benchmark::State& state)
 {
-  static const bool ok = gtk_init_check(nullptr, nullptr);
+  // The text box makes its editor only on the GTK platform.
+  static const bool ok = Platform::StartToolkit() && UI::Native::NativeLayer::Install();
   if (!ok)
     state.SkipWithError("no display");
   return ok;

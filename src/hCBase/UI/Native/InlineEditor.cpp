@@ -239,7 +239,7 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
   gtk_widget_grab_focus(entry);
   gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
 
-  const gulong entryDestroyed = g_signal_connect(entry, "destroy", G_CALLBACK(OnEntryDestroyed), &session);
+  g_signal_connect(entry, "destroy", G_CALLBACK(OnEntryDestroyed), &session);
   const gulong viewDestroyed = g_signal_connect(view, "destroy", G_CALLBACK(OnViewDestroyed), &session);
   g_signal_connect(entry, "populate-popup", G_CALLBACK(OnPopulatePopup), &session);
   g_signal_connect(entry, "focus-out-event", G_CALLBACK(OnEntryFocusOut), &session);
@@ -272,7 +272,6 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
   if (session.pEntry)
   {
     g_signal_handlers_disconnect_by_data(session.pEntry, &session);
-    (void)entryDestroyed;
     if (session.pView)
       gtk_widget_grab_focus(session.pView);
     gtk_widget_destroy(session.pEntry);

@@ -103,6 +103,25 @@ TEST_F(InlineEditorGuiTest, ClickOutsideAcceptsAndReachesTheViewBelow)
   EXPECT_TRUE(PumpUntil([&presses]() { return presses.GetCount() == 1; }));
 }
 
+TEST_F(InlineEditorGuiTest, WindowTurningInactiveAccepts)
+{
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_move(GTK_WINDOW(other), 700, 500);
+  gtk_window_set_default_size(GTK_WINDOW(other), 100, 100);
+  gtk_widget_show_all(other);
+  ASSERT_TRUE(PumpUntil([other]() { return IsShownOnServer(other); }));
+  FocusWindow(View(m_pHost));
+  String text("");
+  std::unique_ptr<WhenReady> switcher;
+  EXPECT_TRUE(Edit(text, [&]() {
+    TypeText("abc");
+    switcher.reset(new WhenReady([]() { return gtk_entry_get_text(GTK_ENTRY(Entry())) == std::string("abc"); },
+                                 [other]() { FocusWindow(other); }));
+  }));
+  EXPECT_STREQ(text.c_str(), "abc");
+  gtk_widget_destroy(other);
+}
+
 TEST_F(InlineEditorGuiTest, CtrlCCopiesAndCtrlQDoesNothing)
 {
   int quits = 0;

@@ -214,3 +214,29 @@ TEST_F(MessageBoxGuiTest, InvalidUtf8ShowsAnEmptyBoxAndShowAlertNeedsBothTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MessageBoxGuiTest, BoxIsModalAndTransientForTheActiveWindow)
+{
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 200, 100);
+  gtk_widget_show_all(window);
+  ASSERT_TRUE(PumpUntil([window]() { return IsShownOnServer(window); }));
+  FocusWindow(window);
+  ASSERT_TRUE(PumpUntil([window]() { return gtk_window_is_active(GTK_WINDOW(window)); }));
+  GtkWindow* owner = nullptr;
+  bool modal = false;
+  WhenReady reader([]() { return OpenBox() != nullptr; }, [&]() {
+    GtkWidget* box = OpenBox();
+    owner = gtk_window_get_transient_for(GTK_WINDOW(box));
+    modal = gtk_window_get_modal(GTK_WINDOW(box));
+    ClickWidget(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), 1000));
+  });
+  EXPECT_TRUE(UI::Native::AskOkCancel(nullptr, "T", "Owned?", false, 0, 0));
+  EXPECT_EQ(owner, GTK_WINDOW(window));
+  EXPECT_TRUE(modal);
+  gtk_widget_destroy(window);
+}
+
+} // namespace

@@ -314,7 +314,6 @@ void HostWindowCocoa::MakePopup()
   gtk_window_set_accept_focus(pWindow, TRUE);
   gtk_window_set_focus_on_map(pWindow, TRUE);
   gtk_window_set_keep_above(pWindow, TRUE);
-  gtk_window_set_type_hint(pWindow, GDK_WINDOW_TYPE_HINT_POPUP_MENU);
   m_traits.bAcceptFocus = true;
   GtkWindowGroup* pGroup = gtk_window_group_new();
   gtk_window_group_add_window(pGroup, pWindow);

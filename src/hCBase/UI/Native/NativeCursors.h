@@ -8,6 +8,8 @@ typedef struct _GdkCursor GdkCursor;
 
 namespace UI::Native {
 
+class CursorBitmap;
+
 // The cursors on GDK: standard kinds by their theme names (else the core cursor font), custom kinds as
 // 32 x 32 ARGB images drawn from their planes and badge. A cursor is shown on the frame view under the
 // pointer; the mouse position is the pointer's in root coordinates.
@@ -20,6 +22,9 @@ public:
   void SetCurrentCursor(const Cursor& cursor) override;
   Point GetMousePosition() override;
   std::shared_ptr<CustomCursorResource> CreateCustomCursor(int kind, int variant) override;
+  std::shared_ptr<CustomCursorResource> CreateCursorFromBits(int width, int height, const Point& hotSpot,
+                                                             const uint8_t* firstPlane,
+                                                             const uint8_t* secondPlane) override;
 
   // The GdkCursor a cursor value shows (owned by this object or by the value's resource); null without
   // a display.
@@ -30,6 +35,7 @@ public:
 
 private:
   GdkCursor* GetStandardCursor(int kind);
+  static std::shared_ptr<CustomCursorResource> MakeCursor(const CursorBitmap& bitmap, const Point& hotSpot);
 
   std::map<int, GdkCursor*> m_standard;
 };

@@ -152,6 +152,19 @@ TEST_F(NativeGuiTest, CursorsResolveTheirKindsOnceAndShowOnTheViewUnderThePointe
       EXPECT_NE(nullptr, cursor.GetCustomCursor()) << kind << "/" << variant;
     }
 
+  // A caller's planes make a cursor of their own.
+  uint8_t first[128];
+  uint8_t second[128];
+  for (int i = 0; i < 128; ++i)
+  {
+    first[i] = static_cast<uint8_t>(i % 4 == 0 ? 0x0F : 0xFF);
+    second[i] = 0x00;
+  }
+  const int madeBeforeNamed = UI::Native::NativeCursors::GetCustomCursorsMade();
+  const UI::Cursor named(String("Marker"), 32, 32, UI::Point(2, 2), first, second, 0);
+  EXPECT_EQ(madeBeforeNamed + 1, UI::Native::NativeCursors::GetCustomCursorsMade());
+  EXPECT_NE(nullptr, named.GetCustomCursor());
+
   HostWindowCocoa* pHost = MakeHost("Cursor", UI::Rect(100, 299, 100, 199));
   m_x.MovePointer(150, 160);
   ASSERT_TRUE(XHarness::PumpUntil([&] { return UI::Native::FrameView::GetViewUnderPointer() != nullptr; }));

@@ -10,6 +10,7 @@
 #include "UI/Keyboard.h"
 #include "UI/MouseEventType.h"
 #include "UI/Native/FrameInput.h"
+#include "UI/Native/NativeCursors.h"
 
 #include <gtk/gtk.h>
 
@@ -280,6 +281,7 @@ bool FrameView::OnCrossing(GdkEvent* event, bool enter)
   if (enter)
   {
     g_pViewUnderPointer = this;
+    NativeCursors::ShowCurrentOn(m_pWidget);
     if (!IsMouseInside())
     {
       SetMouseInside(true);

@@ -137,6 +137,14 @@ void NativeCursors::SetCurrentCursor(const Cursor& cursor)
   gdk_window_set_cursor(pWindow, GetNativeCursor(cursor));
 }
 
+void NativeCursors::ShowCurrentOn(GtkWidget* view)
+{
+  auto* pCursors = dynamic_cast<NativeCursors*>(Cursor::GetPlatform());
+  GdkWindow* pWindow = view ? gtk_widget_get_window(view) : nullptr;
+  if (pCursors && pWindow)
+    gdk_window_set_cursor(pWindow, pCursors->GetNativeCursor(Cursor::GetCurrent()));
+}
+
 Point NativeCursors::GetMousePosition()
 {
   GdkDisplay* pDisplay = gdk_display_get_default();

@@ -5,6 +5,7 @@
 #include <map>
 
 typedef struct _GdkCursor GdkCursor;
+typedef struct _GtkWidget GtkWidget;
 
 namespace UI::Native {
 
@@ -29,6 +30,10 @@ public:
   // The GdkCursor a cursor value shows (owned by this object or by the value's resource); null without
   // a display.
   GdkCursor* GetNativeCursor(const Cursor& cursor);
+
+  // Shows the current cursor on a view the pointer just entered: the current cursor is process-wide,
+  // but GDK keeps one per window, and Set does nothing when the cursor has not changed.
+  static void ShowCurrentOn(GtkWidget* view);
 
   // How many custom images were turned into GDK cursors (each at most once per process).
   static int GetCustomCursorsMade();

@@ -178,6 +178,14 @@ TEST_F(NativeGuiTest, CursorsResolveTheirKindsOnceAndShowOnTheViewUnderThePointe
   EXPECT_EQ(pCursors->GetNativeCursor(pointing), gdk_window_get_cursor(pWindow));
   zoom.Set();
   EXPECT_EQ(pCursors->GetNativeCursor(zoom), gdk_window_get_cursor(pWindow));
+
+  // Another view entered with the same cursor current shows it too, though Set has nothing to change.
+  HostWindowCocoa* pOther = MakeHost("Other Cursor", UI::Rect(400, 599, 100, 199));
+  m_x.MovePointer(450, 150);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return UI::Native::FrameView::GetViewUnderPointer() == pOther->GetFrameView(); }));
+  zoom.Set();
+  EXPECT_EQ(pCursors->GetNativeCursor(zoom),
+            gdk_window_get_cursor(gtk_widget_get_window(static_cast<GtkWidget*>(pOther->m_pView))));
 }
 
 } // namespace hc::test

@@ -64,6 +64,19 @@ TEST_F(NativeGuiTest, AVetoedCloseKeepsTheWindowAndKeepOpenStillLetsCloseLaterWo
   EXPECT_EQ(2, destroyed);
 }
 
+TEST_F(NativeGuiTest, AWindowDestroyedByOthersClosesItsHost)
+{
+  HostWindowCocoa* pHost = MakeHost("Destroyed Elsewhere", UI::Rect(100, 299, 100, 199));
+  int destroyed = 0;
+  pHost->m_sigDestroyed.Connect([&](UI::Native::HostWindow*) { ++destroyed; });
+  gtk_widget_destroy(pHost->GetGtkWindow());
+  EXPECT_EQ(1, destroyed);
+  EXPECT_EQ(nullptr, pHost->m_pView);
+  EXPECT_EQ(nullptr, pHost->GetGtkWindow());
+  m_hosts.clear();
+  EXPECT_EQ(1, destroyed);
+}
+
 TEST_F(NativeGuiTest, ACloseLaterOfAHostThatIsDeletedFirstNeverRuns)
 {
   HostWindowCocoa* pHost = MakeHost("Short-lived", UI::Rect(100, 299, 100, 199));

@@ -130,6 +130,9 @@ public:
   void SetMouseCapture(Window* window);
   void ReleaseMouseCapture() { m_pCapture = nullptr; }
   Window* GetMouseCapture() const { return m_pCapture; }
+  // The window that is losing the capture to another, only while SetMouseCapture sends it its release:
+  // that release is no user's, so a control ends its press without acting on it.
+  Window* GetWindowLosingCapture() const { return m_pLosingCapture; }
 
   // --- keys ---------------------------------------------------------------------------------------
   bool OnKeyEvent(KeyEventType type, unsigned int key, char character, unsigned int flags, bool repeat);
@@ -227,6 +230,7 @@ public:
   std::vector<Window*> m_tabOrder;
   FocusIndicator* m_pFocusIndicator = nullptr;
   Window* m_pCapture = nullptr;
+  Window* m_pLosingCapture = nullptr;
   String m_layoutName;
   Dialog::Base* m_pActiveDialog = nullptr;
   Menu* m_pPopupMenu = nullptr;

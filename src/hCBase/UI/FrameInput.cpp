@@ -319,7 +319,10 @@ void Frame::SetMouseCapture(Window* window)
   if (Window* previous = m_pCapture)
   {
     m_pCapture = nullptr;
+    Window* const outerLosing = m_pLosingCapture;
+    m_pLosingCapture = previous;
     previous->OnLeftUp(Point(0, 0), 0);
+    m_pLosingCapture = outerLosing;
   }
   // The previous holder's handler may have removed the new one.
   if (!window || IsInFrame(window))

@@ -104,7 +104,8 @@ TEST_F(DialogTest, ConstructionLaysOutTheBoxesByStyle)
     EXPECT_EQ(dialog->m_pCaptionText->m_bVisible, c.captionShown) << c.style;
     EXPECT_EQ(dialog->m_pCaptionText->m_rect.left, 13);
     EXPECT_EQ(dialog->m_pCaptionText->m_rect.top, 18);
-    EXPECT_EQ(dialog->m_pCaptionLine->m_rect, Xywh(13, 19, 300 - 26, 1));
+    // The line sits one pixel under the caption, whatever height its font gives it.
+    EXPECT_EQ(dialog->m_pCaptionLine->m_rect, Xywh(13, dialog->m_pCaptionText->m_rect.bottom + 1, 300 - 26, 1));
     EXPECT_EQ(dialog->m_pBorderBox->m_layoutMode, 4);
     delete dialog;
   }

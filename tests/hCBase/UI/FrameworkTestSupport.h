@@ -45,6 +45,11 @@ public:
 
   void SetCurrentCursor(const UI::Cursor& cursor) override { m_shown.push_back(cursor); }
   UI::Point GetMousePosition() override { return m_mousePosition; }
+  // Every custom image "exists", so custom kinds keep their kind and variant.
+  std::shared_ptr<UI::CustomCursorResource> CreateCustomCursor(int, int) override
+  {
+    return std::make_shared<UI::CustomCursorResource>();
+  }
 
   std::vector<UI::Cursor> m_shown;
   UI::Point m_mousePosition;

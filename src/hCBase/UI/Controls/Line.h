@@ -6,13 +6,21 @@
 
 namespace UI {
 
-// A line window; it is disabled so that it never takes input.
+// One straight line from the window's top-left to its bottom-right corner, in the window colour at the
+// window's effective alpha. Disabled, so it never takes input.
 class Line : public Window
 {
 public:
   Line(Frame* frame, Window* parent, const String& name, int layoutMode,
        checked_value<Rect> rect = checked_value<Rect>(), checked_value<unsigned int> color = checked_value<unsigned int>(),
-       checked_value<String> paletteColorKey = checked_value<String>());
+       checked_value<String> colorKey = checked_value<String>());
+  ~Line() override;
+
+  void Draw(DrawContext& dc) override;
+  void ApplyPalette() override;
+  virtual bool IsLineQuery();
+
+  checked_value<String> m_colorKey;
 };
 
 } // namespace UI

@@ -1,0 +1,174 @@
+// Start-up of the Release reporter against a minimal GTK 3 program (bench/peer): the time from the
+// process start to the first frame on the screen (a background pixel reads the banner colour 0xCDCDCD),
+// and the peak resident memory (VmHWM) at that moment. Needs a display (run under xvfb-run); both
+// programs run side by side in one run so the ratio is read from one report.
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const unsigned long kBannerColor = 0xCDCDCD;
+// A point of the client area that only the background covers, in both programs.
+const int kProbeX = 5;
+const int kProbeY = 300;
+
+int IgnoreXErrors(Display*, XErrorEvent*)
+{
+  return 0;
+}
+
+std::string MakeFolder()
+{
+  char pattern[] = "/tmp/hc-startup-XXXXXX";
+  const char* folder = mkdtemp(pattern);
+  return folder ? folder : "/tmp";
+}
+
+// A report the reporter can read: no update check, no upload.
+std::string WriteReport(const std::string& folder)
+{
+  const std::string path = folder + "/bench.report";
+  std::ofstream out(path, std::ios::binary);
+  const std::string records[][2] = { { "BreakpadProduct", "Bench" }, { "BreakpadVersion", "1.0" },
+                                     { "BreakpadURL", "http://127.0.0.1:9/submit" } };
+  for (const auto& record : records)
+    out << record[0] << "\n" << record[1].size() + 1 << "\n" << record[1] << '\0' << "\n";
+  return path;
+}
+
+pid_t Spawn(const std::vector<std::string>& command, const std::string& folder)
+{
+  const pid_t pid = fork();
+  if (pid != 0)
+    return pid;
+  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+  setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  std::vector<char*> argv;
+  for (const std::string& argument : command)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+Window FindWindow(Display* display, Window parent, const std::string& title)
+{
+  Window root = 0, parentOut = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
+    return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i)
+  {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name)
+    {
+      if (title == name)
+        found = children[i];
+      XFree(name);
+    }
+  }
+  if (children)
+    XFree(children);
+  return found;
+}
+
+bool ShowsBanner(Display* display, Window window)
+{
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    return false;
+  XImage* image = XGetImage(display, window, kProbeX, kProbeY, 1, 1, AllPlanes, ZPixmap);
+  if (!image)
+    return false;
+  const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel == kBannerColor;
+}
+
+long PeakResidentKiB(pid_t pid)
+{
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+void MeasureStartup(benchmark::State& state, const std::vector<std::string>& command, const std::string& title,
+                    bool withReport)
+{
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+  {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  XSetErrorHandler(IgnoreXErrors);
+  const Window root = DefaultRootWindow(display);
+  double totalKiB = 0;
+  for (auto _ : state)
+  {
+    const std::string folder = MakeFolder();
+    std::vector<std::string> arguments = command;
+    if (withReport)
+      arguments.push_back(WriteReport(folder));
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = Spawn(arguments, folder);
+    bool shown = false;
+    const auto deadline = started + std::chrono::seconds(20);
+    while (!shown && std::chrono::steady_clock::now() < deadline)
+    {
+      const Window window = FindWindow(display, root, title);
+      shown = window && ShowsBanner(display, window);
+      if (!shown)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    totalKiB += double(PeakResidentKiB(pid));
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    std::system(("rm -rf '" + folder + "'").c_str());
+    if (!shown)
+    {
+      state.SkipWithError("the window did not show the banner colour");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+  }
+  state.counters["VmHWM_KiB"] = benchmark::Counter(totalKiB / double(state.iterations()));
+  XCloseDisplay(display);
+}
+
+void BM_Startup_Reporter(benchmark::State& state)
+{
+  MeasureStartup(state, { HC_REPORTER_EXE }, "Halcyra Crash Reporter", true);
+}
+
+void BM_Startup_MinimalGtk(benchmark::State& state)
+{
+  MeasureStartup(state, { HC_MINIMAL_GTK_EXE }, "Minimal GTK Window", false);
+}
+
+} // namespace
+
+BENCHMARK(BM_Startup_Reporter)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup_MinimalGtk)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,314 @@
+#include "CrashReporter/App/MainWindow.h"
+
+#include "CrashReporter/App/ButtonColors.h"
+#include "CrashReporter/App/DisplayCentring.h"
+#include "CrashReporter/App/RegisterCanvasFonts.h"
+#include "CrashReporter/App/ReporterPreferences.h"
+#include "CrashReporter/App/ReporterTexts.h"
+#include "CrashReporter/App/ResultsWindow.h"
+#include "CrashReporter/App/UpdateChoice.h"
+#include "CrashReporter/CrashReport.h"
+#include "CrashReporter/CrashReportUploader.h"
+#include "UI/Application.h"
+#include "UI/Canvas.h"
+#include "UI/Controls/Bitmap.h"
+#include "UI/Controls/Hyperlink.h"
+#include "UI/Controls/MultiText.h"
+#include "UI/Controls/SimpleBannerBG.h"
+#include "UI/Controls/SimpleEdit.h"
+#include "UI/Controls/SimplePushButton.h"
+#include "UI/Controls/Text.h"
+#include "UI/Frame.h"
+#include "UI/Native/DialogShell.h"
+#include "UI/Native/NativeMultilineTextBox.h"
+#include "Updater/UpdaterThread.h"
+#include "Util/ConfigFile.h"
+
+namespace UI {
+namespace {
+
+const uint32_t kExplanationColor = 0xff000000u;
+const uint32_t kNoticeColor = 0xffc80000u;
+const uint32_t kPromptColor = 0xff000000u;
+const uint32_t kBannerColor = 0xffcdcdcdu;
+
+const char* const kEmailPlaceholder = "(optional)";
+const char* const kVersionListPath = "/products/versions/?v=2";
+
+Util::ConfigFile* Preferences(const std::shared_ptr<Application>& application)
+{
+  return application ? application->GetConfigFile() : nullptr;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr<Application> application,
+                       CrashReport* report)
+  : ApplicationMainWindow(canvas, host)
+  , m_pApplication(std::move(application))
+  , m_pReport(report)
+{
+  RegisterDefaultColors();
+  Frame* frame = GetFrame();
+  frame->SetDrawingEnabled(true);
+  RegisterCanvasFonts(canvas);
+
+  m_pBackground = new SimpleBannerBG(frame, this, "background", kBannerColor, String("UI/png/crashreporter.png"));
+
+  const String productName = GetReportProductName(report);
+
+  m_pAlertBitmap = new Bitmap(frame, this, "Alert bitmap");
+  m_pAlertBitmap->SetImage("UI/png/alert.png");
+
+  const String explanation = BuildExplanationText(report);
+
+  // Only a product number that parses gives a check worth asking for: a malformed one would be
+  // compared as 0 and could pick any entry listing 0.
+  const String refcon = FindServerParameter(report, "REFCON_ID");
+  if (!refcon.IsEmpty())
+  {
+    const checked_value<int> number = refcon.ToInt(10);
+    if (number.IsValid())
+    {
+      m_nRefconID = number.GetValue();
+      const String url = GetUpdateCheckURL();
+      m_pUpdaterThread.reset(new Updater::UpdaterThread("Updater Thread", url.c_str(), true, 2, false));
+    }
+  }
+
+  m_pExplanation = new MultiText(frame, this, "Program Crashed Explanation", explanation, 0u, false, 0, 1,
+                                 kExplanationColor, false);
+
+  m_pNote = new Text(frame, this, "Note", "Note: ", 8u, 1, checked_value<Point>(), kNoticeColor,
+                     checked_value<String>(), true);
+  m_pNote->Hide();
+  m_pUpdateExplanation1 = new Text(frame, this, "Update Explanation1", "", 0u, 1, checked_value<Point>(),
+                                   kNoticeColor, checked_value<String>(), true);
+  m_pUpdateExplanation1->Hide();
+  m_pUpdateExplanation2 = new Text(frame, this, "Update Explanation2", "", 0u, 1, checked_value<Point>(),
+                                   kNoticeColor, checked_value<String>(), true);
+  m_pUpdateExplanation2->Hide();
+  m_pUpdateLink = new Hyperlink(frame, this, "Update Link", "", "", "", 9u, 4, false);
+  m_pUpdateLink->Hide();
+
+  m_pDisclaimer = new MultiText(frame, this, "Email Address Disclaimer",
+                                "If you provide an email address, Halcyra support may contact you for more "
+                                "information.",
+                                0u, false, 0, 1, kExplanationColor, false);
+  m_pDescribePrompt = new Text(frame, this, "Describe prompt text", "Please describe what happened:", 0u, 1,
+                               checked_value<Point>(), kPromptColor, checked_value<String>(), true);
+  m_pEmailLabel = new Text(frame, this, "Email field label", "Email Address (optional):", 0u, 1,
+                           checked_value<Point>(), kPromptColor, checked_value<String>(), true);
+
+  m_pSendButton = CreateButton("Submit Button", "Send");
+  m_pSendButton->m_clicked.Connect(this, &MainWindow::OnSend);
+  m_pSendButton->m_optionClicked.Connect(this, &MainWindow::OnSendShowingResults);
+  m_pIgnoreButton = CreateButton("Ignore Button", "Ignore");
+  m_pIgnoreButton->m_clicked.Connect(this, &MainWindow::OnIgnore);
+
+  m_pCommentsBox = new NativeMultilineTextBox(frame, this, "Comments Box");
+  m_pCommentsBox->m_layoutMode = 1;
+
+  Util::ConfigFile* preferences = Preferences(m_pApplication);
+  const String email = preferences ? preferences->GetString("UserEmail", kEmailPlaceholder) : String(kEmailPlaceholder);
+  m_pEmailEdit = new SimpleEdit(frame, this, "Email Edit", email);
+  m_pEmailEdit->SetTextColor(0xff000000u);
+  m_pEmailEdit->m_layoutMode = 1;
+  m_pEmailEdit->SetBorderColor(0xff000000u);
+  m_pEmailEdit->SetBorderType(3);
+  m_pEmailEdit->SetBackgroundColor(0xffe6e6e6u);
+
+  frame->SetRootWindow(this);
+
+  if (host)
+  {
+    host->SetIdleCallback(&MainWindow::IdleCallback, this);
+    StartIdleTimer(33);
+  }
+
+  m_layoutName = "MainWindow";
+  LoadLayout();
+  OnRectChanged();
+
+  if (m_pUpdaterThread)
+    m_pUpdaterThread->Start();
+}
+
+MainWindow::~MainWindow()
+{
+  if (m_pHostWindow)
+    m_pHostWindow->SetIdleCallback(Native::HostWindow::IdleCallback(), nullptr);
+  // The thread's destructor asks it to stop and joins it: a stalled update server holds nobody up,
+  // since the check polls its stop flag while the request runs.
+  m_pUpdaterThread.reset();
+  m_pUploader.reset();
+  m_pApplication.reset();
+}
+
+void MainWindow::RegisterDefaultColors()
+{
+  if (Canvas* canvas = GetCanvas())
+    RegisterButtonColors(canvas);
+}
+
+SimplePushButton* MainWindow::CreateButton(const String& name, const String& caption)
+{
+  SimplePushButton* button = new SimplePushButton(GetFrame(), this, name, caption, "");
+  ApplyButtonColors(button);
+  return button;
+}
+
+String MainWindow::GetUpdateCheckURL()
+{
+  // The default address already ends in the version list's path; the server is the setting.
+  const String url = Updater::UpdaterThread::GetDefaultURL();
+  if (url.EndsWith(kVersionListPath))
+    return url;
+  return url + kVersionListPath;
+}
+
+void MainWindow::StopUpdateCheck()
+{
+  if (m_pUpdaterThread)
+    m_pUpdaterThread->RequestStop();
+}
+
+void MainWindow::OnSend()
+{
+  if (m_pUploader)
+    return;
+  StopUpdateCheck();
+  m_pUploader.reset(new Crash::CrashReportUploader());
+
+  Util::ConfigFile* preferences = Preferences(m_pApplication);
+  const String email = m_pEmailEdit ? m_pEmailEdit->m_text : String();
+  if (email.IsEmpty() || email == kEmailPlaceholder)
+  {
+    if (preferences)
+      preferences->Remove("UserEmail");
+    m_pUploader->SetEmail(String());
+  }
+  else
+  {
+    if (preferences)
+      preferences->SetString("UserEmail", email);
+    m_pUploader->SetEmail(email);
+  }
+
+  m_pUploader->SetComments(m_pCommentsBox ? m_pCommentsBox->GetText() : String());
+  m_pUploader->SetReport(m_pReport);
+  m_pUploader->m_finished.Connect(this, &MainWindow::OnUploadFinished);
+
+  if (!m_pUploader->Start())
+  {
+    if (m_pApplication)
+      m_pApplication->Quit();
+    return;
+  }
+  if (m_pApplication && ReadBoolPreference(m_pApplication->GetPreferenceDomain(), "ShowServerReportID", false))
+    m_bShowResults = true;
+  if (m_pHostWindow)
+    m_pHostWindow->Hide();
+}
+
+void MainWindow::OnSendShowingResults()
+{
+  m_bShowResults = true;
+  OnSend();
+}
+
+void MainWindow::OnIgnore()
+{
+  StopUpdateCheck();
+  if (m_pApplication)
+    m_pApplication->Quit();
+}
+
+void MainWindow::OnUploadFinished(int result, String message)
+{
+  if (m_bShowResults)
+    ShowResults(GetUploadResultMessage(result, message));
+  if (m_pApplication)
+    m_pApplication->Quit();
+}
+
+void MainWindow::ShowResults(const String& message)
+{
+  Frame* frame = new Frame(GetCanvas(), nullptr, nullptr, Point(0, 0), "Results Frame", Rect(0, 445, 0, 270));
+  ResultsWindow* results = new ResultsWindow(frame, nullptr, "Results", m_pUploader->m_crashID, message);
+  frame->SetRootWindow(results);
+  frame->SetDrawingEnabled(true);
+
+  const Rect rect = CentreOnMainDisplay(results->GetWidth(), results->GetHeight());
+  const Native::HostWindowStyle style(false, false, false, true, false, false, false, true);
+  // The shell's host window owns the frame, and with it the results window.
+  std::unique_ptr<Native::Dialog::Shell> shell(
+    new Native::Dialog::Shell(frame, nullptr, "Crash Results Shell", "Crash Submission Results", style, rect, false));
+  Native::Dialog::Shell* pShell = shell.get();
+  results->m_done.Connect([pShell] { pShell->OnHostWindowClosing(pShell->GetHostWindow()); });
+  shell->RunModal(nullptr);
+}
+
+void MainWindow::IdleCallback(void* context)
+{
+  MainWindow* window = static_cast<MainWindow*>(context);
+  Updater::UpdaterThread* thread = window ? window->m_pUpdaterThread.get() : nullptr;
+  if (!thread || window->m_bUpdateCheckTaken)
+    return;
+  // A check that ends after Send or Ignore is never shown.
+  if (thread->IsStopRequested())
+  {
+    window->m_bUpdateCheckTaken = true;
+    return;
+  }
+  if (thread->IsRunning())
+    return;
+  // The thread has ended: its result is final, so it is looked at once.
+  window->m_bUpdateCheckTaken = true;
+  window->CheckForUpdate();
+}
+
+void MainWindow::CheckForUpdate()
+{
+  if (!m_pUpdaterThread)
+    return;
+  std::vector<std::shared_ptr<Updater::UpdateEntry>> entries;
+  if (!m_pUpdaterThread->GetUpdates(entries))
+    return;
+  const std::shared_ptr<Updater::UpdateEntry> chosen =
+    ChooseUpdateEntry(entries, m_nRefconID, FindServerParameter(m_pReport, "LICENSE_TYPE"));
+  if (chosen)
+    ShowUpdateNotice(*chosen);
+}
+
+void MainWindow::ShowUpdateNotice(const Updater::UpdateEntry& entry)
+{
+  m_pNote->Show();
+
+  m_pUpdateExplanation1->SetText("There is an update available for this product.  You are using");
+  m_pUpdateExplanation1->Show();
+
+  m_pUpdateExplanation2->SetText(String("version %1, you may").Arg(entry.m_installedVersion));
+  const Rect& first = m_pUpdateExplanation1->GetRect();
+  const Rect& second = m_pUpdateExplanation2->GetRect();
+  m_pUpdateExplanation2->SetRect(second.left, first.bottom + 1, m_pUpdateExplanation2->GetWidth(),
+                                 m_pUpdateExplanation2->GetHeight());
+  m_pUpdateExplanation2->Show();
+
+  m_pUpdateLink->SetText(String("download version %2 here.").Arg(entry.m_newVersion));
+  const Rect& link = m_pUpdateLink->GetRect();
+  m_pUpdateLink->SetRect(m_pUpdateExplanation2->GetRect().right + 6, link.top, m_pUpdateLink->GetWidth(),
+                         m_pUpdateLink->GetHeight());
+  m_pUpdateLink->SetRect(m_pUpdateLink->GetRect().left, first.bottom + 1, m_pUpdateLink->GetWidth(),
+                         m_pUpdateLink->GetHeight());
+  m_pUpdateLink->m_url = entry.m_link;
+  m_pUpdateLink->Show();
+}
+
+void MainWindow::OnRectChanged()
+{
+  if (m_pBackground)
+    m_pBackground->SetRect(0, 0, GetWidth(), GetHeight());
+}
+
+} // namespace UI

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "UI/ApplicationMainWindow.h"
+#include "Updater/UpdateEntry.h"
+
+#include <cstdint>
+#include <memory>
+
+class Application;
+class CrashReport;
+
+namespace Crash {
+class CrashReportUploader;
+}
+
+namespace Updater {
+class UpdaterThread;
+}
+
+namespace UI {
+
+class Bitmap;
+class Hyperlink;
+class MultiText;
+class NativeMultilineTextBox;
+class SimpleBannerBG;
+class SimpleEdit;
+class SimplePushButton;
+class Text;
+
+// The reporter's one window: which product crashed, a comment and an e-mail address, Send and Ignore.
+// It owns the upload and the update check, whose result it shows as a notice.
+class MainWindow : public ApplicationMainWindow
+{
+public:
+  MainWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr<Application> application, CrashReport* report);
+  ~MainWindow() override;
+
+  void RegisterDefaultColors();
+
+  void OnSend();
+  void OnSendShowingResults();
+  void OnIgnore();
+  void OnUploadFinished(int result, String message);
+  void OnRectChanged() override;
+
+  // The update notice.
+  static void IdleCallback(void* context);
+  void CheckForUpdate();
+  void ShowUpdateNotice(const Updater::UpdateEntry& entry);
+
+  // The update check's address: the update server (a setting) and the version list's path.
+  static String GetUpdateCheckURL();
+
+  SimpleBannerBG* m_pBackground = nullptr;
+  std::shared_ptr<Application> m_pApplication;
+  // Owned: asked to stop, joined and deleted before the window goes, whatever ended the run.
+  std::unique_ptr<Updater::UpdaterThread> m_pUpdaterThread;
+  int32_t m_nRefconID = 0;
+  MultiText* m_pExplanation = nullptr;
+  MultiText* m_pDisclaimer = nullptr;
+  Text* m_pDescribePrompt = nullptr;
+  Text* m_pEmailLabel = nullptr;
+  Text* m_pNote = nullptr;
+  Text* m_pUpdateExplanation1 = nullptr;
+  Text* m_pUpdateExplanation2 = nullptr;
+  Hyperlink* m_pUpdateLink = nullptr;
+  NativeMultilineTextBox* m_pCommentsBox = nullptr;
+  SimpleEdit* m_pEmailEdit = nullptr;
+  Bitmap* m_pAlertBitmap = nullptr;
+  SimplePushButton* m_pSendButton = nullptr;
+  SimplePushButton* m_pIgnoreButton = nullptr;
+  bool m_bShowResults = false;
+  CrashReport* m_pReport = nullptr;
+  std::unique_ptr<Crash::CrashReportUploader> m_pUploader;
+  // The check's result is taken once; after that, or once a stop was asked for, nothing polls.
+  bool m_bUpdateCheckTaken = false;
+
+private:
+  SimplePushButton* CreateButton(const String& name, const String& caption);
+  void StopUpdateCheck();
+  void ShowResults(const String& message);
+};
+
+} // namespace UI

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Util/String.h"
+
+class CrashReport;
+
+namespace UI {
+
+// The reporter's user-facing texts, kept apart from the windows so that each rule can be checked on
+// its own.
+
+// The product's name for the texts: the report's display name, "unknown" without a report or when the
+// report names no product (a sentence must never start with a blank).
+String GetReportProductName(CrashReport* report);
+
+// The main window's explanation: which product crashed (in which host program), and why to send.
+String BuildExplanationText(CrashReport* report);
+
+// The results dialog's text: the error when message is neither null nor empty, else the crash ID.
+String BuildResultsText(const String& crashID, const String& message);
+
+// The message the results dialog shows for an upload that ended with result: the connection's own
+// message, or a fixed text for results 1 and 2 when it gave none.
+String GetUploadResultMessage(int result, const String& message);
+
+// A server parameter of the report as it stands, null when absent; unlike the report's own getters it
+// never adds an empty entry (which would then be uploaded as a field of its own).
+String FindServerParameter(const CrashReport* report, const String& key);
+
+} // namespace UI

@@ -1,0 +1,63 @@
+#include "CrashReporter/App/ResultsWindow.h"
+
+#include "CrashReporter/App/ButtonColors.h"
+#include "CrashReporter/App/ReporterTexts.h"
+#include "UI/Controls/MultiText.h"
+#include "UI/Controls/SimpleBannerBG.h"
+#include "UI/Controls/SimplePushButton.h"
+#include "UI/Frame.h"
+#include "UI/HostWindow.h"
+#include "Util/Clipboard.h"
+
+namespace UI {
+namespace {
+
+const uint32_t kTextColor = 0xff000000u;
+const uint32_t kBannerColor = 0xffcdcdcdu;
+
+} // namespace
+
+ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, const String& crashID,
+                             const String& message)
+  : Window(frame, parent, name)
+  , m_crashID(crashID)
+{
+  m_layoutMode = 1;
+  m_pBackground = new SimpleBannerBG(frame, this, "background", kBannerColor, String("UI/png/crashreporter.png"));
+
+  m_pExplanation = new MultiText(frame, this, "Program Crashed Explanation", BuildResultsText(crashID, message), 0u,
+                                 false, 0, 1, kTextColor, false);
+
+  m_pCopyButton = new SimplePushButton(frame, this, "Copy Button", "Copy Crash ID", "");
+  m_pCopyButton->m_clicked.Connect(this, &ResultsWindow::OnCopyCrashID);
+  ApplyButtonColors(m_pCopyButton);
+  if (!message.IsEmpty())
+    m_pCopyButton->Hide();
+
+  m_pQuitButton = new SimplePushButton(frame, this, "Quit Button", "Quit", "");
+  m_pQuitButton->m_clicked.Connect(m_done);
+  ApplyButtonColors(m_pQuitButton);
+
+  m_layoutName = "ResultsWindow";
+  LoadLayout();
+}
+
+ResultsWindow::~ResultsWindow() = default;
+
+void ResultsWindow::OnCopyCrashID()
+{
+  if (m_crashID.IsEmpty())
+    return;
+  Frame* frame = GetFrame();
+  Native::HostWindow* host = frame ? frame->GetHostWindow() : nullptr;
+  Util::Clipboard::Put(host ? host->GetNativeView() : nullptr, checked_value<unsigned int>(), std::vector<uint8_t>(),
+                       m_crashID);
+}
+
+void ResultsWindow::OnRectChanged()
+{
+  if (m_pBackground)
+    m_pBackground->SetRect(0, 0, GetWidth(), GetHeight());
+}
+
+} // namespace UI

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "UI/Window.h"
+#include "Util/Signal.h"
+
+namespace UI {
+
+class MultiText;
+class SimpleBannerBG;
+class SimplePushButton;
+
+// The content of the "Crash Submission Results" dialog: the crash ID the server returned (or the error
+// that stopped the upload), "Copy Crash ID" and "Quit".
+class ResultsWindow : public Window
+{
+public:
+  // An empty or null message means the upload succeeded.
+  ResultsWindow(Frame* frame, Window* parent, const String& name, const String& crashID, const String& message);
+  ~ResultsWindow() override;
+
+  void OnCopyCrashID();
+  void OnRectChanged() override;
+
+  Signal<> m_done;
+  String m_crashID;
+  SimpleBannerBG* m_pBackground = nullptr;
+  MultiText* m_pExplanation = nullptr;
+  SimplePushButton* m_pQuitButton = nullptr;
+  SimplePushButton* m_pCopyButton = nullptr;
+};
+
+} // namespace UI

@@ -1,0 +1,115 @@
+#include "CrashReporter/App/RunCrashReporter.h"
+
+#include "CrashReporter/App/DisplayCentring.h"
+#include "CrashReporter/App/MainWindow.h"
+#include "CrashReporter/App/ReportFile.h"
+#include "CrashReporter/CrashReport.h"
+#include "Platform/Display.h"
+#include "UI/Application.h"
+#include "UI/ApplicationMainWindow.h"
+#include "UI/Canvas.h"
+#include "UI/HostWindow.h"
+#include "UI/Native/NativeLayer.h"
+#include "UI/PlatformSupport.h"
+#include "UI/WidgetCreatorTable.h"
+#include "Util/ConfigFile.h"
+#include "Util/UUID.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The client area of the reporter's window.
+const int kClientWidth = 446;
+const int kClientHeight = 535;
+
+} // namespace
+
+namespace UI {
+
+void EnsureMachineID(Util::ConfigFile& preferences)
+{
+  const String machineID = preferences.GetString("CrashReportMachineID", String(""));
+  if (!machineID.IsEmpty())
+    return;
+  // Reaches the disk with the run's other changes when the application's preferences close at the end,
+  // not while the window waits to be shown.
+  preferences.SetString("CrashReportMachineID", Util::UUID::Create().ToString());
+}
+
+} // namespace UI
+
+int RunCrashReporter(const std::vector<String>& arguments)
+{
+  // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
+  // opens the display. A choice in the environment stands, and programs started later (the browser
+  // for a download link) get the environment as it was.
+  const bool glChosen = std::getenv("GDK_GL") != nullptr;
+  if (!glChosen)
+    setenv("GDK_GL", "disable", 1);
+  std::shared_ptr<Application> application = std::make_shared<Application>("Halcyra", "CrashReporter");
+  if (!glChosen)
+    unsetenv("GDK_GL");
+  // Without a display there is nothing to show: the report stays for a later run.
+  if (!Platform::HasDisplay() || !UI::Native::NativeLayer::Install())
+  {
+    std::fprintf(stderr, "CrashReporter: cannot open a display\n");
+    return 1;
+  }
+
+  std::unique_ptr<CrashReport> report(new CrashReport());
+  if (arguments.empty())
+    return 1;
+
+  const Util::FilePath reportPath(arguments[0]);
+  // Only a regular file is read or removed: a folder or a FIFO (whose read would block) stays as it is.
+  switch (UI::InspectReportFile(reportPath))
+  {
+    case UI::ReportFileKind::Missing:
+    case UI::ReportFileKind::Other:
+      return 1;
+    case UI::ReportFileKind::Regular:
+      break;
+  }
+  if (!report->Read(reportPath))
+  {
+    UI::RemoveReportFile(reportPath);
+    return 1;
+  }
+
+  UI::EnsureMachineID(*application->GetConfigFile());
+
+  std::unique_ptr<UI::Canvas> canvas(
+    new UI::Canvas("CrashReporter", 1000, 5, "CrashReporter/app/resources", "UI/Layout", UI::Canvas::Options()));
+  canvas->GetWidgetCreators()->CopyFocusIndicatorCreator(UI::GetDefaultWidgetCreators());
+
+  const String hostName = String("%1 Host Window").Arg("CrashReporter");
+  std::unique_ptr<UI::Native::HostWindow> host(
+    UI::Native::CreateHostWindow(canvas.get(), hostName, nullptr, application->GetConfigFile()));
+  const UI::Native::HostWindowStyle style(false, false, false, true, true, true, false, false);
+  UI::ApplicationMainWindow::CreateMainHostWindow(host.get(), canvas.get(), hostName,
+                                                  UI::Rect(0, kClientWidth - 1, 0, kClientHeight - 1), false,
+                                                  "Halcyra Crash Reporter", false, style, true, true);
+
+  // The frame owns the main window from here on.
+  new UI::MainWindow(canvas.get(), host.get(), application, report.get());
+
+  const UI::Rect windowRect = host->GetWindowRect();
+  const UI::Rect place = UI::CentreOnMainDisplay(windowRect.right - windowRect.left + 1,
+                                                 windowRect.bottom - windowRect.top + 1);
+  host->SetWindowRect(place.left, place.top, place.right - place.left + 1, place.bottom - place.top + 1);
+  host->BringToFront(true, true);
+
+  const int exitCode = application->Run();
+
+  // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit.
+  UI::RemoveReportFile(reportPath);
+
+  host.reset();
+  canvas.reset();
+  report.reset();
+  application.reset();
+  return exitCode;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Util/String.h"
+
+#include <vector>
+
+// The reporter's whole life: reads the report named by the first argument, shows the main window, runs
+// the event loop until the window quits or closes, and deletes the report. Answers the exit code: 0
+// after the event loop; 1 without an argument, for a path that is not a readable regular file, and
+// without a display (then nothing is read or removed).
+int RunCrashReporter(const std::vector<String>& arguments);
+
+namespace Util {
+class ConfigFile;
+}
+
+namespace UI {
+
+// The preference "CrashReportMachineID" holds a UUID text afterwards: one is made when it
+// is missing or empty; a value already there is kept.
+void EnsureMachineID(Util::ConfigFile& preferences);
+
+} // namespace UI

@@ -1,0 +1,16 @@
+#include "UI/Controls/DefaultControlCreators.h"
+
+#include "UI/Controls/FocusIndicator.h"
+#include "UI/Controls/SimpleCheckBox.h"
+#include "UI/Controls/SimplePushButton.h"
+#include "UI/WidgetCreatorTable.h"
+
+namespace UI {
+
+void InstallDefaultControlCreators()
+{
+  GetDefaultWidgetCreators().SetFocusIndicatorCreator(&NewFocusIndicator).SetPushButtonCreator(&NewSimplePushButton);
+  GetDefaultWidgetCreators().SetCheckBoxCreator(&NewSimpleCheckBox);
+}
+
+} // namespace UI

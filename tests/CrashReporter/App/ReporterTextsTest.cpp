@@ -1,0 +1,100 @@
+#include "CrashReporter/App/ReporterTexts.h"
+#include "ReportFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kTail = "  This could be caused by %1 or other software currently in use.  Please submit this report "
+                          "to help Halcyra understand your environment and improve our products.  This is extremely "
+                          "important to us.";
+
+std::string Tail(const std::string& product)
+{
+  std::string tail = kTail;
+  tail.replace(tail.find("%1"), 2, product);
+  return tail;
+}
+
+TEST(ReporterTextsTest, ExplanationNamesProductAndHostProgram)
+{
+  struct Case
+  {
+    const char* m_what;
+    std::map<std::string, std::string> m_records;
+    std::string m_expected;
+  };
+  const Case cases[] = {
+    { "host program named", { { "BreakpadProductDisplay", "Echo Pro" }, { "HostProgramDisplayName", "Studio Host" } },
+      "The plugin Echo Pro running in Studio Host has detected an error." + Tail("Echo Pro") },
+    { "no host program", { { "BreakpadProductDisplay", "Echo Pro" } }, "Echo Pro has detected an error." + Tail("Echo Pro") },
+    { "host program empty", { { "BreakpadProductDisplay", "Echo Pro" }, { "HostProgramDisplayName", "" } },
+      "Echo Pro has detected an error." + Tail("Echo Pro") },
+    { "display name empty", { { "BreakpadProductDisplay", "" }, { "BreakpadProduct", "Echo" } },
+      "Echo has detected an error." + Tail("Echo") },
+    { "no product keys", { { "HostProgramDisplayName", "Studio Host" } },
+      "The plugin unknown running in Studio Host has detected an error." + Tail("unknown") },
+    { "no product keys, no host", { { "BreakpadVersion", "1.0" } }, "unknown has detected an error." + Tail("unknown") },
+  };
+  for (const Case& c : cases)
+  {
+    std::unique_ptr<CrashReport> report = hc::test::MakeReport(c.m_records);
+    ASSERT_TRUE(report) << c.m_what;
+    EXPECT_EQ(std::string(UI::BuildExplanationText(report.get()).c_str()), c.m_expected) << c.m_what;
+  }
+  EXPECT_EQ(std::string(UI::BuildExplanationText(nullptr).c_str()), "unknown has detected an error." + Tail("unknown"));
+}
+
+TEST(ReporterTextsTest, ResultsTextShowsTheIdOrTheError)
+{
+  EXPECT_STREQ(UI::BuildResultsText("abc-123", String()).c_str(),
+               "The crash report was posted successfully.\n\nThe server ID for this crash is abc-123.");
+  EXPECT_STREQ(UI::BuildResultsText("abc-123", "").c_str(),
+               "The crash report was posted successfully.\n\nThe server ID for this crash is abc-123.");
+  EXPECT_STREQ(UI::BuildResultsText(String(), "").c_str(),
+               "The crash report was posted successfully.\n\nThe server ID for this crash is .");
+  EXPECT_STREQ(UI::BuildResultsText(String(), "Connection refused").c_str(),
+               "There was an error posting the crash report.  Connection refused\n\nThe crash dump file is in your "
+               "crash reports folder.");
+}
+
+TEST(ReporterTextsTest, UploadResultMessages)
+{
+  struct Case
+  {
+    int m_result;
+    String m_message;
+    const char* m_expected; // null: a null text
+  };
+  const Case cases[] = {
+    { 0, String(), nullptr },
+    { 1, String(), "A network error occurred while sending the report." },
+    { 1, "", "A network error occurred while sending the report." },
+    { 1, "Couldn't connect to server", "Couldn't connect to server" },
+    { 2, "", "An unknown error occurred while sending the report." },
+    { 2, "Timeout", "Timeout" },
+    { 3, "", "" },
+  };
+  for (const Case& c : cases)
+  {
+    const String message = UI::GetUploadResultMessage(c.m_result, c.m_message);
+    if (c.m_expected == nullptr)
+      EXPECT_TRUE(message.IsEmpty()) << c.m_result;
+    else
+      EXPECT_STREQ(message.c_str(), c.m_expected) << c.m_result;
+  }
+}
+
+TEST(ReporterTextsTest, ServerParametersAreReadWithoutAddingFields)
+{
+  std::unique_ptr<CrashReport> report = hc::test::MakeReport(
+    { { "BreakpadProduct", "Echo" }, { "BreakpadServerParameterPrefix_REFCON_ID", "4711" } });
+  ASSERT_TRUE(report);
+  EXPECT_STREQ(UI::FindServerParameter(report.get(), "REFCON_ID").c_str(), "4711");
+  EXPECT_TRUE(UI::FindServerParameter(report.get(), "LICENSE_TYPE").IsNull());
+  // The lookup of an absent edition must not add an empty field to the upload.
+  EXPECT_EQ(report->GetServerParameters().size(), 1u);
+  EXPECT_TRUE(UI::FindServerParameter(nullptr, "REFCON_ID").IsNull());
+}
+
+} // namespace

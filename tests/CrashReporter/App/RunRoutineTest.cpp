@@ -1,0 +1,173 @@
+#include "CrashReporter/App/DisplayCentring.h"
+#include "CrashReporter/App/ReportFile.h"
+#include "CrashReporter/App/ReporterPreferences.h"
+#include "CrashReporter/App/RunCrashReporter.h"
+#include "TestEnvironment.h"
+#include "UI/DisplayGeometry.h"
+#include "Util/ConfigFile.h"
+#include "Util/UUID.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using UI::Rect;
+
+// Hexadecimal groups of 8, 4, 4, 4 and 12 digits joined by "-".
+bool IsUUIDText(const String& text)
+{
+  const std::string s = text.c_str();
+  if (s.size() != 36)
+    return false;
+  for (size_t i = 0; i < s.size(); ++i)
+  {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i])))
+      return false;
+  }
+  return true;
+}
+
+class DisplaysFixture : public ::testing::Test
+{
+protected:
+  void Use(std::vector<Rect> displays)
+  {
+    UI::Native::SetDisplayLister([displays](std::vector<Rect>& out) {
+      out = displays;
+      return true;
+    });
+  }
+  void TearDown() override { UI::Native::SetDisplayLister(UI::Native::DisplayLister()); }
+};
+
+TEST_F(DisplaysFixture, CentringOnTheMainDisplay)
+{
+  struct Case
+  {
+    std::vector<Rect> m_displays;
+    int m_width, m_height;
+    Rect m_expected;
+  };
+  const Case cases[] = {
+    // 1440 x 900 below a 22-pixel bar; the window with its title bar: 446 x 557.
+    { { Rect(0, 1439, 22, 899) }, 446, 557, Rect(497, 942, 160, 716) },
+    // Without a bar (the whole screen of a virtual display): the results dialog.
+    { { Rect(0, 1439, 0, 899) }, 446, 271, Rect(497, 942, 314, 584) },
+    // Odd differences truncate toward zero.
+    { { Rect(0, 1440, 0, 900) }, 446, 271, Rect(497, 942, 315, 585) },
+    { { Rect(0, 100, 0, 100) }, 200, 203, Rect(-49, 150, -51, 151) },
+    // The display's own place is not added; the main display (first) is used for the empty rectangle.
+    { { Rect(100, 1539, 50, 949), Rect(-800, -1, 0, 599) }, 446, 271, Rect(497, 942, 314, 584) },
+  };
+  for (const Case& c : cases)
+  {
+    Use(c.m_displays);
+    EXPECT_EQ(UI::CentreOnMainDisplay(c.m_width, c.m_height), c.m_expected)
+      << c.m_width << "x" << c.m_height << " on " << c.m_displays[0].ToString().c_str();
+  }
+}
+
+TEST(RunRoutineTest, MachineIdIsMadeOnlyWhenMissingOrEmpty)
+{
+  const String domain = "com.halcyra.crashreporter";
+  Util::ConfigFile preferences(domain);
+
+  UI::EnsureMachineID(preferences);
+  const String made = preferences.GetString("CrashReportMachineID", "");
+  EXPECT_EQ(made.Length(), 36u) << made.c_str();
+  EXPECT_TRUE(IsUUIDText(made)) << made.c_str();
+
+  UI::EnsureMachineID(preferences);
+  EXPECT_EQ(preferences.GetString("CrashReportMachineID", ""), made);
+
+  preferences.SetString("CrashReportMachineID", "");
+  UI::EnsureMachineID(preferences);
+  const String replaced = preferences.GetString("CrashReportMachineID", "");
+  EXPECT_EQ(replaced.Length(), 36u);
+  EXPECT_NE(replaced, made);
+
+  preferences.SetString("CrashReportMachineID", "kept-as-it-is");
+  UI::EnsureMachineID(preferences);
+  EXPECT_STREQ(preferences.GetString("CrashReportMachineID", "").c_str(), "kept-as-it-is");
+}
+
+TEST(RunRoutineTest, OnlyRegularFilesAreReportsAndRemovalTakesTheNameOnly)
+{
+  const std::string dir = hc::test::MakeTempSubdir("reports");
+  const std::string file = dir + "/a.report";
+  const std::string link = dir + "/link.report";
+  const std::string folder = dir + "/folder";
+  const std::string fifo = dir + "/fifo";
+  const std::string socketPath = dir + "/socket";
+  hc::test::WriteFileBytes(file, "x");
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
+  const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+
+  struct Case
+  {
+    std::string m_path;
+    UI::ReportFileKind m_kind;
+  };
+  std::vector<Case> cases = {
+    { file, UI::ReportFileKind::Regular },     { link, UI::ReportFileKind::Regular },
+    { folder, UI::ReportFileKind::Other },     { fifo, UI::ReportFileKind::Other },
+    { "/dev/null", UI::ReportFileKind::Other }, { dir + "/missing", UI::ReportFileKind::Missing },
+  };
+  if (bound)
+    cases.push_back({ socketPath, UI::ReportFileKind::Other });
+  for (const Case& c : cases)
+    EXPECT_EQ(UI::InspectReportFile(Util::FilePath(String(c.m_path.c_str()))), c.m_kind) << c.m_path;
+  EXPECT_EQ(UI::InspectReportFile(Util::FilePath()), UI::ReportFileKind::Missing);
+
+  // The link goes, its target stays; a folder is never removed.
+  UI::RemoveReportFile(Util::FilePath(String(link.c_str())));
+  struct stat info;
+  EXPECT_NE(lstat(link.c_str(), &info), 0);
+  EXPECT_EQ(stat(file.c_str(), &info), 0);
+  UI::RemoveReportFile(Util::FilePath(String(folder.c_str())));
+  EXPECT_EQ(stat(folder.c_str(), &info), 0);
+  UI::RemoveReportFile(Util::FilePath(String(file.c_str())));
+  EXPECT_NE(stat(file.c_str(), &info), 0);
+  if (fd >= 0)
+    close(fd);
+}
+
+TEST(RunRoutineTest, ShowServerReportIdReadsBooleansAndIntegers)
+{
+  const String domain = "com.halcyra.crashreporter";
+  Util::ConfigFile preferences(domain);
+  EXPECT_FALSE(UI::ReadBoolPreference(domain, "ShowServerReportID", false));
+  EXPECT_TRUE(UI::ReadBoolPreference(domain, "ShowServerReportID", true));
+
+  // The store's own boolean type, as a preference file written by hand or another tool holds it.
+  const std::string folder = hc::test::MakeTempSubdir("config/com.halcyra.booleans");
+  hc::test::WriteFileBytes(folder + "/preferences.json",
+                           R"({"On": {"type": "bool", "value": true}, "Off": {"type": "bool", "value": false},
+                               "Seven": {"type": "int32", "value": 7}, "Zero": {"type": "int32", "value": 0},
+                               "Text": {"type": "string", "value": "yes"}})");
+  const String booleans = "com.halcyra.booleans";
+  EXPECT_TRUE(UI::ReadBoolPreference(booleans, "On", false));
+  EXPECT_FALSE(UI::ReadBoolPreference(booleans, "Off", true));
+  EXPECT_TRUE(UI::ReadBoolPreference(booleans, "Seven", false));
+  EXPECT_FALSE(UI::ReadBoolPreference(booleans, "Zero", true));
+
+  preferences.SetBool("ShowServerReportID", true);
+  EXPECT_TRUE(UI::ReadBoolPreference(domain, "ShowServerReportID", false));
+}
+
+} // namespace

@@ -1,0 +1,496 @@
+"""What every end-to-end scenario of the reporter needs: its own virtual X server, loopback crash and
+update servers, private XDG folders, a crash report, and ways to find, read and drive windows.
+
+Windows and their children are found through the layout files the reporter packs, so the scenarios
+follow the layouts rather than fixed coordinates. Every wait is bounded.
+"""
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+from Xlib import X, Xatom, display as xdisplay
+
+SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+LAYOUT_DIR = os.path.join(SOURCE_DIR, "resources", "UI", "Layout")
+
+
+class ScenarioFailed(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise ScenarioFailed(message)
+
+
+def wait_for(predicate, timeout, what):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise ScenarioFailed("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def layout_rects(name):
+    """Child name -> (x, y, width, height) from resources/UI/Layout/<name>.layout."""
+    tree = ElementTree.parse(os.path.join(LAYOUT_DIR, name + ".layout"))
+    rects = {}
+    for child in tree.getroot():
+        if child.tag in ("Child", "NewChild") and child.get("X") is not None:
+            rects[child.get("Name")] = tuple(int(child.get(k)) for k in ("X", "Y", "Width", "Height"))
+    return rects
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
+class CrashServer:
+    """One loopback crash-server process; it records every connection's raw request."""
+
+    def __init__(self, executable, folder, mode="normal", versions=None, extra=()):
+        self.folder = folder
+        self.uploads = os.path.join(folder, "uploads")
+        self.raw = os.path.join(folder, "raw")
+        os.makedirs(folder, exist_ok=True)
+        arguments = [executable, "--host", "127.0.0.1", "--port", "0", "--store", self.uploads,
+                     "--raw-log", self.raw, "--mode", mode]
+        if versions is not None:
+            path = os.path.join(folder, "versions.txt")
+            with open(path, "w") as f:
+                f.write(versions)
+            arguments += ["--versions", path]
+        arguments += list(extra)
+        self.process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        line = self.process.stdout.readline()
+        match = re.match(r"listening on (\d+)", line)
+        if not match:
+            self.stop()
+            raise ScenarioFailed("crash server did not start: " + line)
+        self.port = int(match.group(1))
+        self.url = "http://127.0.0.1:%d" % self.port
+
+    def requests(self):
+        """The request lines received so far, e.g. ["POST /submit HTTP/1.1"]."""
+        lines = []
+        if not os.path.isdir(self.raw):
+            return lines
+        for name in sorted(os.listdir(self.raw)):
+            with open(os.path.join(self.raw, name), "rb") as f:
+                data = f.read()
+            for match in re.finditer(rb"(?:^|\r\n\r\n|\n)((?:GET|POST) [^\r\n]*)", data):
+                lines.append(match.group(1).decode("latin-1"))
+        return lines
+
+    def connections(self):
+        """The number of established TCP connections to this server (a stalled request never reaches
+        the raw log, which is written when the server answers)."""
+        count = 0
+        for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+            try:
+                with open(table) as f:
+                    next(f)
+                    for line in f:
+                        fields = line.split()
+                        local_port = int(fields[1].rsplit(":", 1)[1], 16)
+                        if local_port == self.port and fields[3] == "01":
+                            count += 1
+            except OSError:
+                continue
+        return count
+
+    def posts(self):
+        return [line for line in self.requests() if line.startswith("POST")]
+
+    def gets(self):
+        return [line for line in self.requests() if line.startswith("GET")]
+
+    def uploads_stored(self):
+        """One dict per stored upload, oldest first: crash id, fields and files (bytes)."""
+        result = []
+        if not os.path.isdir(self.uploads):
+            return result
+        # Crash IDs are random, so the order of arrival is the order the folders were stored in.
+        names = [name for name in os.listdir(self.uploads) if not name.startswith(".staging-")]
+        names.sort(key=lambda name: (os.stat(os.path.join(self.uploads, name)).st_mtime_ns, name))
+        for crash_id in names:
+            folder = os.path.join(self.uploads, crash_id)
+            entry = {"id": crash_id, "fields": {}, "files": {}}
+            for name in os.listdir(folder):
+                with open(os.path.join(folder, name), "rb") as f:
+                    data = f.read()
+                if name.startswith("field-"):
+                    entry["fields"][name[len("field-"):]] = data
+                elif name.startswith("file-") and not name.endswith(".meta"):
+                    entry["files"][name[len("file-"):]] = data
+            result.append(entry)
+        return result
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class VirtualDisplay:
+    """A private Xvfb of 1440 x 900 x 24 without a window manager."""
+
+    def __init__(self, folder):
+        self.process = None
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1440x900x24", "-nolisten", "tcp",
+             "-auth", "/dev/null"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        end = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < end:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.stop()
+            raise ScenarioFailed("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        self.x = xdisplay.Display(self.name)
+
+    def toplevels(self):
+        """(window, title) of every mapped, viewable child of the root."""
+        result = []
+        root = self.x.screen().root
+        for window in root.query_tree().children:
+            try:
+                attributes = window.get_attributes()
+                if attributes.map_state != X.IsViewable:
+                    continue
+                title = window.get_full_property(self.x.intern_atom("_NET_WM_NAME"), 0)
+                text = title.value.decode("utf-8", "replace") if title else (window.get_wm_name() or "")
+                if isinstance(text, bytes):
+                    text = text.decode("latin-1")
+                result.append((window, text))
+            except Exception:  # a window may vanish while we look
+                continue
+        return result
+
+    def find_window(self, title, timeout=20):
+        def look():
+            for window, text in self.toplevels():
+                if text == title:
+                    return window
+            return None
+        return wait_for(look, timeout, "window '%s'" % title)
+
+    def window_gone(self, title):
+        return all(text != title for _, text in self.toplevels())
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window in root coordinates."""
+        g = window.get_geometry()
+        origin = window.translate_coords(self.x.screen().root, 0, 0)
+        return -origin.x, -origin.y, g.width, g.height
+
+    def pixels(self, window, x, y, width, height):
+        """Rows of 0xRRGGBB values read back from the window."""
+        image = window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        rows = []
+        for row in range(height):
+            base = row * width * 4
+            rows.append([data[base + 4 * i] | (data[base + 4 * i + 1] << 8) | (data[base + 4 * i + 2] << 16)
+                         for i in range(width)])
+        return rows
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool"] + [str(a) for a in arguments], env=dict(os.environ, DISPLAY=self.name),
+                       check=True, timeout=20)
+
+    def click(self, window, point, button=1, modifiers=None):
+        x, y = point
+        if modifiers:
+            self.xdotool("mousemove", "--window", window.id, x, y, "keydown", modifiers, "click", button,
+                         "keyup", modifiers)
+        else:
+            self.xdotool("mousemove", "--window", window.id, x, y, "click", button)
+
+    def double_click(self, window, point):
+        x, y = point
+        self.xdotool("mousemove", "--window", window.id, x, y, "click", "--repeat", 2, "--delay", 60, 1)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", 5, text)
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+
+    def close_window(self, window):
+        """What a window manager does when its close button is pressed: WM_DELETE_WINDOW."""
+        from Xlib.protocol import event
+        protocols = self.x.intern_atom("WM_PROTOCOLS")
+        delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        message = event.ClientMessage(window=window, client_type=protocols,
+                                      data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message)
+        self.x.flush()
+
+    def clipboard_text(self):
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                                env=dict(os.environ, DISPLAY=self.name), timeout=10)
+        return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+
+    def set_clipboard_text(self, text):
+        """xclip owns the clipboard with the text (it stays in the background until another program
+        takes the clipboard or the display ends)."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
+                       env=dict(os.environ, DISPLAY=self.name), timeout=10, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def write_report(path, values):
+    """A crash-report file: key, length, value with its terminating zero byte, for each record."""
+    with open(path, "wb") as f:
+        for key, value in values.items():
+            data = (value.encode() if isinstance(value, str) else value) + b"\0"
+            f.write(key.encode() + b"\n" + str(len(data)).encode() + b"\n" + data + b"\n")
+
+
+def write_preferences(config_home, domain, values):
+    """values: key -> str | bool | int, stored with the preference store's own types."""
+    folder = os.path.join(config_home, domain)
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "preferences.json")
+    document = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            document = json.load(f)
+    for key, value in values.items():
+        if isinstance(value, bool):
+            document[key] = {"type": "bool", "value": value}
+        elif isinstance(value, int):
+            document[key] = {"type": "int32", "value": value}
+        else:
+            document[key] = {"type": "string", "value": value}
+    with open(path, "w") as f:
+        json.dump(document, f)
+
+
+def read_preferences(config_home, domain):
+    path = os.path.join(config_home, domain, "preferences.json")
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        return {key: entry.get("value") for key, entry in json.load(f).items()}
+
+
+class Run:
+    """One scenario's world: a folder, XDG homes, a display (optional), servers, the reporter."""
+
+    def __init__(self, reporter, server, fonts, with_display=True):
+        self.reporter = reporter
+        self.server_exe = server
+        self.folder = tempfile.mkdtemp(prefix="hc-e2e-")
+        self.config = os.path.join(self.folder, "config")
+        for sub in ("config", "data", "cache", "dumps", "apps"):
+            os.makedirs(os.path.join(self.folder, sub))
+        self.fonts = fonts
+        self.display = VirtualDisplay(self.folder) if with_display else None
+        self.servers = []
+        self.process = None
+        self.output = ""
+
+    def server(self, **options):
+        server = CrashServer(self.server_exe, os.path.join(self.folder, "server%d" % len(self.servers)), **options)
+        self.servers.append(server)
+        return server
+
+    def environment(self):
+        env = dict(os.environ)
+        for key in ("DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(key, None)
+        if self.display:
+            env["DISPLAY"] = self.display.name
+        env.update({
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_DATA_HOME": os.path.join(self.folder, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.folder, "cache"),
+            "FONTCONFIG_FILE": self.fonts,
+            "GDK_BACKEND": "x11", "GDK_SCALE": "1", "NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "memory",
+            "LANG": "C.UTF-8",
+        })
+        return env
+
+    def minidump(self, size, name="0a1b2c3d"):
+        data = bytes((i * 7 + 3) & 0xFF for i in range(size))
+        path = os.path.join(self.folder, "dumps", name + ".dmp")
+        with open(path, "wb") as f:
+            f.write(data)
+        return data
+
+    def report(self, crash_url, extra=None, name="crash.report"):
+        values = {
+            "BreakpadProduct": "Halcyra Test",
+            "BreakpadProductDisplay": "Halcyra Test Product",
+            "BreakpadVersion": "5.0",
+            "BreakpadURL": crash_url + "/submit",
+            "BreakpadProcessCrashTime": "1765700000",
+            "BreakpadProcStartTime": "1765690000",
+            "MinidumpDir": os.path.join(self.folder, "dumps"),
+            "MinidumpID": "0a1b2c3d",
+        }
+        values.update(extra or {})
+        path = os.path.join(self.folder, name)
+        write_report(path, {k: v for k, v in values.items() if v is not None})
+        return path
+
+    def start(self, *arguments):
+        self.process = subprocess.Popen([self.reporter] + list(arguments), env=self.environment(),
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+    def wait(self, timeout=30):
+        try:
+            self.output, _ = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.output, _ = self.process.communicate()
+            raise ScenarioFailed("the reporter did not exit; output:\n" + self.output)
+        return self.process.returncode
+
+    def main_window(self):
+        """The reporter's window once it has painted: its comments box (a native text view that joins
+        the window from an idle) shows white, so clicks and keys reach what the test aims at."""
+        window = self.display.find_window("Halcyra Crash Reporter")
+        x, y = centre(layout_rects("MainWindow")["Comments Box"])
+
+        def painted():
+            try:
+                return self.display.pixels(window, x, y, 1, 1)[0][0] == 0xFFFFFF
+            except Exception:  # not viewable yet
+                return False
+        wait_for(painted, 20, "the reporter window to paint")
+        time.sleep(0.2)
+        return window
+
+    def close(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for server in self.servers:
+            server.stop()
+        if self.display:
+            self.display.stop()
+        if os.environ.get("HC_KEEP_TEST_FILES") is None:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class ClipboardManager:
+    """A minimal clipboard manager on the virtual display: it owns CLIPBOARD_MANAGER, and when a program
+    asks it to SAVE_TARGETS before exiting, it fetches the clipboard's text, answers, and from then on
+    owns the clipboard itself and serves the text (as a desktop's manager does)."""
+
+    def __init__(self, display_name):
+        import threading
+        self.x = xdisplay.Display(display_name)
+        self.window = self.x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        atom = self.x.intern_atom
+        self.CLIPBOARD = atom("CLIPBOARD")
+        self.MANAGER = atom("CLIPBOARD_MANAGER")
+        self.SAVE_TARGETS = atom("SAVE_TARGETS")
+        self.TARGETS = atom("TARGETS")
+        self.UTF8 = atom("UTF8_STRING")
+        self.PROPERTY = atom("HC_CLIPBOARD_MANAGER_DATA")
+        self.text = None
+        self.saved = threading.Event()
+        self.window.set_selection_owner(self.MANAGER, X.CurrentTime)
+        self.x.sync()
+        self.running = True
+        self.thread = threading.Thread(target=self._loop, daemon=True)
+        self.thread.start()
+
+    def _notify(self, request, property_atom):
+        from Xlib.protocol import event
+        reply = event.SelectionNotify(time=request.time, requestor=request.requestor, selection=request.selection,
+                                      target=request.target, property=property_atom)
+        request.requestor.send_event(reply)
+
+    def _fetch_text(self):
+        """Asks the clipboard's owner for UTF8_STRING and waits (bounded) for the answer."""
+        self.window.convert_selection(self.CLIPBOARD, self.UTF8, self.PROPERTY, X.CurrentTime)
+        self.x.flush()
+        end = time.monotonic() + 5
+        while time.monotonic() < end:
+            if self.x.pending_events():
+                e = self.x.next_event()
+                if e.type == X.SelectionNotify and e.selection == self.CLIPBOARD:
+                    if e.property == X.NONE:
+                        return None
+                    value = self.window.get_full_property(self.PROPERTY, X.AnyPropertyType)
+                    return value.value if value else None
+                self._handle(e)
+            else:
+                time.sleep(0.01)
+        return None
+
+    def _handle(self, e):
+        if e.type != X.SelectionRequest:
+            return
+        if e.selection == self.MANAGER and e.target == self.SAVE_TARGETS:
+            text = self._fetch_text()
+            if text is not None:
+                self.text = text if isinstance(text, bytes) else bytes(text)
+                self.window.set_selection_owner(self.CLIPBOARD, X.CurrentTime)
+                self.saved.set()
+            self._notify(e, e.property if text is not None else X.NONE)
+        elif e.selection == self.CLIPBOARD and self.text is not None:
+            if e.target == self.TARGETS:
+                e.requestor.change_property(e.property, Xatom.ATOM, 32, [self.TARGETS, self.UTF8, Xatom.STRING])
+                self._notify(e, e.property)
+            elif e.target in (self.UTF8, Xatom.STRING):
+                e.requestor.change_property(e.property, e.target, 8, self.text)
+                self._notify(e, e.property)
+            else:
+                self._notify(e, X.NONE)
+        else:
+            self._notify(e, X.NONE)
+        self.x.flush()
+
+    def _loop(self):
+        while self.running:
+            try:
+                if self.x.pending_events():
+                    self._handle(self.x.next_event())
+                else:
+                    time.sleep(0.01)
+            except Exception:  # the display went away
+                return
+
+    def stop(self):
+        self.running = False
+        self.thread.join(2)
+        try:
+            self.x.close()
+        except Exception:
+            pass

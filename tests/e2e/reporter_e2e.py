@@ -1,0 +1,493 @@
+#!/usr/bin/python3
+"""End-to-end scenarios of the crash reporter: the real program, a virtual display, loopback servers.
+
+usage: reporter_e2e.py --list | --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
+Each scenario runs in its own world (harness.Run) and fails with a message; the exit code is the
+number of failed scenarios.
+"""
+import argparse
+import os
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import ScenarioFailed, check, centre, layout_rects, wait_for  # noqa: E402
+
+MAIN = layout_rects("MainWindow")
+RESULTS = layout_rects("ResultsWindow")
+TITLE_RESULTS = "Crash Submission Results"
+APP_DOMAIN = "com.halcyra.crashreporter"
+UPDATER_DOMAIN = "com.halcyra.updater"
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+OPTIONS = None
+SCENARIOS = {}
+
+
+def scenario(function):
+    SCENARIOS[function.__name__] = function
+    return function
+
+
+def new_run(with_display=True):
+    return harness.Run(OPTIONS.reporter, OPTIONS.server, OPTIONS.fonts, with_display)
+
+
+def finish(run, expected=0, timeout=30):
+    code = run.wait(timeout)
+    for mark in SANITIZER_MARKS:
+        check(mark not in run.output, "sanitizer report:\n" + run.output)
+    check(code == expected, "exit code %s, expected %s; output:\n%s" % (code, expected, run.output))
+
+
+def type_comment(run, window, text, pasted=""):
+    """Types the text into the comments box, then pastes the rest: xdotool types characters outside
+    the keyboard map by remapping keys on the fly, which races with the program reading its keys."""
+    run.display.click(window, centre(MAIN["Comments Box"]))
+    time.sleep(0.3)
+    run.display.type_text(text)
+    if pasted:
+        run.display.set_clipboard_text(pasted)
+        run.display.key("ctrl+v")
+        time.sleep(0.3)
+
+
+def set_email(run, window, text):
+    """Edits the e-mail field in place: select all, type (or erase), Return."""
+    run.display.click(window, centre(MAIN["Email Edit"]))
+    time.sleep(0.4)
+    run.display.key("ctrl+a")
+    if text:
+        run.display.type_text(text)
+    else:
+        run.display.key("BackSpace")
+    run.display.key("Return")
+    time.sleep(0.3)
+
+
+def press_send(run, window, alt=False):
+    run.display.click(window, centre(MAIN["Submit Button"]), modifiers="alt" if alt else None)
+
+
+def wait_results(run):
+    return run.display.find_window(TITLE_RESULTS, timeout=20)
+
+
+def minidump_of(run, upload):
+    check("upload_file_minidump" in upload["files"], "no minidump part in the upload")
+    return upload["files"]["upload_file_minidump"]
+
+
+# ---- sending ----------------------------------------------------------------------------------------
+
+@scenario
+def send_with_comment_and_email():
+    run = new_run()
+    try:
+        # The reply trickles in slowly, so the hidden window can be seen while the upload runs.
+        server = run.server(mode="trickle", extra=("--trickle-delay-ms", "400", "--trickle-bytes", "4"))
+        dump = run.minidump(4096)
+        report = run.report(server.url)
+        run.start(report)
+        window = run.main_window()
+        type_comment(run, window, "It crashed while saving. ", pasted="Ünïcödé too.")
+        set_email(run, window, "user@example.com")
+        press_send(run, window)
+        wait_for(lambda: run.display.window_gone("Halcyra Crash Reporter"), 10, "the window to hide")
+        check(run.process.poll() is None, "the reporter quit before the upload ended")
+        finish(run)
+        uploads = server.uploads_stored()
+        check(len(server.posts()) == 1 and len(uploads) == 1, "expected one POST, got %s" % server.posts())
+        fields = uploads[0]["fields"]
+        check(fields.get("Comments") == "It crashed while saving. Ünïcödé too.".encode(), "comments %r" % fields)
+        check(fields.get("Email") == b"user@example.com", "email %r" % fields.get("Email"))
+        check(fields.get("ProductName") == b"Halcyra Test" and fields.get("Version") == b"5.0", "fields %r" % fields)
+        # Nothing beyond the report's own fields and the user's: no empty server parameters.
+        check(set(fields) == {"CrashTime", "StartupTime", "Version", "ProductName", "Comments", "Email"},
+              "fields sent: %s" % sorted(fields))
+        check(minidump_of(run, uploads[0]) == dump, "the minidump differs")
+        check(not os.path.exists(report), "the report file is still there")
+        check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "the minidump was deleted")
+        preferences = harness.read_preferences(run.config, APP_DOMAIN)
+        check(preferences.get("UserEmail") == "user@example.com", "UserEmail not stored")
+        machine_id = preferences.get("CrashReportMachineID") or ""
+        check(len(machine_id) == 36 and machine_id.count("-") == 4, "machine ID %r" % machine_id)
+
+        # The next run offers the stored address and sends it without typing.
+        report = run.report(server.url)
+        run.start(report)
+        press_send(run, run.main_window())
+        finish(run)
+        check(server.uploads_stored()[-1]["fields"].get("Email") == b"user@example.com", "stored email not sent")
+
+        # Emptying the field forgets the address and sends none.
+        report = run.report(server.url)
+        run.start(report)
+        window = run.main_window()
+        set_email(run, window, "")
+        press_send(run, window)
+        finish(run)
+        check("Email" not in server.uploads_stored()[-1]["fields"], "an emptied field still sent an Email")
+        check("UserEmail" not in harness.read_preferences(run.config, APP_DOMAIN), "UserEmail not removed")
+        check(harness.read_preferences(run.config, APP_DOMAIN).get("CrashReportMachineID") == machine_id,
+              "the machine ID changed")
+    finally:
+        run.close()
+
+
+@scenario
+def double_click_on_send_posts_once():
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(1000)
+        run.start(run.report(server.url))
+        window = run.main_window()
+        run.display.double_click(window, centre(MAIN["Submit Button"]))
+        finish(run)
+        check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
+    finally:
+        run.close()
+
+
+@scenario
+def minidump_sizes():
+    for size, sent in ((None, False), (0, False), (2000000, False), (1999999, True)):
+        run = new_run()
+        try:
+            server = run.server()
+            harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+            dump = run.minidump(size) if size is not None else None
+            report = run.report(server.url)
+            run.start(report)
+            press_send(run, run.main_window())
+            if sent:
+                results = wait_results(run)
+                run.display.click(results, centre(RESULTS["Quit Button"]))
+            finish(run)
+            posts = server.posts()
+            if sent:
+                uploads = server.uploads_stored()
+                check(len(posts) == 1 and minidump_of(run, uploads[0]) == dump, "size %s: not sent whole" % size)
+            else:
+                check(not posts, "size %s: something was sent" % size)
+                check(run.display.window_gone(TITLE_RESULTS), "size %s: a dialog appeared" % size)
+            check(not os.path.exists(report), "size %s: report kept" % size)
+        finally:
+            run.close()
+
+
+# ---- results dialog ---------------------------------------------------------------------------------
+
+def check_results_dialog(run, server, expect_copy=True):
+    results = wait_results(run)
+    x, y, width, height = run.display.geometry(results)
+    check((width, height) == (446, 271), "results dialog is %dx%d" % (width, height))
+    check((x, y) == ((1440 - 446) // 2, (900 - 271) // 2), "results dialog at %d,%d" % (x, y))
+    return results
+
+
+def compare_with_offscreen(run, results, crash_id, message):
+    """The dialog's pixels equal an offscreen rendering of the results window."""
+    if not OPTIONS.render:
+        return
+    import subprocess
+    out = os.path.join(run.folder, "expected.rgb")
+    subprocess.run([OPTIONS.render, crash_id, message, out], check=True, env=run.environment(), timeout=60)
+    with open(out, "rb") as f:
+        expected = f.read()
+    time.sleep(0.5)
+    rows = run.display.pixels(results, 0, 0, 446, 271)
+    differing = 0
+    for y, row in enumerate(rows):
+        for x, value in enumerate(row):
+            i = (y * 446 + x) * 3
+            if value != (expected[i] << 16 | expected[i + 1] << 8 | expected[i + 2]):
+                differing += 1
+    check(differing == 0, "%d pixels of the dialog differ from the offscreen rendering" % differing)
+
+
+@scenario
+def alt_send_shows_results_and_copies_id():
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(2048)
+        run.start(run.report(server.url))
+        press_send(run, run.main_window(), alt=True)
+        results = check_results_dialog(run, server)
+        crash_id = server.uploads_stored()[0]["id"]
+        compare_with_offscreen(run, results, crash_id, "")
+        run.display.click(results, centre(RESULTS["Copy Button"]))
+        wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
+        run.display.click(results, centre(RESULTS["Quit Button"]))
+        finish(run)
+    finally:
+        run.close()
+
+
+@scenario
+def copied_id_outlives_the_reporter():
+    """With a clipboard manager on the desktop, the copied crash ID is still there after the exit."""
+    run = new_run()
+    manager = harness.ClipboardManager(run.display.name)
+    try:
+        server = run.server()
+        run.minidump(2048)
+        run.start(run.report(server.url))
+        press_send(run, run.main_window(), alt=True)
+        results = wait_results(run)
+        crash_id = server.uploads_stored()[0]["id"]
+        run.display.click(results, centre(RESULTS["Copy Button"]))
+        wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
+        run.display.click(results, centre(RESULTS["Quit Button"]))
+        finish(run)
+        check(manager.saved.is_set(), "the reporter did not hand the clipboard to the manager")
+        check(run.display.clipboard_text() == crash_id, "after the exit the clipboard holds %r"
+              % run.display.clipboard_text())
+    finally:
+        manager.stop()
+        run.close()
+
+
+@scenario
+def preference_shows_results():
+    run = new_run()
+    try:
+        server = run.server()
+        harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+        run.minidump(2048)
+        run.start(run.report(server.url))
+        press_send(run, run.main_window())
+        results = check_results_dialog(run, server)
+        # Closing the dialog's window ends it as Quit does.
+        run.display.close_window(results)
+        finish(run)
+        check(len(server.posts()) == 1, "expected one POST")
+    finally:
+        run.close()
+
+
+@scenario
+def refused_connection_shows_error_without_copy():
+    run = new_run()
+    try:
+        harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+        run.minidump(2048)
+        run.start(run.report("http://127.0.0.1:9"))
+        press_send(run, run.main_window())
+        results = check_results_dialog(run, None)
+        # The copy button is hidden: its place shows the window's background only.
+        x, y, w, h = RESULTS["Copy Button"]
+        rows = run.display.pixels(results, x, y, w, h)
+        check(len({value for row in rows for value in row}) == 1, "the copy button is visible")
+        run.display.click(results, centre(RESULTS["Quit Button"]))
+        finish(run)
+    finally:
+        run.close()
+
+
+# ---- leaving without sending -----------------------------------------------------------------------
+
+def stalled_update_run():
+    run = new_run()
+    crash = run.server()
+    updates = run.server(mode="stall")
+    harness.write_preferences(run.config, UPDATER_DOMAIN, {"UpdateServer": updates.url})
+    run.minidump(100)
+    report = run.report(crash.url, {"BreakpadServerParameterPrefix_REFCON_ID": "4711"})
+    return run, crash, updates, report
+
+
+@scenario
+def leave_without_sending():
+    for way in ("ignore", "close", "ctrl+q"):
+        run, crash, updates, report = stalled_update_run()
+        try:
+            run.start(report)
+            window = run.main_window()
+            wait_for(lambda: updates.connections() > 0, 10, "the update check")
+            started = time.monotonic()
+            if way == "ignore":
+                run.display.click(window, centre(MAIN["Ignore Button"]))
+            elif way == "close":
+                run.display.close_window(window)
+            else:
+                run.display.click(window, centre(MAIN["Describe prompt text"]))
+                run.display.key("ctrl+q")
+            finish(run, timeout=10)
+            check(time.monotonic() - started < 2.5, "%s: exit took %.1f s" % (way, time.monotonic() - started))
+            check(not crash.posts(), "%s: something was sent" % way)
+            check(not os.path.exists(report), "%s: report kept" % way)
+        finally:
+            run.close()
+
+
+@scenario
+def linked_report_loses_only_the_link():
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(100)
+        target = run.report(server.url)
+        link = os.path.join(run.folder, "link.report")
+        os.symlink(target, link)
+        run.start(link)
+        run.display.click(run.main_window(), centre(MAIN["Ignore Button"]))
+        finish(run)
+        check(not os.path.lexists(link), "the link is still there")
+        check(os.path.exists(target), "the link's target was deleted")
+    finally:
+        run.close()
+
+
+@scenario
+def refused_starts():
+    run = new_run()
+    try:
+        # No argument.
+        run.start()
+        finish(run, expected=1)
+        # A path that does not exist.
+        run.start(os.path.join(run.folder, "missing.report"))
+        finish(run, expected=1)
+        # A folder is never read nor removed.
+        folder = os.path.join(run.folder, "a-folder")
+        os.mkdir(folder)
+        run.start(folder)
+        finish(run, expected=1)
+        check(os.path.isdir(folder), "the folder was removed")
+        # A FIFO is never opened (the read would block) nor removed.
+        fifo = os.path.join(run.folder, "a-fifo")
+        os.mkfifo(fifo)
+        run.start(fifo)
+        finish(run, expected=1, timeout=10)
+        check(os.path.exists(fifo), "the FIFO was removed")
+        # A report whose record claims more bytes than the file holds is unreadable, and deleted.
+        broken = os.path.join(run.folder, "broken.report")
+        with open(broken, "wb") as f:
+            f.write(b"BreakpadProduct\n4000\nshort\n")
+        run.start(broken)
+        finish(run, expected=1)
+        check(not os.path.exists(broken), "the unreadable report was kept")
+        check(run.display.window_gone("Halcyra Crash Reporter"), "a window appeared")
+    finally:
+        run.close()
+    run = new_run(with_display=False)
+    try:
+        report = run.report("http://127.0.0.1:9")
+        run.start(report)
+        finish(run, expected=1)
+        check(os.path.exists(report), "without a display the report was touched")
+    finally:
+        run.close()
+
+
+# ---- update notice ----------------------------------------------------------------------------------
+
+def install_url_handler(run):
+    """A .desktop handler for http and https that writes the URL it is given into a file."""
+    target = os.path.join(run.folder, "opened-url")
+    applications = os.path.join(run.folder, "data", "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "hc-test-url.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
+                "Exec=/bin/sh -c 'printf %%%%s \"$1\" > %s' sh %%u\n"
+                "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % target)
+    with open(os.path.join(run.config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/http=hc-test-url.desktop\n"
+                "x-scheme-handler/https=hc-test-url.desktop\n")
+    return target
+
+
+def notice_pixels(run, window, colour):
+    rows = run.display.pixels(window, 0, 180, 446, 50)
+    return sum(1 for row in rows for value in row if value == colour)
+
+
+@scenario
+def update_notice_and_link():
+    run = new_run()
+    try:
+        versions = ("Halcyra Test|5.1|https://example.com/other-edition|4711|Other\n"
+                    "Halcyra Test|5.2|https://example.com/chosen%20one|4711|Studio\n")
+        server = run.server(versions=versions)
+        harness.write_preferences(run.config, UPDATER_DOMAIN, {
+            "UpdateServer": server.url, "InstalledProducts/Halcyra Test/CurrentVersion": "5.0"})
+        target = install_url_handler(run)
+        run.minidump(512)
+        run.start(run.report(server.url, {"BreakpadServerParameterPrefix_REFCON_ID": "4711",
+                                          "BreakpadServerParameterPrefix_LICENSE_TYPE": "Studio"}))
+        window = run.main_window()
+        wait_for(lambda: notice_pixels(run, window, 0xC80000) > 20, 15, "the red update notice")
+        wait_for(lambda: notice_pixels(run, window, 0x0000FF) > 10, 5, "the blue download link")
+        # The link sits on the second notice line, after "Update Explanation2".
+        rows = run.display.pixels(window, 0, 180, 446, 50)
+        blue = [(x, y + 180) for y, row in enumerate(rows) for x, value in enumerate(row) if value == 0x0000FF]
+        link = (sum(p[0] for p in blue) // len(blue), sum(p[1] for p in blue) // len(blue))
+        run.display.click(window, link)
+        wait_for(lambda: os.path.exists(target) and open(target).read(), 10, "the URL handler")
+        with open(target) as f:
+            opened = f.read()
+        check(opened == "https://example.com/chosen%20one", "opened %r" % opened)
+        press_send(run, window)
+        finish(run)
+        check(len(server.posts()) == 1, "Send after the notice sent %s" % server.posts())
+    finally:
+        run.close()
+
+
+@scenario
+def no_update_check_without_number():
+    for refcon in (None, "abc"):
+        run = new_run()
+        try:
+            server = run.server(versions="Halcyra Test|5.2|https://example.com/x|4711|\n")
+            harness.write_preferences(run.config, UPDATER_DOMAIN, {"UpdateServer": server.url})
+            run.minidump(10)
+            run.start(run.report(server.url, {"BreakpadServerParameterPrefix_REFCON_ID": refcon}))
+            window = run.main_window()
+            time.sleep(1.5)
+            run.display.click(window, centre(MAIN["Ignore Button"]))
+            finish(run)
+            check(not server.gets(), "REFCON_ID %r: the update server was asked" % refcon)
+        finally:
+            run.close()
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--list", action="store_true", help="print the scenario names and stop")
+    parser.add_argument("--reporter")
+    parser.add_argument("--server")
+    parser.add_argument("--fonts")
+    parser.add_argument("--render")
+    parser.add_argument("scenarios", nargs="*")
+    OPTIONS = parser.parse_args()
+    if OPTIONS.list:
+        print("\n".join(sorted(SCENARIOS)))
+        return 0
+    for required in ("reporter", "server", "fonts"):
+        if not getattr(OPTIONS, required):
+            parser.error("--%s is required" % required)
+    OPTIONS.fonts = os.path.abspath(OPTIONS.fonts)
+    names = OPTIONS.scenarios or sorted(SCENARIOS)
+    failed = 0
+    for name in names:
+        started = time.monotonic()
+        try:
+            SCENARIOS[name]()
+            print("ok   %s (%.1f s)" % (name, time.monotonic() - started))
+        except Exception as error:  # every failure is reported, the others still run
+            failed += 1
+            print("FAIL %s: %s" % (name, error))
+            if not isinstance(error, ScenarioFailed):
+                traceback.print_exc()
+    return failed
+
+
+if __name__ == "__main__":
+    sys.exit(main())

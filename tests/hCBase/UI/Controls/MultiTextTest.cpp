@@ -1,0 +1,188 @@
+#include "ControlTest.h"
+
+#include "UI/Controls/MultiText.h"
+#include "UI/Controls/Text.h"
+#include "UI/Text/Font.h"
+
+#include <string>
+
+namespace {
+
+class MultiTextTest : public hc::test::ControlTest
+{
+protected:
+  UI::MultiText* Make(const String& text, bool fitToText = false, int alignment = 0, bool whenVisible = false,
+                      UI::Window* parent = nullptr)
+  {
+    return new UI::MultiText(m_pFrame.get(), parent, String("Multi"), text, checked_value<unsigned int>(), fitToText,
+                             alignment, 0, checked_value<unsigned int>(0xFF000000u), whenVisible);
+  }
+
+  int Width(const char* text) { return Font0().GetStringWidth(String(text)); }
+};
+
+TEST_F(MultiTextTest, LineFeedsGiveLinesOneFontHeightApart)
+{
+  UI::MultiText* multi = Make(String("a\n\nb"));
+  ASSERT_EQ(multi->GetLineCount(), 3u);
+  const int height = Font0().GetHeight();
+  const char* expected[] = { "a", "", "b" };
+  for (size_t i = 0; i < 3; ++i) {
+    UI::Text* line = multi->GetLine(i);
+    EXPECT_STREQ(line->GetText().c_str(), expected[i]);
+    EXPECT_EQ(line->m_rect.top, static_cast<int>(i) * height);
+    EXPECT_EQ(line->GetName(), String("Text %1").Arg(static_cast<unsigned int>(i)));
+    EXPECT_EQ(line->m_layoutMode, 4);
+    EXPECT_EQ(line->m_uColor, 0xFF000000u);
+  }
+  multi->SetLineSpacing(4);
+  EXPECT_EQ(multi->GetLine(2)->m_rect.top, 2 * (height + 4));
+  EXPECT_EQ(multi->GetLineSpacing(), 4);
+}
+
+TEST_F(MultiTextTest, AlignmentsPlaceEachLine)
+{
+  const String text("ab\tcd ef gh ij kl mn op");
+  for (int alignment : { 0, 1, 2, 7 }) {
+    SCOPED_TRACE("alignment " + std::to_string(alignment));
+    UI::MultiText* multi = Make(text, false, alignment);
+    multi->SetRect(0, 0, 60, 100);
+    ASSERT_GE(multi->GetLineCount(), 2u);
+    const int indent = Width("ab");
+    for (size_t i = 0; i < multi->GetLineCount(); ++i) {
+      UI::Text* line = multi->GetLine(i);
+      const int offset = i == 0 ? 0 : indent;
+      int x = offset;
+      if (alignment == 1)
+        x = 60 / 2 - line->GetWidth() / 2;
+      else if (alignment == 2)
+        x = 60 - line->GetWidth() + offset;
+      EXPECT_EQ(line->m_rect.left, x) << "line " << i;
+      EXPECT_LE(line->GetWidth(), 60);
+    }
+    delete multi;
+  }
+}
+
+TEST_F(MultiTextTest, FitToTextSizesTheWindowToItsLines)
+{
+  UI::MultiText* multi = Make(String("Short\nA somewhat longer line"), true);
+  ASSERT_EQ(multi->GetLineCount(), 2u);
+  EXPECT_EQ(multi->GetWidth(), Width("A somewhat longer line"));
+  EXPECT_EQ(multi->GetHeight(), 2 * Font0().GetHeight());
+  multi->FitWidthToLines(checked_value<unsigned int>(0));
+  EXPECT_EQ(multi->GetWidth(), Width("Short"));
+  multi->FitWidthToLines(checked_value<unsigned int>(5));
+  EXPECT_EQ(multi->GetWidth(), Width("Short"));
+  multi->SetLineSpacing(-3);
+  multi->FitHeightToLines();
+  EXPECT_EQ(multi->GetHeight(), 2 * Font0().GetHeight() - 3);
+  multi->FitHeightToLines(checked_value<unsigned int>(4));
+  EXPECT_EQ(multi->GetHeight(), 4 * Font0().GetHeight() - 9);
+}
+
+TEST_F(MultiTextTest, SizeAndSetterChangesLayOutAgain)
+{
+  UI::MultiText* multi = Make(String("one two three four five six"));
+  multi->SetRect(0, 0, 200, 40);
+  EXPECT_EQ(multi->GetLineCount(), 1u);
+  // A new layout makes new line windows: the old ones are gone.
+  boost::weak_ptr<void> before = multi->GetLine(0)->GetTrackingToken();
+  multi->SetRect(0, 0, 200, 41);
+  EXPECT_TRUE(before.expired());
+  multi->SetRect(0, 0, 40, 41);
+  EXPECT_GT(multi->GetLineCount(), 2u);
+  before = multi->GetLine(0)->GetTrackingToken();
+  multi->SetText(String("one two three four five six"));
+  multi->SetAlignment(0);
+  multi->SetFont(checked_value<unsigned int>());
+  EXPECT_FALSE(before.expired());
+  multi->SetFont(checked_value<unsigned int>(0));
+  EXPECT_TRUE(before.expired());
+}
+
+TEST_F(MultiTextTest, LinesAreBuiltLazilyWhileHidden)
+{
+  UI::Window* parent = new UI::Window(m_pFrame.get(), nullptr, String("Parent"));
+  parent->SetRect(0, 0, 200, 100);
+  parent->Hide();
+  UI::MultiText* multi = Make(String("lazy\nlines"), false, 0, true, parent);
+  EXPECT_EQ(multi->GetLineCount(), 0u);
+  multi->SetText(String("lazy\nlines\nhere"));
+  EXPECT_EQ(multi->GetLineCount(), 0u);
+  parent->Show();
+  Paint();
+  ASSERT_EQ(multi->GetLineCount(), 3u);
+  EXPECT_STREQ(multi->GetLine(2)->GetText().c_str(), "here");
+}
+
+TEST_F(MultiTextTest, PaintsItsLinesAndDiesCleanly)
+{
+  UI::Window* parent = new UI::Window(m_pFrame.get(), nullptr, String("Parent"));
+  parent->SetRect(0, 0, 200, 100);
+  UI::MultiText* multi = Make(String("Paint me\nplease"), false, 0, false, parent);
+  multi->SetColor(0xFFFFFFFFu);
+  multi->SetRect(5, 5, 150, 60);
+  auto painted = Paint();
+  int lit = 0;
+  for (int y = 5; y < 65; ++y)
+    for (int x = 5; x < 155; ++x)
+      lit += (PixelAt(*painted, x, y) & 0xFF) > 128;
+  EXPECT_GT(lit, 20);
+  EXPECT_EQ(multi->GetLine(1)->m_uColor, 0xFFFFFFFFu);
+  multi->SetAlpha(100);
+  EXPECT_EQ(multi->GetLine(0)->m_uAlpha, 100);
+  multi->SetPreRendered(true);
+  EXPECT_TRUE(multi->GetLine(0)->IsPreRendered());
+  // The parent deletes the multi-line text, which deletes its lines (under the sanitizers, cleanly).
+  delete parent;
+  Paint();
+}
+
+TEST_F(MultiTextTest, EmptyLabelThenTwoLinesShowsBoth)
+{
+  UI::MultiText* multi = Make(String(""));
+  ASSERT_EQ(multi->GetLineCount(), 1u);
+  multi->FitWidthToLines();
+  EXPECT_EQ(multi->GetWidth(), 0);
+  multi->SetText(String("first\nsecond"));
+  ASSERT_EQ(multi->GetLineCount(), 2u);
+  EXPECT_STREQ(multi->GetLine(0)->GetText().c_str(), "first");
+  EXPECT_STREQ(multi->GetLine(1)->GetText().c_str(), "second");
+}
+
+TEST_F(MultiTextTest, SignalsOnPresses)
+{
+  UI::MultiText* multi = Make(String("click"));
+  multi->SetRect(0, 0, 100, 30);
+  multi->SetEnabled(true);
+  hc::test::SignalLog log;
+  multi->m_clicked.Connect(log.Recorder("clicked"));
+  multi->m_doubleClicked.Connect(log.Recorder("double"));
+  EXPECT_TRUE(Mouse(UI::kMouseLeftDown, 5, 5));
+  EXPECT_TRUE(Mouse(UI::kMouseLeftDblClk, 5, 5));
+  EXPECT_EQ(log.Joined(), "clicked,double");
+}
+
+} // namespace
+
+namespace {
+
+// The line windows take the widths the breaker computed; they must be the font's own.
+TEST_F(MultiTextTest, LineWidthsAreTheFontsWidths)
+{
+  const String text("AVAST ye! To Tahiti, \xC3\xA9t\xC3\xA9 \xE2\x82\xAC 1,234.56 \"quoted\" Wolf\ttab-indented "
+                    "continuation lines keep going; ff fi fl LT Ty Yo.\nNext paragraph \xE4\xB8\xAD\xE6\x96\x87 text.");
+  for (int width : { 37, 80, 155 }) {
+    UI::MultiText* multi = Make(text);
+    multi->SetRect(0, 0, width, 200);
+    ASSERT_GT(multi->GetLineCount(), 2u);
+    for (size_t i = 0; i < multi->GetLineCount(); ++i) {
+      UI::Text* line = multi->GetLine(i);
+      EXPECT_EQ(line->GetWidth(), Font0().GetStringWidth(line->GetText())) << line->GetText().c_str();
+    }
+    delete multi;
+  }
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "UI/Cursor.h"
 
+#include <map>
+
 namespace UI {
 
 namespace {
@@ -19,6 +21,13 @@ std::shared_ptr<CustomCursorResource>& CustomSlot(int slot)
 {
   static std::shared_ptr<CustomCursorResource> slots[kCustomSlots];
   return slots[slot];
+}
+
+// Named cursors made from callers' planes, by name, kept until exit.
+std::map<String, std::shared_ptr<CustomCursorResource>>& NamedCursors()
+{
+  static std::map<String, std::shared_ptr<CustomCursorResource>> named;
+  return named;
 }
 
 bool IsStandard(int type)
@@ -104,6 +113,26 @@ Cursor::Cursor(const String& name, std::shared_ptr<CustomCursorResource> resourc
 {
 }
 
+Cursor::Cursor(const String& name, int width, int height, const Point& hotSpot, const uint8_t* firstPlane,
+               const uint8_t* secondPlane, int variant)
+  : m_cursorType(kNamedCustom)
+  , m_name(name)
+  , m_variant(variant)
+{
+  if (!g_pPlatform)
+    return;
+  std::shared_ptr<CustomCursorResource>& resource = NamedCursors()[name];
+  if (!resource)
+    resource = g_pPlatform->CreateCursorFromBits(width, height, hotSpot, firstPlane, secondPlane);
+  if (!resource)
+  {
+    NamedCursors().erase(name);
+    *this = Cursor();
+    return;
+  }
+  m_pCustomCursor = resource;
+}
+
 bool Cursor::operator==(const Cursor& other) const
 {
   if (m_cursorType != other.m_cursorType || m_variant != other.m_variant)
@@ -137,6 +166,7 @@ void Cursor::SetPlatform(CursorPlatform* platform)
   CurrentCursor() = Cursor();
   for (int slot = 0; slot < kCustomSlots; ++slot)
     CustomSlot(slot).reset();
+  NamedCursors().clear();
 }
 
 CursorPlatform* Cursor::GetPlatform()

@@ -3,6 +3,7 @@
 #include "Util/Point.h"
 #include "Util/String.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace UI {
@@ -31,6 +32,14 @@ public:
   // the kind takes them), or null when it cannot be made (the cursor then falls back to the arrow).
   // Asked at most once per image and process. A platform that shows no images answers a bare resource.
   virtual std::shared_ptr<CustomCursorResource> CreateCustomCursor(int kind, int variant)
+  {
+    return std::make_shared<CustomCursorResource>();
+  }
+  // The native cursor of a caller's pair of 1-bit planes (width / 8 bytes a row, rows from the top; in
+  // the first plane a set bit is transparent, in the second a set bit is white), or null.
+  virtual std::shared_ptr<CustomCursorResource> CreateCursorFromBits(int width, int height, const Point& hotSpot,
+                                                                     const uint8_t* firstPlane,
+                                                                     const uint8_t* secondPlane)
   {
     return std::make_shared<CustomCursorResource>();
   }
@@ -72,6 +81,11 @@ public:
   // the hand of kind 17 but keep their kind and variant.
   explicit Cursor(int type, int variant = 0);
   Cursor(const String& name, std::shared_ptr<CustomCursorResource> resource);
+  // A named cursor from the caller's planes, made once per name and process (the first planes given
+  // for a name win); the variant is kept but draws no badge. Without a native cursor in the end it is
+  // the arrow.
+  Cursor(const String& name, int width, int height, const Point& hotSpot, const uint8_t* firstPlane,
+         const uint8_t* secondPlane, int variant);
 
   bool operator==(const Cursor& other) const;
   bool operator!=(const Cursor& other) const { return !(*this == other); }

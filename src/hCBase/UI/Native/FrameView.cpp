@@ -10,6 +10,7 @@
 #include "UI/Keyboard.h"
 #include "UI/MouseEventType.h"
 #include "UI/Native/FrameInput.h"
+#include "UI/Native/NativeCursors.h"
 
 #include <gtk/gtk.h>
 
@@ -110,6 +111,8 @@ FrameView::FrameView(HostWindow* host, bool embedded)
 
 FrameView::~FrameView()
 {
+  if (m_pPaintedSurface)
+    cairo_surface_destroy(m_pPaintedSurface);
   CancelPendingDragExit();
   if (g_pViewUnderPointer == this)
     g_pViewUnderPointer = nullptr;
@@ -160,15 +163,23 @@ bool FrameView::OnDraw(cairo_t* cr)
   // Drawing may have closed the window; the buffer then belongs to nobody we still know.
   if (!m_pHost)
     return FALSE;
-  boost::shared_ptr<DIBSection> pSurface = pContext->GetDIBSection();
-  if (cairo_surface_t* pImage = pSurface ? pSurface->CreateCGImage() : nullptr)
+  boost::shared_ptr<DIBSection> pSection = pContext->GetDIBSection();
+  if (pSection != m_pPaintedSection)
   {
+    if (m_pPaintedSurface)
+      cairo_surface_destroy(m_pPaintedSurface);
+    m_pPaintedSurface = pSection ? pSection->CreateCGImage() : nullptr;
+    m_pPaintedSection = m_pPaintedSurface ? pSection : boost::shared_ptr<DIBSection>();
+  }
+  if (m_pPaintedSurface)
+  {
+    // The frame wrote the pixels behind cairo's back.
+    cairo_surface_mark_dirty(m_pPaintedSurface);
     // GTK has clipped the context to the area being drawn; the buffer is opaque.
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, pImage, 0, 0);
+    cairo_set_source_surface(cr, m_pPaintedSurface, 0, 0);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_surface_destroy(pImage);
   }
   // FALSE lets GtkFixed paint the native children on top.
   return FALSE;
@@ -270,6 +281,7 @@ bool FrameView::OnCrossing(GdkEvent* event, bool enter)
   if (enter)
   {
     g_pViewUnderPointer = this;
+    NativeCursors::ShowCurrentOn(m_pWidget);
     if (!IsMouseInside())
     {
       SetMouseInside(true);

@@ -11,6 +11,7 @@ typedef struct _GdkDragContext GdkDragContext;
 typedef struct _GtkSelectionData GtkSelectionData;
 typedef union _GdkEvent GdkEvent;
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace UI {
 
@@ -19,6 +20,7 @@ class Frame;
 
 namespace Native {
 
+class DIBSection;
 class HostWindow;
 
 // The native view that shows a frame and feeds it input: a focusable GtkFixed with its own GdkWindow
@@ -101,6 +103,10 @@ private:
   ClickCounter m_clicks;
   std::set<unsigned> m_keysDown;
   unsigned m_dragExitSource = 0;
+  // The back buffer as a cairo surface over its own memory, made again only when the buffer changes;
+  // the buffer is held for as long as the surface points into it.
+  boost::shared_ptr<DIBSection> m_pPaintedSection;
+  cairo_surface_t* m_pPaintedSurface = nullptr;
 };
 
 } // namespace Native

@@ -223,6 +223,13 @@ void HostWindowCocoa::CreateOwnWindow()
                                                                            GDK_PROPERTY_CHANGE_MASK));
                          }),
                          this);
+  // Someone else destroying the window (the toolkit shutting down) is a close like any other.
+  g_signal_connect(m_pWindow, "destroy", G_CALLBACK(+[](GtkWidget* window, HostWindowCocoa* self) {
+                     g_signal_handlers_disconnect_by_data(window, self);
+                     self->m_pWindow = nullptr;
+                     self->WindowWillClose();
+                   }),
+                   this);
   g_signal_connect(m_pWindow, "notify::is-active",
                    G_CALLBACK(+[](GObject*, GParamSpec*, HostWindowCocoa* self) { self->OnActiveChanged(); }), this);
   g_signal_connect(m_pWindow, "property-notify-event",
@@ -314,7 +321,6 @@ void HostWindowCocoa::MakePopup()
   gtk_window_set_accept_focus(pWindow, TRUE);
   gtk_window_set_focus_on_map(pWindow, TRUE);
   gtk_window_set_keep_above(pWindow, TRUE);
-  gtk_window_set_type_hint(pWindow, GDK_WINDOW_TYPE_HINT_POPUP_MENU);
   m_traits.bAcceptFocus = true;
   GtkWindowGroup* pGroup = gtk_window_group_new();
   gtk_window_group_add_window(pGroup, pWindow);
@@ -420,7 +426,7 @@ void HostWindowCocoa::Destroy(bool closeWindow)
     m_pWindow = nullptr;
     gtk_widget_destroy(pWindow);
   }
-  else
+  else if (!gtk_widget_in_destruction(pView))
   {
     gtk_widget_destroy(pView);
   }

@@ -91,12 +91,22 @@ GdkCursor* NativeCursors::GetStandardCursor(int kind)
 
 std::shared_ptr<CustomCursorResource> NativeCursors::CreateCustomCursor(int kind, int variant)
 {
-  GdkDisplay* pDisplay = gdk_display_get_default();
-  if (!pDisplay)
-    return nullptr;
   Point hotSpot;
   const CursorBitmap bitmap = CursorBitmap::BuiltIn(kind, variant, &hotSpot);
-  if (bitmap.IsEmpty())
+  return MakeCursor(bitmap, hotSpot);
+}
+
+std::shared_ptr<CustomCursorResource> NativeCursors::CreateCursorFromBits(int width, int height, const Point& hotSpot,
+                                                                          const uint8_t* firstPlane,
+                                                                          const uint8_t* secondPlane)
+{
+  return MakeCursor(CursorBitmap(width, height, firstPlane, secondPlane), hotSpot);
+}
+
+std::shared_ptr<CustomCursorResource> NativeCursors::MakeCursor(const CursorBitmap& bitmap, const Point& hotSpot)
+{
+  GdkDisplay* pDisplay = gdk_display_get_default();
+  if (!pDisplay || bitmap.IsEmpty())
     return nullptr;
   std::vector<uint32_t> pixels = bitmap.ToARGB();
   // Every pixel is opaque or fully transparent, so the values are already premultiplied.
@@ -125,6 +135,14 @@ void NativeCursors::SetCurrentCursor(const Cursor& cursor)
   if (!pWindow)
     return;
   gdk_window_set_cursor(pWindow, GetNativeCursor(cursor));
+}
+
+void NativeCursors::ShowCurrentOn(GtkWidget* view)
+{
+  auto* pCursors = dynamic_cast<NativeCursors*>(Cursor::GetPlatform());
+  GdkWindow* pWindow = view ? gtk_widget_get_window(view) : nullptr;
+  if (pCursors && pWindow)
+    gdk_window_set_cursor(pWindow, pCursors->GetNativeCursor(Cursor::GetCurrent()));
 }
 
 Point NativeCursors::GetMousePosition()

@@ -64,6 +64,19 @@ TEST_F(NativeGuiTest, AVetoedCloseKeepsTheWindowAndKeepOpenStillLetsCloseLaterWo
   EXPECT_EQ(2, destroyed);
 }
 
+TEST_F(NativeGuiTest, AWindowDestroyedByOthersClosesItsHost)
+{
+  HostWindowCocoa* pHost = MakeHost("Destroyed Elsewhere", UI::Rect(100, 299, 100, 199));
+  int destroyed = 0;
+  pHost->m_sigDestroyed.Connect([&](UI::Native::HostWindow*) { ++destroyed; });
+  gtk_widget_destroy(pHost->GetGtkWindow());
+  EXPECT_EQ(1, destroyed);
+  EXPECT_EQ(nullptr, pHost->m_pView);
+  EXPECT_EQ(nullptr, pHost->GetGtkWindow());
+  m_hosts.clear();
+  EXPECT_EQ(1, destroyed);
+}
+
 TEST_F(NativeGuiTest, ACloseLaterOfAHostThatIsDeletedFirstNeverRuns)
 {
   HostWindowCocoa* pHost = MakeHost("Short-lived", UI::Rect(100, 299, 100, 199));
@@ -152,6 +165,19 @@ TEST_F(NativeGuiTest, CursorsResolveTheirKindsOnceAndShowOnTheViewUnderThePointe
       EXPECT_NE(nullptr, cursor.GetCustomCursor()) << kind << "/" << variant;
     }
 
+  // A caller's planes make a cursor of their own.
+  uint8_t first[128];
+  uint8_t second[128];
+  for (int i = 0; i < 128; ++i)
+  {
+    first[i] = static_cast<uint8_t>(i % 4 == 0 ? 0x0F : 0xFF);
+    second[i] = 0x00;
+  }
+  const int madeBeforeNamed = UI::Native::NativeCursors::GetCustomCursorsMade();
+  const UI::Cursor named(String("Marker"), 32, 32, UI::Point(2, 2), first, second, 0);
+  EXPECT_EQ(madeBeforeNamed + 1, UI::Native::NativeCursors::GetCustomCursorsMade());
+  EXPECT_NE(nullptr, named.GetCustomCursor());
+
   HostWindowCocoa* pHost = MakeHost("Cursor", UI::Rect(100, 299, 100, 199));
   m_x.MovePointer(150, 160);
   ASSERT_TRUE(XHarness::PumpUntil([&] { return UI::Native::FrameView::GetViewUnderPointer() != nullptr; }));
@@ -165,6 +191,14 @@ TEST_F(NativeGuiTest, CursorsResolveTheirKindsOnceAndShowOnTheViewUnderThePointe
   EXPECT_EQ(pCursors->GetNativeCursor(pointing), gdk_window_get_cursor(pWindow));
   zoom.Set();
   EXPECT_EQ(pCursors->GetNativeCursor(zoom), gdk_window_get_cursor(pWindow));
+
+  // Another view entered with the same cursor current shows it too, though Set has nothing to change.
+  HostWindowCocoa* pOther = MakeHost("Other Cursor", UI::Rect(400, 599, 100, 199));
+  m_x.MovePointer(450, 150);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return UI::Native::FrameView::GetViewUnderPointer() == pOther->GetFrameView(); }));
+  zoom.Set();
+  EXPECT_EQ(pCursors->GetNativeCursor(zoom),
+            gdk_window_get_cursor(gtk_widget_get_window(static_cast<GtkWidget*>(pOther->m_pView))));
 }
 
 } // namespace hc::test

@@ -22,7 +22,14 @@ public:
       return nullptr;
     return std::make_shared<UI::CustomCursorResource>();
   }
+  std::shared_ptr<UI::CustomCursorResource> CreateCursorFromBits(int width, int, const UI::Point&, const uint8_t*,
+                                                                 const uint8_t*) override
+  {
+    ++m_bitsRequests;
+    return width > 0 ? std::make_shared<UI::CustomCursorResource>() : nullptr;
+  }
   std::map<std::pair<int, int>, int> m_requests;
+  int m_bitsRequests = 0;
   int m_refusedKind = -1;
 };
 
@@ -79,4 +86,22 @@ TEST(CursorResolutionTest, ACursorThePlatformCannotMakeIsTheArrow)
   cursors.m_refusedKind = 16;
   EXPECT_EQ(UI::Cursor(), UI::Cursor(16, 1));
   EXPECT_EQ(15, UI::Cursor(15, 1).GetType());
+}
+
+TEST(CursorResolutionTest, NamedCursorsAreMadeOncePerNameAndFallBackToTheArrow)
+{
+  const uint8_t planes[128] = {};
+  {
+    const UI::Cursor unmade(String("Brush"), 32, 32, UI::Point(1, 1), planes, planes, 0);
+    EXPECT_EQ(UI::Cursor::kNamedCustom, unmade.GetType()); // no window system: only remembered
+  }
+  CountingCursors cursors;
+  const UI::Cursor brush(String("Brush"), 32, 32, UI::Point(1, 1), planes, planes, 1);
+  const UI::Cursor again(String("Brush"), 16, 16, UI::Point(0, 0), planes, planes, 1);
+  EXPECT_EQ(1, cursors.m_bitsRequests);
+  EXPECT_EQ(brush.GetCustomCursor(), again.GetCustomCursor());
+  EXPECT_EQ(brush, again);
+  EXPECT_EQ(1, brush.GetVariant());
+  EXPECT_NE(brush, UI::Cursor(String("Pen"), 32, 32, UI::Point(1, 1), planes, planes, 1));
+  EXPECT_EQ(UI::Cursor(), UI::Cursor(String("Empty"), 0, 0, UI::Point(), nullptr, nullptr, 0));
 }

@@ -82,6 +82,28 @@ TEST_F(NativeGuiTest, WindowsCarryTheXPropertiesOfTheirStyle)
   }
 }
 
+TEST_F(NativeGuiTest, ResizabilityAndVisibilityFollowTheHost)
+{
+  HostWindowCocoa* pHost = MakeHost("Toggles", Rect(100, 299, 100, 199));
+  const XHarness::XID xid = pHost->GetWindowNumber();
+  XHarness::SizeHints hints;
+  pHost->SetResizable(false, false);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return m_x.GetNormalHints(xid, hints) && hints.bMaxSize; }));
+  EXPECT_EQ(200, hints.maxWidth);
+  EXPECT_EQ(100, hints.minHeight);
+  EXPECT_EQ(4 | 8 | 32, m_x.GetLongs(xid, "_MOTIF_WM_HINTS")[1]); // neither resize nor maximize
+  pHost->SetResizable(true, false);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return m_x.GetNormalHints(xid, hints) && !hints.bMaxSize; }));
+  EXPECT_EQ(4 | 2 | 8 | 16 | 32, m_x.GetLongs(xid, "_MOTIF_WM_HINTS")[1]);
+
+  pHost->Hide();
+  EXPECT_FALSE(pHost->IsShown());
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return !m_x.IsMapped(xid); }));
+  pHost->Show(false);
+  EXPECT_TRUE(pHost->IsShown());
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return m_x.IsMapped(xid); }));
+}
+
 TEST_F(NativeGuiTest, ChildrenAreTransientForTheirParentAndLimitsReachTheNormalHints)
 {
   HostWindowCocoa* pParent = MakeHost("Parent", Rect(100, 499, 100, 399));

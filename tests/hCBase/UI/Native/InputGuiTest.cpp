@@ -110,6 +110,8 @@ TEST_F(InputGuiTest, ClicksAreCountedByTheViewWithoutACeiling)
 
 TEST_F(InputGuiTest, MovesWheelsAndCrossingsReachTheFrame)
 {
+  // The view appeared with the pointer elsewhere: it knows the pointer is outside.
+  EXPECT_FALSE(m_pHost->IsMouseInside());
   m_x.MovePointer(120, 130);
   ASSERT_TRUE(XHarness::PumpUntil([&] {
     for (const RecordingFrame::Event& event : m_pFrame->m_events)
@@ -174,7 +176,7 @@ TEST_F(InputGuiTest, KeysArriveAsFrameKeyCodesWithFlagsAndRepeats)
   pRepeat->key.keyval = GDK_KEY_semicolon;
   GdkKeymapKey* pKeys = nullptr;
   gint count = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), GDK_KEY_semicolon, &pKeys, &count));
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_semicolon, &pKeys, &count));
   pRepeat->key.hardware_keycode = static_cast<guint16>(pKeys[0].keycode);
   g_free(pKeys);
   gdk_event_set_device(pRepeat, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));

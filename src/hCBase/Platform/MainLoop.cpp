@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace Platform {
@@ -9,15 +10,78 @@ namespace MainLoop {
 
 namespace {
 
-std::vector<GMainLoop*>& RunningLoops()
+// The running loops, outermost first.
+std::vector<Loop*>& RunningLoops()
 {
-  static std::vector<GMainLoop*> loops;
+  static std::vector<Loop*> loops;
   return loops;
 }
 
 bool g_bQuitPending = false;
 
 } // namespace
+
+struct Loop::Impl
+{
+  GMainLoop* pLoop = nullptr;
+};
+
+Loop::Loop()
+  : m_pImpl(new Impl)
+{
+  m_pImpl->pLoop = g_main_loop_new(nullptr, FALSE);
+}
+
+Loop::~Loop()
+{
+  // Only a caller bug destroys a loop inside its own Run(); even then the stack keeps no dangling entry.
+  auto& loops = RunningLoops();
+  loops.erase(std::remove(loops.begin(), loops.end(), this), loops.end());
+  g_main_loop_unref(m_pImpl->pLoop);
+  delete m_pImpl;
+}
+
+bool Loop::Run()
+{
+  if (m_bRunning)
+    return false;
+  if (m_bQuitRequested)
+  {
+    m_bQuitRequested = false;
+    return true;
+  }
+  m_bRunning = true;
+  RunningLoops().push_back(this);
+  g_main_loop_run(m_pImpl->pLoop);
+  auto& loops = RunningLoops();
+  loops.erase(std::remove(loops.begin(), loops.end(), this), loops.end());
+  m_bRunning = false;
+  m_bQuitRequested = false;
+  return true;
+}
+
+void Loop::Quit()
+{
+  m_bQuitRequested = true;
+  if (m_bRunning)
+    g_main_loop_quit(m_pImpl->pLoop);
+}
+
+bool Loop::IsOnTop() const
+{
+  return m_bRunning && GetTop() == this;
+}
+
+Loop* Loop::GetTop()
+{
+  auto& loops = RunningLoops();
+  return loops.empty() ? nullptr : loops.back();
+}
+
+std::size_t Loop::GetDepth()
+{
+  return RunningLoops().size();
+}
 
 void Run()
 {
@@ -26,25 +90,21 @@ void Run()
     g_bQuitPending = false;
     return;
   }
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  RunningLoops().push_back(loop);
-  g_main_loop_run(loop);
-  RunningLoops().pop_back();
-  g_main_loop_unref(loop);
+  Loop loop;
+  loop.Run();
 }
 
 void Quit()
 {
-  std::vector<GMainLoop*>& loops = RunningLoops();
-  if (loops.empty())
-    g_bQuitPending = true;
+  if (Loop* top = Loop::GetTop())
+    top->Quit();
   else
-    g_main_loop_quit(loops.back());
+    g_bQuitPending = true;
 }
 
 unsigned int GetDepth()
 {
-  return static_cast<unsigned int>(RunningLoops().size());
+  return static_cast<unsigned int>(Loop::GetDepth());
 }
 
 } // namespace MainLoop

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Native/NestedLoop.h"
+
 #include "UI/HostWindow.h"
 #include "Util/CheckedValue.h"
 #include "Util/Object.h"
@@ -20,8 +22,6 @@ class Frame;
 struct Size;
 
 namespace Native {
-
-class NestedLoop;
 
 namespace Dialog {
 

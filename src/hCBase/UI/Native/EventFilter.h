@@ -1,13 +1,13 @@
 #pragma once
 
+#include "UI/Native/NestedLoop.h"
+
 #include <functional>
 
 typedef union _GdkEvent GdkEvent;
 
 namespace UI {
 namespace Native {
-
-class NestedLoop;
 
 // Looks at every GDK event before GTK does, for the loops that read input themselves (the inline editor
 // and the key wait). A filter acts only while its own loop is the innermost running loop; otherwise,

@@ -98,3 +98,27 @@ TEST(NestedLoopTest, TimersOfTheDefaultContextFireInsideAndReentrantRunIsRefused
   loop.Run();
   EXPECT_EQ(3, fired);
 }
+
+// The application's loop and the layer's nested loops share one stack: the application's Quit ends the
+// innermost loop, here a nested one, and the application's loop goes on until asked again.
+TEST(NestedLoopTest, TheApplicationLoopSharesTheStack)
+{
+  std::vector<std::string> log;
+  PostIdle([&] {
+    EXPECT_EQ(1u, NestedLoop::GetDepth());
+    NestedLoop dialog;
+    PostIdle([&] {
+      EXPECT_EQ(2u, NestedLoop::GetDepth());
+      EXPECT_TRUE(dialog.IsOnTop());
+      Platform::MainLoop::Quit();
+    });
+    dialog.Run();
+    log.push_back("dialog ended");
+    EXPECT_EQ(1u, Platform::MainLoop::GetDepth());
+    Platform::MainLoop::Quit();
+  });
+  Platform::MainLoop::Run();
+  log.push_back("application ended");
+  EXPECT_EQ((std::vector<std::string>{"dialog ended", "application ended"}), log);
+  EXPECT_EQ(0u, NestedLoop::GetDepth());
+}

@@ -1,5 +1,7 @@
 #include "Platform/CurlMultiGLib.h"
 
+#include "Platform/CurlLibrary.h"
+
 #include <glib-unix.h>
 
 namespace Platform {
@@ -14,13 +16,16 @@ CurlMultiGLib::CurlMultiGLib(ActivityHandler handler)
   : m_onActivity(std::move(handler))
 {
   m_pContext = g_main_context_ref_thread_default();
-  m_pMulti = curl_multi_init();
+  const CurlLibrary* curl = CurlLibrary::Get();
+  if (curl == nullptr)
+    return;
+  m_pMulti = curl->MultiInit();
   if (m_pMulti == nullptr)
     return;
-  curl_multi_setopt(m_pMulti, CURLMOPT_SOCKETFUNCTION, &CurlMultiGLib::OnSocket);
-  curl_multi_setopt(m_pMulti, CURLMOPT_SOCKETDATA, this);
-  curl_multi_setopt(m_pMulti, CURLMOPT_TIMERFUNCTION, &CurlMultiGLib::OnTimer);
-  curl_multi_setopt(m_pMulti, CURLMOPT_TIMERDATA, this);
+  CurlLibrary::Loaded().MultiSetopt(m_pMulti, CURLMOPT_SOCKETFUNCTION, &CurlMultiGLib::OnSocket);
+  CurlLibrary::Loaded().MultiSetopt(m_pMulti, CURLMOPT_SOCKETDATA, this);
+  CurlLibrary::Loaded().MultiSetopt(m_pMulti, CURLMOPT_TIMERFUNCTION, &CurlMultiGLib::OnTimer);
+  CurlLibrary::Loaded().MultiSetopt(m_pMulti, CURLMOPT_TIMERDATA, this);
 }
 
 CurlMultiGLib::~CurlMultiGLib()
@@ -30,9 +35,9 @@ CurlMultiGLib::~CurlMultiGLib()
     UnwatchSocket(m_watches.begin()->first);
   if (m_pMulti != nullptr)
   {
-    curl_multi_setopt(m_pMulti, CURLMOPT_SOCKETFUNCTION, nullptr);
-    curl_multi_setopt(m_pMulti, CURLMOPT_TIMERFUNCTION, nullptr);
-    curl_multi_cleanup(m_pMulti);
+    CurlLibrary::Loaded().MultiSetopt(m_pMulti, CURLMOPT_SOCKETFUNCTION, nullptr);
+    CurlLibrary::Loaded().MultiSetopt(m_pMulti, CURLMOPT_TIMERFUNCTION, nullptr);
+    CurlLibrary::Loaded().MultiCleanup(m_pMulti);
   }
   g_main_context_unref(m_pContext);
 }
@@ -40,19 +45,19 @@ CurlMultiGLib::~CurlMultiGLib()
 bool CurlMultiGLib::Add(CURL* easy)
 {
   // Adding makes libcurl ask for an immediate timer, which starts the transfer from the loop.
-  return m_pMulti != nullptr && curl_multi_add_handle(m_pMulti, easy) == CURLM_OK;
+  return m_pMulti != nullptr && CurlLibrary::Loaded().MultiAddHandle(m_pMulti, easy) == CURLM_OK;
 }
 
 void CurlMultiGLib::Remove(CURL* easy)
 {
   if (m_pMulti != nullptr)
-    curl_multi_remove_handle(m_pMulti, easy);
+    CurlLibrary::Loaded().MultiRemoveHandle(m_pMulti, easy);
 }
 
 bool CurlMultiGLib::ReadDoneMessage(CURL*& easy, CURLcode& result)
 {
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(m_pMulti, &left))
+  while (CURLMsg* message = CurlLibrary::Loaded().MultiInfoRead(m_pMulti, &left))
   {
     if (message->msg == CURLMSG_DONE)
     {
@@ -153,7 +158,7 @@ gboolean CurlMultiGLib::OnTimeout(gpointer userData)
 void CurlMultiGLib::Act(curl_socket_t socket, int events)
 {
   int running = 0;
-  curl_multi_socket_action(m_pMulti, socket, events, &running);
+  CurlLibrary::Loaded().MultiSocketAction(m_pMulti, socket, events, &running);
   if (m_onActivity)
     m_onActivity();
 }

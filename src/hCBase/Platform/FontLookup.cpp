@@ -140,8 +140,9 @@ FcConfig* EnsureConfig(State& state)
 {
   if (state.config == nullptr)
   {
-    // FcInitLoadConfigAndFonts reads FONTCONFIG_FILE when it is set, else the desktop's configuration.
-    state.config = FcInitLoadConfigAndFonts();
+    // The process's current configuration (FONTCONFIG_FILE's when it is set, else the desktop's), the
+    // one the toolkit's own text uses: fontconfig reads and parses it once for both.
+    state.config = FcConfigReference(nullptr);
     if (state.config != nullptr)
       FcConfigParseAndLoadFromMemory(state.config, reinterpret_cast<const FcChar8*>(kAliasConfig), FcFalse);
   }

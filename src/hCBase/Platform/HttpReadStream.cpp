@@ -1,6 +1,7 @@
 #include "Platform/HttpReadStream.h"
 
 #include "Platform/CurlEasy.h"
+#include "Platform/CurlLibrary.h"
 
 #include <cstring>
 #include <mutex>
@@ -47,16 +48,16 @@ bool HttpReadStream::Impl::Open()
   CURL* easy = m_pEasy->GetHandle();
   if (easy == nullptr)
     return false;
-  curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-  CURLM* multi = curl_multi_init();
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_URL, m_url.c_str());
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_HTTPGET, 1L);
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_WRITEDATA, this);
+  CURLM* multi = CurlLibrary::Loaded().MultiInit();
   if (multi == nullptr)
     return false;
-  if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+  if (CurlLibrary::Loaded().MultiAddHandle(multi, easy) != CURLM_OK)
   {
-    curl_multi_cleanup(multi);
+    CurlLibrary::Loaded().MultiCleanup(multi);
     return false;
   }
   {
@@ -83,9 +84,9 @@ size_t HttpReadStream::Impl::OnWrite(char* data, size_t size, size_t count, void
 void HttpReadStream::Impl::Perform()
 {
   int running = 0;
-  curl_multi_perform(m_pMulti, &running);
+  CurlLibrary::Loaded().MultiPerform(m_pMulti, &running);
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(m_pMulti, &left))
+  while (CURLMsg* message = CurlLibrary::Loaded().MultiInfoRead(m_pMulti, &left))
   {
     if (message->msg != CURLMSG_DONE)
       continue;
@@ -102,7 +103,7 @@ void HttpReadStream::Impl::Wait(int timeoutMs)
   Perform();
   if (m_bTransferDone || Buffered() > 0)
     return;
-  curl_multi_poll(m_pMulti, nullptr, 0, timeoutMs, nullptr);
+  CurlLibrary::Loaded().MultiPoll(m_pMulti, nullptr, 0, timeoutMs, nullptr);
   Perform();
 }
 
@@ -120,7 +121,7 @@ void HttpReadStream::Impl::Wakeup()
 {
   std::lock_guard<std::mutex> guard(m_multiMutex);
   if (m_pMulti != nullptr)
-    curl_multi_wakeup(m_pMulti);
+    CurlLibrary::Loaded().MultiWakeup(m_pMulti);
 }
 
 void HttpReadStream::Impl::Close()
@@ -133,8 +134,8 @@ void HttpReadStream::Impl::Close()
   }
   if (multi != nullptr)
   {
-    curl_multi_remove_handle(multi, m_pEasy->GetHandle());
-    curl_multi_cleanup(multi);
+    CurlLibrary::Loaded().MultiRemoveHandle(multi, m_pEasy->GetHandle());
+    CurlLibrary::Loaded().MultiCleanup(multi);
   }
   m_pEasy.reset();
   m_buffer.clear();
@@ -152,11 +153,14 @@ HttpReadStream::~HttpReadStream() = default;
 
 bool HttpReadStream::IsWellFormedURL(const std::string& url)
 {
-  CURLU* parsed = curl_url();
+  const CurlLibrary* curl = CurlLibrary::Get();
+  if (curl == nullptr)
+    return false;
+  CURLU* parsed = curl->Url();
   if (parsed == nullptr)
     return false;
-  const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-  curl_url_cleanup(parsed);
+  const bool ok = curl->UrlSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  curl->UrlCleanup(parsed);
   return ok;
 }
 

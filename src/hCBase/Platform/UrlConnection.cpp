@@ -1,6 +1,7 @@
 #include "Platform/UrlConnection.h"
 
 #include "Platform/CurlEasy.h"
+#include "Platform/CurlLibrary.h"
 #include "Platform/CurlMultiGLib.h"
 
 namespace Platform {
@@ -46,7 +47,7 @@ UrlConnection::Impl::~Impl()
     m_pMulti->Remove(m_easy.GetHandle());
   m_pMulti.reset();
   if (m_pHeaders != nullptr)
-    curl_slist_free_all(m_pHeaders);
+    CurlLibrary::Loaded().SlistFreeAll(m_pHeaders);
 }
 
 bool UrlConnection::Impl::Start()
@@ -54,29 +55,29 @@ bool UrlConnection::Impl::Start()
   CURL* easy = m_easy.GetHandle();
   if (easy == nullptr || m_pMulti)
     return false;
-  curl_easy_setopt(easy, CURLOPT_URL, m_request.m_url.c_str());
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_URL, m_request.m_url.c_str());
   if (m_request.m_method == "POST")
   {
     // Never a null pointer: libcurl would then read the body from standard input.
     static const char kNoBody[] = "";
     const char* body = m_request.m_body.empty() ? kNoBody : reinterpret_cast<const char*>(m_request.m_body.data());
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.m_body.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body);
+    CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_POST, 1L);
+    CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.m_body.size()));
+    CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_POSTFIELDS, body);
   }
   for (const auto& header : m_request.m_headers)
-    m_pHeaders = curl_slist_append(m_pHeaders, (header.first + ": " + header.second).c_str());
+    m_pHeaders = CurlLibrary::Loaded().SlistAppend(m_pHeaders, (header.first + ": " + header.second).c_str());
   // The body goes at once; waiting for a "100 Continue" only costs time.
-  m_pHeaders = curl_slist_append(m_pHeaders, "Expect:");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_pHeaders);
+  m_pHeaders = CurlLibrary::Loaded().SlistAppend(m_pHeaders, "Expect:");
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_HTTPHEADER, m_pHeaders);
 
   const long timeout = m_request.m_iTimeoutSeconds > 0 ? m_request.m_iTimeoutSeconds : 1;
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
 
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_WRITEDATA, this);
 
   m_pMulti = std::make_unique<CurlMultiGLib>([this] { OnActivity(); });
   m_bAdded = m_pMulti->IsValid() && m_pMulti->Add(easy);

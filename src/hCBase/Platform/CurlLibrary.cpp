@@ -1,0 +1,89 @@
+#include "Platform/CurlLibrary.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <mutex>
+
+namespace Platform {
+namespace {
+
+std::once_flag g_loadOnce;
+const CurlLibrary* g_pLibrary = nullptr;
+std::string g_loadError;
+
+template <class Function>
+bool Resolve(void* library, const char* name, Function& function, std::string& error)
+{
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  if (function == nullptr && error.empty())
+    error = std::string(CurlLibrary::kSoname) + " has no " + name;
+  return function != nullptr;
+}
+
+} // namespace
+
+bool CurlLibrary::Load(std::string& error)
+{
+  // Never closed: handles and libcurl's global state live until the process ends.
+  void* library = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr)
+  {
+    const char* reason = dlerror();
+    error = std::string("cannot load ") + kSoname + ": " + (reason ? reason : "unknown error");
+    return false;
+  }
+  bool ok = Resolve(library, "curl_global_init", GlobalInit, error);
+  ok &= Resolve(library, "curl_easy_init", EasyInit, error);
+  ok &= Resolve(library, "curl_easy_cleanup", EasyCleanup, error);
+  ok &= Resolve(library, "curl_easy_setopt", EasySetopt, error);
+  ok &= Resolve(library, "curl_easy_getinfo", EasyGetinfo, error);
+  ok &= Resolve(library, "curl_easy_strerror", EasyStrerror, error);
+  ok &= Resolve(library, "curl_multi_init", MultiInit, error);
+  ok &= Resolve(library, "curl_multi_cleanup", MultiCleanup, error);
+  ok &= Resolve(library, "curl_multi_setopt", MultiSetopt, error);
+  ok &= Resolve(library, "curl_multi_add_handle", MultiAddHandle, error);
+  ok &= Resolve(library, "curl_multi_remove_handle", MultiRemoveHandle, error);
+  ok &= Resolve(library, "curl_multi_info_read", MultiInfoRead, error);
+  ok &= Resolve(library, "curl_multi_perform", MultiPerform, error);
+  ok &= Resolve(library, "curl_multi_poll", MultiPoll, error);
+  ok &= Resolve(library, "curl_multi_wakeup", MultiWakeup, error);
+  ok &= Resolve(library, "curl_multi_socket_action", MultiSocketAction, error);
+  ok &= Resolve(library, "curl_slist_append", SlistAppend, error);
+  ok &= Resolve(library, "curl_slist_free_all", SlistFreeAll, error);
+  ok &= Resolve(library, "curl_url", Url, error);
+  ok &= Resolve(library, "curl_url_cleanup", UrlCleanup, error);
+  ok &= Resolve(library, "curl_url_set", UrlSet, error);
+  if (!ok)
+    return false;
+  const CURLcode initialized = GlobalInit(CURL_GLOBAL_DEFAULT);
+  if (initialized != CURLE_OK)
+  {
+    error = std::string(kSoname) + " failed to initialise: " + EasyStrerror(initialized);
+    return false;
+  }
+  return true;
+}
+
+const CurlLibrary* CurlLibrary::Get()
+{
+  std::call_once(g_loadOnce, [] {
+    static CurlLibrary library;
+    std::string error;
+    if (library.Load(error))
+    {
+      g_pLibrary = &library;
+      return;
+    }
+    g_loadError = error;
+    std::fprintf(stderr, "Network transfers are unavailable: %s\n", error.c_str());
+  });
+  return g_pLibrary;
+}
+
+std::string CurlLibrary::GetLoadError()
+{
+  Get();
+  return g_loadError;
+}
+
+} // namespace Platform

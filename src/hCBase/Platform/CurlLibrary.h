@@ -1,0 +1,57 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace Platform {
+
+// libcurl, loaded on first use instead of at start-up: the library and its TLS, GSS-API, LDAP and SSH
+// dependencies are some thirty shared objects that the dynamic linker would otherwise map and relocate
+// before the first window can show, though most runs never open a connection. Only the entry points
+// the platform layer calls are resolved; each has the exact type of the libcurl declaration.
+class CurlLibrary
+{
+public:
+  static constexpr const char* kSoname = "libcurl.so.4";
+
+  // The loaded and globally initialised library, or nullptr when it cannot be loaded or lacks an entry
+  // point (then the reason is in GetLoadError() and was written once to standard error). Loads on the
+  // first call from any thread, under a lock; later calls only read.
+  static const CurlLibrary* Get();
+
+  // The library where a libcurl handle already exists, so loading has succeeded.
+  static const CurlLibrary& Loaded() { return *Get(); }
+
+  // Why the library could not be loaded (loading it first if need be); empty when it is loaded.
+  static std::string GetLoadError();
+
+  decltype(&curl_global_init) GlobalInit = nullptr;
+  decltype(&curl_easy_init) EasyInit = nullptr;
+  decltype(&curl_easy_cleanup) EasyCleanup = nullptr;
+  decltype(&curl_easy_setopt) EasySetopt = nullptr;
+  decltype(&curl_easy_getinfo) EasyGetinfo = nullptr;
+  decltype(&curl_easy_strerror) EasyStrerror = nullptr;
+  decltype(&curl_multi_init) MultiInit = nullptr;
+  decltype(&curl_multi_cleanup) MultiCleanup = nullptr;
+  decltype(&curl_multi_setopt) MultiSetopt = nullptr;
+  decltype(&curl_multi_add_handle) MultiAddHandle = nullptr;
+  decltype(&curl_multi_remove_handle) MultiRemoveHandle = nullptr;
+  decltype(&curl_multi_info_read) MultiInfoRead = nullptr;
+  decltype(&curl_multi_perform) MultiPerform = nullptr;
+  decltype(&curl_multi_poll) MultiPoll = nullptr;
+  decltype(&curl_multi_wakeup) MultiWakeup = nullptr;
+  decltype(&curl_multi_socket_action) MultiSocketAction = nullptr;
+  decltype(&curl_slist_append) SlistAppend = nullptr;
+  decltype(&curl_slist_free_all) SlistFreeAll = nullptr;
+  decltype(&curl_url) Url = nullptr;
+  decltype(&curl_url_cleanup) UrlCleanup = nullptr;
+  decltype(&curl_url_set) UrlSet = nullptr;
+
+private:
+  CurlLibrary() = default;
+  // Opens the library and resolves every entry point; false with the reason otherwise.
+  bool Load(std::string& error);
+};
+
+} // namespace Platform

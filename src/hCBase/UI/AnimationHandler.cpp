@@ -48,14 +48,42 @@ void ApplyValue(Window* window, float value)
   window->OnAnimatedValueChanged();
 }
 
-AnimationHandler::Animation MakeAlpha(Window* window, uint8_t fromAlpha, uint8_t toAlpha)
+typedef AnimationHandler::Animation Animation;
+
+// What every kind of animation carries: its group, the one it waits for, its window and completion.
+Animation MakeAnimation(const AnimationHandler::Group& group, Window* window,
+                        const AnimationHandler::AnimationId& waitFor, const AnimationHandler::OptionalCompletion& done)
 {
-  AnimationHandler::Animation animation;
+  Animation animation;
+  animation.group = group;
+  animation.waitFor = waitFor;
   animation.window = window;
+  animation.completion = done;
+  return animation;
+}
+
+void SetAlphaRange(Animation& animation, uint8_t fromAlpha, uint8_t toAlpha)
+{
   animation.animatesAlpha = true;
   animation.fromAlpha = fromAlpha;
   animation.toAlpha = toAlpha;
-  return animation;
+}
+
+void SetRectRange(Animation& animation, const Rect& fromRect, const Rect& toRect)
+{
+  animation.animatesRect = true;
+  animation.fromRect = fromRect;
+  animation.toRect = toRect;
+}
+
+void SetTextRange(Animation& animation, bool multiText, const String& fromText, const String& toText)
+{
+  if (multiText)
+    animation.animatesMultiText = true;
+  else
+    animation.animatesText = true;
+  animation.fromText = fromText;
+  animation.toText = toText;
 }
 
 } // namespace
@@ -121,10 +149,8 @@ unsigned int AnimationHandler::AnimateAlpha(const Group& group, Window* window, 
                                             uint8_t toAlpha, const AnimationId& waitFor, const OptionalCompletion& done,
                                             bool force, bool alsoOpacity)
 {
-  Animation animation = MakeAlpha(window, fromAlpha, toAlpha);
-  animation.group = group;
-  animation.waitFor = waitFor;
-  animation.completion = done;
+  Animation animation = MakeAnimation(group, window, waitFor, done);
+  SetAlphaRange(animation, fromAlpha, toAlpha);
   // Applied at once, the end state sets the alpha only.
   animation.alsoOpacity = alsoOpacity;
   return Start(animation, durationMs, force);
@@ -134,14 +160,8 @@ unsigned int AnimationHandler::AnimateRect(const Group& group, Window* window, i
                                            const Rect& toRect, const AnimationId& waitFor,
                                            const OptionalCompletion& done, bool force)
 {
-  Animation animation;
-  animation.group = group;
-  animation.waitFor = waitFor;
-  animation.window = window;
-  animation.animatesRect = true;
-  animation.fromRect = fromRect;
-  animation.toRect = toRect;
-  animation.completion = done;
+  Animation animation = MakeAnimation(group, window, waitFor, done);
+  SetRectRange(animation, fromRect, toRect);
   return Start(animation, durationMs, force);
 }
 
@@ -150,13 +170,9 @@ unsigned int AnimationHandler::AnimateAlphaAndRect(const Group& group, Window* w
                                                    const Rect& toRect, const AnimationId& waitFor,
                                                    const OptionalCompletion& done, bool force)
 {
-  Animation animation = MakeAlpha(window, fromAlpha, toAlpha);
-  animation.group = group;
-  animation.waitFor = waitFor;
-  animation.animatesRect = true;
-  animation.fromRect = fromRect;
-  animation.toRect = toRect;
-  animation.completion = done;
+  Animation animation = MakeAnimation(group, window, waitFor, done);
+  SetAlphaRange(animation, fromAlpha, toAlpha);
+  SetRectRange(animation, fromRect, toRect);
   return Start(animation, durationMs, force);
 }
 
@@ -164,14 +180,8 @@ unsigned int AnimationHandler::AnimateText(const Group& group, Text* text, int d
                                            const String& toText, const AnimationId& waitFor,
                                            const OptionalCompletion& done, bool force)
 {
-  Animation animation;
-  animation.group = group;
-  animation.waitFor = waitFor;
-  animation.window = text;
-  animation.animatesText = true;
-  animation.fromText = fromText;
-  animation.toText = toText;
-  animation.completion = done;
+  Animation animation = MakeAnimation(group, text, waitFor, done);
+  SetTextRange(animation, false, fromText, toText);
   return Start(animation, durationMs, force);
 }
 
@@ -179,14 +189,8 @@ unsigned int AnimationHandler::AnimateText(const Group& group, MultiText* text, 
                                            const String& fromText, const String& toText, const AnimationId& waitFor,
                                            const OptionalCompletion& done, bool force)
 {
-  Animation animation;
-  animation.group = group;
-  animation.waitFor = waitFor;
-  animation.window = text;
-  animation.animatesMultiText = true;
-  animation.fromText = fromText;
-  animation.toText = toText;
-  animation.completion = done;
+  Animation animation = MakeAnimation(group, text, waitFor, done);
+  SetTextRange(animation, true, fromText, toText);
   return Start(animation, durationMs, force);
 }
 
@@ -195,13 +199,9 @@ unsigned int AnimationHandler::AnimateAlphaAndText(const Group& group, Text* tex
                                                    const AnimationId& waitFor, const OptionalCompletion& done,
                                                    bool force)
 {
-  Animation animation = MakeAlpha(text, fromAlpha, toAlpha);
-  animation.group = group;
-  animation.waitFor = waitFor;
-  animation.animatesText = true;
-  animation.fromText = fromText;
-  animation.toText = toText;
-  animation.completion = done;
+  Animation animation = MakeAnimation(group, text, waitFor, done);
+  SetAlphaRange(animation, fromAlpha, toAlpha);
+  SetTextRange(animation, false, fromText, toText);
   return Start(animation, durationMs, force);
 }
 
@@ -210,27 +210,19 @@ unsigned int AnimationHandler::AnimateAlphaAndText(const Group& group, MultiText
                                                    const String& toText, const AnimationId& waitFor,
                                                    const OptionalCompletion& done, bool force)
 {
-  Animation animation = MakeAlpha(text, fromAlpha, toAlpha);
-  animation.group = group;
-  animation.waitFor = waitFor;
-  animation.animatesMultiText = true;
-  animation.fromText = fromText;
-  animation.toText = toText;
-  animation.completion = done;
+  Animation animation = MakeAnimation(group, text, waitFor, done);
+  SetAlphaRange(animation, fromAlpha, toAlpha);
+  SetTextRange(animation, true, fromText, toText);
   return Start(animation, durationMs, force);
 }
 
 unsigned int AnimationHandler::AnimateValue(const Group& group, Window* window, int durationMs, float from, float to,
                                             const AnimationId& waitFor, const OptionalCompletion& done, bool force)
 {
-  Animation animation;
-  animation.group = group;
-  animation.waitFor = waitFor;
-  animation.window = window;
+  Animation animation = MakeAnimation(group, window, waitFor, done);
   animation.animatesValue = true;
   animation.fromValue = from;
   animation.toValue = to;
-  animation.completion = done;
   return Start(animation, durationMs, force);
 }
 

@@ -20,6 +20,16 @@ void AppendKeys(const std::map<String, Value>& map, std::vector<String>& out)
     out.push_back(entry.first);
 }
 
+// A valid value is stored under the key; an invalid one removes the key.
+template <class Value>
+void StoreOrErase(std::map<String, Value>& map, const String& key, const checked_value<Value>& value)
+{
+  if (value.IsValid())
+    map[key] = value.GetValue();
+  else
+    map.erase(key);
+}
+
 } // namespace
 
 Palette::Palette() = default;
@@ -70,10 +80,7 @@ void Palette::GetByteNames(std::vector<String>& out) const
 
 void Palette::SetOptionalByte(const String& key, const checked_value<uint8_t>& value)
 {
-  if (value.IsValid())
-    m_optionalBytes[key] = value.GetValue();
-  else
-    m_optionalBytes.erase(key);
+  StoreOrErase(m_optionalBytes, key, value);
 }
 
 bool Palette::HasOptionalByte(const String& key) const
@@ -93,10 +100,7 @@ void Palette::GetOptionalByteNames(std::vector<String>& out) const
 
 void Palette::SetInt(const String& key, const checked_value<int>& value)
 {
-  if (value.IsValid())
-    m_ints[key] = value.GetValue();
-  else
-    m_ints.erase(key);
+  StoreOrErase(m_ints, key, value);
 }
 
 bool Palette::HasInt(const String& key) const

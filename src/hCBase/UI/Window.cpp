@@ -20,6 +20,22 @@ uint8_t ClampByte(int value)
 const char* const kWindowOnlyPrefix = "$winonly$";
 const unsigned int kWindowOnlyPrefixLength = 9;
 
+// Moves window among its siblings to just above the anchor (or just below it); without an anchor, or
+// with one that is no sibling, to the very top (or bottom). False when window is not among them.
+bool MoveAmongSiblings(Window::ChildList& siblings, Window* window, Window* anchor, bool above)
+{
+  auto self = std::find(siblings.begin(), siblings.end(), window);
+  if (self == siblings.end())
+    return false;
+  siblings.erase(self);
+  auto at = anchor ? std::find(siblings.begin(), siblings.end(), anchor) : siblings.end();
+  if (at != siblings.end())
+    siblings.insert(above ? at + 1 : at, window);
+  else
+    siblings.insert(above ? siblings.end() : siblings.begin(), window);
+  return true;
+}
+
 } // namespace
 
 Window::Window(Frame* frame, Window* parent, const String& name)
@@ -287,16 +303,8 @@ void Window::BringToFront(Window* above)
       m_pFrame->BringWindowToFront(this, above);
     return;
   }
-  ChildList& siblings = m_pParent->m_children;
-  auto self = std::find(siblings.begin(), siblings.end(), this);
-  if (self == siblings.end())
+  if (!MoveAmongSiblings(m_pParent->m_children, this, above, true))
     return;
-  siblings.erase(self);
-  auto anchor = above ? std::find(siblings.begin(), siblings.end(), above) : siblings.end();
-  if (anchor != siblings.end())
-    siblings.insert(anchor + 1, this);
-  else
-    siblings.push_back(this);
   Invalidate();
   if (above)
     above->Invalidate();
@@ -310,16 +318,8 @@ void Window::SendToBack(Window* below)
       m_pFrame->SendWindowToBack(this, below);
     return;
   }
-  ChildList& siblings = m_pParent->m_children;
-  auto self = std::find(siblings.begin(), siblings.end(), this);
-  if (self == siblings.end())
+  if (!MoveAmongSiblings(m_pParent->m_children, this, below, false))
     return;
-  siblings.erase(self);
-  auto anchor = below ? std::find(siblings.begin(), siblings.end(), below) : siblings.end();
-  if (anchor != siblings.end())
-    siblings.insert(anchor, this);
-  else
-    siblings.insert(siblings.begin(), this);
   Invalidate();
   if (below)
     below->Invalidate();

@@ -1,6 +1,7 @@
 #include "UI/Controls/CheckBox.h"
 
 #include "UI/Controls/MultiText.h"
+#include "UI/Controls/SideLabel.h"
 #include "UI/Controls/PulseOverlayTimer.h"
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
@@ -70,12 +71,7 @@ CheckBox::~CheckBox()
   // being destroyed and deletes it anyway.
   MultiText* label = GetLabel();
   m_pLabel = nullptr;
-  if (label == nullptr)
-    return;
-  const bool ownerDying = m_pParent != nullptr ? m_pParent->IsDestroying()
-                                               : (m_pFrame == nullptr || m_pFrame->IsDestroying());
-  if (!ownerDying)
-    delete label;
+  SideLabel::DeleteWithControl(*this, label);
 }
 
 MultiText* CheckBox::GetLabel() const

@@ -194,26 +194,28 @@ void OnOffButton::OnRectChanged()
   SizeStretchImages();
 }
 
-void OnOffButton::SetStateIconsAt(const boost::shared_ptr<DIBits>& offIcon, const boost::shared_ptr<DIBits>& onIcon,
-                                  const Point& offPosition, const Point& onPosition)
+void OnOffButton::SetStateIconPositions(const boost::shared_ptr<DIBits>& offIcon,
+                                        const boost::shared_ptr<DIBits>& onIcon, const Point& offPosition,
+                                        const Point& onPosition, bool absolute)
 {
   m_pOffIcon = offIcon;
   m_pOnIcon = onIcon;
   m_offIconPosition = offPosition;
   m_onIconPosition = onPosition;
-  m_bIconPositionsAbsolute = true;
+  m_bIconPositionsAbsolute = absolute;
   Invalidate();
+}
+
+void OnOffButton::SetStateIconsAt(const boost::shared_ptr<DIBits>& offIcon, const boost::shared_ptr<DIBits>& onIcon,
+                                  const Point& offPosition, const Point& onPosition)
+{
+  SetStateIconPositions(offIcon, onIcon, offPosition, onPosition, true);
 }
 
 void OnOffButton::SetStateIcons(const boost::shared_ptr<DIBits>& offIcon, const boost::shared_ptr<DIBits>& onIcon,
                                 const Point& offOffset, const Point& onOffset)
 {
-  m_pOffIcon = offIcon;
-  m_pOnIcon = onIcon;
-  m_offIconPosition = offOffset;
-  m_onIconPosition = onOffset;
-  m_bIconPositionsAbsolute = false;
-  Invalidate();
+  SetStateIconPositions(offIcon, onIcon, offOffset, onOffset, false);
 }
 
 void OnOffButton::SetStateIcon(const boost::shared_ptr<DIBits>& icon, const Point& offset)

@@ -120,6 +120,9 @@ private:
   void UpdatePulseRegistration();
   void LeavePulseTimer();
   void SizeStretchImages();
+  // The two state icons at positions that are top-left corners (absolute) or offsets from the centre.
+  void SetStateIconPositions(const boost::shared_ptr<DIBits>& offIcon, const boost::shared_ptr<DIBits>& onIcon,
+                             const Point& offPosition, const Point& onPosition, bool absolute);
 };
 
 } // namespace UI

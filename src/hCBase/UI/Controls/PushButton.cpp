@@ -2,6 +2,7 @@
 
 #include "UI/Canvas.h"
 #include "UI/Controls/MultiText.h"
+#include "UI/Controls/SideLabel.h"
 #include "UI/Drawing/DIBits.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Frame.h"
@@ -54,10 +55,7 @@ PushButton::~PushButton()
   MultiText* label = GetLabel();
   if (label == nullptr)
     return;
-  const bool ownerDying = m_pParent != nullptr ? m_pParent->IsDestroying()
-                                               : (m_pFrame == nullptr || m_pFrame->IsDestroying());
-  if (!ownerDying)
-    delete label;
+  SideLabel::DeleteWithControl(*this, label);
   m_pLabel = nullptr;
 }
 

@@ -79,14 +79,30 @@ bool path_renderer::current_point(double* x, double* y) const
   return false;
 }
 
-void path_renderer::move_to(double x, double y, bool rel)
+void path_renderer::make_absolute(bool rel, std::initializer_list<std::pair<double*, double*>> points) const
 {
   double x0, y0;
-  if (rel && current_point(&x0, &y0))
+  if (!rel || !current_point(&x0, &y0))
+    return;
+  for (const auto& point : points)
   {
-    x += x0;
-    y += y0;
+    *point.first += x0;
+    *point.second += y0;
   }
+}
+
+bool path_renderer::axis_line_start(double* x0, double* y0) const
+{
+  if (m_storage.total_vertices() == 0)
+    return false;
+  if (!current_point(x0, y0))
+    *x0 = *y0 = 0.0;
+  return true;
+}
+
+void path_renderer::move_to(double x, double y, bool rel)
+{
+  make_absolute(rel, {{&x, &y}});
   m_storage.move_to(x, y);
   m_start_x = x;
   m_start_y = y;
@@ -94,22 +110,15 @@ void path_renderer::move_to(double x, double y, bool rel)
 
 void path_renderer::line_to(double x, double y, bool rel)
 {
-  double x0, y0;
-  if (rel && current_point(&x0, &y0))
-  {
-    x += x0;
-    y += y0;
-  }
+  make_absolute(rel, {{&x, &y}});
   m_storage.line_to(x, y);
 }
 
 void path_renderer::hline_to(double x, bool rel)
 {
-  if (m_storage.total_vertices() == 0)
+  double x0, y0;
+  if (!axis_line_start(&x0, &y0))
     return;
-  double x0 = 0.0, y0 = 0.0;
-  if (!current_point(&x0, &y0))
-    x0 = y0 = 0.0;
   if (rel)
     x += x0;
   m_storage.line_to(x, y0);
@@ -117,11 +126,9 @@ void path_renderer::hline_to(double x, bool rel)
 
 void path_renderer::vline_to(double y, bool rel)
 {
-  if (m_storage.total_vertices() == 0)
+  double x0, y0;
+  if (!axis_line_start(&x0, &y0))
     return;
-  double x0 = 0.0, y0 = 0.0;
-  if (!current_point(&x0, &y0))
-    x0 = y0 = 0.0;
   if (rel)
     y += y0;
   m_storage.line_to(x0, y);
@@ -129,25 +136,13 @@ void path_renderer::vline_to(double y, bool rel)
 
 void path_renderer::curve3(double x1, double y1, double x, double y, bool rel)
 {
-  double x0, y0;
-  if (rel && current_point(&x0, &y0))
-  {
-    x1 += x0;
-    y1 += y0;
-    x += x0;
-    y += y0;
-  }
+  make_absolute(rel, {{&x1, &y1}, {&x, &y}});
   m_storage.curve3(x1, y1, x, y);
 }
 
 void path_renderer::curve3(double x, double y, bool rel)
 {
-  double x0, y0;
-  if (rel && current_point(&x0, &y0))
-  {
-    x += x0;
-    y += y0;
-  }
+  make_absolute(rel, {{&x, &y}});
   double x_ctrl, y_ctrl;
   if (smooth_control(path_cmd_curve3, &x_ctrl, &y_ctrl))
     m_storage.curve3(x_ctrl, y_ctrl, x, y);
@@ -155,29 +150,13 @@ void path_renderer::curve3(double x, double y, bool rel)
 
 void path_renderer::curve4(double x1, double y1, double x2, double y2, double x, double y, bool rel)
 {
-  double x0, y0;
-  if (rel && current_point(&x0, &y0))
-  {
-    x1 += x0;
-    y1 += y0;
-    x2 += x0;
-    y2 += y0;
-    x += x0;
-    y += y0;
-  }
+  make_absolute(rel, {{&x1, &y1}, {&x2, &y2}, {&x, &y}});
   m_storage.curve4(x1, y1, x2, y2, x, y);
 }
 
 void path_renderer::curve4(double x2, double y2, double x, double y, bool rel)
 {
-  double x0, y0;
-  if (rel && current_point(&x0, &y0))
-  {
-    x2 += x0;
-    y2 += y0;
-    x += x0;
-    y += y0;
-  }
+  make_absolute(rel, {{&x2, &y2}, {&x, &y}});
   double x_ctrl, y_ctrl;
   if (smooth_control(path_cmd_curve4, &x_ctrl, &y_ctrl))
     m_storage.curve4(x_ctrl, y_ctrl, x2, y2, x, y);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace agg {
 namespace svg {
@@ -133,6 +135,12 @@ public:
 
 private:
   bool current_point(double* x, double* y) const;
+  // Turns the points of a relative command into absolute ones, counting from the current point;
+  // leaves them as they are for an absolute command or where there is no current point.
+  void make_absolute(bool rel, std::initializer_list<std::pair<double*, double*>> points) const;
+  // Where a horizontal or vertical line starts: the current point, or the origin where there is none;
+  // false in an empty path, where such a line draws nothing.
+  bool axis_line_start(double* x0, double* y0) const;
   // The first control point of a smooth curve of kind (path_cmd_curve3 or path_cmd_curve4); false
   // when there is no current vertex to start from.
   bool smooth_control(unsigned kind, double* x, double* y) const;

@@ -334,13 +334,19 @@ int WriteOptimised(const String& path, Bitmap& bitmap, bool sixteenBit, Progress
   current.filter = bestFilter;
   current.strategy = bestStrategy;
 
+  // Writes a trial; true, with its size kept as the best, when the file came out smaller than all before.
+  auto smaller = [&](const WriteOptions& trial) {
+    const long long size = TrialSize(path, bitmap, sixteenBit, trial);
+    if (!(size < best))
+      return false;
+    best = size;
+    return true;
+  };
+
   {
     WriteOptions trial = current;
     trial.usePalette = false;
-    const long long size = TrialSize(path, bitmap, sixteenBit, trial);
-    current.usePalette = !(size < best);
-    if (size < best)
-      best = size;
+    current.usePalette = !smaller(trial);
   }
   if (!report(18))
     return 3;
@@ -354,12 +360,8 @@ int WriteOptimised(const String& path, Bitmap& bitmap, bool sixteenBit, Progress
     const int mask = second < 0 ? PNG_ALL_FILTERS : (kFilterSets[bestFilter] | kFilterSets[second]);
     WriteOptions trial = current;
     trial.filter = mask;
-    const long long size = TrialSize(path, bitmap, sixteenBit, trial);
-    if (size < best)
-    {
-      best = size;
+    if (smaller(trial))
       current.filter = mask;
-    }
   }
   if (!report(19))
     return 3;
@@ -367,12 +369,8 @@ int WriteOptimised(const String& path, Bitmap& bitmap, bool sixteenBit, Progress
   {
     WriteOptions trial = current;
     trial.sortPalette = !options.sortPalette;
-    const long long size = TrialSize(path, bitmap, sixteenBit, trial);
-    if (size < best)
-    {
-      best = size;
+    if (smaller(trial))
       current.sortPalette = trial.sortPalette;
-    }
   }
 
   static const int kTooFar[7] = {4096, 5783, 8192, 11585, 16384, 23170, 32767};
@@ -389,10 +387,8 @@ int WriteOptimised(const String& path, Bitmap& bitmap, bool sixteenBit, Progress
     WriteOptions trial = current;
     trial.tooFar = kTooFar[i];
     trial.strategy = distanceStrategy;
-    const long long size = TrialSize(path, bitmap, sixteenBit, trial);
-    if (size < best)
+    if (smaller(trial))
     {
-      best = size;
       current.tooFar = trial.tooFar;
       current.strategy = distanceStrategy;
     }
@@ -406,12 +402,8 @@ int WriteOptimised(const String& path, Bitmap& bitmap, bool sixteenBit, Progress
       continue;
     WriteOptions trial = current;
     trial.memLevel = level;
-    const long long size = TrialSize(path, bitmap, sixteenBit, trial);
-    if (size < best)
-    {
-      best = size;
+    if (smaller(trial))
       current.memLevel = level;
-    }
   }
 
   // The tuning trial differs from the best only in settings that libpng does not pass on, so it

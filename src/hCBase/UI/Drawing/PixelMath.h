@@ -40,24 +40,25 @@ inline int RoundFloat(float value)
   return _mm_cvtss_si32(_mm_set_ss(value));
 }
 
-// (s x a + d x (255 - a) + 128) >> 8 per channel, alpha 255.
-inline uint32 Mix(uint32 source, uint32 dest, uint32 a)
+// (s x a + d x inverse + 128) >> 8 per channel, alpha 255.
+inline uint32 WeightedMix(uint32 source, uint32 dest, uint32 a, uint32 inverse)
 {
-  const uint32 inverse = 255 - a;
   const uint32 rb =
     (((source & 0x00FF00FFu) * a + (dest & 0x00FF00FFu) * inverse + 0x00800080u) >> 8) & 0x00FF00FFu;
   const uint32 g = (((source & 0x0000FF00u) * a + (dest & 0x0000FF00u) * inverse + 0x00008000u) >> 8) & 0x0000FF00u;
   return kOpaque | rb | g;
 }
 
+// (s x a + d x (255 - a) + 128) >> 8 per channel, alpha 255.
+inline uint32 Mix(uint32 source, uint32 dest, uint32 a)
+{
+  return WeightedMix(source, dest, a, 255 - a);
+}
+
 // (s x a + d x (256 - a) + 128) >> 8 per channel, alpha 255.
 inline uint32 FrameMix(uint32 source, uint32 dest, uint32 a)
 {
-  const uint32 inverse = 256 - a;
-  const uint32 rb =
-    (((source & 0x00FF00FFu) * a + (dest & 0x00FF00FFu) * inverse + 0x00800080u) >> 8) & 0x00FF00FFu;
-  const uint32 g = (((source & 0x0000FF00u) * a + (dest & 0x0000FF00u) * inverse + 0x00008000u) >> 8) & 0x0000FF00u;
-  return kOpaque | rb | g;
+  return WeightedMix(source, dest, a, 256 - a);
 }
 
 // The fill blend of a colour at alpha a: the colour term floor(c x a / 255) per channel, alpha byte 0.

@@ -108,6 +108,24 @@ long long RectHeight(const Rect& rect)
   return static_cast<long long>(rect.bottom) - rect.top + 1;
 }
 
+// The straight sides of a rounded rectangle between its corners of radius r: bands tw pixels wide at
+// the left and right, th pixels high at the top and bottom, each only where the corners leave room.
+void FillEdgeBands(uint32* pixels, int stride, const Rect& clip, const Rect& rect, long long r, long long tw,
+                   long long th, uint32 color, uint8 alpha)
+{
+  const long long left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
+  if (2 * r < RectHeight(rect))
+  {
+    FillSpan(pixels, stride, clip, left, left + tw - 1, top + r, bottom - r, color, alpha);
+    FillSpan(pixels, stride, clip, right - tw + 1, right, top + r, bottom - r, color, alpha);
+  }
+  if (2 * r < RectWidth(rect))
+  {
+    FillSpan(pixels, stride, clip, left + r, right - r, top, top + th - 1, color, alpha);
+    FillSpan(pixels, stride, clip, left + r, right - r, bottom - th + 1, bottom, color, alpha);
+  }
+}
+
 } // namespace
 
 void FillRectPixels(uint32* pixels, int stride, const Rect& clip, const Rect& rect, uint32 color, uint8 alpha)
@@ -190,16 +208,7 @@ void RoundRectPixels(uint32* pixels, int stride, const Rect& clip, const Rect& r
   }
   const long long left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
 
-  if (2 * r < height)
-  {
-    FillSpan(pixels, stride, clip, left, left + r - 1, top + r, bottom - r, color, alpha);
-    FillSpan(pixels, stride, clip, right - r + 1, right, top + r, bottom - r, color, alpha);
-  }
-  if (2 * r < width)
-  {
-    FillSpan(pixels, stride, clip, left + r, right - r, top, top + r - 1, color, alpha);
-    FillSpan(pixels, stride, clip, left + r, right - r, bottom - r + 1, bottom, color, alpha);
-  }
+  FillEdgeBands(pixels, stride, clip, rect, r, r, r, color, alpha);
 
   const float rf = static_cast<float>(r);
   const long long K = static_cast<long long>(std::ceil(0.75f * rf));
@@ -293,16 +302,7 @@ void RoundFramePixels(uint32* pixels, int stride, const Rect& clip, const Rect& 
   {
     const long long tw = std::min<long long>(thickness, width);
     const long long th = std::min<long long>(thickness, height);
-    if (2 * r < height)
-    {
-      FillSpan(pixels, stride, clip, left, left + tw - 1, top + r, bottom - r, color, alpha);
-      FillSpan(pixels, stride, clip, right - tw + 1, right, top + r, bottom - r, color, alpha);
-    }
-    if (2 * r < width)
-    {
-      FillSpan(pixels, stride, clip, left + r, right - r, top, top + th - 1, color, alpha);
-      FillSpan(pixels, stride, clip, left + r, right - r, bottom - th + 1, bottom, color, alpha);
-    }
+    FillEdgeBands(pixels, stride, clip, rect, r, tw, th, color, alpha);
   }
 
   const long long centreX[2] = {left + r, right - r};

@@ -5,6 +5,7 @@
 #include "UI/Drawing/DIBSection.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Frame.h"
+#include "UI/Native/CodeTokenBracket.h"
 #include "UI/Native/DecorationInsets.h"
 #include "UI/Native/DisplayLayout.h"
 #include "UI/Native/FileDragSource.h"
@@ -29,28 +30,6 @@ std::vector<HostWindowCocoa*>& Registry()
 }
 
 HostWindowCocoa* g_pMainHost = nullptr;
-
-// Enters the token for a callback from the window system and leaves it on every way out.
-class TokenBracket
-{
-public:
-  explicit TokenBracket(boost::shared_ptr<CanvasUICodeToken> token)
-    : m_pToken(std::move(token))
-  {
-    if (m_pToken)
-      m_pToken->Enter();
-  }
-  ~TokenBracket()
-  {
-    if (m_pToken)
-      m_pToken->Leave();
-  }
-  TokenBracket(const TokenBracket&) = delete;
-  TokenBracket& operator=(const TokenBracket&) = delete;
-
-private:
-  boost::shared_ptr<CanvasUICodeToken> m_pToken;
-};
 
 // The first screen's visible frame: the main display's workarea, or nothing without a display.
 Rect VisibleFrameOfFirstScreen()
@@ -210,7 +189,7 @@ void HostWindowCocoa::CreateOwnWindow()
                    this);
   g_signal_connect_after(m_pWindow, "configure-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEvent*, HostWindowCocoa* self) -> gboolean {
-                           TokenBracket bracket(self->m_pToken);
+                           CodeTokenBracket bracket(self->m_pToken);
                            self->SyncRectsFromNative();
                            return FALSE;
                          }),
@@ -333,7 +312,7 @@ void HostWindowCocoa::MakePopup()
 
 bool HostWindowCocoa::WindowShouldClose()
 {
-  TokenBracket bracket(m_pToken);
+  CodeTokenBracket bracket(m_pToken);
   const boost::weak_ptr<void> alive = GetTrackingToken();
   m_bCloseVetoed = false;
   m_sigCloseRequested();
@@ -358,7 +337,7 @@ bool HostWindowCocoa::WindowShouldClose()
 
 void HostWindowCocoa::WindowWillClose()
 {
-  TokenBracket bracket(m_pToken);
+  CodeTokenBracket bracket(m_pToken);
   m_bClosing = true;
   Destroy(false);
 }
@@ -517,7 +496,7 @@ void HostWindowCocoa::OnActiveChanged()
 {
   if (!m_pWindow)
     return;
-  TokenBracket bracket(m_pToken);
+  CodeTokenBracket bracket(m_pToken);
   if (gtk_window_is_active(GTK_WINDOW(m_pWindow)))
   {
     if (m_traits.kind == WindowKind::Normal)
@@ -538,7 +517,7 @@ void HostWindowCocoa::OnFrameExtentsChanged()
   if (insets == DecorationInsets::Get(m_traits.kind))
     return;
   DecorationInsets::Set(m_traits.kind, insets);
-  TokenBracket bracket(m_pToken);
+  CodeTokenBracket bracket(m_pToken);
   SyncRectsFromNative();
 }
 

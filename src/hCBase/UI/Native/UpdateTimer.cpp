@@ -4,6 +4,7 @@
 #include "UI/CanvasUICodeToken.h"
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
+#include "UI/Native/CodeTokenBracket.h"
 
 #include <glib.h>
 
@@ -14,32 +15,6 @@ struct UpdateTimer::Source
   GSource source;
   UpdateTimer* pTimer;
 };
-
-namespace {
-
-// Leaves the entered token on every way out of a tick.
-class TokenBracket
-{
-public:
-  explicit TokenBracket(boost::shared_ptr<CanvasUICodeToken> token)
-    : m_pToken(std::move(token))
-  {
-    if (m_pToken)
-      m_pToken->Enter();
-  }
-  ~TokenBracket()
-  {
-    if (m_pToken)
-      m_pToken->Leave();
-  }
-  TokenBracket(const TokenBracket&) = delete;
-  TokenBracket& operator=(const TokenBracket&) = delete;
-
-private:
-  boost::shared_ptr<CanvasUICodeToken> m_pToken;
-};
-
-} // namespace
 
 UpdateTimer::UpdateTimer(Native::HostWindow* owner, int intervalMs)
   : m_pHostWindow(owner)
@@ -139,7 +114,7 @@ int UpdateTimer::Dispatch(GSource* source, int (*)(void*), void*)
 void UpdateTimer::OnTick()
 {
   const std::shared_ptr<bool> pAlive = m_pAlive;
-  TokenBracket bracket(m_pToken);
+  Native::CodeTokenBracket bracket(m_pToken);
   Native::HostWindow* pOwner = m_pHostWindow;
   if (!pOwner)
     return;

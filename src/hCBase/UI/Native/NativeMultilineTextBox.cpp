@@ -5,8 +5,8 @@
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
-#include "UI/Native/Utf8Validator.h"
 #include "UI/PlatformSupport.h"
+#include "Util/Utf.h"
 
 #include <gtk/gtk.h>
 
@@ -101,7 +101,7 @@ void NativeMultilineTextBox::SetText(const String& text)
   const char* bytes = text.c_str();
   const void* zero = std::memchr(bytes, 0, text.Length());
   size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : text.Length();
-  if (!Native::Utf8Validator::IsValid(bytes, length))
+  if (!Util::Utf::IsValidUtf8(bytes, length))
     length = 0;
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(textView)), bytes, static_cast<gint>(length));
 }

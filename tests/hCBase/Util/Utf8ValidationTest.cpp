@@ -1,4 +1,4 @@
-#include "UI/Native/Utf8Validator.h"
+#include "Util/Utf.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -6,16 +6,14 @@
 #include <random>
 #include <string>
 
-using UI::Native::Utf8Validator;
-
 namespace {
 
 bool Valid(const std::string& bytes)
 {
-  return Utf8Validator::IsValid(bytes.data(), bytes.size());
+  return Util::Utf::IsValidUtf8(bytes.data(), bytes.size());
 }
 
-TEST(Utf8ValidatorTest, AcceptsExactlyWellFormedUtf8)
+TEST(Utf8ValidationTest, AcceptsExactlyWellFormedUtf8)
 {
   struct Case
   {
@@ -50,7 +48,7 @@ TEST(Utf8ValidatorTest, AcceptsExactlyWellFormedUtf8)
     EXPECT_EQ(Valid(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
 }
 
-TEST(Utf8ValidatorTest, AgreesWithGLibOnRandomTexts)
+TEST(Utf8ValidationTest, AgreesWithGLibOnRandomTexts)
 {
   // Mostly well-formed pieces with a damaged byte now and then, at every length up to 64, so that both
   // halves and the cut between them see every situation.

@@ -11,10 +11,7 @@ import struct
 import sys
 import zlib
 
-
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+from make_png_fixtures import chunk
 
 
 def write_png(path, width, height, pixel):

@@ -1,29 +1,33 @@
 #pragma once
 
+#include "UI/Drawing/AggSvgVertexBudget.h"
+
+#include <agg_basics.h>
+
 namespace agg {
 namespace svg {
 
-// Passes a vertex source through and counts the vertices read from it.
+// Passes a vertex source through and counts each vertex read from it against a shared budget; once the
+// budget is spent the path ends there (stop).
 template <class VertexSource>
 class conv_count
 {
 public:
-  explicit conv_count(VertexSource& source) : m_source(&source) {}
+  conv_count(VertexSource& source, vertex_budget& budget) : m_source(&source), m_budget(&budget) {}
 
   void attach(VertexSource& source) { m_source = &source; }
-  void count(unsigned n) { m_count = n; }
-  unsigned count() const { return m_count; }
 
   void rewind(unsigned path_id) { m_source->rewind(path_id); }
   unsigned vertex(double* x, double* y)
   {
-    ++m_count;
+    if (!m_budget->spend())
+      return path_cmd_stop;
     return m_source->vertex(x, y);
   }
 
 private:
   VertexSource* m_source;
-  unsigned m_count = 0;
+  vertex_budget* m_budget;
 };
 
 } // namespace svg

@@ -2,15 +2,18 @@
 
 #include "UI/Drawing/AggSvgException.h"
 
+#include <limits>
+
 namespace agg {
 namespace svg {
 
 path_renderer::path_renderer()
   : m_curved(m_storage)
-  , m_curved_count(m_curved)
+  , m_curved_count(m_curved, m_budget)
   , m_curved_stroked(m_curved_count)
   , m_curved_stroked_trans(m_curved_stroked, m_transform)
   , m_curved_trans(m_curved_count, m_transform)
+  , m_stroked_count(m_curved_stroked_trans, m_budget)
 {
 }
 
@@ -271,14 +274,39 @@ bool path_renderer::bounding_rect(double* x1, double* y1, double* x2, double* y2
   return *x1 <= *x2 && *y1 <= *y2;
 }
 
-bool path_renderer::flattening_scale(unsigned i, double* scale) const
+namespace {
+
+// The least a unit length grows under the transform's linear part, in any direction: its smaller
+// singular value.
+double least_stretch(const trans_affine& t)
+{
+  const double larger = std::hypot(t.sx + t.sy, t.shy - t.shx);
+  const double smaller = std::hypot(t.sx - t.sy, t.shy + t.shx);
+  return std::fabs(larger - smaller) / 2.0;
+}
+
+// The farthest any point of the box (x1, y1)-(x2, y2) lies from any pixel of the clip box.
+double farthest_reach(double x1, double y1, double x2, double y2, const rect_i& cb)
+{
+  const double cx1 = std::min(cb.x1, cb.x2), cx2 = std::max(cb.x1, cb.x2) + 1.0;
+  const double cy1 = std::min(cb.y1, cb.y2), cy2 = std::max(cb.y1, cb.y2) + 1.0;
+  return std::hypot(std::max(std::fabs(cx2 - x1), std::fabs(x2 - cx1)),
+                    std::max(std::fabs(cy2 - y1), std::fabs(y2 - cy1)));
+}
+
+} // namespace
+
+bool path_renderer::measure(unsigned i, const rect_i& cb, path_limits* limits) const
 {
   // Curves are split until each piece is within half a pixel, so a curve a billion pixels long (a
   // tiny file can ask for one) would take billions of points; beyond this span they are split as if
   // the drawing were this large.
   const double max_span = 1e6;
+  // A round cap of half-width r takes about pi x sqrt(r x approximation scale) steps.
+  const double max_arc = 1e5;
   const trans_affine& t = m_transform;
-  if (!std::isfinite(*scale) || !std::isfinite(t.sx) || !std::isfinite(t.shy) || !std::isfinite(t.shx) ||
+  const double scale = working_scale();
+  if (!std::isfinite(scale) || !std::isfinite(t.sx) || !std::isfinite(t.shy) || !std::isfinite(t.shx) ||
       !std::isfinite(t.sy) || !std::isfinite(t.tx) || !std::isfinite(t.ty))
     return false;
   double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
@@ -301,8 +329,30 @@ bool path_renderer::flattening_scale(unsigned i, double* scale) const
     first = false;
   }
   const double span = std::max(x2 - x1, y2 - y1);
-  if (span * *scale > max_span)
-    *scale = max_span / span;
+  limits->flattening = span * scale > max_span ? max_span / span : scale;
+
+  // Every part of the stroke lies within its half-width of the path, which lies inside the box of its
+  // points (control points included). Once the half-width exceeds the farthest distance from that box
+  // to the clip, in every direction, each pixel of the clip is as covered as it will ever be; twice
+  // that distance also keeps sharp bevels and short miters that far out.
+  const double w = m_attr_storage[i].stroke_width;
+  limits->strokable = !std::isnan(w);
+  double half = std::fabs(w) / 2.0;
+  const double stretch = least_stretch(t);
+  if (limits->strokable && !first && stretch > 0.0)
+  {
+    double bx[4] = {x1, x2, x2, x1}, by[4] = {y1, y1, y2, y2};
+    for (int c = 0; c < 4; ++c)
+      t.transform(&bx[c], &by[c]);
+    const double reach = farthest_reach(*std::min_element(bx, bx + 4), *std::min_element(by, by + 4),
+                                        *std::max_element(bx, bx + 4), *std::max_element(by, by + 4), cb);
+    if (half * stretch > 2.0 * reach)
+      half = 2.0 * reach / stretch;
+  }
+  if (!std::isfinite(half))
+    half = std::numeric_limits<double>::max() / 4.0;
+  limits->stroke_width = std::copysign(2.0 * half, w);
+  limits->arc_scale = half * limits->flattening > max_arc ? max_arc / half : limits->flattening;
   return true;
 }
 

@@ -29,6 +29,7 @@ public:
   typedef conv_stroke<curved_count> curved_stroked;
   typedef conv_transform<curved_stroked> curved_stroked_trans;
   typedef conv_transform<curved_count> curved_trans;
+  typedef conv_count<curved_stroked_trans> stroked_count;
 
   path_renderer();
   path_renderer(const path_renderer&) = delete;
@@ -76,20 +77,22 @@ public:
   unsigned path_count() const { return m_attr_storage.size(); }
   const path_attributes& path_attr(unsigned i) const { return m_attr_storage[i]; }
   unsigned attr_stack_size() const { return m_attr_stack.size(); }
-  unsigned vertex_count() const { return m_curved_count.count(); }
   // The flattening the last render used for the last path.
   double curve_approximation_scale() const { return m_curved.approximation_scale(); }
   double curve_angle_tolerance() const { return m_curved.angle_tolerance(); }
 
   // Fills and strokes every path, in document order, through the solid scanline renderer ren. The clip
-  // box is inclusive: x2 and y2 are the last column and row drawn.
+  // box is inclusive: x2 and y2 are the last column and row drawn. The work is bounded whatever the
+  // document asks for: strokes wider than can matter inside the clip are drawn as wide as matters, the
+  // arcs of round caps and joins have a bounded number of steps, and a drawing that reaches the vertex
+  // limit stops there (the path it was in is not drawn; see budget_exhausted).
   template <class Rasterizer, class Scanline, class Renderer>
   void render(Rasterizer& ras, Scanline& sl, Renderer& ren, const trans_affine& mtx, const rect_i& cb,
               double opacity = 1.0)
   {
     ras.reset();
     ras.clip_box(cb.x1, cb.y1, cb.x2 + 1, cb.y2 + 1);
-    m_curved_count.count(0);
+    m_budget.reset();
 
     for (unsigned i = 0; i < m_attr_storage.size(); ++i)
     {
@@ -97,11 +100,11 @@ public:
       m_transform = attr.transform;
       m_transform *= mtx;
       const double scale = working_scale();
-      double flattening = scale;
-      if (!flattening_scale(i, &flattening))
+      path_limits limits;
+      if (!measure(i, cb, &limits))
         continue;
 
-      m_curved.approximation_scale(flattening);
+      m_curved.approximation_scale(limits.flattening);
       m_curved.angle_tolerance(0.0);
 
       if (attr.fill_flag)
@@ -109,29 +112,42 @@ public:
         ras.reset();
         ras.filling_rule(attr.even_odd_flag ? fill_even_odd : fill_non_zero);
         ras.add_path(m_curved_trans, attr.index);
+        if (m_budget.exhausted())
+          break;
         ren.color(with_opacity(attr.fill_color, opacity));
         render_scanlines(ras, sl, ren);
       }
 
-      if (attr.stroke_flag)
+      if (attr.stroke_flag && limits.strokable)
       {
-        m_curved_stroked.width(attr.stroke_width);
+        m_curved_stroked.width(limits.stroke_width);
         m_curved_stroked.line_join(attr.line_join);
         m_curved_stroked.line_cap(attr.line_cap);
         m_curved_stroked.miter_limit(attr.miter_limit);
         m_curved_stroked.inner_join(inner_round);
-        m_curved_stroked.approximation_scale(flattening);
+        m_curved_stroked.approximation_scale(limits.arc_scale);
         // Thick strokes show the facets of a flattened curve at their outer edge.
         if (attr.stroke_width * scale > 1.0)
           m_curved.angle_tolerance(0.2);
         ras.reset();
         ras.filling_rule(fill_non_zero);
-        ras.add_path(m_curved_stroked_trans, attr.index);
+        ras.add_path(m_stroked_count, attr.index);
+        if (m_budget.exhausted())
+          break;
         ren.color(with_opacity(attr.stroke_color, opacity));
         render_scanlines(ras, sl, ren);
       }
     }
+    if (m_budget.exhausted())
+      ras.reset();
   }
+
+  // The vertices the last render read from its converters: flattened paths and stroke outlines.
+  unsigned vertex_count() const { return m_budget.used(); }
+  // True when the last render reached max_vertices and stopped.
+  bool budget_exhausted() const { return m_budget.exhausted(); }
+  // The most vertices one render reads; a few million draw any sensible document many times over.
+  static constexpr unsigned max_vertices = 3000000;
 
 private:
   bool current_point(double* x, double* y) const;
@@ -145,10 +161,22 @@ private:
   // when there is no current vertex to start from.
   bool smooth_control(unsigned kind, double* x, double* y) const;
   double working_scale() const;
-  // The approximation scale for flattening path i's curves and joins: the working scale, lowered
-  // where the path would span more than a million pixels. False when the path or its transform is
-  // not finite, which nothing can draw.
-  bool flattening_scale(unsigned i, double* scale) const;
+  // How path i is drawn under the working transform into the clip box cb.
+  struct path_limits
+  {
+    // The approximation scale for flattening curves: the working scale, lowered where the path would
+    // span more than a million pixels.
+    double flattening = 1.0;
+    // The stroke width in the path's units: the record's, or as wide as can matter inside the clip.
+    double stroke_width = 1.0;
+    // The stroker's approximation scale, lowered so that no round cap or join takes more than about a
+    // thousand steps.
+    double arc_scale = 1.0;
+    // False for a stroke width that is not a number.
+    bool strokable = true;
+  };
+  // False when the path or its transform is not finite, which nothing can draw.
+  bool measure(unsigned i, const rect_i& cb, path_limits* limits) const;
   static rgba8 with_opacity(rgba8 color, double opacity)
   {
     double a = color.a / 255.0 * opacity;
@@ -165,11 +193,13 @@ private:
   double m_start_x = 0.0;
   double m_start_y = 0.0;
 
+  vertex_budget m_budget{max_vertices};
   curved m_curved;
   curved_count m_curved_count;
   curved_stroked m_curved_stroked;
   curved_stroked_trans m_curved_stroked_trans;
   curved_trans m_curved_trans;
+  stroked_count m_stroked_count;
 };
 
 } // namespace svg

@@ -4,11 +4,16 @@
 #include "UI/Drawing/AggSvgException.h"
 #include "Util/FilePath.h"
 
+#include <string>
+
 namespace UI {
 
 SVGImage::SVGImage()
   : m_parser(m_path)
   , m_handler(m_parser)
+  , m_sTooLargeError(String("The drawing needs more than ") +
+                     std::to_string(agg::svg::path_renderer::max_vertices).c_str() +
+                     " vertices; it was drawn up to there")
 {
   m_parser.SetHandler(&m_handler);
 }
@@ -36,6 +41,11 @@ bool SVGImage::Load(const char* path)
   // holes of the non-zero rule.
   const bool drawn = m_path.bounding_rect(&m_dX1, &m_dY1, &m_dX2, &m_dY2);
   return parsed && drawn;
+}
+
+const String& SVGImage::GetLoadError() const
+{
+  return m_sLoadError.IsEmpty() && m_path.budget_exhausted() ? m_sTooLargeError : m_sLoadError;
 }
 
 void SVGImage::ComputeTransform(agg::trans_affine& mtx) const

@@ -25,8 +25,10 @@ public:
   // something the parser rejects (the paths read before the error stay and are drawn), and when the
   // drawing is empty.
   bool Load(const char* path);
-  // Why the last Load failed; empty after a load that read the whole document.
-  const String& GetLoadError() const { return m_sLoadError; }
+  // Why the last Load failed; empty after a load that read the whole document. A document too large to
+  // draw shows only when it is drawn at its placement: after a draw that stopped at the path renderer's
+  // vertex limit this tells so.
+  const String& GetLoadError() const;
 
   // Appends the placement to mtx: about the drawing's centre, scaled, then turned, then moved.
   void ComputeTransform(agg::trans_affine& mtx) const;
@@ -53,6 +55,7 @@ private:
   double m_dY1 = 0.0;
   double m_dY2 = 0.0;
   String m_sLoadError;
+  String m_sTooLargeError;
 };
 
 } // namespace UI

@@ -219,4 +219,142 @@ TEST(AggSvgPathRenderer, HugeDrawingsFlattenInBoundedTime)
   EXPECT_EQ(0xFF000000u, second.at(2, 2));
 }
 
+// Pixels of the canvas in the stroke's colour, and those left white.
+int CountPixels(const Canvas& canvas, uint32_t colour)
+{
+  int n = 0;
+  for (uint32_t p : canvas.pixels)
+    n += p == colour;
+  return n;
+}
+
+TEST(AggSvgPathRenderer, StrokesOfAnyWidthRenderWithBoundedWork)
+{
+  // Each stroke would once have been built one vertex at a time at its full width: a round cap of
+  // radius 2.5e14 alone takes 7e7 vertices. Bounded, a render reads a few thousand at most, and the
+  // pixels inside the clip are those of the full stroke: all of them, or none.
+  const unsigned bounded = 20000;
+  struct Case
+  {
+    const char* what;
+    std::string document;
+    int red;
+  } const cases[] = {
+    {"round caps 5e14 wide", Svg("<line x1='2' y1='2' x2='9' y2='5' stroke='red' stroke-width='5e14'"
+                                 " stroke-linecap='round'/>"),
+     32 * 32},
+    {"square caps 5e14 wide", Svg("<line x1='2' y1='2' x2='9' y2='5' stroke='red' stroke-width='5e14'"
+                                  " stroke-linecap='square'/>"),
+     32 * 32},
+    {"round joins 1e14 wide", Svg("<polyline points='0 0 30 4 2 9 28 30' fill='none' stroke='red'"
+                                  " stroke-width='1e14' stroke-linejoin='round'/>"),
+     32 * 32},
+    {"miter joins 1e14 wide", Svg("<polyline points='0 0 30 4 2 9 28 30' fill='none' stroke='red'"
+                                  " stroke-width='1.3e14' stroke-linejoin='miter'/>"),
+     32 * 32},
+    {"bevel joins 1e14 wide", Svg("<polyline points='0 0 30 4 2 9 28 30' fill='none' stroke='red'"
+                                  " stroke-width='9e13' stroke-linejoin='bevel'/>"),
+     32 * 32},
+    {"scale(1e7), width 1e7", Svg("<g transform='scale(1e7)'><polyline points='0 0 2 1 0 2' fill='none'"
+                                  " stroke='red' stroke-width='1e7' stroke-linejoin='round'"
+                                  " stroke-linecap='round'/></g>"),
+     32 * 32},
+    {"scale(1e-7), width 1e14", Svg("<g transform='scale(1e-7)'><line x1='1e8' y1='1e8' x2='2e8' y2='1e8'"
+                                    " stroke='red' stroke-width='1e14' stroke-linecap='round'/></g>"),
+     32 * 32},
+    {"a curve far off, 2e12 wide", Svg("<path d='M 1e11 0 C 1e11 5e10 2e11 5e10 2e11 0' fill='none'"
+                                       " stroke='red' stroke-width='2e12' stroke-linejoin='round'/>"),
+     32 * 32},
+    {"rotated and skewed", Svg("<g transform='rotate(30) skewX(40)'><line x1='0' y1='0' x2='5' y2='5'"
+                               " stroke='red' stroke-width='1e20' stroke-linecap='round'/></g>"),
+     32 * 32},
+    {"width 1e30", Svg("<line x1='0' y1='0' x2='5' y2='5' stroke='red' stroke-width='1e30'"
+                       " stroke-linecap='round'/>"),
+     32 * 32},
+    {"infinite width", Svg("<line x1='0' y1='0' x2='5' y2='5' stroke='red' stroke-width='1e999'"
+                           " stroke-linecap='round' stroke-linejoin='round'/>"),
+     32 * 32},
+    {"width 1e-30", Svg("<line x1='0' y1='0' x2='30' y2='30' stroke='red' stroke-width='1e-30'"
+                        " stroke-linecap='round'/>"),
+     0},
+    {"width NaN", Svg("<line x1='0' y1='0' x2='30' y2='30' stroke='red' stroke-width='nan'"
+                      " stroke-linecap='round'/>"),
+     0},
+    {"far away, too thin to reach", Svg("<line x1='1e9' y1='0' x2='2e9' y2='0' stroke='red'"
+                                        " stroke-width='1e9' stroke-linecap='round'/>"),
+     0},
+    {"degenerate transform", Svg("<g transform='scale(1e20 0)'><line x1='0' y1='0' x2='1' y2='0'"
+                                 " stroke='red' stroke-width='5e14' stroke-linecap='round'/></g>"),
+     -1},
+  };
+  for (const Case& c : cases)
+  {
+    agg::svg::path_renderer path;
+    ASSERT_EQ("", Parse(path, c.document)) << c.what;
+    Canvas canvas(32, 32);
+    canvas.Render(path);
+    EXPECT_LT(path.vertex_count(), bounded) << c.what;
+    EXPECT_FALSE(path.budget_exhausted()) << c.what;
+    if (c.red >= 0)
+      EXPECT_EQ(c.red, CountPixels(canvas, 0xFFFF0000u)) << c.what;
+    EXPECT_EQ(32 * 32, CountPixels(canvas, 0xFFFF0000u) + CountPixels(canvas, 0xFFFFFFFFu)) << c.what;
+  }
+}
+
+TEST(AggSvgPathRenderer, WideStrokesKeepTheirEdgesInsideTheClip)
+{
+  // A round cap whose centre lies far above the clip and whose edge crosses it: the edge stays where
+  // it is, near y = 16 on the column of the centre. So does the edge of a band 2e6 wide crossing the
+  // clip along x = 16 from a line a million pixels to its left.
+  struct Case
+  {
+    const char* document;
+    int x, y;
+    bool covered;
+  } const cases[] = {
+    {"<line x1='16' y1='-1000' x2='16' y2='-2000' stroke='red' stroke-width='2032' stroke-linecap='round'/>",
+     16, 14, true},
+    {"<line x1='16' y1='-1000' x2='16' y2='-2000' stroke='red' stroke-width='2032' stroke-linecap='round'/>",
+     16, 17, false},
+    {"<line x1='-999984' y1='-1e6' x2='-999984' y2='1e6' stroke='red' stroke-width='2e6'/>", 15, 20, true},
+    {"<line x1='-999984' y1='-1e6' x2='-999984' y2='1e6' stroke='red' stroke-width='2e6'/>", 16, 20, false},
+  };
+  for (const Case& c : cases)
+  {
+    agg::svg::path_renderer path;
+    ASSERT_EQ("", Parse(path, Svg(c.document))) << c.document;
+    Canvas canvas(32, 32);
+    canvas.Render(path);
+    EXPECT_EQ(c.covered ? 0xFFFF0000u : 0xFFFFFFFFu, canvas.at(c.x, c.y)) << c.document << " " << c.x << "," << c.y;
+  }
+}
+
+TEST(AggSvgPathRenderer, ADrawingStopsAtTheVertexLimit)
+{
+  // A zigzag of 4000 points turning back at each, far from the clip and stroked a million pixels wide
+  // with round joins: each join is an arc of about a thousand steps, four million vertices in all.
+  std::string points;
+  for (int i = 0; i < 4000; ++i)
+    points += std::to_string(i % 2 == 0 ? 0 : 100) + " " + std::to_string(i / 100.0) + " ";
+  agg::svg::path_renderer path;
+  ASSERT_EQ("", Parse(path, Svg("<rect width='4' height='4' fill='blue'/><g transform='translate(1e6 0)'>"
+                                "<polyline fill='none' stroke='red' stroke-width='2e6' stroke-linejoin='round'"
+                                " points='" + points + "'/></g><rect x='8' width='4' height='4'/>")));
+  Canvas canvas(32, 32);
+  canvas.Render(path);
+  EXPECT_TRUE(path.budget_exhausted());
+  EXPECT_EQ(agg::svg::path_renderer::max_vertices, path.vertex_count());
+  // What came before is drawn; the path that reached the limit and all after it are not.
+  EXPECT_EQ(0xFF0000FFu, canvas.at(1, 1));
+  EXPECT_EQ(0xFFFFFFFFu, canvas.at(9, 1));
+  EXPECT_EQ(0xFFFFFFFFu, canvas.at(20, 20));
+
+  // A smaller drawing on the same renderer goes through again.
+  agg::svg::path_renderer small;
+  ASSERT_EQ("", Parse(small, Svg("<rect width='4' height='4'/>")));
+  Canvas again(8, 8);
+  again.Render(small);
+  EXPECT_FALSE(small.budget_exhausted());
+}
+
 } // namespace

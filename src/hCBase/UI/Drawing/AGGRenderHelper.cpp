@@ -1,5 +1,7 @@
 #include "UI/Drawing/AGGRenderHelper.h"
 
+#include "UI/Drawing/AggSvgConvCount.h"
+
 #include <agg_arc.h>
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
@@ -16,8 +18,35 @@ namespace UI {
 namespace {
 
 const double s_twoPi = 2.0 * 3.14159265358979323846;
+// A circle's step count grows with the square root of its radius; past this many steps more could not
+// show (a radius of four billion pixels, where a float no longer tells pixels apart).
+const double s_maxCircleSteps = 65536.0;
+// AGG's arc steps shrink as its radius grows until, near 1e16, they vanish and the arc never ends;
+// beyond this radius they stay at about sixty thousand a turn.
+const double s_maxArcRadius = 1e8;
+// The most vertices one dashed figure sends to the rasteriser: dashes far shorter than a pixel along
+// a long path stop there.
+const unsigned s_maxDashVertices = 2000000;
 
 bool IsUsableRadius(float radius) { return std::isfinite(radius) && radius > 0.0f; }
+
+double ArcApproximationScale(float radius) { return radius > s_maxArcRadius ? s_maxArcRadius / radius : 1.0; }
+
+// AGG orders an arc's angles by adding a whole turn at a time, which for an angle of 1e30 never ends.
+// Angles beyond two turns are brought into the first, and a sweep of more than two turns to between one
+// and two: every such arc covers the whole circle and still ends where it did.
+void BoundArcAngles(double& a1, double& a2, bool ccw)
+{
+  if (std::fabs(a1) <= 2.0 * s_twoPi && std::fabs(a2) <= 2.0 * s_twoPi)
+    return;
+  double sweep = ccw ? a2 - a1 : a1 - a2;
+  if (sweep < 0.0)
+    sweep = std::fmod(sweep, s_twoPi) + s_twoPi;
+  else if (sweep > 2.0 * s_twoPi)
+    sweep = s_twoPi + std::fmod(sweep, s_twoPi);
+  a1 = std::fmod(a1, s_twoPi);
+  a2 = ccw ? a1 + sweep : a1 - sweep;
+}
 
 // The gamma table's curve, kept inside 0..1 so that no exponent can overflow a table entry.
 struct ClampedGammaPower
@@ -103,6 +132,17 @@ void AGGRenderHelper<PixFmt>::SetGamma(float gamma)
 }
 
 template <class PixFmt>
+agg::rect_d AGGRenderHelper<PixFmt>::DashReach(float width, const Rect* area) const
+{
+  const Rect clip = Rect::Intersect(area != nullptr ? Rect::Intersect(m_clipRect, *area) : m_clipRect,
+                                    GetWritableRect());
+  // A stroke lies within half its width of its path; its bevels and butt ends too.
+  const double grow = std::fabs(static_cast<double>(width)) / 2.0 + 2.0;
+  return agg::rect_d(clip.left - grow, clip.top - grow, static_cast<double>(clip.right) + 1.0 + grow,
+                     static_cast<double>(clip.bottom) + 1.0 + grow);
+}
+
+template <class PixFmt>
 void AGGRenderHelper<PixFmt>::PrepareRasterizer(const Rect* area)
 {
   m_rasterizer.reset();
@@ -158,17 +198,84 @@ bool PrepareDashes(float dash, float gap, float& dashStart)
   return true;
 }
 
-template <class Rasterizer>
-void AddDashedPath(Rasterizer& rasterizer, agg::path_storage& path, float width, float dash, float gap,
-                   float dashStart)
+struct DashStyle
 {
-  agg::conv_dash<agg::path_storage> dashed(path);
-  dashed.add_dash(dash, gap);
-  dashed.dash_start(dashStart);
-  agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashed);
-  stroke.width(width);
-  stroke.line_join(agg::bevel_join);
-  rasterizer.add_path(stroke);
+  float width, dash, gap, dashStart;
+};
+
+// The part t0..t1 of the segment from (x0, y0) by (dx, dy) that lies inside the box; false when none.
+bool ClipSegment(double x0, double y0, double dx, double dy, const agg::rect_d& box, double& t0, double& t1)
+{
+  t0 = 0.0;
+  t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - box.x1, box.x2 - x0, y0 - box.y1, box.y2 - y0};
+  for (int i = 0; i < 4; ++i)
+  {
+    if (p[i] == 0.0)
+    {
+      if (q[i] < 0.0)
+        return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+  }
+  return t0 <= t1;
+}
+
+// Dashes one polyline. Only the parts of it inside box (the clip grown by the stroke's reach) are
+// dashed, each with the pattern at the phase it has there: a path a billion pixels long with dashes of
+// one pixel dashes only what can show.
+template <class Rasterizer>
+void AddDashedPolyline(Rasterizer& rasterizer, const float* xs, const float* ys, int count, const DashStyle& style,
+                       const agg::rect_d& box, agg::svg::vertex_budget& budget)
+{
+  const double period = static_cast<double>(style.dash) + style.gap;
+  agg::path_storage piece;
+  double pieceStart = 0.0;
+  auto flush = [&] {
+    if (piece.total_vertices() == 0)
+      return;
+    agg::conv_dash<agg::path_storage> dashed(piece);
+    dashed.add_dash(style.dash, style.gap);
+    dashed.dash_start(std::fmod(std::fabs(static_cast<double>(style.dashStart)) + pieceStart, period));
+    agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashed);
+    stroke.width(style.width);
+    stroke.line_join(agg::bevel_join);
+    agg::svg::conv_count<agg::conv_stroke<agg::conv_dash<agg::path_storage>>> counted(stroke, budget);
+    rasterizer.add_path(counted);
+    piece.remove_all();
+  };
+  double walked = 0.0;
+  for (int i = 1; i < count && !budget.exhausted(); ++i)
+  {
+    const double x0 = xs[i - 1], y0 = ys[i - 1];
+    const double dx = xs[i] - x0, dy = ys[i] - y0;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    double t0, t1;
+    if (!std::isfinite(length) || !ClipSegment(x0, y0, dx, dy, box, t0, t1))
+    {
+      flush();
+      walked += std::isfinite(length) ? length : 0.0;
+      continue;
+    }
+    if (t0 > 0.0)
+      flush();
+    if (piece.total_vertices() == 0)
+    {
+      piece.move_to(x0 + t0 * dx, y0 + t0 * dy);
+      pieceStart = walked + t0 * length;
+    }
+    piece.line_to(x0 + t1 * dx, y0 + t1 * dy);
+    if (t1 < 1.0)
+      flush();
+    walked += length;
+  }
+  flush();
 }
 
 } // namespace
@@ -202,9 +309,8 @@ bool AGGRenderHelper<PixFmt>::RasterizeDashedPolyline(const float* xs, const flo
   SetGamma(gamma);
   if (fitDashes)
     FitDashes(xs, ys, count, dash, gap);
-  agg::path_storage path;
-  AddPolyline(path, xs, ys, count);
-  AddDashedPath(m_rasterizer, path, width, dash, gap, dashStart);
+  agg::svg::vertex_budget budget(s_maxDashVertices);
+  AddDashedPolyline(m_rasterizer, xs, ys, count, DashStyle{width, dash, gap, dashStart}, DashReach(width), budget);
   return true;
 }
 
@@ -221,12 +327,14 @@ bool AGGRenderHelper<PixFmt>::RasterizeDashedPolylines(const std::vector<float>&
   const int count = static_cast<int>(xs.size());
   if (fitDashes)
     FitDashes(xs.data(), ys.data(), count, dash, gap);
-  agg::path_storage path;
-  AddPolyline(path, xs.data(), ys.data(), count);
+  const DashStyle style{width, dash, gap, dashStart};
+  const agg::rect_d reach = DashReach(width, &area);
+  agg::svg::vertex_budget budget(s_maxDashVertices);
+  AddDashedPolyline(m_rasterizer, xs.data(), ys.data(), count, style, reach, budget);
   for (const AGGPolyline& polyline : more)
     if (polyline.xs.size() == polyline.ys.size())
-      AddPolyline(path, polyline.xs.data(), polyline.ys.data(), static_cast<int>(polyline.xs.size()));
-  AddDashedPath(m_rasterizer, path, width, dash, gap, dashStart);
+      AddDashedPolyline(m_rasterizer, polyline.xs.data(), polyline.ys.data(), static_cast<int>(polyline.xs.size()),
+                        style, reach, budget);
   return true;
 }
 
@@ -257,7 +365,8 @@ bool AGGRenderHelper<PixFmt>::RasterizePolygons(const std::vector<float>& xs, co
 template <class PixFmt>
 unsigned AGGRenderHelper<PixFmt>::CircleSteps(float radius)
 {
-  return static_cast<unsigned>(std::lround(std::sqrt(static_cast<double>(radius)))) + 32u;
+  const double root = std::sqrt(static_cast<double>(radius));
+  return static_cast<unsigned>(std::lround(std::min(root, s_maxCircleSteps))) + 32u;
 }
 
 template <class PixFmt>
@@ -294,7 +403,10 @@ bool AGGRenderHelper<PixFmt>::RasterizeArc(float cx, float cy, float strokeWidth
     return false;
   SetGamma(gamma);
   // Screen angles turn counter-clockwise with y pointing down, so the arc runs clockwise in AGG's sense.
-  agg::arc arc(cx, cy, radius, radius, -static_cast<double>(start), -static_cast<double>(end), false);
+  double a1 = -static_cast<double>(start), a2 = -static_cast<double>(end);
+  BoundArcAngles(a1, a2, false);
+  agg::arc arc(cx, cy, radius, radius, a1, a2, false);
+  arc.approximation_scale(ArcApproximationScale(radius));
   agg::conv_stroke<agg::arc> stroke(arc);
   stroke.width(strokeWidth);
   m_rasterizer.add_path(stroke);
@@ -308,7 +420,10 @@ bool AGGRenderHelper<PixFmt>::RasterizePie(bool hasApex, float apexX, float apex
   PrepareRasterizer();
   if (!IsUsableRadius(radius) || !std::isfinite(start) || !std::isfinite(end))
     return false;
-  agg::arc arc(cx, cy, radius, radius, s_twoPi - end, s_twoPi - start, true);
+  double a1 = s_twoPi - end, a2 = s_twoPi - start;
+  BoundArcAngles(a1, a2, true);
+  agg::arc arc(cx, cy, radius, radius, a1, a2, true);
+  arc.approximation_scale(ArcApproximationScale(radius));
   m_rasterizer.add_path(arc);
   if (hasApex)
     m_rasterizer.line_to_d(apexX, apexY);

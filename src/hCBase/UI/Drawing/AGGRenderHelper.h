@@ -87,13 +87,16 @@ public:
   // Paints the rasteriser's coverage with one colour through the solid scanline renderer.
   void RenderSolid(const color_type& color);
 
-  // The step count of the renderers' circles: round(sqrt(radius)) + 32.
+  // The step count of the renderers' circles: round(sqrt(radius)) + 32, at most 65536 + 32.
   static unsigned CircleSteps(float radius);
   // The dash and gap stretched so that a whole number of periods fits the polyline.
   static void FitDashes(const float* xs, const float* ys, int count, float& dash, float& gap);
 
 protected:
   AGGRenderHelper();
+  // The clip (with area, inside the writable part) grown by what a stroke of width reaches beyond its
+  // path: dashes outside it cannot show.
+  agg::rect_d DashReach(float width, const Rect* area = nullptr) const;
 
   int m_nWidth = 0;
   int m_nHeight = 0;

@@ -299,11 +299,12 @@ double farthest_reach(double x1, double y1, double x2, double y2, const rect_i& 
 bool path_renderer::measure(unsigned i, const rect_i& cb, path_limits* limits) const
 {
   // Curves are split until each piece is within half a pixel, so a curve a billion pixels long (a
-  // tiny file can ask for one) would take billions of points; beyond this span they are split as if
-  // the drawing were this large.
-  const double max_span = 1e6;
-  // A round cap of half-width r takes about pi x sqrt(r x approximation scale) steps.
-  const double max_arc = 1e5;
+  // tiny file can ask for one) would take billions of points; beyond this span, far larger than any
+  // clip, they are split as if the drawing were this large.
+  const double max_span = 1e5;
+  // A round cap of half-width r takes about pi x sqrt(r x approximation scale) steps: at most about
+  // three hundred, still within an eighth of a pixel for a stroke ten thousand pixels wide.
+  const double max_arc = 1e4;
   const trans_affine& t = m_transform;
   const double scale = working_scale();
   if (!std::isfinite(scale) || !std::isfinite(t.sx) || !std::isfinite(t.shy) || !std::isfinite(t.shx) ||

@@ -146,8 +146,9 @@ public:
   unsigned vertex_count() const { return m_budget.used(); }
   // True when the last render reached max_vertices and stopped.
   bool budget_exhausted() const { return m_budget.exhausted(); }
-  // The most vertices one render reads; a few million draw any sensible document many times over.
-  static constexpr unsigned max_vertices = 3000000;
+  // The most vertices one render reads: any sensible document many times over, and still a fraction of
+  // a second to draw.
+  static constexpr unsigned max_vertices = 1000000;
 
 private:
   bool current_point(double* x, double* y) const;
@@ -165,12 +166,12 @@ private:
   struct path_limits
   {
     // The approximation scale for flattening curves: the working scale, lowered where the path would
-    // span more than a million pixels.
+    // span more than a hundred thousand pixels.
     double flattening = 1.0;
     // The stroke width in the path's units: the record's, or as wide as can matter inside the clip.
     double stroke_width = 1.0;
-    // The stroker's approximation scale, lowered so that no round cap or join takes more than about a
-    // thousand steps.
+    // The stroker's approximation scale, lowered so that no round cap or join takes more than about
+    // three hundred steps.
     double arc_scale = 1.0;
     // False for a stroke width that is not a number.
     bool strokable = true;

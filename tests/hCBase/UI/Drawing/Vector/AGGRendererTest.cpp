@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -278,6 +280,97 @@ TEST(AGGRenderer, ArgumentsThatDescribeNothingDrawNothingAndReturn)
   UI::AGGRenderer second("Test renderer", &reference.context);
   second.DrawDashedPolyline(xs, ys, 2, 0xFFFFFFFFu, false, 2, 3, 3, std::fmod(3e9f, 6.0f), 1.0f);
   EXPECT_EQ(reference.Pixels(), surface.Pixels());
+}
+
+TEST(AGGRenderer, HugeRadiiAnglesAndDashesRenderWithBoundedWork)
+{
+  // Each of these once took from seconds to forever: a circle of 1e30 in sqrt(1e30) steps, an arc
+  // whose steps vanish or whose angles are ordered a turn at a time, a billion dashes before the clip.
+  EXPECT_EQ(65568u, UI::AGGRenderHelperRGBA::CircleSteps(1e30f));
+  EXPECT_EQ(65568u, UI::AGGRenderHelperRGBA::CircleSteps(std::numeric_limits<float>::max()));
+  const uint32_t white = 0xFFFEFEFEu, black = 0xFF000000u;
+  struct Case
+  {
+    const char* what;
+    std::function<void(UI::AGGRenderer&)> draw;
+    // The pixels at (5, 5), (15, 5), (5, 15) and (15, 15).
+    uint32_t upLeft, upRight, downLeft, downRight;
+  } const cases[] = {
+    {"disc of 1e30", [](UI::AGGRenderer& r) { r.FillCircle(0xFFFFFFFFu, 10, 10, 1e30f); }, white, white, white, white},
+    {"largest disc",
+     [](UI::AGGRenderer& r) { r.FillCircle(0xFFFFFFFFu, 10, 10, std::numeric_limits<float>::max()); }, white, white,
+     white, white},
+    {"circle of 1e30", [](UI::AGGRenderer& r) { r.DrawCircle(0xFFFFFFFFu, 10, 10, 3, 1e30f, 1.0f); }, black, black,
+     black, black},
+    {"arc of 1e20", [](UI::AGGRenderer& r) { r.DrawArc(0xFFFFFFFFu, 10, 10, 3, 1e20f, 0, 1, 1.0f); }, black, black,
+     black, black},
+    {"pie of 1e9, a quarter up-right",
+     [](UI::AGGRenderer& r) { r.FillPie(0xFFFFFFFFu, {}, {}, 10, 10, 1e9f, 0, kPi / 2); }, black, white, black,
+     black},
+    {"pie of 1e14 to 1e30 radians",
+     [](UI::AGGRenderer& r) { r.FillPie(0xFFFFFFFFu, {}, {}, 10, 10, 1e14f, 0, 1e30f); }, white, white, white,
+     white},
+    {"arc of ten billion radians, all round",
+     [](UI::AGGRenderer& r) { r.DrawArc(0xFFFFFFFFu, 10, 10, 12, 7, 0, 1e10f, 1.0f); }, white, white, white, white},
+    {"arc from 1e30 radians", [](UI::AGGRenderer& r) { r.DrawArc(0xFFFFFFFFu, 10, 10, 2, 7, 1e30f, 1e30f, 1.0f); },
+     black, black, black, black},
+  };
+  for (const Case& c : cases)
+  {
+    Surface surface(20, 20, black);
+    UI::AGGRenderer renderer("Test renderer", &surface.context);
+    c.draw(renderer);
+    EXPECT_EQ(c.upLeft, surface.Pixel(5, 5)) << c.what;
+    EXPECT_EQ(c.upRight, surface.Pixel(15, 5)) << c.what;
+    EXPECT_EQ(c.downLeft, surface.Pixel(5, 15)) << c.what;
+    EXPECT_EQ(c.downRight, surface.Pixel(15, 15)) << c.what;
+  }
+}
+
+TEST(AGGRenderer, DashesBeyondTheClipKeepTheirPhase)
+{
+  // A billion pixels of dashes before the clip: only what lies near the clip is dashed, with the
+  // pattern at the phase it has there, so the pixels are those of the visible part drawn alone.
+  auto draw = [](const std::vector<float>& xs, const std::vector<float>& ys, float dash, float gap, float start,
+                 bool list) {
+    Surface surface(30, 20, 0xFF000000u);
+    UI::AGGRenderer renderer("Test renderer", &surface.context);
+    if (list)
+      renderer.DrawDashedPolylines({0, 30}, {15, 15}, {{xs, ys}}, UI::Rect(0, 29, 0, 19), 2, dash, gap, start, 1.0f,
+                                   0xFFFFFFFFu, 0);
+    else
+      renderer.DrawDashedPolyline(xs.data(), ys.data(), static_cast<int>(xs.size()), 0xFFFFFFFFu, false, 2, dash,
+                                  gap, start, 1.0f);
+    return surface.Pixels();
+  };
+  struct Case
+  {
+    const char* what;
+    // The part that shows, drawn alone with the same phase (none: only that something is drawn).
+    std::vector<float> xs, ys, shortXs, shortYs;
+    float dash, gap, start;
+  } const cases[] = {
+    {"from far left", {-1e9f, 30}, {5, 5}, {0, 30}, {5, 5}, 3, 1, 0},
+    {"from far left, started", {-1e9f, 30}, {5, 5}, {0, 30}, {5, 5}, 3, 1, 2.5f},
+    {"through the clip and back", {-1e9f, 28, 28, 1e9f}, {5, 5, 12, 12}, {-5, 28, 28, 35}, {5, 5, 12, 12}, 3, 2, 1},
+    {"out and back in, drawn", {2, 2, -1e9f, -1e9f, 25}, {2, 1e9f, 1e9f, 10, 10}, {}, {}, 4, 2, 0},
+  };
+  for (const Case& c : cases)
+    for (bool list : {false, true})
+    {
+      const std::vector<uint32_t> clipped = draw(c.xs, c.ys, c.dash, c.gap, c.start, list);
+      if (!c.shortXs.empty())
+        EXPECT_EQ(draw(c.shortXs, c.shortYs, c.dash, c.gap, c.start, list), clipped) << c.what << " " << list;
+      EXPECT_NE(draw({}, {}, c.dash, c.gap, c.start, list), clipped) << c.what << " " << list;
+    }
+
+  // Dashes of a millionth of a pixel stop at the vertex limit, a little way along the line.
+  Surface surface(30, 10, 0xFF000000u);
+  UI::AGGRenderer renderer("Test renderer", &surface.context);
+  const float xs[] = {0, 30}, ys[] = {5, 5};
+  renderer.DrawDashedPolyline(xs, ys, 2, 0xFFFFFFFFu, false, 2, 1e-6f, 1e-6f, 0, 1.0f);
+  EXPECT_NE(0xFF000000u, surface.Pixel(0, 4));
+  EXPECT_EQ(0xFF000000u, surface.Pixel(20, 4));
 }
 
 TEST(AGGRenderer, AnOriginOffTheSurfaceKeepsEveryWriteOnIt)

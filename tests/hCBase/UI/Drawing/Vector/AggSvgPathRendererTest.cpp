@@ -331,30 +331,22 @@ TEST(AggSvgPathRenderer, WideStrokesKeepTheirEdgesInsideTheClip)
 
 TEST(AggSvgPathRenderer, ADrawingStopsAtTheVertexLimit)
 {
-  // A zigzag of 4000 points turning back at each, far from the clip and stroked a million pixels wide
-  // with round joins: each join is an arc of about a thousand steps, four million vertices in all.
-  std::string points;
-  for (int i = 0; i < 4000; ++i)
-    points += std::to_string(i % 2 == 0 ? 0 : 100) + " " + std::to_string(i / 100.0) + " ";
   agg::svg::path_renderer path;
-  ASSERT_EQ("", Parse(path, Svg("<rect width='4' height='4' fill='blue'/><g transform='translate(1e6 0)'>"
-                                "<polyline fill='none' stroke='red' stroke-width='2e6' stroke-linejoin='round'"
-                                " points='" + points + "'/></g><rect x='8' width='4' height='4'/>")));
+  ASSERT_EQ("", Parse(path, Svg(SvgTest::SquareThenTooManyVertices() + "<rect x='8' width='4' height='4'/>")));
   Canvas canvas(32, 32);
   canvas.Render(path);
   EXPECT_TRUE(path.budget_exhausted());
   EXPECT_EQ(agg::svg::path_renderer::max_vertices, path.vertex_count());
   // What came before is drawn; the path that reached the limit and all after it are not.
-  EXPECT_EQ(0xFF0000FFu, canvas.at(1, 1));
+  EXPECT_EQ(0xFF000000u, canvas.at(1, 1));
   EXPECT_EQ(0xFFFFFFFFu, canvas.at(9, 1));
   EXPECT_EQ(0xFFFFFFFFu, canvas.at(20, 20));
 
-  // A smaller drawing on the same renderer goes through again.
-  agg::svg::path_renderer small;
-  ASSERT_EQ("", Parse(small, Svg("<rect width='4' height='4'/>")));
-  Canvas again(8, 8);
-  again.Render(small);
-  EXPECT_FALSE(small.budget_exhausted());
+  // Each render has the whole budget again.
+  Canvas again(32, 32);
+  again.Render(path);
+  EXPECT_EQ(0xFF000000u, again.at(1, 1));
+  EXPECT_EQ(agg::svg::path_renderer::max_vertices, path.vertex_count());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // SVG images from files: placement, failures, the clip, and real icons whose pixels follow from their
 // path geometry.
+#include "SvgTestSupport.h"
 #include "VectorTestSupport.h"
 
 #include "TestEnvironment.h"
@@ -175,20 +176,13 @@ TEST(SVGImage, PaintsOnlyInsideTheClipFromTheOrigin)
 
 TEST(SVGImage, ADrawingTooLargeToDrawIsReported)
 {
-  // A zigzag far off stroked a million pixels wide with round joins: four million vertices, more than
-  // one draw reads. The rectangle before it is drawn, and the draw tells why the rest is missing.
-  std::string points;
-  for (int i = 0; i < 4000; ++i)
-    points += std::to_string(i % 2 == 0 ? 0 : 100) + " " + std::to_string(i / 100.0) + " ";
+  // The square before the zigzag is drawn, and the draw tells why the rest is missing.
   UI::SVGImage image;
-  ASSERT_TRUE(image.Load(WriteSvg("zigzag.svg", "<rect width='4' height='4'/><g transform='translate(1e6 0)'>"
-                                                "<polyline fill='none' stroke='red' stroke-width='2e6'"
-                                                " stroke-linejoin='round' points='" + points + "'/></g>")
-                           .c_str()));
+  ASSERT_TRUE(image.Load(WriteSvg("zigzag.svg", SvgTest::SquareThenTooManyVertices()).c_str()));
   EXPECT_STREQ("", image.GetLoadError().c_str());
   Surface surface(16, 16, 0xFF000000u);
   image.Draw(&surface.context);
-  EXPECT_STREQ("The drawing needs more than 3000000 vertices; it was drawn up to there",
+  EXPECT_STREQ("The drawing needs more than 1000000 vertices; it was drawn up to there",
                image.GetLoadError().c_str());
   EXPECT_EQ(0xFF000000u, surface.Pixel(1, 1));
   EXPECT_EQ(0xFFFFFFFFu, surface.Pixel(10, 10));

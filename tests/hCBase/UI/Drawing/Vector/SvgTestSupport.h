@@ -66,6 +66,19 @@ inline std::string Svg(const std::string& body)
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">" + body + "</svg>";
 }
 
+// A black 4 x 4 square, then a zigzag of 5000 points turning back at each, far from any clip and
+// stroked a million pixels wide with round joins: each join is an arc of about three hundred steps, over
+// a million vertices in all, more than one render reads.
+inline std::string SquareThenTooManyVertices()
+{
+  std::string points;
+  for (int i = 0; i < 5000; ++i)
+    points += std::to_string(i % 2 == 0 ? 0 : 100) + " " + std::to_string(i / 100.0) + " ";
+  return "<rect width='4' height='4'/><g transform='translate(1e6 0)'><polyline fill='none' stroke='red'"
+         " stroke-width='2e6' stroke-linejoin='round' points='" +
+         points + "'/></g>";
+}
+
 inline std::string PathDoc(const std::string& d) { return Svg("<path d=\"" + d + "\"/>"); }
 
 } // namespace SvgTest

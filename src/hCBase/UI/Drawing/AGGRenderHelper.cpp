@@ -26,7 +26,7 @@ const double s_maxCircleSteps = 65536.0;
 const double s_maxArcRadius = 1e8;
 // The most vertices one dashed figure sends to the rasteriser: dashes far shorter than a pixel along
 // a long path stop there.
-const unsigned s_maxDashVertices = 2000000;
+const unsigned s_maxDashVertices = 1000000;
 
 bool IsUsableRadius(float radius) { return std::isfinite(radius) && radius > 0.0f; }
 

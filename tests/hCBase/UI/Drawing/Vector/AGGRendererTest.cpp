@@ -312,6 +312,8 @@ TEST(AGGRenderer, HugeRadiiAnglesAndDashesRenderWithBoundedWork)
      white},
     {"arc of ten billion radians, all round",
      [](UI::AGGRenderer& r) { r.DrawArc(0xFFFFFFFFu, 10, 10, 12, 7, 0, 1e10f, 1.0f); }, white, white, white, white},
+    {"line 1e30 wide", [](UI::AGGRenderer& r) { r.DrawLine(0xFFFFFFFFu, 0, 10, 20, 10, 1e30f); }, white, white,
+     white, white},
     {"arc from 1e30 radians", [](UI::AGGRenderer& r) { r.DrawArc(0xFFFFFFFFu, 10, 10, 2, 7, 1e30f, 1e30f, 1.0f); },
      black, black, black, black},
   };

@@ -10,6 +10,7 @@
 #include "UI/Native/DisplayLayout.h"
 #include "UI/Native/FileDragSource.h"
 #include "UI/Native/FrameView.h"
+#include "UI/Native/MainMenuBar.h"
 #include "UI/Native/Menu.h"
 #include "UI/Native/UpdateTimer.h"
 
@@ -500,7 +501,11 @@ void HostWindowCocoa::OnActiveChanged()
   if (gtk_window_is_active(GTK_WINDOW(m_pWindow)))
   {
     if (m_traits.kind == WindowKind::Normal)
+    {
       g_pMainHost = this;
+      // Menus put in the bar while no main window was there show from now on.
+      MainMenuBar::OnChanged();
+    }
     m_sigActivated();
   }
   else

@@ -188,6 +188,13 @@ void HostWindowCocoa::CreateOwnWindow()
                      return TRUE;
                    }),
                    this);
+  // GTK's own handler ends the emission when only the position changed, so a move is taken before it
+  // (or the place saved at close would be the old one); a new size is taken after it.
+  g_signal_connect(m_pWindow, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, HostWindowCocoa* self) -> gboolean {
+                     self->SyncPositionFromNative();
+                     return FALSE;
+                   }),
+                   this);
   g_signal_connect_after(m_pWindow, "configure-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEvent*, HostWindowCocoa* self) -> gboolean {
                            CodeTokenBracket bracket(self->m_pToken);
@@ -677,6 +684,19 @@ void HostWindowCocoa::SyncRectsFromNative()
   m_windowRect = Rect(left, left + allocation.width - 1, top, top + allocation.height - 1);
   if (m_pFrame)
     m_pFrame->SetClientRect(Rect(0, allocation.width - 1, 0, allocation.height - 1));
+}
+
+void HostWindowCocoa::SyncPositionFromNative()
+{
+  if (!m_pView || !m_bOwnsWindow || !m_pWindow)
+    return;
+  // Only a move: a size that differs is still on its way (a resize of ours the server has not done
+  // yet) or is taken with the whole rectangle once GTK has handled it.
+  const Rect native = GetNativeWindowRect();
+  if (native.Width() != m_windowRect.Width() || native.Height() != m_windowRect.Height())
+    return;
+  m_windowRect = native;
+  ApplyClientRect();
 }
 
 bool HostWindowCocoa::IsMaximized()

@@ -63,6 +63,8 @@ public:
   // A plain window of this connection (another client), mapped on top at a root rectangle.
   XID MapForeignWindow(int x, int y, int width, int height);
   void DestroyWindow(XID window);
+  // Moves a window to a root position as another client (a window manager, a tiling tool) would.
+  void MoveWindow(XID window, int x, int y);
   // Asks a window to close as a window manager's close button would (WM_DELETE_WINDOW).
   void RequestClose(XID window);
 

@@ -179,6 +179,12 @@ void XHarness::DestroyWindow(XID window)
   XSync(m_pDisplay, False);
 }
 
+void XHarness::MoveWindow(XID window, int x, int y)
+{
+  XMoveWindow(m_pDisplay, window, x, y);
+  XSync(m_pDisplay, False);
+}
+
 void XHarness::RequestClose(XID window)
 {
   XEvent event = {};

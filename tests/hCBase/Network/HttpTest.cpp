@@ -1,10 +1,12 @@
 #include "Network/HTTP.h"
+#include "Platform/HttpReadStream.h"
 
 #include "CrashServerProcess.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -198,6 +200,8 @@ TEST(HttpTest, TimeOutCancelsAndReportsHttpTimeout)
 {
   auto server = StartServer("stall", "");
   ASSERT_TRUE(server->IsRunning());
+  // The transport loads on first use, which must not eat into the time-out watched here.
+  ASSERT_TRUE(Platform::HttpReadStream::IsWellFormedURL(server->GetBaseURL()));
   Network::Http http;
   http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 300);
   EXPECT_FALSE(http.IsDone());
@@ -353,6 +357,44 @@ TEST(HttpTest, BlockingGetCancelledFromAnotherThread)
   }
   canceller.join();
   EXPECT_TRUE(cancelled);
+}
+
+// Another thread cancels over and over while the owner starts request after request: every Cancel
+// meets either the previous helper and stream or the new ones, never one being replaced or freed.
+TEST(HttpTest, CancelFromAnotherThreadWhileRequestsComeAndGo)
+{
+  auto server = StartServer("normal", "after");
+  ASSERT_TRUE(server->IsRunning());
+  const std::string url = server->GetBaseURL() + kVersionsPath;
+  Network::Http http;
+  std::atomic<bool> stop{false};
+  std::thread canceller([&] {
+    while (!stop.load())
+    {
+      http.Cancel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int round = 0; round < 40; ++round)
+  {
+    try
+    {
+      http.BeginGet(url.c_str(), -1);
+    }
+    catch (const Network::Exception::ConnectionError&)
+    {
+      // The cancelled helper has not ended yet.
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+    while (!http.IsDone() && !http.IsCancelRequested() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop.store(true);
+  canceller.join();
+
+  http.BeginGet(url.c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("after", Std(http.GetResponseText()));
 }
 
 // Each call ends the bytes with one more zero byte; the text stays the same.

@@ -178,7 +178,7 @@ TEST_F(NativeGuiTest, AWindowThatAnotherClientMovedIsSavedAndRestoredAtItsNewPla
 
   // A move that keeps the size, as a window manager's drag gives.
   HostWindowCocoa* pHost = make();
-  m_x.MoveWindow(pHost->GetWindowNumber(), 130, 240);
+  ASSERT_TRUE(m_x.MoveWindow(pHost->GetWindowNumber(), 130, 240));
   const Rect moved(130, 429, 240, 489);
   ASSERT_TRUE(XHarness::PumpUntil([&] { return pHost->GetWindowRect() == moved; }))
     << pHost->GetWindowRect().ToString().c_str();

@@ -171,6 +171,17 @@ bool Http::IsHelperRunning()
   return m_pHelper && m_pHelper->IsRunning();
 }
 
+void Http::Publish(std::shared_ptr<HttpHelper> helper, std::shared_ptr<Platform::HttpReadStream> stream)
+{
+  {
+    Atomic::CriticalSection::Locker locker(*m_pLock);
+    m_pHelper.swap(helper);
+    m_pStream.swap(stream);
+  }
+  // The previous pair goes here, outside the lock: a helper's destructor joins its thread, which
+  // may be waiting for the lock.
+}
+
 void Http::BeginGet(const String& url, int timeoutMs)
 {
   if (IsHelperRunning())
@@ -188,15 +199,17 @@ void Http::BeginGet(const String& url, int timeoutMs)
   const std::string address = ToPlatformText(url);
   if (!Platform::HttpReadStream::IsWellFormedURL(address))
     HC_THROW(Exception::ConnectionError, "CFHTTPMessageCreateRequest failed.");
-  m_pStream = std::make_unique<Platform::HttpReadStream>(address);
-  if (!m_pStream->Open())
+  auto stream = std::make_shared<Platform::HttpReadStream>(address);
+  if (!stream->Open())
   {
-    m_pStream.reset();
+    // The stream that did not open replaces the previous one all the same.
+    Publish(m_pHelper, nullptr);
     HC_THROW(Exception::ConnectionError, "CFReadStreamOpen failed.");
   }
-  m_pHelper = std::make_unique<HttpHelper>(m_pLock.get(), m_pStream.get(), &m_error, this, &m_bCompleted,
-                                           m_pResponse.get());
-  m_pHelper->Start();
+  auto helper = std::make_shared<HttpHelper>(m_pLock.get(), stream.get(), &m_error, this, &m_bCompleted,
+                                             m_pResponse.get());
+  Publish(helper, stream);
+  helper->Start();
 }
 
 bool Http::IsDone()
@@ -240,20 +253,32 @@ std::shared_ptr<std::vector<unsigned char>> Http::GetResponseData()
 void Http::Cancel()
 {
   m_bCancel.store(true);
-  if (m_pHelper)
+  std::shared_ptr<HttpHelper> helper;
+  std::shared_ptr<Platform::HttpReadStream> stream;
   {
-    if (m_pStream)
-      m_pStream->Wakeup();
-    if (!m_pHelper->Join(checked_value<unsigned int>(kCancelGraceMs)))
+    Atomic::CriticalSection::Locker locker(*m_pLock);
+    helper = m_pHelper;
+    stream = m_pStream;
+  }
+  if (helper)
+  {
+    if (stream)
+      stream->Wakeup();
+    if (!helper->Join(checked_value<unsigned int>(kCancelGraceMs)))
     {
       m_bCancel.store(true);
-      if (m_pStream)
-        m_pStream->Wakeup();
-      m_pHelper->Join();
+      if (stream)
+        stream->Wakeup();
+      helper->Join();
     }
   }
-  if (m_pStream)
-    m_pStream->Close();
+  if (stream)
+  {
+    // Two threads may cancel at once; the stream is closed by one at a time. Its helper has ended,
+    // so holding the lock keeps nobody waiting for long.
+    Atomic::CriticalSection::Locker locker(*m_pLock);
+    stream->Close();
+  }
 }
 
 String Http::Get(const String& url, unsigned int timeoutMs)

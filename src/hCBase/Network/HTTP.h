@@ -86,7 +86,8 @@ public:
   // The reply up to its first zero byte.
   String GetResponseText();
   std::shared_ptr<std::vector<unsigned char>> GetResponseData();
-  // Stops the running request and returns once its helper has ended.
+  // Stops the running request and returns once its helper has ended. Safe from any thread at any
+  // time while the client lives, also while the owner starts the next request.
   void Cancel();
   // The blocking form. Throws Exception::ConnectionError, or Exception::UserCancel when another
   // thread cancels it.
@@ -96,6 +97,7 @@ public:
 
 private:
   bool IsHelperRunning();
+  void Publish(std::shared_ptr<HttpHelper> helper, std::shared_ptr<Platform::HttpReadStream> stream);
 
   std::atomic<bool> m_bCancel{false};
   std::atomic<bool> m_bCompleted{false};
@@ -104,9 +106,11 @@ private:
   int m_iTimeoutMs = -1;
   uint32_t m_uStart = 0;
   std::shared_ptr<std::vector<unsigned char>> m_pResponse;
-  std::unique_ptr<HttpHelper> m_pHelper;
+  // The helper and the stream of the current or last request, replaced together under the lock; a
+  // Cancel on another thread works on copies, so a new request never frees what it still uses.
+  std::shared_ptr<HttpHelper> m_pHelper;
   std::unique_ptr<Atomic::CriticalSection> m_pLock;
-  std::unique_ptr<Platform::HttpReadStream> m_pStream;
+  std::shared_ptr<Platform::HttpReadStream> m_pStream;
 };
 
 } // namespace Network

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -199,8 +200,13 @@ TEST(HttpTest, TimeOutCancelsAndReportsHttpTimeout)
   auto server = StartServer("stall", "");
   ASSERT_TRUE(server->IsRunning());
   Network::Http http;
+  const auto start = std::chrono::steady_clock::now();
   http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 300);
-  EXPECT_FALSE(http.IsDone());
+  const bool doneAtOnce = http.IsDone();
+  // A slow machine (or a sanitizer) may take the whole time-out to start the request; only an answer
+  // given before the time-out passed tells anything.
+  if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
+    EXPECT_FALSE(doneAtOnce);
   ASSERT_TRUE(WaitDone(http));
   EXPECT_EQ("HTTP Timeout", Std(http.GetError()));
   EXPECT_TRUE(http.GetResponseData()->empty());
@@ -353,6 +359,44 @@ TEST(HttpTest, BlockingGetCancelledFromAnotherThread)
   }
   canceller.join();
   EXPECT_TRUE(cancelled);
+}
+
+// Another thread cancels over and over while the owner starts request after request: every Cancel
+// meets either the previous helper and stream or the new ones, never one being replaced or freed.
+TEST(HttpTest, CancelFromAnotherThreadWhileRequestsComeAndGo)
+{
+  auto server = StartServer("normal", "after");
+  ASSERT_TRUE(server->IsRunning());
+  const std::string url = server->GetBaseURL() + kVersionsPath;
+  Network::Http http;
+  std::atomic<bool> stop{false};
+  std::thread canceller([&] {
+    while (!stop.load())
+    {
+      http.Cancel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int round = 0; round < 40; ++round)
+  {
+    try
+    {
+      http.BeginGet(url.c_str(), -1);
+    }
+    catch (const Network::Exception::ConnectionError&)
+    {
+      // The cancelled helper has not ended yet.
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+    while (!http.IsDone() && !http.IsCancelRequested() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop.store(true);
+  canceller.join();
+
+  http.BeginGet(url.c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("after", Std(http.GetResponseText()));
 }
 
 // Each call ends the bytes with one more zero byte; the text stays the same.

@@ -10,6 +10,7 @@
 #include "UI/Native/DisplayLayout.h"
 #include "UI/Native/FileDragSource.h"
 #include "UI/Native/FrameView.h"
+#include "UI/Native/MainMenuBar.h"
 #include "UI/Native/Menu.h"
 #include "UI/Native/UpdateTimer.h"
 
@@ -185,6 +186,13 @@ void HostWindowCocoa::CreateOwnWindow()
   g_signal_connect(m_pWindow, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, HostWindowCocoa* self) -> gboolean {
                      self->WindowShouldClose();
                      return TRUE;
+                   }),
+                   this);
+  // GTK's own handler ends the emission when only the position changed, so a move is taken before it
+  // (or the place saved at close would be the old one); a new size is taken after it.
+  g_signal_connect(m_pWindow, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, HostWindowCocoa* self) -> gboolean {
+                     self->SyncPositionFromNative();
+                     return FALSE;
                    }),
                    this);
   g_signal_connect_after(m_pWindow, "configure-event",
@@ -500,7 +508,11 @@ void HostWindowCocoa::OnActiveChanged()
   if (gtk_window_is_active(GTK_WINDOW(m_pWindow)))
   {
     if (m_traits.kind == WindowKind::Normal)
+    {
       g_pMainHost = this;
+      // Menus put in the bar while no main window was there show from now on.
+      MainMenuBar::OnChanged();
+    }
     m_sigActivated();
   }
   else
@@ -672,6 +684,19 @@ void HostWindowCocoa::SyncRectsFromNative()
   m_windowRect = Rect(left, left + allocation.width - 1, top, top + allocation.height - 1);
   if (m_pFrame)
     m_pFrame->SetClientRect(Rect(0, allocation.width - 1, 0, allocation.height - 1));
+}
+
+void HostWindowCocoa::SyncPositionFromNative()
+{
+  if (!m_pView || !m_bOwnsWindow || !m_pWindow)
+    return;
+  // Only a move: a size that differs is still on its way (a resize of ours the server has not done
+  // yet) or is taken with the whole rectangle once GTK has handled it.
+  const Rect native = GetNativeWindowRect();
+  if (native.Width() != m_windowRect.Width() || native.Height() != m_windowRect.Height())
+    return;
+  m_windowRect = native;
+  ApplyClientRect();
 }
 
 bool HostWindowCocoa::IsMaximized()

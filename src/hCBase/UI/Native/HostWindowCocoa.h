@@ -97,6 +97,8 @@ private:
   void WindowWillClose();
   void OnActiveChanged();
   void OnFrameExtentsChanged();
+  // Takes a new position of the own window whose size is the one recorded.
+  void SyncPositionFromNative();
   void Unregister();
   void CancelCloseLater();
 

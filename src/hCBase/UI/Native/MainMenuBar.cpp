@@ -30,6 +30,38 @@ gboolean PlaceIdle(gpointer)
   return G_SOURCE_REMOVE;
 }
 
+// The bar outlives every window that shows it: it leaves before its window or its box destroys their
+// children, so a window that goes never takes the menus' items with it. The window's own "destroy"
+// comes first, while the bar still sits in it, so an open menu is closed there; it would otherwise go
+// on handing its events to a bar that is no longer on screen.
+void OnHolderDestroy(GtkWidget* holder, gpointer)
+{
+  GtkWidget* bar = MainMenuBar::GetWidget();
+  GtkWidget* parent = bar ? gtk_widget_get_parent(bar) : nullptr;
+  if (!parent || (parent != holder && !gtk_widget_is_ancestor(parent, holder)))
+    return;
+  if (GTK_IS_WINDOW(gtk_widget_get_toplevel(bar)))
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(bar));
+  gtk_container_remove(GTK_CONTAINER(parent), bar);
+}
+
+void WatchHolder(GtkWidget* holder, bool watch)
+{
+  if (watch)
+    g_signal_connect(holder, "destroy", G_CALLBACK(OnHolderDestroy), nullptr);
+  else
+    g_signal_handlers_disconnect_by_func(holder, reinterpret_cast<gpointer>(OnHolderDestroy), nullptr);
+}
+
+// The box that holds the bar and the window around it.
+void WatchHolders(GtkWidget* box, bool watch)
+{
+  WatchHolder(box, watch);
+  GtkWidget* toplevel = gtk_widget_get_toplevel(box);
+  if (toplevel != box && GTK_IS_WINDOW(toplevel))
+    WatchHolder(toplevel, watch);
+}
+
 // The box that holds the bar above the frame view; made in the view's place when the view sits in its
 // window directly.
 GtkWidget* BoxAroundView(GtkWidget* frameView)
@@ -83,8 +115,12 @@ void MainMenuBar::PlaceIn(GtkWidget* frameView)
   if (!box || gtk_widget_get_parent(bar) == box)
     return;
   if (GtkWidget* oldParent = gtk_widget_get_parent(bar))
+  {
+    WatchHolders(oldParent, false);
     gtk_container_remove(GTK_CONTAINER(oldParent), bar);
+  }
   gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+  WatchHolders(box, true);
   gtk_box_reorder_child(GTK_BOX(box), bar, 0);
   gtk_widget_set_visible(bar, HasItems(bar));
   // The frame keeps its size: the window grows by the bar's height.

@@ -12,10 +12,12 @@ class MainMenuBar
 public:
   // Created on first use (one reference held for the whole process); null without a display.
   static GtkWidget* GetWidget();
-  // Called after menus were added or removed: a bar that has items is placed in the main host window.
+  // Called after menus were added or removed and when a main host window activates: a bar that has
+  // items and shows in no window is placed in the main host window.
   static void OnChanged();
   // The window that shows the bar: its frame view's toplevel. The window grows by the bar's height, so
-  // the frame keeps its size.
+  // the frame keeps its size. The bar leaves the window before the window is destroyed, so it and its
+  // menus outlive it.
   static void PlaceIn(GtkWidget* frameView);
 };
 

@@ -107,11 +107,14 @@ GtkWidget* PopupMenuCocoa::MakeNativeItem(unsigned int index, bool checked)
   if (item.m_type == kSeparator)
   {
     GtkWidget* separator = gtk_separator_menu_item_new();
+    g_object_ref_sink(separator);
     gtk_widget_show(separator);
     return separator;
   }
   GtkWidget* widget = checked ? gtk_check_menu_item_new_with_label(item.m_text.c_str())
                               : gtk_menu_item_new_with_label(item.m_text.c_str());
+  // The menu holds its items as long as it lives, whatever GTK does to the shell they sit in.
+  g_object_ref_sink(widget);
   if (checked)
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
   HCMenuItem* record = new HCMenuItem;
@@ -137,6 +140,7 @@ void PopupMenuCocoa::ReplaceNativeItem(unsigned int index, bool checked)
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(old), nullptr);
   MenuAccelerators::Remove(old);
   gtk_widget_destroy(old);
+  g_object_unref(old);
   native.pWidget = MakeNativeItem(index, checked);
   native.bChecked = checked;
   gtk_menu_shell_insert(GTK_MENU_SHELL(m_nsMenu), native.pWidget, static_cast<gint>(index));
@@ -153,6 +157,7 @@ void PopupMenuCocoa::DestroyNativeItems()
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(native.pWidget), nullptr);
     MenuAccelerators::Remove(native.pWidget);
     gtk_widget_destroy(native.pWidget);
+    g_object_unref(native.pWidget);
   }
 }
 

@@ -59,6 +59,7 @@ public:
 private:
   struct NativeItem
   {
+    // One reference held.
     GtkWidget* pWidget;
     bool bChecked;
     // The shortcut shown (and, in the bar, answered); keyval 0 for none.

@@ -3,6 +3,7 @@
 #include "UI/Drawing/DIBSection.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/PlatformSupport.h"
+#include "Util/ConfigFile.h"
 
 #include <gtk/gtk.h>
 
@@ -158,6 +159,41 @@ TEST_F(NativeGuiTest, GeometryFollowsTheWindowAndTheInsetsAWindowManagerAnnounce
   }));
   EXPECT_EQ(164, height);
   EXPECT_EQ(Rect(300, 599, 250, 449), pHost->GetWindowRect());
+}
+
+TEST_F(NativeGuiTest, AWindowThatAnotherClientMovedIsSavedAndRestoredAtItsNewPlace)
+{
+  Util::ConfigFile config(String("com.halcyra.nativemove"));
+  // The hosts save into the preferences when they go, so they go first.
+  std::vector<std::unique_ptr<HostWindowCocoa>> hosts;
+  const Rect created(100, 399, 200, 449);
+  auto make = [&]() {
+    auto* pHost = new HostWindowCocoa(m_pCanvas.get(), String("Moved"), nullptr, &config);
+    hosts.emplace_back(pHost);
+    pHost->CreateWithSavedGeometry(nullptr, nullptr, String("Moved"), created, false, true, HostWindowStyle(), false,
+                                   false);
+    EXPECT_TRUE(WaitViewable(pHost));
+    return pHost;
+  };
+
+  // A move that keeps the size, as a window manager's drag gives.
+  HostWindowCocoa* pHost = make();
+  ASSERT_TRUE(m_x.MoveWindow(pHost->GetWindowNumber(), 130, 240));
+  const Rect moved(130, 429, 240, 489);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return pHost->GetWindowRect() == moved; }))
+    << pHost->GetWindowRect().ToString().c_str();
+  pHost->Close();
+  EXPECT_EQ(String("[(130,240)-(429,489) 300x250]"),
+            config.GetString(String("HostWindowGeometry/Moved.Geometry"), String("none")));
+
+  HostWindowCocoa* pAgain = make();
+  EXPECT_EQ(moved, pAgain->GetWindowRect());
+  int x = 0, y = 0, width = 0, height = 0;
+  EXPECT_TRUE(XHarness::PumpUntil([&] {
+    return m_x.GetGeometry(pAgain->GetWindowNumber(), x, y, width, height) && x == 130 && y == 240;
+  })) << x << "," << y;
+  EXPECT_EQ(300, width);
+  EXPECT_EQ(250, height);
 }
 
 TEST_F(NativeGuiTest, AWindowLargerThanTheScreenIsCutToItsVisibleFrameAtTheOrigin)

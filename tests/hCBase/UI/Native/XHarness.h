@@ -63,6 +63,9 @@ public:
   // A plain window of this connection (another client), mapped on top at a root rectangle.
   XID MapForeignWindow(int x, int y, int width, int height);
   void DestroyWindow(XID window);
+  // Moves a window to a root position from another X client (xdotool), as a window manager or a
+  // tiling tool would; false when that client could not do it.
+  bool MoveWindow(XID window, int x, int y);
   // Asks a window to close as a window manager's close button would (WM_DELETE_WINDOW).
   void RequestClose(XID window);
 

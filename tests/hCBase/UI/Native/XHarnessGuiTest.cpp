@@ -8,6 +8,7 @@
 #include <glib.h>
 
 #include <chrono>
+#include <string>
 
 namespace hc::test {
 
@@ -177,6 +178,19 @@ void XHarness::DestroyWindow(XID window)
 {
   XDestroyWindow(m_pDisplay, window);
   XSync(m_pDisplay, False);
+}
+
+bool XHarness::MoveWindow(XID window, int x, int y)
+{
+  // A process of its own, so that nothing of ours (not even this connection) takes part in the move.
+  const std::string id = std::to_string(window);
+  const std::string left = std::to_string(x);
+  const std::string top = std::to_string(y);
+  const char* argv[] = { "xdotool", "windowmove", id.c_str(), left.c_str(), top.c_str(), nullptr };
+  gint status = 0;
+  const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                                    nullptr, nullptr, &status, nullptr);
+  return ran && g_spawn_check_wait_status(status, nullptr);
 }
 
 void XHarness::RequestClose(XID window)

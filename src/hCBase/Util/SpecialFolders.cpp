@@ -197,12 +197,12 @@ FolderPath GetSourceFolder()
   // Only developer builds know their source tree; a shipped build must never write into one.
   return FolderPath();
 #else
-  std::string self = PathText::Canonicalize(__FILE__);
-  self.pop_back();
-  const std::string tail = "/src/hCBase/Util/SpecialFolders.cpp";
-  if (self.size() <= tail.size() || self.compare(self.size() - tail.size(), tail.size(), tail) != 0)
-    return FolderPath();
-  return FolderOf(self.substr(0, self.size() - tail.size()));
+  // The build names the tree: __FILE__ may be relative (a compiler cache rewrites paths), so it cannot.
+#ifdef HC_SOURCE_TREE
+  return FolderOf(HC_SOURCE_TREE);
+#else
+  return FolderPath();
+#endif
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include "UI/Controls/SimplePushButton.h"
 #include "UI/Controls/SimpleScrollBar.h"
 #include "UI/Controls/SimpleSplitter.h"
+#include "UI/Controls/SimpleToolTip.h"
 #include "UI/WidgetCreatorTable.h"
 
 namespace UI {
@@ -14,6 +15,7 @@ void InstallDefaultControlCreators()
   GetDefaultWidgetCreators().SetFocusIndicatorCreator(&NewFocusIndicator).SetPushButtonCreator(&NewSimplePushButton);
   GetDefaultWidgetCreators().SetCheckBoxCreator(&NewSimpleCheckBox);
   GetDefaultWidgetCreators().SetScrollBarCreator(&NewSimpleScrollBar).SetSplitterCreator(&NewSimpleSplitter);
+  GetDefaultWidgetCreators().SetToolTipCreator(&NewSimpleToolTip);
 }
 
 } // namespace UI

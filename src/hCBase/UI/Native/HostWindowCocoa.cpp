@@ -118,6 +118,11 @@ void HostWindowCocoa::CreateNativeWindow(void* parentView, void* embedView, cons
     m_style.m_bBorderless = true;
     m_bOwnsWindow = false;
     m_traits = WindowTraits::FromStyle(m_style);
+  if (m_bToolTip)
+  {
+    m_traits.typeHint = GDK_WINDOW_TYPE_HINT_TOOLTIP;
+    m_traits.bAcceptFocus = false;
+  }
     m_pFrameView = FrameView::Create(this, true);
     GtkWidget* pView = m_pFrameView->GetWidget();
     const int width = std::max(m_windowRect.Width(), 1);

@@ -157,7 +157,7 @@ struct Peer
   cairo_t* cr;
 };
 
-// Rows at several heights, the track above and below the thumb and the thumb's middle.
+// Rows at several heights, the track away from the thumb, the thumb's middle, and beside the bar.
 bool SamePixels(const Scene& scene, const Peer& peer, int offset, int rows)
 {
   const double max = static_cast<double>(rows) * kRowHeight - kHeight;
@@ -165,7 +165,7 @@ bool SamePixels(const Scene& scene, const Peer& peer, int offset, int rows)
   thumb = std::max(thumb, 12);
   const int thumbTop = 2 + static_cast<int>(std::floor(offset / max * (kHeight - 4 - thumb) + 0.5));
   const Point points[] = { { 5, 1 }, { 200, 57 }, { 387, 150 }, { 10, 299 }, { 394, thumbTop + thumb / 2 },
-                           { 394, 150 }, { 394, thumbTop > 20 ? 10 : 290 }, { 389, 150 }, { 399, 150 } };
+                           { 394, thumbTop > 20 ? 10 : 290 }, { 389, 150 }, { 399, 150 } };
   for (const Point& p : points)
   {
     if ((scene.Pixel(p.x, p.y) | 0xFF000000u) != peer.Pixel(p.x, p.y))

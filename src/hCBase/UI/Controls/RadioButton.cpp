@@ -100,8 +100,11 @@ void RadioButton::OnClicked()
   // A selected button stays selected: only another choice deselects it.
   if (IsOn())
     return;
+  // The parameter's listeners may delete this button.
+  const boost::weak_ptr<void> alive = GetTrackingToken();
   GetController()->SetAsGesture(true);
-  m_selected.Emit();
+  if (!alive.expired())
+    m_selected.Emit();
 }
 
 void RadioButton::OnParameterChanged(const bool&)

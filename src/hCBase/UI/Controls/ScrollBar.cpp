@@ -2,6 +2,8 @@
 
 #include "UI/Frame.h"
 
+#include <boost/weak_ptr.hpp>
+
 #include <climits>
 #include <cmath>
 
@@ -208,6 +210,8 @@ bool ScrollBar::OnLeftDown(const Point& local, unsigned int)
     return true;
   }
   const int64_t arrowStep = m_nPage / 10;
+  // The signals run the owner's code, which may delete this bar.
+  const boost::weak_ptr<void> alive = GetTrackingToken();
   if (Hits(decrement, local))
   {
     BeginTracking(kPartDecrementArrow);
@@ -215,7 +219,8 @@ bool ScrollBar::OnLeftDown(const Point& local, unsigned int)
       MoveTo(m_nPosition - arrowStep);
     else
       m_scrolledPastEnd.Emit(false);
-    StartRepeatDelay();
+    if (!alive.expired())
+      StartRepeatDelay();
     return true;
   }
   if (Hits(increment, local))
@@ -225,7 +230,8 @@ bool ScrollBar::OnLeftDown(const Point& local, unsigned int)
       MoveTo(m_nPosition + arrowStep);
     else
       m_scrolledPastEnd.Emit(true);
-    StartRepeatDelay();
+    if (!alive.expired())
+      StartRepeatDelay();
     return true;
   }
   const Rect track = GetTrackRect();
@@ -247,7 +253,8 @@ bool ScrollBar::OnLeftDown(const Point& local, unsigned int)
   BeginTracking(kPartTrack);
   MoveTo(a < m_nThumbOffset ? static_cast<int64_t>(m_nPosition) - m_nPage
                             : static_cast<int64_t>(m_nPosition) + m_nPage);
-  StartRepeatDelay();
+  if (!alive.expired())
+    StartRepeatDelay();
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include "UI/Frame.h"
 #include "UI/WidgetCreatorTable.h"
 
+#include <boost/weak_ptr.hpp>
+
 #include <algorithm>
 #include <climits>
 
@@ -462,8 +464,11 @@ bool ScrollView::OnMouseWheel(const Point& local, int delta, unsigned int flags)
     return false;
   const Point canvas(m_canvasPosition.x + local.x, m_canvasPosition.y + local.y);
   const Point barPoint(canvas.x - m_pVBar->GetCanvasPosition().x, canvas.y - m_pVBar->GetCanvasPosition().y);
+  // The bar's listeners run outside code that may delete this view.
+  const boost::weak_ptr<void> alive = GetTrackingToken();
   const bool handled = m_pFrame->SendMouseEvent(kMouseWheel, m_pVBar, barPoint, flags, delta);
-  m_scrolled.Emit(m_offset);
+  if (!alive.expired())
+    m_scrolled.Emit(m_offset);
   return handled;
 }
 

@@ -4,6 +4,8 @@
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
 
+#include <boost/weak_ptr.hpp>
+
 namespace UI {
 
 namespace {
@@ -54,8 +56,11 @@ void Splitter::Announce(const Point& local)
 {
   const int edge = m_orientation != 0 ? m_rect.top : m_rect.left;
   const int position = Along(local) - m_grabOffset + edge;
+  // The owner's handler may delete this splitter.
+  const boost::weak_ptr<void> alive = GetTrackingToken();
   m_moveRequested.Emit(this, position);
-  m_moved.Emit();
+  if (!alive.expired())
+    m_moved.Emit();
 }
 
 bool Splitter::OnMouseMove(const Point& local, unsigned int)
@@ -75,7 +80,12 @@ bool Splitter::OnLeftUp(const Point& local, unsigned int)
   {
     m_pFrame->ReleaseMouseCapture();
     if (!m_bLive)
+    {
+      const boost::weak_ptr<void> alive = GetTrackingToken();
       Announce(local);
+      if (alive.expired())
+        return true;
+    }
   }
   m_grabOffset = 0;
   m_bDragging = false;

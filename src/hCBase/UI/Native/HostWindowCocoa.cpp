@@ -118,11 +118,6 @@ void HostWindowCocoa::CreateNativeWindow(void* parentView, void* embedView, cons
     m_style.m_bBorderless = true;
     m_bOwnsWindow = false;
     m_traits = WindowTraits::FromStyle(m_style);
-  if (m_bToolTip)
-  {
-    m_traits.typeHint = GDK_WINDOW_TYPE_HINT_TOOLTIP;
-    m_traits.bAcceptFocus = false;
-  }
     m_pFrameView = FrameView::Create(this, true);
     GtkWidget* pView = m_pFrameView->GetWidget();
     const int width = std::max(m_windowRect.Width(), 1);
@@ -161,6 +156,11 @@ void HostWindowCocoa::CreateNativeWindow(void* parentView, void* embedView, cons
 void HostWindowCocoa::CreateOwnWindow()
 {
   m_traits = WindowTraits::FromStyle(m_style);
+  if (m_bToolTip)
+  {
+    m_traits.typeHint = GDK_WINDOW_TYPE_HINT_TOOLTIP;
+    m_traits.bAcceptFocus = false;
+  }
   m_pWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* pWindow = GTK_WINDOW(m_pWindow);
   // Positions are those of the content, which is what the rectangles minus the insets give, with or

@@ -2,6 +2,7 @@
 
 #include "UI/Controls/ScrollBar.h"
 #include "UI/Controls/SimpleScrollBar.h"
+#include "UI/Controls/Splitter.h"
 #include "UI/Frame.h"
 #include "UI/Palette.h"
 
@@ -444,6 +445,37 @@ TEST_F(ScrollBarTest, ImageSkinFromPackedPicturesAndFallbackWhenOneIsMissing)
   horizontal.SetRect(0, 0, 100, 40);
   EXPECT_EQ(horizontal.GetHeight(), 12);
   EXPECT_EQ(horizontal.GetTrackRect(), UI::Rect(2, 97, 3, 8));
+}
+
+} // namespace
+} // namespace hc::test
+
+namespace hc::test {
+namespace {
+
+// Listeners run outside code that may delete the control it listens to (ASan watches the rest).
+TEST_F(ScrollBarTest, ListenersMayDeleteTheirControl)
+{
+  for (int y : { 5, 215, 150 })
+  {
+    TestBar* bar = MakeBar(std::make_pair(0, 1000), 500, 100);
+    bar->m_positionChanged.Connect([bar](int) { delete bar; });
+    MouseAt(25, y);
+    Mouse(UI::kMouseLeftDown, 25, y);
+    Hold(400);
+    Mouse(UI::kMouseLeftUp, 25, y);
+    EXPECT_TRUE(m_pFrame->GetTimers().empty()) << y;
+  }
+  for (bool live : { true, false })
+  {
+    UI::Splitter* splitter = new UI::Splitter(m_pFrame.get(), nullptr, String("Split"), 1, live);
+    splitter->SetRect(0, 40, 100, 3);
+    splitter->m_moveRequested.Connect([](UI::Splitter* s, int) { delete s; });
+    Mouse(UI::kMouseLeftDown, 50, 41);
+    Mouse(UI::kMouseMove, 50, 60);
+    Mouse(UI::kMouseLeftUp, 50, 60);
+    EXPECT_EQ(m_pFrame->GetMouseCapture(), nullptr);
+  }
 }
 
 } // namespace

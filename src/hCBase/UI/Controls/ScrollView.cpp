@@ -259,37 +259,42 @@ checked_value<unsigned int> ScrollView::FindItem(const Window* window) const
 
 void ScrollView::InsertItem(unsigned int index, Window* window, const Point& position, bool visible)
 {
-  if (index > m_items.size() || !window)
-    return;
   Item item;
   item.m_pWindow = window;
   item.m_position = position;
   item.m_bVisible = visible;
-  m_items.insert(m_items.begin() + index, item);
-  m_itemWindows.insert(window);
-  m_bOtherChildrenDirty = true;
-  if (index < m_items.size() - 1)
-    m_shownItems.clear();
-  Relayout();
+  AddItem(index, item);
 }
 
 void ScrollView::InsertStackedItem(unsigned int index, Window* window, checked_value<int> minExtent,
                                    checked_value<int> maxExtent)
 {
-  if (index > m_items.size() || !window)
-    return;
   Item item;
   item.m_pWindow = window;
   item.m_minExtent = minExtent;
   item.m_maxExtent = maxExtent;
+  AddItem(index, item);
+}
+
+void ScrollView::AddItem(unsigned int index, const Item& item)
+{
+  if (index > m_items.size() || !item.m_pWindow)
+    return;
   m_items.insert(m_items.begin() + index, item);
-  m_itemWindows.insert(window);
-  m_bOtherChildrenDirty = true;
-  if (index < m_items.size() - 1)
-    m_shownItems.clear();
-  if (Splitter* splitter = dynamic_cast<Splitter*>(window))
+  m_itemWindows.insert(item.m_pWindow);
+  ForgetArrangement();
+  if (Splitter* splitter = dynamic_cast<Splitter*>(item.m_pWindow))
     splitter->m_moveRequested.Connect(this, &ScrollView::OnSplitterMoveRequested);
   Relayout();
+}
+
+void ScrollView::ForgetArrangement()
+{
+  // Indices into the item list are stale: the next relayout walks every item.
+  m_shownItems.clear();
+  m_stackSpans.clear();
+  m_bStackOrdered = false;
+  m_bOtherChildrenDirty = true;
 }
 
 void ScrollView::SetItemPosition(Window* window, const Point& position)
@@ -298,6 +303,7 @@ void ScrollView::SetItemPosition(Window* window, const Point& position)
   if (!index.IsValid())
     return;
   m_items[index.GetValue()].m_position = position;
+  ForgetArrangement();
   Relayout();
 }
 
@@ -307,6 +313,7 @@ void ScrollView::SetItemVisible(Window* window, bool visible)
   if (!index.IsValid() || m_items[index.GetValue()].m_bVisible == visible)
     return;
   m_items[index.GetValue()].m_bVisible = visible;
+  ForgetArrangement();
   Relayout();
 }
 
@@ -327,8 +334,7 @@ void ScrollView::RemoveItemAt(unsigned int index)
   Window* window = m_items[index].m_pWindow;
   m_items.erase(m_items.begin() + index);
   ForgetItemWindow(window);
-  m_bOtherChildrenDirty = true;
-  m_shownItems.clear();
+  ForgetArrangement();
   Relayout();
 }
 
@@ -336,9 +342,7 @@ void ScrollView::ClearItems()
 {
   m_items.clear();
   m_itemWindows.clear();
-  m_shownItems.clear();
-  m_stackSpans.clear();
-  m_bOtherChildrenDirty = true;
+  ForgetArrangement();
   Relayout();
 }
 

@@ -177,6 +177,8 @@ private:
   // true when shown.
   bool ShowOrHideItem(unsigned int index, int64_t left, int64_t top, const Rect64& visible);
   void ForgetItemWindow(Window* window);
+  void AddItem(unsigned int index, const Item& item);
+  void ForgetArrangement();
 
   std::vector<StackSpan> m_stackSpans;
   // The stack spans grow with their index, so the shown ones can be found by bisection.

@@ -8,10 +8,6 @@
 
 #include <climits>
 #include <cmath>
-#include <unistd.h>
-
-#include "Util/FolderPath.h"
-#include "Util/ResourceManager.h"
 
 namespace hc::test {
 namespace {
@@ -398,17 +394,6 @@ TEST_F(ScrollBarTest, FlatSkinPixelsBothOrientationsAndPalette)
   }
 }
 
-bool LoadPictures()
-{
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0)
-    return false;
-  std::string folder(path, static_cast<size_t>(length));
-  folder = folder.substr(0, folder.rfind('/') + 1);
-  return Util::ResourceManager::Instance().Load(Util::FolderPath(folder.c_str()));
-}
-
 uint32_t Picture(int k)
 {
   return 0xFF000000u | static_cast<uint32_t>(20 * k) << 16 | 100u << 8 | static_cast<uint32_t>(250 - 20 * k);
@@ -417,7 +402,7 @@ uint32_t Picture(int k)
 // The packed pictures: vertical arrows 12 x 14, track ends 12 x 5, thumb ends 8 x 3, fills one row.
 TEST_F(ScrollBarTest, ImageSkinFromPackedPicturesAndFallbackWhenOneIsMissing)
 {
-  ASSERT_TRUE(LoadPictures());
+  ASSERT_TRUE(LoadPackedResources());
   UI::SimpleScrollBar bar(m_pFrame.get(), nullptr, String("Images"), 1, UI::SimpleScrollBar::kStyleImages);
   EXPECT_EQ(bar.GetStyle(), 0);
   bar.SetRect(10, 0, 40, 100);

@@ -498,8 +498,11 @@ void ScrollView::Draw(DrawContext& dc)
   for (size_t i = 0; i < m_shownItems.size(); ++i)
   {
     const unsigned int index = m_shownItems[i];
-    if (index < m_items.size() && IsChildDrawable(m_items[index].m_pWindow, area))
-      DrawWindow(dc, m_items[index].m_pWindow);
+    if (index >= m_items.size())
+      continue;
+    Window* item = m_items[index].m_pWindow;
+    if (item->GetParent() == this && IsChildDrawable(item, area))
+      DrawWindow(dc, item);
   }
   if (m_bOtherChildrenDirty)
   {

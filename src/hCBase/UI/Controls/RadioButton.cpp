@@ -51,7 +51,11 @@ RadioButton::RadioButton(Frame* frame, Window* parent, const String& name, const
   SetLabelText(labelText);
 }
 
-RadioButton::~RadioButton() = default;
+RadioButton::~RadioButton()
+{
+  if (m_pDestroyed)
+    *m_pDestroyed = true;
+}
 
 void RadioButton::MakeEnumAdapter(Controller::EnumParam* param, int index)
 {
@@ -62,6 +66,8 @@ void RadioButton::MakeEnumAdapter(Controller::EnumParam* param, int index)
   // A child object: it dies with the button, after the parameter view has let go of it.
   Object::AddChild(adapter);
   SetController(adapter);
+  m_pEnum = param;
+  m_uEnumIndex = static_cast<unsigned int>(index);
 }
 
 void RadioButton::Construct()
@@ -92,6 +98,19 @@ bool RadioButton::IsOn() const
 
 void RadioButton::SetOn(bool on)
 {
+  WriteOn(on);
+}
+
+void RadioButton::WriteOn(bool on)
+{
+  // A choice is written directly, not through the adapter: the choice's listeners may delete this button
+  // and the adapter with it while the write runs. The choice sees the same gesture either way.
+  if (m_pEnum)
+  {
+    if (on)
+      m_pEnum->SetAsGesture(m_uEnumIndex);
+    return;
+  }
   GetController()->SetAsGesture(on);
 }
 
@@ -100,11 +119,20 @@ void RadioButton::OnClicked()
   // A selected button stays selected: only another choice deselects it.
   if (IsOn())
     return;
-  // The parameter's listeners may delete this button.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
-  GetController()->SetAsGesture(true);
-  if (!alive.expired())
-    m_selected.Emit();
+  // The parameter's listeners may delete this button. (Its tracking token cannot tell: this runs as a
+  // slot of its own signal, which holds the token for the call.)
+  bool destroyed = false;
+  bool* const outer = m_pDestroyed;
+  m_pDestroyed = &destroyed;
+  WriteOn(true);
+  if (destroyed)
+  {
+    if (outer)
+      *outer = true;
+    return;
+  }
+  m_pDestroyed = outer;
+  m_selected.Emit();
 }
 
 void RadioButton::OnParameterChanged(const bool&)

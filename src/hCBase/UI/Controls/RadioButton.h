@@ -64,8 +64,14 @@ private:
   void OnClicked();
   void OnParameterChanged(const bool& value);
   void PlaceLabel();
+  void WriteOn(bool on);
 
   boost::weak_ptr<void> m_labelAlive;
+  // The choice and index of an enum binding (the adapter's), else null.
+  Controller::EnumParam* m_pEnum = nullptr;
+  unsigned int m_uEnumIndex = 0;
+  // Set by the destructor while a click's write runs.
+  bool* m_pDestroyed = nullptr;
 };
 
 } // namespace UI

@@ -138,5 +138,22 @@ TEST_F(RadioButtonTest, KeyPathBindingAndFallback)
   EXPECT_EQ(choice.Get(), 2u);
 }
 
+// A listener of the choice may delete the clicked button (ASan watches the rest of the click).
+TEST_F(RadioButtonTest, AListenerMayDeleteTheClickedButton)
+{
+  Choice choice;
+  UI::Box* parent = MakeParent();
+  UI::RadioButton* button = new UI::RadioButton(m_pFrame.get(), parent, String("Doomed"), &choice, 1);
+  button->SetRect(10, 10, 12, 12);
+  choice.m_valueChanged.Connect([&button](const unsigned int&) {
+    delete button;
+    button = nullptr;
+  });
+  Mouse(UI::kMouseLeftDown, 15, 15);
+  Mouse(UI::kMouseLeftUp, 15, 15);
+  EXPECT_EQ(button, nullptr);
+  EXPECT_EQ(choice.Get(), 1u);
+}
+
 } // namespace
 } // namespace hc::test

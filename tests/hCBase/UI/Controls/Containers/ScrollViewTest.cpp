@@ -363,6 +363,22 @@ TEST_F(ScrollViewTest, StacksPastTheLargestInt)
   EXPECT_FALSE(rows[214]->IsVisible());
 }
 
+// A bar deleted by someone else is forgotten; a listener of the bar may delete the view itself.
+TEST_F(ScrollViewTest, BarsAndViewsDeletedByOthers)
+{
+  ScrollView* view = MakeView(ScrollView::kFreeLayout, 100, 100);
+  view->SetContentSize(UI::Size(300, 300));
+  delete view->GetHorizontalBar();
+  EXPECT_EQ(view->GetHorizontalBar(), nullptr);
+  view->SetContentSize(UI::Size(400, 400));
+  view->ScrollBy(10, 10);
+  EXPECT_EQ(view->GetOffset(), UI::Point(10, 10));
+  Paint();
+
+  view->GetVerticalBar()->m_positionChanged.Connect([view](int) { delete view; });
+  EXPECT_TRUE(m_pFrame->OnMouseEvent(UI::kMouseWheel, UI::Point(30, 30), 0, -120));
+}
+
 // --- splitter ------------------------------------------------------------------------------------------
 
 class SplitterTest : public ControlTest

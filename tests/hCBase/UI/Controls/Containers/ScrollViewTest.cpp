@@ -205,7 +205,9 @@ TEST_F(ScrollViewTest, ScrollingAStackAgreesWithAFullRelayout)
   view->Relayout();
   for (int step = 0; step < 40; ++step)
   {
+    m_pFrame->Paint(true);
     view->ScrollBy(0, step % 3 == 2 ? -11 : 17);
+    EXPECT_EQ(m_pFrame->GetDirtyRects().size(), 1u) << "step " << step;
     std::vector<UI::Rect> fast;
     for (UI::Window* row : rows)
       fast.push_back(row->IsVisible() ? row->GetRect() : UI::Rect());

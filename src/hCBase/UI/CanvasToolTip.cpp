@@ -37,6 +37,7 @@ Frame* Canvas::GetToolTipFrame()
     if (Frame* frame = host->GetFrame())
       frame->SetDrawingEnabled(true);
     host->SetAccessible(false);
+    host->m_bToolTip = true;
     const Native::HostWindowStyle style(true, false, true, true, true, true, false, false);
     host->Create(nullptr, nullptr, "ToolTip HostWindow", Rect(0, 0, 0, 0), false, false, style, false);
   }

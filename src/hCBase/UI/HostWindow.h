@@ -182,6 +182,9 @@ public:
   Rect m_windowRect;
   Rect m_clientRect;
   bool m_bAccessible = true;
+  // Set before Create for the canvas's tooltip window: the window system then makes it a tooltip that
+  // never takes the focus.
+  bool m_bToolTip = false;
   checked_value<int> m_minWidth;
   checked_value<int> m_minHeight;
   checked_value<int> m_maxWidth;

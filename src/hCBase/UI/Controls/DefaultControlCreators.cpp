@@ -3,6 +3,9 @@
 #include "UI/Controls/FocusIndicator.h"
 #include "UI/Controls/SimpleCheckBox.h"
 #include "UI/Controls/SimplePushButton.h"
+#include "UI/Controls/SimpleScrollBar.h"
+#include "UI/Controls/SimpleSplitter.h"
+#include "UI/Controls/SimpleToolTip.h"
 #include "UI/WidgetCreatorTable.h"
 
 namespace UI {
@@ -11,6 +14,8 @@ void InstallDefaultControlCreators()
 {
   GetDefaultWidgetCreators().SetFocusIndicatorCreator(&NewFocusIndicator).SetPushButtonCreator(&NewSimplePushButton);
   GetDefaultWidgetCreators().SetCheckBoxCreator(&NewSimpleCheckBox);
+  GetDefaultWidgetCreators().SetScrollBarCreator(&NewSimpleScrollBar).SetSplitterCreator(&NewSimpleSplitter);
+  GetDefaultWidgetCreators().SetToolTipCreator(&NewSimpleToolTip);
 }
 
 } // namespace UI

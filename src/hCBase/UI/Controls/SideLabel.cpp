@@ -1,11 +1,11 @@
 #include "UI/Controls/SideLabel.h"
 
-#include "UI/Controls/MultiText.h"
 #include "UI/Frame.h"
+#include "UI/Window.h"
 
 namespace UI {
 
-void SideLabel::DeleteWithControl(const Window& control, MultiText* label)
+void SideLabel::DeleteWithControl(const Window& control, Window* label)
 {
   if (label == nullptr)
     return;

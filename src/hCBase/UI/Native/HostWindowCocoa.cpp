@@ -157,6 +157,11 @@ void HostWindowCocoa::CreateNativeWindow(void* parentView, void* embedView, cons
 void HostWindowCocoa::CreateOwnWindow()
 {
   m_traits = WindowTraits::FromStyle(m_style);
+  if (m_bToolTip)
+  {
+    m_traits.typeHint = GDK_WINDOW_TYPE_HINT_TOOLTIP;
+    m_traits.bAcceptFocus = false;
+  }
   m_pWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* pWindow = GTK_WINDOW(m_pWindow);
   // Positions are those of the content, which is what the rectangles minus the insets give, with or

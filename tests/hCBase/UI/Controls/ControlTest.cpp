@@ -5,6 +5,10 @@
 #include "UI/PlatformSupport.h"
 #include "UI/Text/Font.h"
 #include "UI/Text/FontDescription.h"
+#include "Util/FolderPath.h"
+#include "Util/ResourceManager.h"
+
+#include <unistd.h>
 
 namespace hc::test {
 
@@ -59,6 +63,17 @@ bool ControlTest::Mouse(UI::MouseEventType type, int x, int y, unsigned int flag
 UI::Font& ControlTest::Font0() const
 {
   return *m_pCanvas->GetFont(checked_value<unsigned int>(0), false);
+}
+
+bool LoadPackedResources()
+{
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0)
+    return false;
+  std::string folder(path, static_cast<size_t>(length));
+  folder = folder.substr(0, folder.rfind('/') + 1);
+  return Util::ResourceManager::Instance().Load(Util::FolderPath(folder.c_str()));
 }
 
 } // namespace hc::test

@@ -50,6 +50,10 @@ protected:
   std::unique_ptr<UI::Frame> m_pFrame;
 };
 
+// Loads the resource container packed beside the test executable (its test pictures among the tree's
+// resources), once per process; false when it is missing.
+bool LoadPackedResources();
+
 // Records the order in which signals fire.
 class SignalLog
 {

@@ -1,10 +1,5 @@
 #include "SkinnedTestSupport.h"
 
-#include "Util/FolderPath.h"
-#include "Util/ResourceManager.h"
-
-#include <unistd.h>
-
 namespace hc::test {
 
 std::string Join(const std::vector<std::string>& log)
@@ -17,13 +12,7 @@ std::string Join(const std::vector<std::string>& log)
 
 bool LoadTestPictures()
 {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0)
-    return false;
-  std::string folder(path, static_cast<size_t>(length));
-  folder = folder.substr(0, folder.rfind('/') + 1);
-  return Util::ResourceManager::Instance().Load(Util::FolderPath(folder.c_str()));
+  return LoadPackedResources();
 }
 
 uint32_t Blend(uint32_t src, uint32_t dst, int alpha)

@@ -11,6 +11,8 @@
 #include "UI/Native/NativeOpenGLWindow.h"
 #include "UI/Window.h"
 
+#include "BenchDisplay.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <gdk/gdkx.h>
@@ -22,6 +24,11 @@
 #include <vector>
 
 namespace {
+
+using hc::bench::PaintNow;
+using hc::bench::Pump;
+using hc::bench::ScreenPixel;
+using hc::bench::Settle;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -110,33 +117,6 @@ struct Scene
   int peerDraws = 0;
 };
 
-void Pump(const std::function<bool()>& done)
-{
-  const guint guard = g_timeout_add(100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < deadline)
-    g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(guard);
-}
-
-void Settle()
-{
-  gdk_display_sync(gdk_display_get_default());
-  while (g_main_context_iteration(nullptr, FALSE))
-  {
-  }
-}
-
-uint32_t ScreenPixel(int x, int y)
-{
-  Display* pDisplay = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  XImage* pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), x, y, 1, 1, AllPlanes, ZPixmap);
-  const uint32_t pixel = pImage ? static_cast<uint32_t>(XGetPixel(pImage, 0, 0)) & 0xFFFFFFu : 0xFFFFFFFFu;
-  if (pImage)
-    XDestroyImage(pImage);
-  return pixel;
-}
-
 int Draws(Scene& scene, bool ours)
 {
   return ours ? scene.pOurs->m_draws : scene.peerDraws;
@@ -214,15 +194,6 @@ Scene& GetScene()
     same = same && ScreenPixel(point[0], point[1]) == (scene.pixels[point[1] * kWidth + point[0]] & 0xFFFFFFu);
   scene.bReady = same && scene.peerDraws > 0;
   return scene;
-}
-
-// Draws what is queued now and waits for the server to have it.
-void PaintNow(GtkWidget* window)
-{
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gdk_window_process_updates(gtk_widget_get_window(window), TRUE);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  gdk_display_sync(gdk_display_get_default());
 }
 
 template <bool Ours>

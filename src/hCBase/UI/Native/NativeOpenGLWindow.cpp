@@ -25,17 +25,15 @@ NativeOpenGLWindow::NativeOpenGLWindow(Frame* frame, Window* parent, const Strin
   : Window(frame, parent, name)
   , m_bMultisample(false)
   , m_pView(nullptr)
-  , m_uSyncIdle(0)
-  , m_pAttachedView(nullptr)
-  , m_uViewDestroyHandler(0)
+  // A frame view that goes away would destroy the area with it: the view is taken out first, while its
+  // context can still be cleared.
+  , m_child([this] { Sync(); }, [this] { DestroyGLView(); })
 {
 }
 
 NativeOpenGLWindow::~NativeOpenGLWindow()
 {
-  if (m_uSyncIdle)
-    g_source_remove(m_uSyncIdle);
-  ForgetFrameView();
+  m_child.Forget();
   if (m_pView)
   {
     // The subclass is gone: the view leaves the frame without calling back.
@@ -48,18 +46,6 @@ NativeOpenGLWindow::~NativeOpenGLWindow()
 GtkWidget* NativeOpenGLWindow::GetViewWidget() const
 {
   return m_pView ? m_pView->GetWidget() : nullptr;
-}
-
-GtkWidget* NativeOpenGLWindow::GetFrameView() const
-{
-  Frame* frame = GetFrame();
-  if (!frame)
-    return nullptr;
-  void* view = frame->GetNativeView();
-  if (!view && frame->GetHostWindow())
-    view = frame->GetHostWindow()->GetNativeView();
-  GtkWidget* widget = static_cast<GtkWidget*>(view);
-  return widget && GTK_IS_FIXED(widget) ? widget : nullptr;
 }
 
 void NativeOpenGLWindow::SetMultisample(bool on)
@@ -149,8 +135,8 @@ void NativeOpenGLWindow::DestroyGLView()
     return;
   Native::HCOpenGLView* view = m_pView;
   m_pView = nullptr;
-  if (GTK_WIDGET(view->GetWidget()) && gtk_widget_get_parent(view->GetWidget()) == m_pAttachedView)
-    ForgetFrameView();
+  if (gtk_widget_get_parent(view->GetWidget()) == m_child.GetWatchedView())
+    m_child.Forget();
   // Leaving the frame view clears the context, which still reaches OnClearGLContext.
   view->Release();
 }
@@ -159,33 +145,18 @@ void NativeOpenGLWindow::Draw(DrawContext&)
 {
   // GTK is drawing: the view joins the frame view from an idle.
   if (IsNative())
-    ScheduleSync();
+    m_child.ScheduleSync();
 }
 
 void NativeOpenGLWindow::OnRectChanged()
 {
   if (m_pView)
-    ScheduleSync();
-}
-
-void NativeOpenGLWindow::ScheduleSync()
-{
-  if (m_uSyncIdle == 0)
-    m_uSyncIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, reinterpret_cast<GSourceFunc>(&NativeOpenGLWindow::SyncIdle),
-                                  this, nullptr);
-}
-
-int NativeOpenGLWindow::SyncIdle(void* data)
-{
-  NativeOpenGLWindow* self = static_cast<NativeOpenGLWindow*>(data);
-  self->m_uSyncIdle = 0;
-  self->Sync();
-  return G_SOURCE_REMOVE;
+    m_child.ScheduleSync();
 }
 
 void NativeOpenGLWindow::Sync()
 {
-  GtkWidget* view = GetFrameView();
+  GtkWidget* view = Native::FrameChild::GetFrameView(*this);
   if (m_pView && view && gtk_widget_get_parent(m_pView->GetWidget()) == view)
   {
     UpdateViewFrame();
@@ -200,27 +171,7 @@ void NativeOpenGLWindow::Sync()
     return;
   const Point& position = GetCanvasPosition();
   gtk_fixed_put(GTK_FIXED(view), m_pView->GetWidget(), position.x, position.y);
-  m_pAttachedView = view;
-  m_uViewDestroyHandler =
-    g_signal_connect(view, "destroy", G_CALLBACK(&NativeOpenGLWindow::OnFrameViewDestroyed), this);
-}
-
-void NativeOpenGLWindow::ForgetFrameView()
-{
-  if (!m_pAttachedView)
-    return;
-  g_signal_handler_disconnect(m_pAttachedView, m_uViewDestroyHandler);
-  m_pAttachedView = nullptr;
-  m_uViewDestroyHandler = 0;
-}
-
-// A frame view that goes away would destroy the area with it: the view is taken out first, while its
-// context can still be cleared.
-void NativeOpenGLWindow::OnFrameViewDestroyed(GtkWidget*, void* data)
-{
-  NativeOpenGLWindow* self = static_cast<NativeOpenGLWindow*>(data);
-  self->ForgetFrameView();
-  self->DestroyGLView();
+  m_child.Watch(view);
 }
 
 } // namespace UI

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Native/FrameChild.h"
 #include "UI/Window.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -54,16 +55,9 @@ public:
   GtkWidget* GetViewWidget() const;
 
 private:
-  GtkWidget* GetFrameView() const;
-  void ScheduleSync();
   void Sync();
-  static int SyncIdle(void* data);
-  void ForgetFrameView();
-  static void OnFrameViewDestroyed(GtkWidget* view, void* data);
 
-  unsigned int m_uSyncIdle;
-  GtkWidget* m_pAttachedView;
-  unsigned long m_uViewDestroyHandler;
+  Native::FrameChild m_child;
 };
 
 } // namespace UI

@@ -4,7 +4,6 @@
 #include "UI/Native/AlertButtons.h"
 #include "UI/Native/DialogOwner.h"
 #include "UI/Native/NestedLoop.h"
-#include "UI/PlatformSupport.h"
 #include "Util/SystemInfo.h"
 #include "Util/Time.h"
 

@@ -543,3 +543,29 @@ TEST_F(FileDialogGuiTest, TheFolderChooserReturnsAFolderAndOpensAMissingOneAtIts
 }
 
 } // namespace
+
+namespace {
+
+// A hook that closes the chooser under the receiver: the dialog ends as cancelled, nothing is touched
+// after it went.
+TEST_F(FileDialogGuiTest, AnOptionsHookThatClosesTheChooserEndsItAsCancelled)
+{
+  int calls = 0;
+  Script script({{[] { return OpenChooser() != nullptr; },
+                  [] {
+                    GtkWidget* row = Children(gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(OpenChooser()))).at(0);
+                    ClickWidget(Children(row).at(2));
+                  }}});
+  const Util::FilePath path = FileDialog::ShowSaveDialog(
+    Util::FolderPath(m_folder.Path().c_str()), String("take"), String(), String(), 1, String("Export"), nullptr,
+    nullptr,
+    [](void* instance, void*, void* button) {
+      ++*static_cast<int*>(instance);
+      gtk_widget_destroy(gtk_widget_get_toplevel(static_cast<GtkWidget*>(button)));
+    },
+    &calls);
+  EXPECT_EQ(1, calls);
+  EXPECT_TRUE(path.IsEmpty());
+}
+
+} // namespace

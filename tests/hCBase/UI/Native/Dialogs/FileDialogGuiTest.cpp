@@ -569,3 +569,27 @@ TEST_F(FileDialogGuiTest, AnOptionsHookThatClosesTheChooserEndsItAsCancelled)
 }
 
 } // namespace
+
+namespace {
+
+// GTK shows and takes only UTF-8 names: a proposed name in other bytes is offered as its display form.
+TEST_F(FileDialogGuiTest, AProposedNameThatIsNotUtf8IsOfferedAsItsDisplayName)
+{
+  std::string offered;
+  Script script({{[] { return OpenChooser() != nullptr; },
+                  [&] {
+                    gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(OpenChooser()));
+                    offered = name ? name : "";
+                    g_free(name);
+                    FocusWindow(OpenChooser());
+                    gtk_widget_grab_focus(FindEntry(OpenChooser()));
+                    PressKey(XK_Return);
+                  }}});
+  const Util::FilePath path = FileDialog::ShowSaveDialog(Util::FolderPath(m_folder.Path().c_str()), String("take\xff"),
+                                                         String(), String("*.png"), 0, String("Save"), nullptr,
+                                                         nullptr, nullptr, nullptr);
+  EXPECT_EQ("take\xef\xbf\xbd", offered);
+  EXPECT_EQ(m_folder.Path() + "/take\xef\xbf\xbd.png", Text(path));
+}
+
+} // namespace

@@ -11,6 +11,8 @@
 #include "UI/Native/HostWindowCocoa.h"
 #include "UI/Native/NativeLayer.h"
 
+#include "BenchDisplay.h"
+
 #include <benchmark/benchmark.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -21,6 +23,11 @@
 #include <vector>
 
 namespace {
+
+using hc::bench::PaintNow;
+using hc::bench::Pump;
+using hc::bench::ScreenPixel;
+using hc::bench::Settle;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -83,34 +90,6 @@ struct Scene
   int peerDraws = 0;
   int peerReactions = 0;
 };
-
-// Runs the loop until done; a wake-up every 100 ms bounds the wait when something never comes.
-void Pump(const std::function<bool()>& done)
-{
-  const guint guard = g_timeout_add(100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < deadline)
-    g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(guard);
-}
-
-void Settle()
-{
-  gdk_display_sync(gdk_display_get_default());
-  while (g_main_context_iteration(nullptr, FALSE))
-  {
-  }
-}
-
-uint32_t ScreenPixel(int x, int y)
-{
-  Display* pDisplay = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  XImage* pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), x, y, 1, 1, AllPlanes, ZPixmap);
-  const uint32_t pixel = pImage ? static_cast<uint32_t>(XGetPixel(pImage, 0, 0)) & 0xFFFFFFu : 0xFFFFFFFFu;
-  if (pImage)
-    XDestroyImage(pImage);
-  return pixel;
-}
 
 void ShowOnly(Scene& scene, bool ours)
 {
@@ -195,15 +174,6 @@ Scene& GetScene()
   scene.bReady = ours[0] == peer[0] && ours[1] == peer[1] && ours[2] == peer[2] &&
                  ours[0] == (scene.peerPixels[10 * kWidth + 10] & 0xFFFFFFu);
   return scene;
-}
-
-// Paints now what is invalid in the window and waits for the server to have it.
-void PaintNow(GtkWidget* window)
-{
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gdk_window_process_updates(gtk_widget_get_window(window), TRUE);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  gdk_display_sync(gdk_display_get_default());
 }
 
 bool Prepare(benchmark::State& state, bool ours)

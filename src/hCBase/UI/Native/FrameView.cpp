@@ -175,14 +175,87 @@ bool FrameView::OnDraw(cairo_t* cr)
   {
     // The frame wrote the pixels behind cairo's back.
     cairo_surface_mark_dirty(m_pPaintedSurface);
-    // GTK has clipped the context to the area being drawn; the buffer is opaque.
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, m_pPaintedSurface, 0, 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_region_t* glAreas = GetGLAreas();
+    // Once GDK composes the window through GL it keeps doing so, with or without an area.
+    m_bComposedByGL = m_bComposedByGL || glAreas;
+    if (m_bComposedByGL)
+      PresentAroundGLAreas(cr, glAreas ? glAreas : cairo_region_create());
+    else
+      PresentSurface(cr, m_pPaintedSurface);
   }
   // FALSE lets GtkFixed paint the native children on top.
   return FALSE;
+}
+
+// GTK has clipped the context to the area being drawn; the buffer is opaque.
+void FrameView::PresentSurface(cairo_t* cr, cairo_surface_t* surface, int x, int y)
+{
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, surface, x, y);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+cairo_region_t* FrameView::GetGLAreas() const
+{
+  cairo_region_t* areas = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(m_pWidget));
+  for (GList* entry = children; entry; entry = entry->next)
+  {
+    GtkWidget* child = GTK_WIDGET(entry->data);
+    if (!GTK_IS_GL_AREA(child) || !gtk_widget_is_drawable(child))
+      continue;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(child, &allocation);
+    if (!areas)
+      areas = cairo_region_create();
+    cairo_region_union_rectangle(areas, &allocation);
+  }
+  g_list_free(children);
+  return areas;
+}
+
+// With a GL area in the window GDK composes the window through GL and drops an RGB24 source: the
+// buffer goes through a copy of the target's own kind. What the opaque GL areas cover is not drawn.
+void FrameView::PresentAroundGLAreas(cairo_t* cr, cairo_region_t* glAreas)
+{
+  cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+  cairo_region_t* region = cairo_region_create();
+  if (clips->status == CAIRO_STATUS_SUCCESS)
+  {
+    for (int i = 0; i < clips->num_rectangles; ++i)
+    {
+      const cairo_rectangle_t& clip = clips->rectangles[i];
+      const cairo_rectangle_int_t rect = {static_cast<int>(clip.x), static_cast<int>(clip.y),
+                                          static_cast<int>(clip.width + 0.999), static_cast<int>(clip.height + 0.999)};
+      cairo_region_union_rectangle(region, &rect);
+    }
+  }
+  cairo_rectangle_list_destroy(clips);
+  cairo_region_subtract(region, glAreas);
+  cairo_region_destroy(glAreas);
+  if (!cairo_region_is_empty(region))
+  {
+    cairo_rectangle_int_t extents;
+    cairo_region_get_extents(region, &extents);
+    cairo_surface_t* copy =
+      cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR, extents.width, extents.height);
+    cairo_t* copyContext = cairo_create(copy);
+    PresentSurface(copyContext, m_pPaintedSurface, -extents.x, -extents.y);
+    cairo_destroy(copyContext);
+    cairo_save(cr);
+    for (int i = 0, count = cairo_region_num_rectangles(region); i < count; ++i)
+    {
+      cairo_rectangle_int_t rect;
+      cairo_region_get_rectangle(region, i, &rect);
+      cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+    }
+    cairo_clip(cr);
+    PresentSurface(cr, copy, extents.x, extents.y);
+    cairo_restore(cr);
+    cairo_surface_destroy(copy);
+  }
+  cairo_region_destroy(region);
 }
 
 // --- mouse -----------------------------------------------------------------------------------------

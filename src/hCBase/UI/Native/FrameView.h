@@ -12,6 +12,7 @@ typedef struct _GtkSelectionData GtkSelectionData;
 typedef union _GdkEvent GdkEvent;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_region cairo_region_t;
 
 namespace UI {
 
@@ -75,6 +76,10 @@ private:
   static void Free(void* view);
 
   bool OnDraw(cairo_t* cr);
+  static void PresentSurface(cairo_t* cr, cairo_surface_t* surface, int x = 0, int y = 0);
+  // The rectangles of the shown GL children, or null when there is none.
+  cairo_region_t* GetGLAreas() const;
+  void PresentAroundGLAreas(cairo_t* cr, cairo_region_t* glAreas);
   bool OnButtonPress(GdkEvent* event);
   bool OnButtonRelease(GdkEvent* event);
   bool OnMotion(GdkEvent* event);
@@ -107,6 +112,8 @@ private:
   // the buffer is held for as long as the surface points into it.
   boost::shared_ptr<DIBSection> m_pPaintedSection;
   cairo_surface_t* m_pPaintedSurface = nullptr;
+  // A GL area was shown in the window: GDK composes it through GL from then on.
+  bool m_bComposedByGL = false;
 };
 
 } // namespace Native

@@ -2,8 +2,8 @@
 
 #include "TestAutomation/DialogScope.h"
 #include "UI/Native/AlertButtons.h"
+#include "UI/Native/DialogOwner.h"
 #include "UI/Native/NestedLoop.h"
-#include "UI/PlatformSupport.h"
 #include "Util/SystemInfo.h"
 #include "Util/Time.h"
 
@@ -29,28 +29,6 @@ GtkMessageType GetMessageType(unsigned int iconKind)
   default:
     return GTK_MESSAGE_OTHER;
   }
-}
-
-// The active window of the process, else the main host window.
-GtkWindow* FindOwnerWindow()
-{
-  GtkWindow* owner = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* entry = windows; entry && !owner; entry = entry->next)
-  {
-    GtkWindow* window = GTK_WINDOW(entry->data);
-    if (gtk_window_is_active(window) && gtk_widget_get_visible(GTK_WIDGET(window)))
-      owner = window;
-  }
-  g_list_free(windows);
-  if (!owner)
-  {
-    GtkWidget* mainView = static_cast<GtkWidget*>(GetMainWindowContentView());
-    GtkWidget* toplevel = mainView ? gtk_widget_get_toplevel(mainView) : nullptr;
-    if (toplevel && GTK_IS_WINDOW(toplevel))
-      owner = GTK_WINDOW(toplevel);
-  }
-  return owner;
 }
 
 struct AlertRun
@@ -92,7 +70,7 @@ bool RunAlert(const String& message, unsigned int iconKind, bool twoButtons, boo
   if (!g_utf8_validate(text, -1, nullptr))
     text = "";
 
-  GtkWidget* dialog = gtk_message_dialog_new(FindOwnerWindow(), GTK_DIALOG_MODAL, GetMessageType(iconKind),
+  GtkWidget* dialog = gtk_message_dialog_new(FindDialogOwner(nullptr), GTK_DIALOG_MODAL, GetMessageType(iconKind),
                                              GTK_BUTTONS_NONE, "%s", text);
   g_object_ref_sink(dialog);
   const std::vector<const char*>& labels = buttons.GetLabels();

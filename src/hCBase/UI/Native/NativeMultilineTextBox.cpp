@@ -4,7 +4,6 @@
 #include "UI/Design.h"
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
-#include "UI/HostWindow.h"
 #include "UI/PlatformSupport.h"
 #include "Util/Utf.h"
 
@@ -23,10 +22,9 @@ const int kGtkPlatformID = 2;
 NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, const String& name)
   : Window(frame, parent, name)
   , m_pScrollView(nullptr)
-  , m_uSyncIdle(0)
   , m_bWantAttached(false)
-  , m_pAttachedView(nullptr)
-  , m_uViewDestroyHandler(0)
+  // A view that goes away (its window closed) would take the editor, and the text, with it.
+  , m_child([this] { Sync(); }, [this] { Detach(); })
 {
   if (Native::GetPlatformID() != kGtkPlatformID || !Platform::HasDisplay())
     return;
@@ -46,8 +44,6 @@ NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, con
 
 NativeMultilineTextBox::~NativeMultilineTextBox()
 {
-  if (m_uSyncIdle)
-    g_source_remove(m_uSyncIdle);
   if (m_pScrollView)
   {
     Detach();
@@ -60,18 +56,6 @@ NativeMultilineTextBox::~NativeMultilineTextBox()
 GtkWidget* NativeMultilineTextBox::GetTextView() const
 {
   return m_pScrollView ? gtk_bin_get_child(GTK_BIN(m_pScrollView)) : nullptr;
-}
-
-GtkWidget* NativeMultilineTextBox::GetFrameView() const
-{
-  Frame* frame = GetFrame();
-  if (!frame)
-    return nullptr;
-  void* view = frame->GetNativeView();
-  if (!view && frame->GetHostWindow())
-    view = frame->GetHostWindow()->GetNativeView();
-  GtkWidget* widget = static_cast<GtkWidget*>(view);
-  return widget && GTK_IS_FIXED(widget) ? widget : nullptr;
 }
 
 String NativeMultilineTextBox::GetText() const
@@ -135,33 +119,18 @@ void NativeMultilineTextBox::Draw(DrawContext& dc)
     m_bWantAttached = true;
   }
   // GTK is drawing: the editor joins or leaves the view from an idle.
-  ScheduleSync();
+  m_child.ScheduleSync();
 }
 
 void NativeMultilineTextBox::OnRectChanged()
 {
   if (m_pScrollView)
-    ScheduleSync();
-}
-
-void NativeMultilineTextBox::ScheduleSync()
-{
-  if (m_uSyncIdle == 0)
-    m_uSyncIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, reinterpret_cast<GSourceFunc>(&NativeMultilineTextBox::SyncIdle),
-                                  this, nullptr);
-}
-
-int NativeMultilineTextBox::SyncIdle(void* data)
-{
-  NativeMultilineTextBox* self = static_cast<NativeMultilineTextBox*>(data);
-  self->m_uSyncIdle = 0;
-  self->Sync();
-  return G_SOURCE_REMOVE;
+    m_child.ScheduleSync();
 }
 
 void NativeMultilineTextBox::Sync()
 {
-  GtkWidget* view = GetFrameView();
+  GtkWidget* view = Native::FrameChild::GetFrameView(*this);
   GtkWidget* parent = gtk_widget_get_parent(m_pScrollView);
   const Rect& rect = GetRect();
   const int width = rect.right - rect.left + 1;
@@ -179,8 +148,7 @@ void NativeMultilineTextBox::Sync()
   if (!parent && m_bWantAttached)
   {
     gtk_fixed_put(GTK_FIXED(view), m_pScrollView, position.x, position.y);
-    m_pAttachedView = view;
-    m_uViewDestroyHandler = g_signal_connect(view, "destroy", G_CALLBACK(&NativeMultilineTextBox::OnViewDestroyed), this);
+    m_child.Watch(view);
   }
   else if (parent)
   {
@@ -190,20 +158,9 @@ void NativeMultilineTextBox::Sync()
 
 void NativeMultilineTextBox::Detach()
 {
-  if (m_pAttachedView)
-  {
-    g_signal_handler_disconnect(m_pAttachedView, m_uViewDestroyHandler);
-    m_pAttachedView = nullptr;
-    m_uViewDestroyHandler = 0;
-  }
+  m_child.Forget();
   if (GtkWidget* parent = gtk_widget_get_parent(m_pScrollView))
     gtk_container_remove(GTK_CONTAINER(parent), m_pScrollView);
-}
-
-// A view that goes away (its window closed) would take the editor, and the text, with it.
-void NativeMultilineTextBox::OnViewDestroyed(GtkWidget*, void* data)
-{
-  static_cast<NativeMultilineTextBox*>(data)->Detach();
 }
 
 } // namespace UI

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Native/FrameChild.h"
 #include "UI/Window.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -34,17 +35,11 @@ public:
   GtkWidget* GetTextView() const;
 
 private:
-  GtkWidget* GetFrameView() const;
-  void ScheduleSync();
   void Sync();
-  static int SyncIdle(void* data);
   void Detach();
-  static void OnViewDestroyed(GtkWidget* view, void* data);
 
-  unsigned int m_uSyncIdle;
   bool m_bWantAttached;
-  GtkWidget* m_pAttachedView;
-  unsigned long m_uViewDestroyHandler;
+  Native::FrameChild m_child;
 };
 
 } // namespace UI

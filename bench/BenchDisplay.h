@@ -1,0 +1,52 @@
+#pragma once
+
+// What the window benchmarks share: running the loop until something happened, letting the server
+// catch up, painting a window now, and reading back a pixel of the screen.
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace hc::bench {
+
+// Runs the loop until done; a wake-up every 100 ms bounds the wait when something never comes.
+inline void Pump(const std::function<bool()>& done)
+{
+  const guint guard = g_timeout_add(100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < deadline)
+    g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(guard);
+}
+
+inline void Settle()
+{
+  gdk_display_sync(gdk_display_get_default());
+  while (g_main_context_iteration(nullptr, FALSE))
+  {
+  }
+}
+
+// The pixel the server shows at a root position, 0x00RRGGBB.
+inline uint32_t ScreenPixel(int x, int y)
+{
+  Display* pDisplay = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  XImage* pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), x, y, 1, 1, AllPlanes, ZPixmap);
+  const uint32_t pixel = pImage ? static_cast<uint32_t>(XGetPixel(pImage, 0, 0)) & 0xFFFFFFu : 0xFFFFFFFFu;
+  if (pImage)
+    XDestroyImage(pImage);
+  return pixel;
+}
+
+// Paints now what is invalid in the window and waits for the server to have it.
+inline void PaintNow(GtkWidget* window)
+{
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(gtk_widget_get_window(window), TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gdk_display_sync(gdk_display_get_default());
+}
+
+} // namespace hc::bench

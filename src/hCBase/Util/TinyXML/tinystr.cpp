@@ -27,9 +27,18 @@ hCTiXmlString::hCTiXmlString(hCTiXmlString&& other) noexcept
 {
 }
 
+hCTiXmlString hCTiXmlString::View(char* bytes, size_t length)
+{
+  hCTiXmlString view;
+  view.m_pBuffer = bytes;
+  view.m_uLength = length;
+  return view;
+}
+
 hCTiXmlString::~hCTiXmlString()
 {
-  delete[] m_pBuffer;
+  if (m_uAllocated != 0)
+    delete[] m_pBuffer;
 }
 
 hCTiXmlString& hCTiXmlString::operator=(const hCTiXmlString& other)
@@ -46,7 +55,8 @@ hCTiXmlString& hCTiXmlString::operator=(hCTiXmlString&& other) noexcept
 {
   if (this != &other)
   {
-    delete[] m_pBuffer;
+    if (m_uAllocated != 0)
+      delete[] m_pBuffer;
     m_pBuffer = std::exchange(other.m_pBuffer, nullptr);
     m_uAllocated = std::exchange(other.m_uAllocated, 0);
     m_uLength = std::exchange(other.m_uLength, 0);
@@ -68,9 +78,25 @@ void hCTiXmlString::Grow(size_t needed)
   if (m_uLength > 0)
     std::memcpy(buffer, m_pBuffer, m_uLength);
   buffer[m_uLength] = '\0';
-  delete[] m_pBuffer;
+  if (m_uAllocated != 0)
+    delete[] m_pBuffer;
   m_pBuffer = buffer;
   m_uAllocated = needed;
+}
+
+void hCTiXmlString::Own()
+{
+  if (IsView())
+    Grow(m_uLength + 1);
+}
+
+void hCTiXmlString::clear()
+{
+  if (IsView())
+    *this = hCTiXmlString("");
+  m_uLength = 0;
+  if (m_pBuffer != nullptr)
+    m_pBuffer[0] = '\0';
 }
 
 void hCTiXmlString::reserve(size_t length)
@@ -82,7 +108,18 @@ hCTiXmlString& hCTiXmlString::append(const char* bytes, size_t count)
 {
   const size_t needed = m_uLength + count + 1;
   if (needed > m_uAllocated)
-    Grow(needed * 2);
+  {
+    // The bytes may lie in this string's own buffer, which growing gives back: copy them first.
+    hCTiXmlString grown;
+    grown.Grow(needed * 2);
+    if (m_uLength > 0)
+      std::memcpy(grown.m_pBuffer, m_pBuffer, m_uLength);
+    if (count > 0)
+      std::memcpy(grown.m_pBuffer + m_uLength, bytes, count);
+    grown.m_uLength = m_uLength + count;
+    grown.m_pBuffer[grown.m_uLength] = '\0';
+    return *this = std::move(grown);
+  }
   if (count > 0)
     std::memmove(m_pBuffer + m_uLength, bytes, count);
   m_uLength += count;

@@ -106,12 +106,12 @@ void hCTiXmlString::reserve(size_t length)
 
 hCTiXmlString& hCTiXmlString::append(const char* bytes, size_t count)
 {
-  const size_t needed = m_uLength + count + 1;
-  if (needed > m_uAllocated)
+  // A view, or a buffer without room for the bytes and the terminating zero, grows.
+  if (m_uAllocated == 0 || count >= m_uAllocated - m_uLength)
   {
     // The bytes may lie in this string's own buffer, which growing gives back: copy them first.
     hCTiXmlString grown;
-    grown.Grow(needed * 2);
+    grown.Grow((m_uLength + count + 1) * 2);
     if (m_uLength > 0)
       std::memcpy(grown.m_pBuffer, m_pBuffer, m_uLength);
     if (count > 0)

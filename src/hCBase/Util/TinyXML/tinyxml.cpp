@@ -854,7 +854,6 @@ bool hCTiXmlDocument::LoadFile(const char* fileName)
     return false;
   }
 
-  // Read straight into the block the parse works in; a file that grew meanwhile is read to its end.
   std::string text;
   if (size > 0)
     text.reserve(static_cast<size_t>(size));

@@ -270,7 +270,9 @@ void Finish(benchmark::State& state, const std::vector<std::string>& texts, int 
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void BM_OurModelOnRealFiles(benchmark::State& state, const Family& family)
+// Parses every text of the family per iteration; parse answers the elements of one text's tree.
+template <class Parse>
+void RunOnRealFiles(benchmark::State& state, const Family& family, Parse parse)
 {
   std::vector<std::string> texts;
   if (!Prepare(state, family, texts))
@@ -280,35 +282,29 @@ void BM_OurModelOnRealFiles(benchmark::State& state, const Family& family)
   {
     elements = 0;
     for (const std::string& text : texts)
-    {
-      hCTiXmlDocument document;
-      document.LoadBuffer(static_cast<uint32_t>(text.size()), text.c_str());
-      elements += CountElements(&document);
-    }
+      elements += parse(text);
     benchmark::DoNotOptimize(elements);
   }
   Finish(state, texts, elements);
 }
 
+void BM_OurModelOnRealFiles(benchmark::State& state, const Family& family)
+{
+  RunOnRealFiles(state, family, [](const std::string& text) {
+    hCTiXmlDocument document;
+    document.LoadBuffer(static_cast<uint32_t>(text.size()), text.c_str());
+    return CountElements(&document);
+  });
+}
+
 void BM_Libxml2OnRealFiles(benchmark::State& state, const Family& family)
 {
-  std::vector<std::string> texts;
-  if (!Prepare(state, family, texts))
-    return;
-  int elements = 0;
-  for (auto _ : state)
-  {
-    elements = 0;
-    for (const std::string& text : texts)
-    {
-      xmlDoc* document =
-        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kLibxmlOptions);
-      elements += CountElements(document->children);
-      xmlFreeDoc(document);
-    }
-    benchmark::DoNotOptimize(elements);
-  }
-  Finish(state, texts, elements);
+  RunOnRealFiles(state, family, [](const std::string& text) {
+    xmlDoc* document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kLibxmlOptions);
+    const int elements = CountElements(document->children);
+    xmlFreeDoc(document);
+    return elements;
+  });
 }
 
 const bool kRegistered = [] {

@@ -215,8 +215,9 @@ public:
   char* ParseDeclaration(hCTiXmlDeclaration* declaration, char* p);
   // Answers the position of the '<' that ends the text, where the text's terminating zero may now be.
   char* ParseText(hCTiXmlText* text, char* p);
-  // c is the byte at p. Answers the position after the attribute, with c the byte that was there.
-  char* ParseAttribute(hCTiXmlAttribute* attribute, char* p, char& c);
+  // Answers the position after the attribute, and in next the byte there before the value's
+  // terminating zero may have replaced it.
+  char* ParseAttribute(hCTiXmlAttribute* attribute, char* p, char& next);
 
   // Gives every name and value below node, node's own included, a buffer of its own, so that the
   // text they were parsed from can go.
@@ -236,6 +237,9 @@ private:
   // Reads the content after a start tag; answers the position of the '<' of the end tag, or null.
   char* ReadContent(hCTiXmlElement* element, char* p, int depth);
   static bool IsEndTag(const char* p, const hCTiXmlString& name);
+  // Makes name a view of the name at p (still to be terminated) and answers its end; null, with
+  // name absent, when p starts none.
+  static char* ReadName(char* p, hCTiXmlString* name);
   void Store(hCTiXmlElement* element, hCTiXmlAttribute& parsed);
   // Collects text up to the quote (or the end of a comment), decoding references in place. Answers
   // the position after the end, or null when the text ends first.
@@ -372,16 +376,12 @@ char* hCTiXmlParser::ParseElement(hCTiXmlElement* element, char* p, int depth)
   char* name = p + 1;
   while (Is(*name, kWhiteSpace))
     ++name;
-  element->m_value = hCTiXmlString();
-  if (!Is(*name, kNameStart))
+  char* nameEnd = ReadName(name, &element->m_value);
+  if (nameEnd == nullptr)
   {
     Fail(hCTiXmlBase::TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME);
     return nullptr;
   }
-  char* nameEnd = name + 1;
-  while (Is(*nameEnd, kNameChar))
-    ++nameEnd;
-  element->m_value = hCTiXmlString::View(name, static_cast<size_t>(nameEnd - name));
 
   p = nameEnd;
   while (Is(*p, kWhiteSpace))
@@ -429,6 +429,18 @@ char* hCTiXmlParser::ParseElement(hCTiXmlElement* element, char* p, int depth)
     while (Is(c, kWhiteSpace))
       c = *++p;
   }
+}
+
+char* hCTiXmlParser::ReadName(char* p, hCTiXmlString* name)
+{
+  *name = hCTiXmlString();
+  if (!Is(*p, kNameStart))
+    return nullptr;
+  char* end = p + 1;
+  while (Is(*end, kNameChar))
+    ++end;
+  *name = hCTiXmlString::View(p, static_cast<size_t>(end - p));
+  return end;
 }
 
 // "</" + name + ">" at p, ignoring letter case; the byte at p is known to have been '<'.
@@ -586,15 +598,13 @@ char* hCTiXmlParser::ReadComment(char* p, hCTiXmlString* value)
   }
 }
 
-char* hCTiXmlParser::ParseAttribute(hCTiXmlAttribute* attribute, char* p, char& c)
+char* hCTiXmlParser::ParseAttribute(hCTiXmlAttribute* attribute, char* p, char& next)
 {
-  attribute->m_name = hCTiXmlString();
-  if (!Is(c, kNameStart))
+  // Only a byte that ends a name or a value may have been overwritten; as the zero now there, it
+  // starts no name.
+  char* nameEnd = ReadName(p, &attribute->m_name);
+  if (nameEnd == nullptr)
     return nullptr;
-  char* nameEnd = p + 1;
-  while (Is(*nameEnd, kNameChar))
-    ++nameEnd;
-  attribute->m_name = hCTiXmlString::View(p, static_cast<size_t>(nameEnd - p));
 
   p = nameEnd;
   while (Is(*p, kWhiteSpace))
@@ -612,14 +622,14 @@ char* hCTiXmlParser::ParseAttribute(hCTiXmlAttribute* attribute, char* p, char& 
   {
     p = ReadQuoted(p + 1, *p, &attribute->m_value);
     if (p != nullptr)
-      c = *p;
+      next = *p;
     return p;
   }
   char* const start = p;
   while (*p != '\0' && !Is(*p, kWhiteSpace) && *p != '/' && *p != '>')
     ++p;
   attribute->m_value = hCTiXmlString::View(start, static_cast<size_t>(p - start));
-  c = *p;
+  next = *p;
   *p = '\0';
   return p;
 }
@@ -755,10 +765,10 @@ const char* hCTiXmlElement::Parse(const char* p)
 const char* hCTiXmlAttribute::Parse(const char* p)
 {
   const char* end = ParseCopy(nullptr, nullptr, p != nullptr ? p : "", [&](hCTiXmlParser& parser, char* text) {
-    const char* start = SkipWhiteSpace(text);
-    char* at = text + (start != nullptr ? start - text : 0);
-    char c = start != nullptr ? *at : '\0';
-    char* after = parser.ParseAttribute(this, at, c);
+    while (IsWhiteSpace(*text))
+      ++text;
+    char next;
+    char* after = parser.ParseAttribute(this, text, next);
     m_name.Own();
     m_value.Own();
     return after;

@@ -20,46 +20,12 @@ hCTiXmlString::hCTiXmlString(const hCTiXmlString& other)
     append(other.m_pBuffer, other.m_uLength);
 }
 
-hCTiXmlString::hCTiXmlString(hCTiXmlString&& other) noexcept
-  : m_pBuffer(std::exchange(other.m_pBuffer, nullptr)),
-    m_uAllocated(std::exchange(other.m_uAllocated, 0)),
-    m_uLength(std::exchange(other.m_uLength, 0))
-{
-}
-
-hCTiXmlString hCTiXmlString::View(char* bytes, size_t length)
-{
-  hCTiXmlString view;
-  view.m_pBuffer = bytes;
-  view.m_uLength = length;
-  return view;
-}
-
-hCTiXmlString::~hCTiXmlString()
-{
-  if (m_uAllocated != 0)
-    delete[] m_pBuffer;
-}
-
 hCTiXmlString& hCTiXmlString::operator=(const hCTiXmlString& other)
 {
   if (this != &other)
   {
     hCTiXmlString copy(other);
     *this = std::move(copy);
-  }
-  return *this;
-}
-
-hCTiXmlString& hCTiXmlString::operator=(hCTiXmlString&& other) noexcept
-{
-  if (this != &other)
-  {
-    if (m_uAllocated != 0)
-      delete[] m_pBuffer;
-    m_pBuffer = std::exchange(other.m_pBuffer, nullptr);
-    m_uAllocated = std::exchange(other.m_uAllocated, 0);
-    m_uLength = std::exchange(other.m_uLength, 0);
   }
   return *this;
 }

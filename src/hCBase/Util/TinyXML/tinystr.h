@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 // The XML classes' own byte string. It keeps its length, so it never has to search for the end, and
 // grows geometrically while a document is being printed character by character.
@@ -13,17 +14,43 @@ class hCTiXmlString
 {
 public:
   // The bytes must stay valid, and zero-terminated at length, for as long as the view is used.
-  static hCTiXmlString View(char* bytes, size_t length);
+  static hCTiXmlString View(char* bytes, size_t length)
+  {
+    hCTiXmlString view;
+    view.m_pBuffer = bytes;
+    view.m_uLength = length;
+    return view;
+  }
 
   hCTiXmlString() = default;
   hCTiXmlString(const char* text);
   hCTiXmlString(const char* bytes, size_t length);
   hCTiXmlString(const hCTiXmlString& other);
-  hCTiXmlString(hCTiXmlString&& other) noexcept;
-  ~hCTiXmlString();
+  hCTiXmlString(hCTiXmlString&& other) noexcept
+    : m_pBuffer(std::exchange(other.m_pBuffer, nullptr)),
+      m_uAllocated(std::exchange(other.m_uAllocated, 0)),
+      m_uLength(std::exchange(other.m_uLength, 0))
+  {
+  }
+  ~hCTiXmlString()
+  {
+    if (m_uAllocated != 0)
+      delete[] m_pBuffer;
+  }
 
   hCTiXmlString& operator=(const hCTiXmlString& other);
-  hCTiXmlString& operator=(hCTiXmlString&& other) noexcept;
+  hCTiXmlString& operator=(hCTiXmlString&& other) noexcept
+  {
+    if (this != &other)
+    {
+      if (m_uAllocated != 0)
+        delete[] m_pBuffer;
+      m_pBuffer = std::exchange(other.m_pBuffer, nullptr);
+      m_uAllocated = std::exchange(other.m_uAllocated, 0);
+      m_uLength = std::exchange(other.m_uLength, 0);
+    }
+    return *this;
+  }
   hCTiXmlString& operator=(const char* text);
 
   // An unallocated string reads as the empty text.

@@ -1,6 +1,7 @@
 #include "Util/TinyXML/tinyxmlblock.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <sanitizer/asan_interface.h>
@@ -115,8 +116,10 @@ void hCTiXmlBlock::Delete(void* object, size_t size)
 
 char* hCTiXmlBlock::NewText(size_t length)
 {
-  m_texts.emplace_back(new char[length + 1]);
-  return m_texts.back().get();
+  m_texts.emplace_back(new char[length + 1 + kTextPadding]);
+  char* text = m_texts.back().get();
+  std::memset(text + length, 0, 1 + kTextPadding);
+  return text;
 }
 
 void* hCTiXmlBlock::Allocate(size_t size)

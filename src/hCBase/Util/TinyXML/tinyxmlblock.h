@@ -22,7 +22,11 @@ public:
   static void* New(size_t size, hCTiXmlBlock& block);
   static void Delete(void* object, size_t size);
 
-  // Room for length bytes of text and a terminating zero, kept as long as the block.
+  // The parser reads texts a word at a time, up to this many bytes past their terminating zero.
+  static constexpr size_t kTextPadding = 8;
+
+  // Room for length bytes of text, a terminating zero and the padding (zeros), kept as long as the
+  // block.
   char* NewText(size_t length);
 
   // Gives back every chunk and text. Nothing made from the block may be used afterwards.

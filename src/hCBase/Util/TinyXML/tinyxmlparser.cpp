@@ -1,6 +1,7 @@
 #include "Util/TinyXML/tinyxml.h"
 #include "Util/TinyXML/tinyxmlblock.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -23,7 +24,6 @@ enum : unsigned char
   kWhiteSpace = 1,
   kNameStart = 2,
   kNameChar = 4,
-  kTextStop = 8,
 };
 
 struct ByteClasses
@@ -33,7 +33,7 @@ struct ByteClasses
   constexpr ByteClasses()
   {
     for (int c : {' ', '\t', '\n', '\v', '\f', '\r'})
-      of[c] |= kWhiteSpace | kTextStop;
+      of[c] |= kWhiteSpace;
     for (int c = 'a'; c <= 'z'; ++c)
       of[c] |= kNameStart | kNameChar;
     for (int c = 'A'; c <= 'Z'; ++c)
@@ -43,8 +43,6 @@ struct ByteClasses
       of[c] |= kNameChar;
     of[static_cast<unsigned char>('-')] |= kNameChar;
     of[static_cast<unsigned char>(':')] |= kNameChar;
-    for (int c : {'\0', '<', '&'})
-      of[c] |= kTextStop;
   }
 };
 
@@ -53,6 +51,81 @@ constexpr ByteClasses kBytes;
 bool Is(char c, unsigned char what)
 {
   return (kBytes.of[static_cast<unsigned char>(c)] & what) != 0;
+}
+
+// Texts are scanned a word of eight bytes at a time where that pays: a word whose bytes need no
+// attention is taken whole, with few branches, and only the bytes that stop a run are looked at one
+// by one. Each test flags the bytes it finds in their high bit; above the lowest true flag a flag may
+// be false, which costs nothing but a look at an ordinary byte, and no true one is ever missed.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+uint64_t LoadWord(const char* p)
+{
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Bytes below n, which is at most 0x80.
+uint64_t BytesBelow(uint64_t word, unsigned n)
+{
+  return (word - kOnes * n) & ~word & kHighBits;
+}
+
+uint64_t BytesEqual(uint64_t word, char c)
+{
+  return BytesBelow(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
+}
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+size_t FirstFlagged(uint64_t flags)
+{
+  return static_cast<size_t>(__builtin_ctzll(flags)) / 8;
+}
+// Moves the flag of each byte's successor onto the byte; the last byte, whose successor lies in the
+// next word, is flagged.
+uint64_t SuccessorFlags(uint64_t flags)
+{
+  return (flags >> 8) | (0x80ull << 56);
+}
+#else
+size_t FirstFlagged(uint64_t flags)
+{
+  return static_cast<size_t>(__builtin_clzll(flags)) / 8;
+}
+uint64_t SuccessorFlags(uint64_t flags)
+{
+  return (flags << 8) | 0x80ull;
+}
+#endif
+
+// Takes the bytes at p up to the first that stops flags, moving them to out when out lies before p
+// (a text shrunk by condensing or decoding).
+template <class Stops>
+void TakeWords(char*& p, char*& out, Stops stops)
+{
+  for (;;)
+  {
+    const uint64_t word = LoadWord(p);
+    const uint64_t flags = stops(word);
+    if (flags == 0)
+    {
+      // Every byte of the word is read before any is written, and out + 8 stays below p + 8.
+      if (out != p)
+        std::memcpy(out, &word, sizeof word);
+      p += sizeof word;
+      out += sizeof word;
+      continue;
+    }
+    const size_t count = FirstFlagged(flags);
+    if (out != p)
+      for (size_t i = 0; i < count; ++i)
+        out[i] = p[i];
+    p += count;
+    out += count;
+    return;
+  }
 }
 
 bool IsAsciiDigit(char c)
@@ -260,8 +333,9 @@ template <class Parse>
 const char* ParseCopy(hCTiXmlNode* node, hCTiXmlDocument* document, const char* text, Parse parse)
 {
   const size_t length = std::strlen(text);
-  std::unique_ptr<char[]> copy(new char[length + 1]);
-  std::memcpy(copy.get(), text, length + 1);
+  std::unique_ptr<char[]> copy(new char[length + 1 + hCTiXmlBlock::kTextPadding]);
+  std::memcpy(copy.get(), text, length);
+  std::memset(copy.get() + length, 0, 1 + hCTiXmlBlock::kTextPadding);
   hCTiXmlParser parser(document, nullptr);
   const char* end = parse(parser, copy.get());
   if (node != nullptr)
@@ -524,16 +598,18 @@ char* hCTiXmlParser::ParseText(hCTiXmlText* text, char* p)
   char* out = p;
   for (;;)
   {
-    char* run = p;
-    while (!Is(*p, kTextStop))
-      ++p;
-    if (out != run)
-      std::memmove(out, run, static_cast<size_t>(p - run));
-    out += p - run;
+    // A lone blank between two other bytes stays as it is, so only runs of white space, control
+    // bytes, references and the end stop the words.
+    TakeWords(p, out, [](uint64_t word) {
+      const uint64_t stops = BytesBelow(word, 0x20) | BytesEqual(word, '<') | BytesEqual(word, '&');
+      const uint64_t blanks = BytesEqual(word, ' ');
+      return stops | (blanks & SuccessorFlags(stops | blanks));
+    });
 
     const char c = *p;
     if (Is(c, kWhiteSpace))
     {
+      ++p;
       while (Is(*p, kWhiteSpace))
         ++p;
       if (*p != '<' && *p != '\0')
@@ -543,6 +619,12 @@ char* hCTiXmlParser::ParseText(hCTiXmlText* text, char* p)
     if (c == '&')
     {
       p = DecodeEntity(p, out);
+      continue;
+    }
+    if (c != '<' && c != '\0')
+    {
+      *out++ = c;
+      ++p;
       continue;
     }
     *out = '\0';
@@ -557,6 +639,9 @@ char* hCTiXmlParser::ReadQuoted(char* p, char quote, hCTiXmlString* value)
   char* out = p;
   for (;;)
   {
+    TakeWords(p, out, [quote](uint64_t word) {
+      return BytesEqual(word, quote) | BytesEqual(word, '&') | BytesBelow(word, 1);
+    });
     const char c = *p;
     if (c == quote || c == '\0')
     {
@@ -580,6 +665,9 @@ char* hCTiXmlParser::ReadComment(char* p, hCTiXmlString* value)
   char* out = p;
   for (;;)
   {
+    TakeWords(p, out, [](uint64_t word) {
+      return BytesEqual(word, '-') | BytesEqual(word, '&') | BytesBelow(word, 1);
+    });
     const char c = *p;
     const bool end = c == '-' && p[1] == '-' && p[2] == '>';
     if (end || c == '\0')

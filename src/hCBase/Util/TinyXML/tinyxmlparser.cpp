@@ -1,221 +1,11 @@
-#include "Util/TinyXML/tinyxml.h"
+#include "Util/TinyXML/tinyxmlparser.h"
+
 #include "Util/TinyXML/tinyxmlblock.h"
 
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace {
-
-struct Entity
-{
-  const char* text;
-  size_t length;
-  char character;
-};
-
-const Entity kEntities[] = {
-  {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
-};
-
-// What each byte is to the parser, looked up once per byte in the loops that run over most of a text.
-enum : unsigned char
-{
-  kWhiteSpace = 1,
-  kNameStart = 2,
-  kNameChar = 4,
-};
-
-struct ByteClasses
-{
-  unsigned char of[256] = {};
-
-  constexpr ByteClasses()
-  {
-    for (int c : {' ', '\t', '\n', '\v', '\f', '\r'})
-      of[c] |= kWhiteSpace;
-    for (int c = 'a'; c <= 'z'; ++c)
-      of[c] |= kNameStart | kNameChar;
-    for (int c = 'A'; c <= 'Z'; ++c)
-      of[c] |= kNameStart | kNameChar;
-    of[static_cast<unsigned char>('_')] |= kNameStart | kNameChar;
-    for (int c = '0'; c <= '9'; ++c)
-      of[c] |= kNameChar;
-    of[static_cast<unsigned char>('-')] |= kNameChar;
-    of[static_cast<unsigned char>(':')] |= kNameChar;
-  }
-};
-
-constexpr ByteClasses kBytes;
-
-bool Is(char c, unsigned char what)
-{
-  return (kBytes.of[static_cast<unsigned char>(c)] & what) != 0;
-}
-
-// Texts are scanned a word of eight bytes at a time where that pays: a word whose bytes need no
-// attention is taken whole, with few branches, and only the bytes that stop a run are looked at one
-// by one. Each test flags the bytes it finds in their high bit; above the lowest true flag a flag may
-// be false, which costs nothing but a look at an ordinary byte, and no true one is ever missed.
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-uint64_t LoadWord(const char* p)
-{
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-// Bytes below n, which is at most 0x80.
-uint64_t BytesBelow(uint64_t word, unsigned n)
-{
-  return (word - kOnes * n) & ~word & kHighBits;
-}
-
-uint64_t BytesEqual(uint64_t word, char c)
-{
-  return BytesBelow(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
-}
-
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-size_t FirstFlagged(uint64_t flags)
-{
-  return static_cast<size_t>(__builtin_ctzll(flags)) / 8;
-}
-// Moves the flag of each byte's successor onto the byte; the last byte, whose successor lies in the
-// next word, is flagged.
-uint64_t SuccessorFlags(uint64_t flags)
-{
-  return (flags >> 8) | (0x80ull << 56);
-}
-#else
-size_t FirstFlagged(uint64_t flags)
-{
-  return static_cast<size_t>(__builtin_clzll(flags)) / 8;
-}
-uint64_t SuccessorFlags(uint64_t flags)
-{
-  return (flags << 8) | 0x80ull;
-}
-#endif
-
-// Takes the bytes at p up to the first that stops flags, moving them to out when out lies before p
-// (a text shrunk by condensing or decoding).
-template <class Stops>
-void TakeWords(char*& p, char*& out, Stops stops)
-{
-  for (;;)
-  {
-    const uint64_t word = LoadWord(p);
-    const uint64_t flags = stops(word);
-    if (flags == 0)
-    {
-      // Every byte of the word is read before any is written, and out + 8 stays below p + 8.
-      if (out != p)
-        std::memcpy(out, &word, sizeof word);
-      p += sizeof word;
-      out += sizeof word;
-      continue;
-    }
-    const size_t count = FirstFlagged(flags);
-    if (out != p)
-      for (size_t i = 0; i < count; ++i)
-        out[i] = p[i];
-    p += count;
-    out += count;
-    return;
-  }
-}
-
-bool IsAsciiDigit(char c)
-{
-  return c >= '0' && c <= '9';
-}
-
-char AsciiLower(char c)
-{
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-int HexDigit(char c)
-{
-  if (IsAsciiDigit(c))
-    return c - '0';
-  const char lower = AsciiLower(c);
-  if (lower >= 'a' && lower <= 'f')
-    return lower - 'a' + 10;
-  return -1;
-}
-
-// A reference up to 0xFF stands for that byte, which is how the printer writes every byte outside
-// printable ASCII; a larger one is a code point and becomes its UTF-8 form. Answers the end of what
-// was written, or null (nothing written) for a value that is no character.
-char* WriteReference(unsigned long value, char* out)
-{
-  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-    return nullptr;
-  if (value <= 0xFF)
-  {
-    *out = static_cast<char>(value);
-    return out + 1;
-  }
-  size_t count;
-  if (value < 0x800)
-  {
-    out[0] = static_cast<char>(0xC0 | (value >> 6));
-    count = 2;
-  }
-  else if (value < 0x10000)
-  {
-    out[0] = static_cast<char>(0xE0 | (value >> 12));
-    count = 3;
-  }
-  else
-  {
-    out[0] = static_cast<char>(0xF0 | (value >> 18));
-    count = 4;
-  }
-  for (size_t i = 1; i < count; ++i)
-    out[i] = static_cast<char>(0x80 | ((value >> (6 * (count - 1 - i))) & 0x3F));
-  return out + count;
-}
-
-// Decodes the reference at the '&' at p into out and answers the position after it; what is not a
-// well-formed reference is a literal '&'. out lies at or before p, and what a reference decodes to is
-// never longer than its text, so decoding in place never writes over bytes still to be read.
-char* DecodeEntity(char* p, char*& out)
-{
-  if (p[1] == '#' && p[2] == 'x')
-  {
-    char* q = p + 3;
-    unsigned long value = 0;
-    int digits = 0;
-    for (int digit; digits < 6 && (digit = HexDigit(*q)) >= 0; ++q, ++digits)
-      value = value * 16 + static_cast<unsigned long>(digit);
-    if (digits > 0 && *q == ';')
-    {
-      if (char* end = WriteReference(value, out))
-      {
-        out = end;
-        return q + 1;
-      }
-    }
-  }
-  else
-  {
-    for (const Entity& entity : kEntities)
-    {
-      if (std::strncmp(p, entity.text, entity.length) == 0)
-      {
-        *out++ = entity.character;
-        return p + entity.length;
-      }
-    }
-  }
-  *out++ = '&';
-  return p + 1;
-}
 
 // Where the markup after '<' ends, for the markup the model keeps uninterpreted. A CDATA section ends
 // at "]]>"; a document type declaration may hold an internal subset in brackets, with quoted texts
@@ -267,62 +57,7 @@ char g_emptyText[1] = "";
 
 } // namespace
 
-// Parses a text in place. Names and values become views of the text, each ended by a zero written
-// just behind it, which may be the byte that follows (a '>' after a name, the '<' after a text). So
-// a position handed from step to step comes with the byte that was there (`c`), or is known to have
-// held a '<'. Every rule of the model's parse is kept exactly, errors included.
-class hCTiXmlParser
-{
-public:
-  // Errors go to document (none when null); nodes come from block (the heap when null).
-  hCTiXmlParser(hCTiXmlDocument* document, hCTiXmlBlock* block) : m_pDocument(document), m_pBlock(block) {}
-
-  char* ParseDocument(hCTiXmlDocument* document, char* p);
-  // p is at the '<' that starts the element, whose byte is not read again.
-  char* ParseElement(hCTiXmlElement* element, char* p, int depth);
-  // p is after "<!--".
-  char* ParseComment(hCTiXmlComment* comment, char* p);
-  // p is after '<'.
-  char* ParseUnknown(hCTiXmlUnknown* unknown, char* p);
-  // p is after "<?xml".
-  char* ParseDeclaration(hCTiXmlDeclaration* declaration, char* p);
-  // Answers the position of the '<' that ends the text, where the text's terminating zero may now be.
-  char* ParseText(hCTiXmlText* text, char* p);
-  // Answers the position after the attribute, and in next the byte there before the value's
-  // terminating zero may have replaced it.
-  char* ParseAttribute(hCTiXmlAttribute* attribute, char* p, char& next);
-
-  // Gives every name and value below node, node's own included, a buffer of its own, so that the
-  // text they were parsed from can go.
-  static void Own(hCTiXmlNode* node);
-
-private:
-  template <class T>
-  T* Make()
-  {
-    return m_pBlock != nullptr ? new (*m_pBlock) T() : new T();
-  }
-
-  static void Link(hCTiXmlNode* parent, hCTiXmlNode* node);
-  // The node that the markup at the '<' at p starts, with parent as its parent.
-  hCTiXmlNode* Identify(hCTiXmlNode* parent, const char* p);
-  char* ParseChild(hCTiXmlNode* node, char* p, int depth);
-  // Reads the content after a start tag; answers the position of the '<' of the end tag, or null.
-  char* ReadContent(hCTiXmlElement* element, char* p, int depth);
-  static bool IsEndTag(const char* p, const hCTiXmlString& name);
-  // Makes name a view of the name at p (still to be terminated) and answers its end; null, with
-  // name absent, when p starts none.
-  static char* ReadName(char* p, hCTiXmlString* name);
-  void Store(hCTiXmlElement* element, hCTiXmlAttribute& parsed);
-  // Collects text up to the quote (or the end of a comment), decoding references in place. Answers
-  // the position after the end, or null when the text ends first.
-  static char* ReadQuoted(char* p, char quote, hCTiXmlString* value);
-  static char* ReadComment(char* p, hCTiXmlString* value);
-  void Fail(int id);
-
-  hCTiXmlDocument* m_pDocument;
-  hCTiXmlBlock* m_pBlock;
-};
+const hCTiXmlParser::ByteClasses hCTiXmlParser::kBytes;
 
 namespace {
 
@@ -589,103 +324,6 @@ char* hCTiXmlParser::ReadContent(hCTiXmlElement* element, char* p, int depth)
   return nullptr;
 }
 
-// White space is condensed: leading and trailing runs go, inner runs become one blank.
-char* hCTiXmlParser::ParseText(hCTiXmlText* text, char* p)
-{
-  while (Is(*p, kWhiteSpace))
-    ++p;
-  char* const start = p;
-  char* out = p;
-  for (;;)
-  {
-    // A lone blank between two other bytes stays as it is, so only runs of white space, control
-    // bytes, references and the end stop the words.
-    TakeWords(p, out, [](uint64_t word) {
-      const uint64_t stops = BytesBelow(word, 0x20) | BytesEqual(word, '<') | BytesEqual(word, '&');
-      const uint64_t blanks = BytesEqual(word, ' ');
-      return stops | (blanks & SuccessorFlags(stops | blanks));
-    });
-
-    const char c = *p;
-    if (Is(c, kWhiteSpace))
-    {
-      ++p;
-      while (Is(*p, kWhiteSpace))
-        ++p;
-      if (*p != '<' && *p != '\0')
-        *out++ = ' ';
-      continue;
-    }
-    if (c == '&')
-    {
-      p = DecodeEntity(p, out);
-      continue;
-    }
-    if (c != '<' && c != '\0')
-    {
-      *out++ = c;
-      ++p;
-      continue;
-    }
-    *out = '\0';
-    text->m_value = hCTiXmlString::View(start, static_cast<size_t>(out - start));
-    return c == '<' ? p : nullptr;
-  }
-}
-
-char* hCTiXmlParser::ReadQuoted(char* p, char quote, hCTiXmlString* value)
-{
-  char* const start = p;
-  char* out = p;
-  for (;;)
-  {
-    TakeWords(p, out, [quote](uint64_t word) {
-      return BytesEqual(word, quote) | BytesEqual(word, '&') | BytesBelow(word, 1);
-    });
-    const char c = *p;
-    if (c == quote || c == '\0')
-    {
-      *out = '\0';
-      *value = hCTiXmlString::View(start, static_cast<size_t>(out - start));
-      return c == quote ? p + 1 : nullptr;
-    }
-    if (c == '&')
-    {
-      p = DecodeEntity(p, out);
-      continue;
-    }
-    *out++ = c;
-    ++p;
-  }
-}
-
-char* hCTiXmlParser::ReadComment(char* p, hCTiXmlString* value)
-{
-  char* const start = p;
-  char* out = p;
-  for (;;)
-  {
-    TakeWords(p, out, [](uint64_t word) {
-      return BytesEqual(word, '-') | BytesEqual(word, '&') | BytesBelow(word, 1);
-    });
-    const char c = *p;
-    const bool end = c == '-' && p[1] == '-' && p[2] == '>';
-    if (end || c == '\0')
-    {
-      *out = '\0';
-      *value = hCTiXmlString::View(start, static_cast<size_t>(out - start));
-      return end ? p + 3 : nullptr;
-    }
-    if (c == '&')
-    {
-      p = DecodeEntity(p, out);
-      continue;
-    }
-    *out++ = c;
-    ++p;
-  }
-}
-
 char* hCTiXmlParser::ParseAttribute(hCTiXmlAttribute* attribute, char* p, char& next)
 {
   // Only a byte that ends a name or a value may have been overwritten; as the zero now there, it
@@ -806,14 +444,14 @@ void hCTiXmlBase::operator delete(void* object, hCTiXmlBlock&)
 
 bool hCTiXmlBase::IsWhiteSpace(char c)
 {
-  return Is(c, kWhiteSpace);
+  return hCTiXmlParser::Is(c, hCTiXmlParser::kWhiteSpace);
 }
 
 const char* hCTiXmlBase::SkipWhiteSpace(const char* p)
 {
   if (p == nullptr || *p == '\0')
     return nullptr;
-  while (Is(*p, kWhiteSpace))
+  while (hCTiXmlParser::Is(*p, hCTiXmlParser::kWhiteSpace))
     ++p;
   return p;
 }
@@ -826,7 +464,7 @@ bool hCTiXmlBase::StringEqual(const char* p, const char* tag, bool exact)
   {
     if (*p == '\0')
       return false;
-    if (exact ? *p != *tag : AsciiLower(*p) != AsciiLower(*tag))
+    if (exact ? *p != *tag : hCTiXmlParser::AsciiLower(*p) != hCTiXmlParser::AsciiLower(*tag))
       return false;
   }
   return true;

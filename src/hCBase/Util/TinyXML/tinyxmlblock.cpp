@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 #include <sanitizer/asan_interface.h>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -36,9 +37,9 @@ struct ChunkCache
   static constexpr size_t kMostBytes = 1024 * 1024;
 
   std::mutex lock;
-  char* chunks[kSlots];
-  size_t sizes[kSlots];
-  size_t bytes;
+  char* chunks[kSlots] = {};
+  size_t sizes[kSlots] = {};
+  size_t bytes = 0;
 
   // A kept chunk of at least size bytes, or null; its size goes to found.
   char* Take(size_t size, size_t& found)
@@ -75,6 +76,8 @@ struct ChunkCache
     delete[] chunk;
   }
 };
+
+static_assert(std::is_trivially_destructible<ChunkCache>::value, "the chunk cache must outlive every document");
 
 ChunkCache g_chunkCache;
 

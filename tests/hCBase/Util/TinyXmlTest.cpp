@@ -2,6 +2,7 @@
 #include "Util/TinyXML/tinyxml.h"
 
 #include "TestEnvironment.h"
+#include "TinyXmlTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string Printed(const hCTiXmlNode& node, int depth = 0)
-{
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* file = ::open_memstream(&buffer, &size);
-  node.Print(file, depth);
-  std::fclose(file);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
-}
-
-std::string Streamed(const hCTiXmlNode& node)
-{
-  hCTiXmlString out;
-  out << node;
-  return std::string(out.c_str(), out.length());
-}
 
 std::string TextOf(const hCTiXmlNode* node)
 {

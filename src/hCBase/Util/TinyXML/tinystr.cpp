@@ -20,36 +20,12 @@ hCTiXmlString::hCTiXmlString(const hCTiXmlString& other)
     append(other.m_pBuffer, other.m_uLength);
 }
 
-hCTiXmlString::hCTiXmlString(hCTiXmlString&& other) noexcept
-  : m_pBuffer(std::exchange(other.m_pBuffer, nullptr)),
-    m_uAllocated(std::exchange(other.m_uAllocated, 0)),
-    m_uLength(std::exchange(other.m_uLength, 0))
-{
-}
-
-hCTiXmlString::~hCTiXmlString()
-{
-  delete[] m_pBuffer;
-}
-
 hCTiXmlString& hCTiXmlString::operator=(const hCTiXmlString& other)
 {
   if (this != &other)
   {
     hCTiXmlString copy(other);
     *this = std::move(copy);
-  }
-  return *this;
-}
-
-hCTiXmlString& hCTiXmlString::operator=(hCTiXmlString&& other) noexcept
-{
-  if (this != &other)
-  {
-    delete[] m_pBuffer;
-    m_pBuffer = std::exchange(other.m_pBuffer, nullptr);
-    m_uAllocated = std::exchange(other.m_uAllocated, 0);
-    m_uLength = std::exchange(other.m_uLength, 0);
   }
   return *this;
 }
@@ -68,9 +44,25 @@ void hCTiXmlString::Grow(size_t needed)
   if (m_uLength > 0)
     std::memcpy(buffer, m_pBuffer, m_uLength);
   buffer[m_uLength] = '\0';
-  delete[] m_pBuffer;
+  if (m_uAllocated != 0)
+    delete[] m_pBuffer;
   m_pBuffer = buffer;
   m_uAllocated = needed;
+}
+
+void hCTiXmlString::Own()
+{
+  if (IsView())
+    Grow(m_uLength + 1);
+}
+
+void hCTiXmlString::clear()
+{
+  if (IsView())
+    *this = hCTiXmlString("");
+  m_uLength = 0;
+  if (m_pBuffer != nullptr)
+    m_pBuffer[0] = '\0';
 }
 
 void hCTiXmlString::reserve(size_t length)
@@ -80,9 +72,20 @@ void hCTiXmlString::reserve(size_t length)
 
 hCTiXmlString& hCTiXmlString::append(const char* bytes, size_t count)
 {
-  const size_t needed = m_uLength + count + 1;
-  if (needed > m_uAllocated)
-    Grow(needed * 2);
+  // A view, or a buffer without room for the bytes and the terminating zero, grows.
+  if (m_uAllocated == 0 || count >= m_uAllocated - m_uLength)
+  {
+    // The bytes may lie in this string's own buffer, which growing gives back: copy them first.
+    hCTiXmlString grown;
+    grown.Grow((m_uLength + count + 1) * 2);
+    if (m_uLength > 0)
+      std::memcpy(grown.m_pBuffer, m_pBuffer, m_uLength);
+    if (count > 0)
+      std::memcpy(grown.m_pBuffer + m_uLength, bytes, count);
+    grown.m_uLength = m_uLength + count;
+    grown.m_pBuffer[grown.m_uLength] = '\0';
+    return *this = std::move(grown);
+  }
   if (count > 0)
     std::memmove(m_pBuffer + m_uLength, bytes, count);
   m_uLength += count;

@@ -1,6 +1,7 @@
 #include "Util/TinyXML/tinyxml.h"
 
 #include "Util/String.h"
+#include "Util/TinyXML/tinyxmlblock.h"
 
 #include <climits>
 #include <cstdlib>
@@ -785,6 +786,12 @@ hCTiXmlDocument::hCTiXmlDocument(const char* name) : hCTiXmlNode(DOCUMENT)
   ClearError();
 }
 
+// The nodes go before the block that may hold them.
+hCTiXmlDocument::~hCTiXmlDocument()
+{
+  Clear();
+}
+
 void hCTiXmlDocument::SetError(int id)
 {
   m_bError = true;
@@ -847,12 +854,12 @@ bool hCTiXmlDocument::LoadFile(const char* fileName)
     return false;
   }
 
-  hCTiXmlString text;
+  std::string text;
   if (size > 0)
     text.reserve(static_cast<size_t>(size));
-  char piece[2048];
+  char piece[16384];
   size_t count;
-  while ((count = std::fread(piece, 1, sizeof piece - 1, file)) > 0)
+  while ((count = std::fread(piece, 1, sizeof piece, file)) > 0)
     text.append(piece, count);
   const bool readFailed = std::ferror(file) != 0;
   std::fclose(file);
@@ -861,8 +868,7 @@ bool hCTiXmlDocument::LoadFile(const char* fileName)
     SetError(TIXML_ERROR_OPENING_FILE);
     return false;
   }
-
-  Parse(text.c_str());
+  ParseCopy(text.data(), text.size());
   return !Error();
 }
 
@@ -886,13 +892,7 @@ bool hCTiXmlDocument::LoadBuffer(uint32_t length, const char* text)
   ClearError();
   Clear();
   m_value = "";
-  hCTiXmlString copy("");
-  if (text != nullptr)
-  {
-    const void* zero = std::memchr(text, '\0', length);
-    copy.append(text, zero != nullptr ? static_cast<const char*>(zero) - text : length);
-  }
-  Parse(copy.c_str());
+  ParseCopy(text, text != nullptr ? length : 0);
   return !Error();
 }
 

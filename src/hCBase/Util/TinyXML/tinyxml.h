@@ -4,14 +4,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class String;
+class hCTiXmlBlock;
 class hCTiXmlDocument;
 class hCTiXmlElement;
+class hCTiXmlParser;
 
 // A small, permissive XML document model: no validation, no namespaces, no DTD. Parsing and printing
 // work on zero-terminated text; every parse step stops at the terminating zero.
+//
+// A document parses a copy of its text in place: names and values are views of that copy, and the
+// nodes and attributes come from the document's block, all given back together with the document.
 class hCTiXmlBase
 {
 public:
@@ -42,6 +48,13 @@ public:
   hCTiXmlBase& operator=(const hCTiXmlBase&) = delete;
   virtual ~hCTiXmlBase() = default;
 
+  // Nodes and attributes come from the heap, or from the block of the document that parsed them;
+  // delete suits both, and gives back to the heap only what came from it.
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, hCTiXmlBlock& block);
+  static void operator delete(void* object, size_t size);
+  static void operator delete(void* object, hCTiXmlBlock& block);
+
   virtual void Print(FILE* file, int depth) const = 0;
   // Appends the compact form (no indentation, no line feeds).
   virtual void StreamOut(hCTiXmlString* out) const = 0;
@@ -53,14 +66,6 @@ public:
   static bool IsWhiteSpace(char c);
   // Null for a null or empty text; else the first byte that is not white space (possibly the end).
   static const char* SkipWhiteSpace(const char* p);
-  // Reads a name into name; null when p does not start one.
-  static const char* ReadName(const char* p, hCTiXmlString* name);
-  // Collects text up to endTag (found ignoring case), decoding entities; with trim, white space is
-  // condensed. Answers the position after endTag, or null when the text ends before it.
-  static const char* ReadText(const char* p, hCTiXmlString* text, bool trim, const char* endTag);
-  // Decodes the entity or character reference at the '&' at p, appends it to out and answers the
-  // position after it. What is not a well-formed reference yields a literal '&'.
-  static const char* GetEntity(const char* p, hCTiXmlString* out);
   static bool StringEqual(const char* p, const char* tag, bool exact);
   // Appends text escaped so that reading it back gives the same bytes.
   static void PutString(const hCTiXmlString& text, hCTiXmlString* out);
@@ -73,6 +78,7 @@ class hCTiXmlNode : public hCTiXmlBase
 {
   friend class hCTiXmlDocument;
   friend class hCTiXmlElement;
+  friend class hCTiXmlParser;
 
 public:
   enum NodeType
@@ -153,8 +159,6 @@ protected:
 
   // Copies the value and clones every child into target.
   void CopyTo(hCTiXmlNode* target) const;
-  // The node that the markup at p starts, with this node as its parent; null when p is not at '<'.
-  hCTiXmlNode* Identify(const char* p);
   void SetDocumentError(int id);
 
   hCTiXmlNode* m_pParent = nullptr;
@@ -176,6 +180,7 @@ hCTiXmlString& operator<<(hCTiXmlString& out, const hCTiXmlNode& node);
 class hCTiXmlAttribute : public hCTiXmlBase
 {
   friend class hCTiXmlAttributeSet;
+  friend class hCTiXmlParser;
 
 public:
   hCTiXmlAttribute() = default;
@@ -219,6 +224,8 @@ private:
 // The attributes of one element, in insertion order: a circular list around a sentinel.
 class hCTiXmlAttributeSet
 {
+  friend class hCTiXmlParser;
+
 public:
   hCTiXmlAttributeSet();
   hCTiXmlAttributeSet(const hCTiXmlAttributeSet&) = delete;
@@ -245,6 +252,8 @@ private:
 
 class hCTiXmlElement : public hCTiXmlNode
 {
+  friend class hCTiXmlParser;
+
 public:
   explicit hCTiXmlElement(const char* name);
   ~hCTiXmlElement() override;
@@ -275,8 +284,8 @@ public:
   const char* Parse(const char* p) override;
 
 private:
-  // Reads the content after the start tag; answers the position of the end tag, or null.
-  const char* ReadValue(const char* p);
+  hCTiXmlElement() : hCTiXmlNode(ELEMENT) {}
+
   void ClearAttributes();
 
   hCTiXmlAttributeSet m_attributes;
@@ -296,6 +305,8 @@ public:
 
 class hCTiXmlText : public hCTiXmlNode
 {
+  friend class hCTiXmlParser;
+
 public:
   explicit hCTiXmlText(const char* value) : hCTiXmlNode(TEXT) { SetValue(value); }
 
@@ -303,6 +314,9 @@ public:
   void Print(FILE* file, int depth) const override;
   void StreamOut(hCTiXmlString* out) const override;
   const char* Parse(const char* p) override;
+
+private:
+  hCTiXmlText() : hCTiXmlNode(TEXT) {}
 };
 
 // Markup the model does not interpret ("<!DOCTYPE ...>", "<![CDATA[...]]>", processing
@@ -320,6 +334,8 @@ public:
 
 class hCTiXmlDeclaration : public hCTiXmlNode
 {
+  friend class hCTiXmlParser;
+
 public:
   hCTiXmlDeclaration() : hCTiXmlNode(DECLARATION) {}
   hCTiXmlDeclaration(const char* version, const char* encoding, const char* standalone);
@@ -346,6 +362,7 @@ class hCTiXmlDocument : public hCTiXmlNode
 public:
   hCTiXmlDocument();
   explicit hCTiXmlDocument(const char* name);
+  ~hCTiXmlDocument() override;
 
   // The no-argument forms use the document's value as the file name.
   bool LoadFile();
@@ -373,7 +390,15 @@ public:
   void StreamOut(hCTiXmlString* out) const override;
 
 private:
+  // The block that the text and the nodes of the next parse go to; a document without nodes starts
+  // a new one, giving back what earlier parses took.
+  hCTiXmlBlock& BlockForParse();
+  // Parses a copy, in the block, of the bytes up to length or the first zero byte; answers the
+  // position in the copy where parsing stopped, or null.
+  char* ParseCopy(const char* bytes, size_t length, char** copy = nullptr);
+
   bool m_bError = false;
   int m_iErrorId = TIXML_NO_ERROR;
   hCTiXmlString m_errorDesc;
+  std::unique_ptr<hCTiXmlBlock> m_pBlock;
 };

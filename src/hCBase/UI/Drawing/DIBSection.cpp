@@ -17,8 +17,13 @@ namespace Native {
 namespace {
 
 // A block this large is mapped with its pages already in place. A window's buffer is written whole at
-// its first paint, and taking its pages one fault at a time costs more than writing them.
+// its first paint, and taking its pages one fault at a time costs more than writing them. Under the
+// address sanitizer every block stays on the heap, where writes past its end are caught.
+#if defined(__SANITIZE_ADDRESS__)
+const uint64_t kMappedBytes = UINT64_MAX;
+#else
 const uint64_t kMappedBytes = 256 * 1024;
+#endif
 
 uint64_t WordCount(int stride, int height)
 {

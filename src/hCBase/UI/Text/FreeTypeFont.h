@@ -170,7 +170,6 @@ private:
   bool RenderKnownGlyph(FT_Face face, uint32 glyphIndex, KnownGlyph& glyph, bool grey);
   // The advance and pixel ink box of the glyph just loaded into the slot.
   static void ReadGlyphBox(FT_GlyphSlot slot, KnownGlyph& glyph);
-
 };
 
 // The system's font for a description (the named font, the fallback name, else the system font of the

@@ -1,7 +1,8 @@
 // Start-up of the Release reporter against a minimal GTK 3 program (bench/peer): the time from the
 // process start to the first frame on the screen (a background pixel reads the banner colour 0xCDCDCD),
-// and the peak resident memory (VmHWM) at that moment. Needs a display (run under xvfb-run); both
-// programs run side by side in one run so the ratio is read from one report.
+// the peak resident memory (VmHWM) at that moment, and the processor time the program's threads spent
+// until then (less disturbed than the elapsed time when the machine is busy). Needs a display (run
+// under xvfb-run); both programs run side by side in one run so the ratio is read from one report.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -113,6 +115,27 @@ long PeakResidentKiB(pid_t pid)
   return 0;
 }
 
+// Nanoseconds on the processor, summed over the process's threads (the first field of each schedstat).
+double ProcessorMilliseconds(pid_t pid)
+{
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* folder = opendir(tasks.c_str());
+  if (!folder)
+    return 0;
+  double nanoseconds = 0;
+  while (const dirent* entry = readdir(folder))
+  {
+    if (entry->d_name[0] == '.')
+      continue;
+    std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+    double onProcessor = 0;
+    if (schedstat >> onProcessor)
+      nanoseconds += onProcessor;
+  }
+  closedir(folder);
+  return nanoseconds / 1e6;
+}
+
 void MeasureStartup(benchmark::State& state, const std::vector<std::string>& command, const std::string& title,
                     bool withReport)
 {
@@ -125,6 +148,7 @@ void MeasureStartup(benchmark::State& state, const std::vector<std::string>& com
   XSetErrorHandler(IgnoreXErrors);
   const Window root = DefaultRootWindow(display);
   double totalKiB = 0;
+  double totalProcessorMs = 0;
   for (auto _ : state)
   {
     const std::string folder = MakeFolder();
@@ -144,6 +168,7 @@ void MeasureStartup(benchmark::State& state, const std::vector<std::string>& com
     }
     const auto elapsed = std::chrono::steady_clock::now() - started;
     totalKiB += double(PeakResidentKiB(pid));
+    totalProcessorMs += ProcessorMilliseconds(pid);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     std::system(("rm -rf '" + folder + "'").c_str());
@@ -155,6 +180,7 @@ void MeasureStartup(benchmark::State& state, const std::vector<std::string>& com
     state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
   }
   state.counters["VmHWM_KiB"] = benchmark::Counter(totalKiB / double(state.iterations()));
+  state.counters["CPU_ms"] = benchmark::Counter(totalProcessorMs / double(state.iterations()));
   XCloseDisplay(display);
 }
 

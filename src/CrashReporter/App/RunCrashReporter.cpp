@@ -5,6 +5,7 @@
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/CrashReport.h"
 #include "Platform/Display.h"
+#include "Platform/FontLookup.h"
 #include "UI/Application.h"
 #include "UI/ApplicationMainWindow.h"
 #include "UI/Canvas.h"
@@ -43,6 +44,9 @@ void EnsureMachineID(Util::ConfigFile& preferences)
 
 int RunCrashReporter(const std::vector<String>& arguments)
 {
+  // Its first font needs fontconfig's configuration, which takes long to read: it is read while the
+  // toolkit starts.
+  Platform::FontLookup::LoadConfigInBackground();
   // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
   // opens the display. A choice in the environment stands, and programs started later (the browser
   // for a download link) get the environment as it was.

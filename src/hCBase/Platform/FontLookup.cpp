@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -99,9 +103,39 @@ struct FaceRecord
   int width = FC_WIDTH_NORMAL;
 };
 
+// fontconfig's configuration as a thread of its own reads it: the thread and the lookup share this
+// record, so either may finish first.
+class PendingConfig
+{
+public:
+  void Finish(FcConfig* config)
+  {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_pConfig = config;
+      m_bFinished = true;
+    }
+    m_finished.notify_all();
+  }
+
+  FcConfig* Wait()
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_finished.wait(guard, [this] { return m_bFinished; });
+    return m_pConfig;
+  }
+
+private:
+  std::mutex m_lock;
+  std::condition_variable m_finished;
+  bool m_bFinished = false;
+  FcConfig* m_pConfig = nullptr;
+};
+
 struct State
 {
   std::recursive_mutex lock;
+  std::shared_ptr<PendingConfig> pendingConfig;
   FcConfig* config = nullptr;
   PangoFontMap* fontMap = nullptr;
   std::vector<FaceRecord> faces;
@@ -141,8 +175,10 @@ FcConfig* EnsureConfig(State& state)
   if (state.config == nullptr)
   {
     // The process's current configuration (FONTCONFIG_FILE's when it is set, else the desktop's), the
-    // one the toolkit's own text uses: fontconfig reads and parses it once for both.
-    state.config = FcConfigReference(nullptr);
+    // one the toolkit's own text uses: fontconfig reads and parses it once for both. Our aliases are
+    // added here, on the caller's thread, never while the toolkit may be matching fonts on another.
+    state.config = state.pendingConfig ? state.pendingConfig->Wait() : FcConfigReference(nullptr);
+    state.pendingConfig.reset();
     if (state.config != nullptr)
       FcConfigParseAndLoadFromMemory(state.config, reinterpret_cast<const FcChar8*>(kAliasConfig), FcFalse);
   }
@@ -330,6 +366,26 @@ const FaceRecord* Find(const State& state, const std::string& name)
 }
 
 } // namespace
+
+void LoadConfigInBackground()
+{
+  State& state = GetState();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  if (state.config != nullptr || state.pendingConfig)
+    return;
+  std::shared_ptr<PendingConfig> pending = std::make_shared<PendingConfig>();
+  try
+  {
+    // Loading the configuration is safe on any thread (fontconfig installs it atomically); the
+    // thread is never joined, so it holds the record it reports to.
+    std::thread([pending] { pending->Finish(FcConfigReference(nullptr)); }).detach();
+    state.pendingConfig = pending;
+  }
+  catch (const std::system_error&)
+  {
+    // No thread to spare: the first lookup reads the configuration itself.
+  }
+}
 
 FcConfig* GetConfig()
 {

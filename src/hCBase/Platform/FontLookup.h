@@ -64,6 +64,10 @@ String GetSystemFontFamily();
 // Makes a font file known to the lookup for the process; false when fontconfig refuses it.
 bool RegisterFontFile(const String& path);
 
+// Starts reading fontconfig's configuration (dozens of files) on a thread of its own, so that a
+// program can go on starting meanwhile; the first lookup waits for it. The environment
+// (FONTCONFIG_FILE) is read by that thread. Does nothing once the configuration is read or being read.
+void LoadConfigInBackground();
 // The process's one fontconfig configuration (FONTCONFIG_FILE's or the desktop's, with our aliases).
 FcConfig* GetConfig();
 // A Pango font map over that same configuration.

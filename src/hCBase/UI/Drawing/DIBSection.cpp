@@ -9,11 +9,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace UI {
 namespace Native {
 
 namespace {
+
+// A block this large is mapped with its pages already in place. A window's buffer is written whole at
+// its first paint, and taking its pages one fault at a time costs more than writing them. Under the
+// address sanitizer every block stays on the heap, where writes past its end are caught.
+#if defined(__SANITIZE_ADDRESS__)
+const uint64_t kMappedBytes = UINT64_MAX;
+#else
+const uint64_t kMappedBytes = 256 * 1024;
+#endif
 
 uint64_t WordCount(int stride, int height)
 {
@@ -39,6 +49,19 @@ DIBSection::DIBSection(const Size& size)
   }
   if (count == 0)
     return;
+  const uint64_t bytes = count * sizeof(uint32);
+  if (bytes >= kMappedBytes)
+  {
+    // Fresh anonymous pages read as zero, as calloc's do.
+    void* pages = ::mmap(nullptr, static_cast<size_t>(bytes), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pages != MAP_FAILED)
+    {
+      m_pPixels = static_cast<uint32*>(pages);
+      m_uMappedBytes = static_cast<size_t>(bytes);
+      return;
+    }
+  }
   m_pPixels = static_cast<uint32*>(std::calloc(static_cast<size_t>(count), sizeof(uint32)));
   if (m_pPixels == nullptr)
     throw std::bad_alloc();
@@ -46,7 +69,10 @@ DIBSection::DIBSection(const Size& size)
 
 DIBSection::~DIBSection()
 {
-  std::free(m_pPixels);
+  if (m_uMappedBytes != 0)
+    ::munmap(m_pPixels, m_uMappedBytes);
+  else
+    std::free(m_pPixels);
 }
 
 int DIBSection::RoundStride(int width)

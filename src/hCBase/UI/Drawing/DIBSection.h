@@ -51,6 +51,10 @@ public:
   Size m_size;
   uint32* m_pPixels = nullptr;
   int m_nStride = 0;
+
+private:
+  // The length of the pixels' own mapping; 0 when they come from the heap.
+  size_t m_uMappedBytes = 0;
 };
 
 } // namespace Native

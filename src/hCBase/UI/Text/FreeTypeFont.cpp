@@ -3,6 +3,7 @@
 #include "Platform/FontLookup.h"
 #include "UI/Canvas.h"
 #include "UI/Text/FTLibraryWrapper.h"
+#include "UI/Text/FontFile.h"
 #include "UI/Text/Font.h"
 #include "Util/CriticalSection.h"
 #include "Util/File.h"
@@ -12,8 +13,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 
 #include <cmath>
+#include <cstdlib>
 
 namespace UI {
 namespace {
@@ -22,16 +25,12 @@ namespace {
 const char kPrecacheText[] = "1234567890-+:k";
 const int kMaxFacesToSearch = 100;
 
+// Every face of a file reads one shared mapping of it: fonts of several sizes or a collection's faces
+// neither open the file again nor keep copies of its pages.
 FT_Face OpenFaceAt(const Util::FilePath& path, long index)
 {
   Atomic::CriticalSection::Locker lock(FTLibraryWrapper::GetCriticalSection());
-  FT_Library library = FTLibraryWrapper::Instance()->m_library;
-  if (library == nullptr)
-    return nullptr;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, path.GetString().c_str(), index, &face) != 0)
-    return nullptr;
-  return face;
+  return FontFile::OpenFace(FTLibraryWrapper::Instance()->m_library, path.GetString().c_str(), index);
 }
 
 void CloseFace(FT_Face face)
@@ -90,6 +89,7 @@ FreeTypeFont::FreeTypeFont(Canvas* canvas, const FontDescription& description)
   , m_uFontKey(description.GetHash())
   , m_face(nullptr, &FTLibraryWrapper::GetCriticalSection())
   , m_pGlyphCache(new std::map<uint32, GlyphPtr>)
+  , m_pKnownGlyphs(new std::map<uint32, KnownGlyph>)
 {
   m_pNSFont = CreateNSFont(description);
   if (m_pNSFont == nullptr)
@@ -134,6 +134,7 @@ FreeTypeFont::~FreeTypeFont()
 {
   // Glyphs go first and outside the lock; then the face, if one is open.
   m_pGlyphCache.reset();
+  m_pKnownGlyphs.reset();
   CloseFace(GetFace());
   *(*m_face) = nullptr;
   if (m_pNSFont != nullptr)
@@ -283,6 +284,81 @@ void FreeTypeFont::PrecacheGlyphs(FT_Face face, uint32 glyphIndex, int32 loadFla
                                                                     face->glyph->advance.y);
 }
 
+void FreeTypeFont::ReadGlyphBox(FT_GlyphSlot slot, KnownGlyph& glyph)
+{
+  glyph.m_bMeasured = true;
+  glyph.m_advanceX = slot->advance.x;
+  glyph.m_advanceY = slot->advance.y;
+  FT_BBox box;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+  {
+    // What FT_Glyph_Get_CBox gives for a copy of the outline, without the copy.
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    box.xMin = (box.xMin & ~static_cast<FT_Pos>(63)) >> 6;
+    box.xMax = ((box.xMax + 63) & ~static_cast<FT_Pos>(63)) >> 6;
+  }
+  else
+  {
+    FT_Glyph copy = nullptr;
+    if (FT_Get_Glyph(slot, &copy) != 0)
+      return;
+    FT_Glyph_Get_CBox(copy, FT_GLYPH_BBOX_PIXELS, &box);
+    FT_Done_Glyph(copy);
+  }
+  glyph.m_bHasBox = true;
+  glyph.m_nXMin = static_cast<int>(box.xMin);
+  glyph.m_nXMax = static_cast<int>(box.xMax);
+}
+
+FreeTypeFont::KnownGlyph& FreeTypeFont::FindKnownGlyph(uint32 glyphIndex, KnownGlyph& spare)
+{
+  auto known = m_pKnownGlyphs->find(glyphIndex);
+  if (known != m_pKnownGlyphs->end())
+    return known->second;
+  if (m_pKnownGlyphs->size() >= kMaxKnownGlyphs)
+    return spare;
+  return (*m_pKnownGlyphs)[glyphIndex];
+}
+
+bool FreeTypeFont::MeasureKnownGlyph(FT_Face face, uint32 glyphIndex, KnownGlyph& glyph)
+{
+  if (glyph.m_bMeasured)
+    return true;
+  if (face == nullptr || FT_Load_Glyph(face, glyphIndex, m_uLoadFlags) != 0)
+    return false;
+  ReadGlyphBox(face->glyph, glyph);
+  return true;
+}
+
+bool FreeTypeFont::RenderKnownGlyph(FT_Face face, uint32 glyphIndex, KnownGlyph& glyph, bool grey)
+{
+  GlyphBitmap& image = grey ? glyph.m_grey : glyph.m_mono;
+  if (image.m_bRendered)
+    return true;
+  if (face == nullptr || FT_Load_Glyph(face, glyphIndex, m_uLoadFlags) != 0)
+    return false;
+  if (!glyph.m_bMeasured)
+    ReadGlyphBox(face->glyph, glyph);
+  if (FT_Render_Glyph(face->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+    return false;
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  image.m_nLeft = face->glyph->bitmap_left;
+  image.m_nTop = face->glyph->bitmap_top;
+  image.m_nWidth = static_cast<int>(bitmap.width);
+  image.m_nRows = static_cast<int>(bitmap.rows);
+  image.m_nPitch = std::abs(bitmap.pitch);
+  image.m_bytes.clear();
+  image.m_bytes.reserve(static_cast<size_t>(image.m_nPitch) * static_cast<size_t>(image.m_nRows));
+  for (int r = 0; r < image.m_nRows; ++r)
+  {
+    const uint8* row = bitmap.pitch >= 0 ? bitmap.buffer + static_cast<long>(r) * bitmap.pitch
+                                         : bitmap.buffer + static_cast<long>(image.m_nRows - 1 - r) * -bitmap.pitch;
+    image.m_bytes.insert(image.m_bytes.end(), row, row + image.m_nPitch);
+  }
+  image.m_bRendered = true;
+  return true;
+}
+
 int FreeTypeFont::GetStringWidth(const String& text, GlyphList& glyphs)
 {
   if (text.IsEmpty())
@@ -322,18 +398,18 @@ int FreeTypeFont::MeasureGlyphs(const uint16* text, const GlyphList& glyphs)
     long kerning = 0;
     if (m_bHasKerning && previousFont == mapped.m_pFont && previousIndex != 0)
       kerning = GetKerningX(face, previousIndex, mapped.m_uGlyphIndex);
-    GlyphPtr glyph = GetGlyph(face, mapped.m_uGlyphIndex);
-    if (glyph)
+    // The own face's glyphs are known after their first load; a fallback face's are loaded each time.
+    KnownGlyph spare;
+    KnownGlyph& glyph = mapped.m_pFont == this ? FindKnownGlyph(mapped.m_uGlyphIndex, spare) : spare;
+    if (MeasureKnownGlyph(face, mapped.m_uGlyphIndex, glyph) && glyph.m_bHasBox)
     {
-      FT_BBox box;
-      FT_Glyph_Get_CBox(glyph->m_glyph, FT_GLYPH_BBOX_PIXELS, &box);
       if (!measuredAny)
-        width -= static_cast<int>(box.xMin);
+        width -= glyph.m_nXMin;
       else
         width += static_cast<int>((previousAdvance + kerning + 32) >> 6);
       measuredAny = true;
-      lastXMax = static_cast<int>(box.xMax);
-      previousAdvance = glyph->m_advanceX;
+      lastXMax = glyph.m_nXMax;
+      previousAdvance = glyph.m_advanceX;
     }
     previousIndex = mapped.m_uGlyphIndex;
     previousFont = mapped.m_pFont;

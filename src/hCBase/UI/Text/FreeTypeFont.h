@@ -17,8 +17,10 @@
 class NSFont;
 struct FT_FaceRec_;
 struct FT_GlyphRec_;
+struct FT_GlyphSlotRec_;
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct FT_GlyphRec_* FT_Glyph;
+typedef struct FT_GlyphSlotRec_* FT_GlyphSlot;
 
 namespace UI {
 
@@ -58,6 +60,37 @@ public:
     FreeTypeFont* m_pFont = nullptr;
   };
   typedef std::vector<MappedGlyph> GlyphList;
+
+  // One coverage bitmap of a glyph as FreeType rendered it: rows top-down, pitch bytes each.
+  struct GlyphBitmap
+  {
+    bool m_bRendered = false;
+    int m_nLeft = 0;
+    int m_nTop = 0;
+    int m_nWidth = 0;
+    int m_nRows = 0;
+    int m_nPitch = 0;
+    std::vector<uint8> m_bytes;
+  };
+
+  // A glyph of the own face as measuring and drawing use it: the advance (26.6) and the pixel ink box
+  // read when it is loaded with the font's flags, then its grey and monochrome bitmaps once drawn.
+  // Kept for the font's life, so a text that repeats a glyph, or is measured before it is drawn, loads
+  // and renders that glyph once.
+  struct KnownGlyph
+  {
+    bool m_bMeasured = false;
+    long m_advanceX = 0;
+    long m_advanceY = 0;
+    bool m_bHasBox = false;
+    int m_nXMin = 0;
+    int m_nXMax = 0;
+    GlyphBitmap m_grey;
+    GlyphBitmap m_mono;
+  };
+  // Beyond this many known glyphs a font keeps no more (a text of thousands of different glyphs loads
+  // the rest each time, as every glyph was before).
+  static const size_t kMaxKnownGlyphs = 1024;
 
   // Opens the face; the caller checks m_bFaceReady and discards the renderer when it is false.
   FreeTypeFont(Canvas* canvas, const FontDescription& description);
@@ -105,6 +138,7 @@ public:
   float GetBlendFactor() const { return m_fBlendFactor; }
   int32 GetLoadFlags() const { return m_uLoadFlags; }
   size_t GetCachedGlyphCount() const { return m_pGlyphCache->size(); }
+  size_t GetKnownGlyphCount() const { return m_pKnownGlyphs->size(); }
 
   Canvas* m_pCanvas;
   std::unique_ptr<FontDescription> m_pDescription;
@@ -119,11 +153,23 @@ public:
   float m_fBlendFactor = 0.0f;
   bool m_bHasKerning = false;
   std::unique_ptr<std::map<uint32, GlyphPtr>> m_pGlyphCache;
+  std::unique_ptr<std::map<uint32, KnownGlyph>> m_pKnownGlyphs;
 
 private:
   bool OpenFace(const Util::FilePath& path, const String& postScriptName);
   bool SizeFace();
   long GetKerningX(FT_Face face, uint32 left, uint32 right) const;
+  // The record of a glyph of the own face, made empty on first use; spare (the caller's, for one use)
+  // once the font knows kMaxKnownGlyphs glyphs.
+  KnownGlyph& FindKnownGlyph(uint32 glyphIndex, KnownGlyph& spare);
+  // Loads the glyph of the face with the font's load flags for its advance and ink box, unless the
+  // record has them; false on a FreeType error.
+  bool MeasureKnownGlyph(FT_Face face, uint32 glyphIndex, KnownGlyph& glyph);
+  // Renders the record's grey or monochrome bitmap (and reads the advance and box on the way) unless it
+  // has it; false on a FreeType error.
+  bool RenderKnownGlyph(FT_Face face, uint32 glyphIndex, KnownGlyph& glyph, bool grey);
+  // The advance and pixel ink box of the glyph just loaded into the slot.
+  static void ReadGlyphBox(FT_GlyphSlot slot, KnownGlyph& glyph);
 };
 
 // The system's font for a description (the named font, the fallback name, else the system font of the

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 namespace UI {
@@ -42,106 +43,48 @@ struct CoveragePlane
   std::vector<uint8> bytes;
 };
 
-// A rendered glyph bitmap kept in the arena until the line's place is known.
-struct GlyphImage
-{
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int rows = 0;
-  int pitch = 0;
-  size_t offset = 0;
-};
-
-void KeepBitmap(const FT_GlyphSlot slot, GlyphImage& image, std::vector<uint8>& arena)
-{
-  const FT_Bitmap& bitmap = slot->bitmap;
-  image.left = slot->bitmap_left;
-  image.top = slot->bitmap_top;
-  image.width = static_cast<int>(bitmap.width);
-  image.rows = static_cast<int>(bitmap.rows);
-  image.pitch = std::abs(bitmap.pitch);
-  image.offset = arena.size();
-  for (int r = 0; r < image.rows; ++r)
-  {
-    const uint8* row = bitmap.pitch >= 0 ? bitmap.buffer + static_cast<long>(r) * bitmap.pitch
-                                         : bitmap.buffer + static_cast<long>(image.rows - 1 - r) * -bitmap.pitch;
-    arena.insert(arena.end(), row, row + image.pitch);
-  }
-}
-
 // Overlapping glyph boxes (as in "Te" or "ff") keep the fuller coverage of either glyph.
-void AddGreyBitmap(CoveragePlane& plane, const GlyphImage& image, const std::vector<uint8>& arena, int penX, int penY)
+void AddGreyBitmap(CoveragePlane& plane, const FreeTypeFont::GlyphBitmap& image, int penX, int penY)
 {
-  for (int r = 0; r < image.rows; ++r)
+  for (int r = 0; r < image.m_nRows; ++r)
   {
-    const uint8* row = arena.data() + image.offset + static_cast<size_t>(r) * image.pitch;
-    const int y = penY - image.top + r;
-    for (int c = 0; c < image.width; ++c)
+    const uint8* row = image.m_bytes.data() + static_cast<size_t>(r) * image.m_nPitch;
+    const int y = penY - image.m_nTop + r;
+    for (int c = 0; c < image.m_nWidth; ++c)
     {
-      const int x = penX + image.left + c;
+      const int x = penX + image.m_nLeft + c;
       if (row[c] != 0 && plane.Inside(x, y))
         plane.At(x, y) = std::max(plane.At(x, y), row[c]);
     }
   }
 }
 
-void AddMonoBitmap(CoveragePlane& plane, const GlyphImage& image, const std::vector<uint8>& arena, int penX, int penY)
+void AddMonoBitmap(CoveragePlane& plane, const FreeTypeFont::GlyphBitmap& image, int penX, int penY)
 {
-  for (int r = 0; r < image.rows; ++r)
+  for (int r = 0; r < image.m_nRows; ++r)
   {
-    const uint8* row = arena.data() + image.offset + static_cast<size_t>(r) * image.pitch;
-    const int y = penY - image.top + r;
-    for (int c = 0; c < image.width; ++c)
+    const uint8* row = image.m_bytes.data() + static_cast<size_t>(r) * image.m_nPitch;
+    const int y = penY - image.m_nTop + r;
+    for (int c = 0; c < image.m_nWidth; ++c)
     {
       if ((row[c >> 3] & (0x80 >> (c & 7))) == 0)
         continue;
-      const int x = penX + image.left + c;
+      const int x = penX + image.m_nLeft + c;
       if (plane.Inside(x, y))
         plane.At(x, y) = 255;
     }
   }
 }
 
+// One glyph of the line: which glyph of which face, the kerning before it, and its advance, ink box and
+// bitmaps.
 struct RenderedGlyph
 {
   uint32 index = 0;
   FreeTypeFont* font = nullptr;
   long kerning = 0;
-  long advanceX = 0;
-  long advanceY = 0;
-  bool hasBox = false;
-  int xMin = 0;
-  int xMax = 0;
-  GlyphImage grey;
-  GlyphImage mono;
+  const FreeTypeFont::KnownGlyph* glyph = nullptr;
 };
-
-// The advance and the pixel ink box of the glyph just loaded, as measuring reads them.
-void ReadGlyphBox(const FT_GlyphSlot slot, RenderedGlyph& glyph)
-{
-  glyph.advanceX = slot->advance.x;
-  glyph.advanceY = slot->advance.y;
-  FT_BBox box;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
-  {
-    // What FT_Glyph_Get_CBox gives for a copy of the outline, without the copy.
-    FT_Outline_Get_CBox(&slot->outline, &box);
-    box.xMin = (box.xMin & ~static_cast<FT_Pos>(63)) >> 6;
-    box.xMax = ((box.xMax + 63) & ~static_cast<FT_Pos>(63)) >> 6;
-  }
-  else
-  {
-    FT_Glyph copy = nullptr;
-    if (FT_Get_Glyph(slot, &copy) != 0)
-      return;
-    FT_Glyph_Get_CBox(copy, FT_GLYPH_BBOX_PIXELS, &box);
-    FT_Done_Glyph(copy);
-  }
-  glyph.hasBox = true;
-  glyph.xMin = static_cast<int>(box.xMin);
-  glyph.xMax = static_cast<int>(box.xMax);
-}
 
 // From the left ink edge of the first glyph with a box to the right ink edge of the last one.
 int LineWidth(const std::vector<RenderedGlyph>& drawn)
@@ -150,17 +93,18 @@ int LineWidth(const std::vector<RenderedGlyph>& drawn)
   bool measuredAny = false;
   int lastXMax = 0;
   long previousAdvance = 0;
-  for (const RenderedGlyph& glyph : drawn)
+  for (const RenderedGlyph& drawnGlyph : drawn)
   {
-    if (!glyph.hasBox)
+    const FreeTypeFont::KnownGlyph& glyph = *drawnGlyph.glyph;
+    if (!glyph.m_bHasBox)
       continue;
     if (!measuredAny)
-      width -= glyph.xMin;
+      width -= glyph.m_nXMin;
     else
-      width += static_cast<int>((previousAdvance + glyph.kerning + 32) >> 6);
+      width += static_cast<int>((previousAdvance + drawnGlyph.kerning + 32) >> 6);
     measuredAny = true;
-    lastXMax = glyph.xMax;
-    previousAdvance = glyph.advanceX;
+    lastXMax = glyph.m_nXMax;
+    previousAdvance = glyph.m_advanceX;
   }
   return measuredAny ? width + lastXMax : 0;
 }
@@ -219,14 +163,15 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
     MapGlyphs(units.get(), glyphs);
 
   // Each glyph is loaded and rendered once per coverage kind; its advance and ink box, read on the way,
-  // give the same width as measuring would, without loading it a third time. A blend factor of 0 needs
-  // only the monochrome shape and one of 1 only the grey coverage.
+  // give the same width as measuring would. The own face's glyphs stay known to the font, so a glyph
+  // that the font measured or drew before is neither loaded nor rendered again; a fallback face's are
+  // kept for this line only. A blend factor of 0 needs only the monochrome shape and one of 1 only the
+  // grey coverage.
   const bool wantGrey = m_fBlendFactor != 0.0f;
   const bool wantMono = m_fBlendFactor != 1.0f;
   std::vector<RenderedGlyph> drawn;
   drawn.reserve(glyphs.size());
-  std::vector<uint8> arena;
-  arena.reserve(glyphs.size() * 256);
+  std::deque<KnownGlyph> lineOnly;
   const uint32 unitCount = String::UnicodeLength(units.get());
   for (size_t i = 0; i < glyphs.size() && i < unitCount; ++i)
   {
@@ -239,21 +184,14 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
       glyph.kerning = GetKerningX(face, drawn.back().index, mapped.m_uGlyphIndex);
     glyph.index = mapped.m_uGlyphIndex;
     glyph.font = mapped.m_pFont;
-    bool first = true;
-    for (int kind = 0; kind < 2; ++kind)
-    {
-      const bool greyKind = kind == 0;
-      if ((greyKind && !wantGrey) || (!greyKind && !wantMono))
-        continue;
-      if (FT_Load_Glyph(face, mapped.m_uGlyphIndex, m_uLoadFlags) != 0)
-        return kEmptyRect;
-      if (first)
-        ReadGlyphBox(face->glyph, glyph);
-      first = false;
-      if (FT_Render_Glyph(face->glyph, greyKind ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
-        return kEmptyRect;
-      KeepBitmap(face->glyph, greyKind ? glyph.grey : glyph.mono, arena);
-    }
+    lineOnly.emplace_back();
+    KnownGlyph& known = mapped.m_pFont == this ? FindKnownGlyph(mapped.m_uGlyphIndex, lineOnly.back()) : lineOnly.back();
+    if (&known != &lineOnly.back())
+      lineOnly.pop_back();
+    if ((wantGrey && !RenderKnownGlyph(face, mapped.m_uGlyphIndex, known, true)) ||
+        (wantMono && !RenderKnownGlyph(face, mapped.m_uGlyphIndex, known, false)))
+      return kEmptyRect;
+    glyph.glyph = &known;
     drawn.push_back(glyph);
   }
   if (drawn.empty())
@@ -273,7 +211,7 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
 
   // The pen starts at the first glyph that some face has, its ink at the line box's left edge. Grey and
   // monochrome coverage of the whole line come first, so that every pixel is blended once.
-  const int x0 = line.left - visible.left - (drawn.front().hasBox ? drawn.front().xMin : 0);
+  const int x0 = line.left - visible.left - (drawn.front().glyph->m_bHasBox ? drawn.front().glyph->m_nXMin : 0);
   const int y0 = line.top - visible.top + m_nAscent;
   CoveragePlane grey(width, m_nLineHeight, vw, vh);
   CoveragePlane mono(width, m_nLineHeight, vw, vh);
@@ -283,13 +221,13 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
   {
     if (i > 0)
     {
-      penX += (drawn[i - 1].advanceX + drawn[i].kerning + 32) >> 6;
-      penY += (drawn[i - 1].advanceY + 32) >> 6;
+      penX += (drawn[i - 1].glyph->m_advanceX + drawn[i].kerning + 32) >> 6;
+      penY += (drawn[i - 1].glyph->m_advanceY + 32) >> 6;
     }
     if (wantGrey)
-      AddGreyBitmap(grey, drawn[i].grey, arena, static_cast<int>(penX), static_cast<int>(penY));
+      AddGreyBitmap(grey, drawn[i].glyph->m_grey, static_cast<int>(penX), static_cast<int>(penY));
     if (wantMono)
-      AddMonoBitmap(mono, drawn[i].mono, arena, static_cast<int>(penX), static_cast<int>(penY));
+      AddMonoBitmap(mono, drawn[i].glyph->m_mono, static_cast<int>(penX), static_cast<int>(penY));
   }
 
   // The coverage of a pixel depends only on its grey value and whether the monochrome shape covers

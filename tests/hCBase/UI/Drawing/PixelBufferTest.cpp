@@ -192,11 +192,19 @@ TEST(DIBSectionTest, StrideRoundsUpToSixteenPixels)
 
 TEST(DIBSectionTest, NewSurfaceIsZeroAndAligned)
 {
-  DIBSection surface(Size(17, 5));
-  ASSERT_NE(nullptr, surface.GetPixels());
-  EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(surface.GetPixels()) & 15);
-  for (int i = 0; i < 32 * 5; ++i)
-    ASSERT_EQ(0u, surface.GetPixels()[i]);
+  // Small surfaces come from the heap, a window's from pages of their own: both start at zero.
+  const Size sizes[] = {Size(17, 5), Size(446, 535), Size(1280, 1024)};
+  for (const Size& size : sizes)
+  {
+    DIBSection surface(size);
+    ASSERT_NE(nullptr, surface.GetPixels());
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(surface.GetPixels()) & 15);
+    const long words = static_cast<long>(surface.GetStride()) * size.height;
+    for (long i = 0; i < words; ++i)
+      ASSERT_EQ(0u, surface.GetPixels()[i]) << size.width << " " << i;
+    surface.GetPixels()[words - 1] = 0xFFCDCDCDu;
+    EXPECT_EQ(0xFFCDCDCDu, surface.CopyToDIBits()->m_pPixels[words - 1]);
+  }
 }
 
 TEST(DIBSectionTest, CopyToDIBitsKeepsTheStrideAndAllWords)

@@ -5,6 +5,7 @@
 #include "Platform/FontLookup.h"
 #include "UI/Text/FreeTypeFont.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -66,6 +67,27 @@ TEST_F(FontLookupTest, NamesAndAliasesReachTheInstalledFiles)
     else
       EXPECT_EQ(FixtureFontPath(c.file), found.first) << c.name;
   }
+}
+
+TEST_F(FontLookupTest, AConfigurationReadInTheBackgroundServesLookups)
+{
+  // A process of its own, whose lookup has not read fontconfig's configuration yet: the loading thread
+  // reads the environment as the test left it, and the first lookup waits for it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      hc::test::UseFixtureFonts();
+      Platform::FontLookup::LoadConfigInBackground();
+      Platform::FontLookup::LoadConfigInBackground();
+      const bool found = Lookup("Arial").first == FixtureFontPath("LiberationSans-Regular.ttf") &&
+                         Lookup("NewGulim").first == FixtureFontPath("DroidSansFallbackFull.ttf") &&
+                         Platform::FontLookup::GetConfig() != nullptr;
+      std::exit(found ? 0 : 1);
+    },
+    ::testing::ExitedWithCode(0), "");
+  // In this process, with the configuration read already or a load just started, the same answers.
+  Platform::FontLookup::LoadConfigInBackground();
+  EXPECT_EQ(FixtureFontPath("LiberationSans-Bold.ttf"), Lookup("Arial-BoldMT").first);
 }
 
 TEST_F(FontLookupTest, NativeFontOfADescription)

@@ -82,12 +82,15 @@ class RasteriserTest : public hc::test::TextTest
 {
 protected:
   // Renders with the renderer and with the reference on two equal surfaces and compares every pixel.
+  // The font is a fresh one unless one is given.
   void Compare(const char* name, std::string file, float size, int antialias, int smoothing, bool underline,
-               const char* text, uint32_t background, uint32_t rgb, uint8_t alpha, Rect clip, Point at)
+               const char* text, uint32_t background, uint32_t rgb, uint8_t alpha, Rect clip, Point at,
+               boost::shared_ptr<UI::Font> font = boost::shared_ptr<UI::Font>())
   {
     UI::FontDescription d = Named(name, size, antialias, smoothing);
     d.m_bUnderline = underline;
-    auto font = MakeFont(d);
+    if (!font)
+      font = MakeFont(d);
     ASSERT_TRUE(font->UsesFreeType());
     Surface actual(80, 30, background);
     Surface expected(80, 30, background);
@@ -130,6 +133,29 @@ TEST_F(RasteriserTest, PixelsFollowTheFormulas)
   Compare("Arial", arial, 12, 1, 2, true, "Under", 0xFFFFFFFF, 0xFF000000, 255, all, Point(2, 3));
   Compare("Arial", arial, 12, 1, 2, true, "Under", 0xFFFFFFFF, 0x80000000, 255, all, Point(2, 3));
   Compare("Arial", arial, 12, 1, 2, true, "Under", 0xFFFFFFFF, 0x00000000, 200, all, Point(2, 3));
+}
+
+TEST_F(RasteriserTest, GlyphsTheFontKnowsDrawLikeFreshOnes)
+{
+  // One font measures and draws texts that repeat its glyphs: each glyph of its face is loaded and
+  // rendered once, and every later line made of them still has the reference's pixels.
+  const Rect all(0, 79, 0, 29);
+  for (int smoothing : {0, 1, 2})
+  {
+    auto font = MakeFont(Named("Arial", 12, 1, smoothing));
+    UI::FreeTypeFont* renderer = font->GetFreeTypeFont();
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(0u, renderer->GetKnownGlyphCount());
+    EXPECT_EQ(font->MeasureString(String("noon")), font->MeasureString(String("noon")));
+    EXPECT_EQ(2u, renderer->GetKnownGlyphCount());
+    for (const char* text : {"noon", "onion", "noon", "Te on"})
+      Compare("Arial", Liberation(), 12, 1, smoothing, false, text, 0xFF000000, 0xFFFFFFFF, 255, all, Point(2, 3),
+              font);
+    EXPECT_EQ(6u, renderer->GetKnownGlyphCount()) << smoothing;
+    // Glyphs borrowed from a fallback face are not kept by the font that borrows them.
+    font->MeasureString(String("n\xE4\xB8\x80"));
+    EXPECT_EQ(6u, renderer->GetKnownGlyphCount());
+  }
 }
 
 TEST_F(RasteriserTest, MonochromeCoverageIsTwoValued)

@@ -9,7 +9,7 @@
 #include "UI/PlatformSupport.h"
 #include "Util/Clipboard.h"
 
-#include <boost/weak_ptr.hpp>
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -138,9 +138,9 @@ void Knob::UpdateFromValue(float)
   if (position == m_nPosition)
     return;
   m_nPosition = position;
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   m_positionChanged.Emit(position);
-  if (!alive.expired())
+  if (*alive)
     Invalidate();
 }
 
@@ -203,9 +203,9 @@ void Knob::MoveToTarget(int target)
 {
   if (target == m_nPosition)
     return;
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   SetPositionFromUser(target);
-  if (!alive.expired())
+  if (*alive)
     m_userMoved.Emit(target);
 }
 
@@ -232,9 +232,9 @@ void Knob::SetValueRange(checked_value<std::pair<float, float>> range)
   {
     const std::pair<float, float> r = range.GetValue();
     const float value = CurrentValue();
-    const boost::weak_ptr<void> alive = GetTrackingToken();
+    const std::shared_ptr<const bool> alive = m_life.Watch();
     SetValueFromUser(value < r.first ? r.first : (value > r.second ? r.second : value));
-    if (alive.expired())
+    if (!*alive)
       return;
   }
   UpdateFromValue(CurrentValue());
@@ -389,12 +389,12 @@ void Knob::Draw(DrawContext& dc)
 
 bool Knob::OnLeftDown(const Point& local, unsigned int)
 {
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (Keyboard::IsShiftDown())
   {
     const float value = CurrentValue();
     SetValueFromUser(m_fRememberedValue);
-    if (alive.expired())
+    if (!*alive)
       return true;
     m_fRememberedValue = value;
     EmitStatusText();
@@ -404,19 +404,19 @@ bool Knob::OnLeftDown(const Point& local, unsigned int)
   {
     m_fRememberedValue = CurrentValue();
     WriteValue(GetDefault());
-    if (alive.expired())
+    if (!*alive)
       return true;
     EmitStatusText();
-    if (!alive.expired())
+    if (*alive)
       m_resetToDefault.Emit();
     return true;
   }
   m_pFrame->SetMouseCapture(this);
-  if (alive.expired())
+  if (!*alive)
     return true;
   BeginEdit();
   m_pFrame->SetFocusedWindow(this);
-  if (alive.expired())
+  if (!*alive)
     return true;
   m_fRememberedValue = CurrentValue();
   m_lastMousePosition = local;
@@ -435,9 +435,9 @@ bool Knob::OnMouseMove(const Point& local, unsigned int flags)
   float delta = static_cast<float>(m_lastMousePosition.GetValue().y - local.y) * 0.01f * PositionSpan();
   if (Keyboard::IsShortcutModifierDown())
     delta *= 0.1f;
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   MoveToTarget(TargetPosition(static_cast<float>(m_dragBasePosition.GetValue()), delta));
-  if (alive.expired())
+  if (!*alive)
     return true;
   m_lastMousePosition = local;
   m_dragBasePosition = m_nPosition;
@@ -463,9 +463,9 @@ void Knob::EndDrag()
   EndEdit();
   m_lastMousePosition = checked_value<Point>();
   m_dragBasePosition = checked_value<int>();
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   m_dragEnded.Emit();
-  if (!alive.expired() && m_nPosition != m_nPressPosition)
+  if (*alive && m_nPosition != m_nPressPosition)
     EmitStatusText();
 }
 
@@ -478,9 +478,9 @@ bool Knob::OnLeftDblClk(const Point& local, unsigned int)
   }
   if (Keyboard::IsShiftDown())
     return OnLeftDown(local, 0);
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   WriteValue(GetDefault());
-  if (!alive.expired())
+  if (*alive)
     EmitStatusText();
   return true;
 }
@@ -512,9 +512,9 @@ bool Knob::OnMouseWheel(const Point&, int delta, unsigned int flags)
     step *= 10.0f;
   if ((flags & kInputCommand) != 0)
     step *= 0.1f;
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   MoveToTarget(TargetPosition(static_cast<float>(m_nPosition), step));
-  if (!alive.expired())
+  if (*alive)
     EmitStatusText();
   return true;
 }
@@ -531,7 +531,7 @@ bool Knob::OnKeyPress(unsigned int key, unsigned int flags, bool)
   if (!m_bKeyGesture)
     m_nKeyStartPosition = m_nPosition;
 
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const float position = static_cast<float>(m_nPosition);
   switch (key)
   {
@@ -558,7 +558,7 @@ bool Knob::OnKeyPress(unsigned int key, unsigned int flags, bool)
   default:
     return false;
   }
-  if (alive.expired())
+  if (!*alive)
     return true;
   if (!m_bKeyGesture)
   {
@@ -586,9 +586,9 @@ void Knob::EndKeyGesture()
   if (!m_bKeyGesture)
     return;
   m_bKeyGesture = false;
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   EndEdit();
-  if (!alive.expired() && m_nPosition != m_nKeyStartPosition)
+  if (*alive && m_nPosition != m_nKeyStartPosition)
     EmitStatusText();
 }
 
@@ -618,13 +618,13 @@ void Knob::ExecuteCommand(int command)
 
 void Knob::PasteValue()
 {
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const checked_value<float> value = ValueClipboard::Paste(m_uClipboardFormat);
-  if (alive.expired() || !value.IsValid())
+  if (!*alive || !value.IsValid())
     return;
   m_fRememberedValue = CurrentValue();
   SetValueFromUser(value.GetValue());
-  if (!alive.expired())
+  if (*alive)
     EmitStatusText();
 }
 
@@ -655,9 +655,9 @@ void Knob::EditValue()
   const int width = RoundHalfAway(static_cast<float>(m_nEditorWidth) * 1.2f);
   String text = m_pReadout->GetText();
   // The editor runs a nested main loop, in which anything may destroy the knob.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const bool accepted = Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(width), refused, false, 0);
-  if (alive.expired())
+  if (!*alive)
     return;
   if (!accepted)
   {
@@ -675,10 +675,10 @@ void Knob::EditValue()
   else if (value > range.second)
     value = range.second;
   SetValueFromUser(value);
-  if (alive.expired())
+  if (!*alive)
     return;
   EmitStatusText();
-  if (!alive.expired())
+  if (*alive)
     m_pFrame->SetFocusedWindow(this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Controls/LifeFlag.h"
 #include "UI/Controls/Taper.h"
 #include "UI/ParamView.h"
 #include "UI/Window.h"
@@ -135,6 +136,7 @@ private:
   void PasteValue();
   uint32_t ShadeColor(uint32_t color) const;
 
+  LifeFlag m_life;
   String m_label;
   int m_nPosition = 0;
   std::pair<int, int> m_positionRange;

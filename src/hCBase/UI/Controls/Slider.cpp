@@ -280,11 +280,11 @@ void Slider::EditReadout()
   String text = m_pReadout->GetText();
   const Point at(m_canvasPosition.x + centre.x, m_canvasPosition.y + centre.y);
   // The editor runs a nested main loop, in which anything may destroy the slider.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const bool accepted =
     Native::RunInlineEditor(m_pFrame, at, text, checked_value<int>(width), RefusedEditorCharacters(), false,
                             m_readoutEditorAlignment.IsValid() ? m_readoutEditorAlignment.GetValue() : 0);
-  if (alive.expired())
+  if (!*alive)
     return;
   if (accepted && !Fire(m_readoutTextEntered, text))
     return;
@@ -474,9 +474,9 @@ bool Slider::HandlePress(const Point& point)
   }
   if (!IsVertical() && GetReadoutRectHorizontal().Contains(point))
   {
-    const boost::weak_ptr<void> alive = GetTrackingToken();
+    const std::shared_ptr<const bool> alive = m_life.Watch();
     TakeFocus();
-    if (!alive.expired() && Fire(m_pressed))
+    if (*alive && Fire(m_pressed))
       m_pressHandled.Emit();
     return true;
   }
@@ -489,7 +489,7 @@ bool Slider::HandlePress(const Point& point)
   const bool thumbHit = m_nPosition - before <= p && p <= m_nPosition + after && IsOnThumb(point);
   const Rect track = GetTrackRect();
   const bool trackHit = GetTrackHitRect().Contains(point);
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
 
   if (readoutHit || thumbHit || trackHit)
   {
@@ -497,10 +497,10 @@ bool Slider::HandlePress(const Point& point)
     if (!thumbHit && !readoutHit)
       at = Point(std::max(track.left, std::min(point.x, track.right)), std::max(track.top, std::min(point.y, track.bottom)));
     m_pFrame->SetMouseCapture(this);
-    if (alive.expired())
+    if (!*alive)
       return true;
     TakeFocus();
-    if (alive.expired() || !Fire(m_gestureBegan) || !Fire(m_pressed))
+    if (!*alive || !Fire(m_gestureBegan) || !Fire(m_pressed))
       return true;
     if (thumbHit || readoutHit)
     {
@@ -512,7 +512,7 @@ bool Slider::HandlePress(const Point& point)
       m_dragOffset = 0;
       m_nPressState = 1;
       MoveToPoint(at);
-      if (alive.expired())
+      if (!*alive)
         return true;
     }
     else
@@ -546,10 +546,10 @@ bool Slider::HandlePress(const Point& point)
   if (!Fire(m_stepButtonPressed, increment, PositionFromPoint(point, true), false))
     return true;
   m_pFrame->SetMouseCapture(this);
-  if (alive.expired())
+  if (!*alive)
     return true;
   TakeFocus();
-  if (alive.expired() || !Fire(m_gestureBegan))
+  if (!*alive || !Fire(m_gestureBegan))
     return true;
   Invalidate();
   if (Fire(m_pressed))
@@ -596,9 +596,9 @@ bool Slider::OnMouseMove(const Point& local, unsigned int flags)
     m_fineDrag.Emit(m_pressPosition.IsValid() ? m_pressPosition.GetValue() : m_nPosition, travel);
     return true;
   }
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   MoveToPoint(Point(local.x - offset, local.y + offset));
-  if (alive.expired())
+  if (!*alive)
     return true;
   m_pressPosition = m_nPosition;
   m_pressPointer = AlongPointer(local);

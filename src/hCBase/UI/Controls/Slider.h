@@ -1,11 +1,10 @@
 #pragma once
 
+#include "UI/Controls/LifeFlag.h"
 #include "UI/Orientation.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
 #include "Util/Signal.h"
-
-#include <boost/weak_ptr.hpp>
 
 #include <utility>
 #include <vector>
@@ -145,6 +144,8 @@ public:
   std::vector<int> m_ignoredKeys;
 
 protected:
+  LifeFlag m_life;
+
   bool IsVertical() const { return m_orientation == 1; }
   // Takes the keyboard focus, or asks for it when the slider does not take it itself.
   void TakeFocus();
@@ -152,9 +153,9 @@ protected:
   template <class S, class... A>
   bool Fire(S& signal, A&&... args)
   {
-    const boost::weak_ptr<void> alive = GetTrackingToken();
+    const std::shared_ptr<const bool> alive = m_life.Watch();
     signal.Emit(std::forward<A>(args)...);
-    return !alive.expired();
+    return *alive;
   }
 
 private:

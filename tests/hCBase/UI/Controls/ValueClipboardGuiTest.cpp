@@ -2,8 +2,10 @@
 // program (xclip), and Paste reads what another program (a small Xlib owner) offers, target by target.
 #include "FixtureFonts.h"
 #include "RecordingParam.h"
+#include "TestSliderGroup.h"
 #include "UI/Canvas.h"
 #include "UI/Controls/Knob.h"
+#include "UI/Controls/Menu.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Frame.h"
 #include "UI/Text/Font.h"
@@ -28,6 +30,7 @@ namespace {
 using hc::test::RecordingParam;
 
 const char* const kKnobTarget = "1749238091";
+const char* const kGroupTarget = "1749238099";
 
 // Runs a command while the main context keeps turning (the command may ask this process for the
 // clipboard) and returns its output.
@@ -230,6 +233,70 @@ TEST_F(ValueClipboardGuiTest, KnobPasteFromAnotherProgram)
       EXPECT_EQ(statusTexts, 1);
     }
     delete k;
+  }
+}
+
+TEST_F(ValueClipboardGuiTest, SliderGroupCopyAndPaste)
+{
+  RecordingParam param(-24.0f, 24.0f, 0.0f, -2.5f);
+  hc::test::TestSliderGroup* g = new hc::test::TestSliderGroup(m_pFrame.get(), nullptr, String("Group"), &param, 102);
+  EXPECT_EQ(g->m_uClipboardFormat, 1749238099u);
+  g->ExecuteCommand(UI::SliderGroup::kCopy);
+  EXPECT_EQ(Hex(ReadTarget(kGroupTarget)), "000020c0");
+  const std::vector<uint8_t> text = ReadTarget("UTF8_STRING");
+  EXPECT_EQ(std::string(text.begin(), text.end()), "-2.50000");
+
+  const std::string group = kGroupTarget;
+  const std::string plain = "UTF8_STRING";
+  struct Row
+  {
+    const char* name;
+    std::vector<std::string> offers;
+    float expected; // NaN: nothing changes
+  };
+  const float none = std::nanf("");
+  const Row rows[] = {
+    {"private bytes", {group + "=0000c040", plain + "=" + Hex("1")}, 6.0f},
+    {"a knob value is not the group's", {kKnobTarget + std::string("=0000c040")}, none},
+    {"2 private bytes paste nothing", {group + "=0000", plain + "=" + Hex("1")}, none},
+    {"text 0.5", {plain + "=" + Hex("0.5")}, 0.5f},
+    {"text outside the range is not clamped", {plain + "=" + Hex("100")}, 100.0f},
+    {"text -inf", {plain + "=" + Hex("-inf")}, none},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    param.Set(-2.5f);
+    g->m_fValueAtPress = 0.0f;
+    param.m_log.clear();
+    {
+      ClipboardOwner owner(row.offers);
+      ASSERT_TRUE(owner.IsReady());
+      g->ExecuteCommand(UI::SliderGroup::kPaste);
+    }
+    if (std::isnan(row.expected))
+    {
+      EXPECT_EQ(param.m_value, -2.5f);
+      EXPECT_EQ(param.Joined(), "");
+    }
+    else
+    {
+      EXPECT_EQ(param.m_value, row.expected);
+      EXPECT_EQ(g->m_fValueAtPress, -2.5f);
+    }
+  }
+
+  // The context menu offers Paste only while the clipboard holds a value.
+  UI::Menu* menu = new UI::Menu(m_pFrame.get(), nullptr, String("Popup"));
+  m_pFrame->m_pPopupMenu = menu;
+  for (const auto& offer : {std::make_pair(plain + "=" + Hex("x"), 2u), std::make_pair(plain + "=" + Hex("3"), 3u),
+                            std::make_pair(group + "=00", 3u)})
+  {
+    ClipboardOwner owner({offer.first});
+    ASSERT_TRUE(owner.IsReady());
+    EXPECT_TRUE(g->OnRightDown(UI::Point(2, 2), 0));
+    EXPECT_EQ(menu->GetItems().size(), offer.second) << offer.first;
+    m_pFrame->ReleaseMouseCapture();
   }
 }
 

@@ -370,15 +370,20 @@ void SliderGroup::SetReadoutColor(unsigned int argb)
     m_pUnits->SetColor(argb);
 }
 
+void SliderGroup::StoreOffsets(int& xOffset, int& yOffset, int x, int y, unsigned int firstMetric)
+{
+  if (x == xOffset && y == yOffset)
+    return;
+  xOffset = x;
+  yOffset = y;
+  OnRectChanged();
+  SetMetric(firstMetric, x, false);
+  SetMetric(firstMetric + 1, y, false);
+}
+
 void SliderGroup::SetLabelOffset(int x, int y)
 {
-  if (x == m_nLabelXOffset && y == m_nLabelYOffset)
-    return;
-  m_nLabelXOffset = x;
-  m_nLabelYOffset = y;
-  OnRectChanged();
-  SetMetric(0, x, false);
-  SetMetric(1, y, false);
+  StoreOffsets(m_nLabelXOffset, m_nLabelYOffset, x, y, 0);
 }
 
 void SliderGroup::SetLabelYOffset(int y)
@@ -392,13 +397,7 @@ void SliderGroup::SetLabelYOffset(int y)
 
 void SliderGroup::SetUnitsOffset(int x, int y)
 {
-  if (x == m_nUnitsXOffset && y == m_nUnitsYOffset)
-    return;
-  m_nUnitsXOffset = x;
-  m_nUnitsYOffset = y;
-  OnRectChanged();
-  SetMetric(4, x, false);
-  SetMetric(5, y, false);
+  StoreOffsets(m_nUnitsXOffset, m_nUnitsYOffset, x, y, 4);
 }
 
 void SliderGroup::SetReadoutXOffset(int x)
@@ -504,15 +503,7 @@ void SliderGroup::OnMetricChanged(unsigned int index)
   const auto metric = [this](unsigned int i) { return i < m_metrics.size() ? m_metrics[i] : 0; };
   if (index == 0 || index == 1)
   {
-    const int x = metric(0);
-    const int y = metric(1);
-    if (x == m_nLabelXOffset && y == m_nLabelYOffset)
-      return;
-    m_nLabelXOffset = x;
-    m_nLabelYOffset = y;
-    OnRectChanged();
-    SetMetric(0, x, false);
-    SetMetric(1, y, false);
+    StoreOffsets(m_nLabelXOffset, m_nLabelYOffset, metric(0), metric(1), 0);
   }
   else if (index == 2 || index == 3)
   {
@@ -521,15 +512,7 @@ void SliderGroup::OnMetricChanged(unsigned int index)
   }
   else if (index == 4 || index == 5)
   {
-    const int x = metric(4);
-    const int y = metric(5);
-    if (x == m_nUnitsXOffset && y == m_nUnitsYOffset)
-      return;
-    m_nUnitsXOffset = x;
-    m_nUnitsYOffset = y;
-    OnRectChanged();
-    SetMetric(4, x, false);
-    SetMetric(5, y, false);
+    StoreOffsets(m_nUnitsXOffset, m_nUnitsYOffset, metric(4), metric(5), 4);
   }
 }
 

@@ -184,6 +184,9 @@ private:
   void PlaceMenu(const Point& local);
   void Paste();
   void DecimalsFor(float value, int& decimals);
+  // Stores a pair of placement offsets, lays the group out again and writes them to two metrics,
+  // without notification; nothing when they are unchanged.
+  void StoreOffsets(int& xOffset, int& yOffset, int x, int y, unsigned int firstMetric);
 };
 
 } // namespace UI

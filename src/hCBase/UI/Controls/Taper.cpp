@@ -46,8 +46,9 @@ float ClampValue(float x, const Values& values)
 // backwards, NaN or infinite ends.
 bool Unusable(const Positions& positions, const Values& values)
 {
-  return positions.second < positions.first || !(values.first <= values.second) || !std::isfinite(values.first) ||
-         !std::isfinite(values.second);
+  // Every comparison with NaN fails, and the ends of a finite range lie within FLT_MAX.
+  return positions.second < positions.first ||
+         !(values.first <= values.second && values.first >= -FLT_MAX && values.second <= FLT_MAX);
 }
 
 // The value every unusable case answers: the low end, or something finite when even that is not.

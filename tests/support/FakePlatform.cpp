@@ -81,10 +81,15 @@ void FakePlatform::PresentBits(UI::Native::DIBSection&, void*, void*, const UI::
   m_calls.push_back("PresentBits");
 }
 
-bool FakePlatform::RunInlineEditor(UI::Frame*, const UI::Point&, String& text, const checked_value<int>&,
-                                   const std::vector<uint8_t>&, bool, int)
+bool FakePlatform::RunInlineEditor(UI::Frame*, const UI::Point& centre, String& text, const checked_value<int>& width,
+                                   const std::vector<uint8_t>& refused, bool, int alignment)
 {
   m_calls.push_back("RunInlineEditor");
+  m_lastInlineEditorCentre = centre;
+  m_sLastInlineEditorText = text;
+  m_lastInlineEditorWidth = width;
+  m_lastInlineEditorRefused = refused;
+  m_nLastInlineEditorAlignment = alignment;
   if (!m_bInlineEditorAccepts)
     return false;
   text = m_sInlineEditorText;

@@ -79,6 +79,12 @@ public:
   // Answers of the inline editor: accept, with this text.
   bool m_bInlineEditorAccepts = false;
   String m_sInlineEditorText;
+  // What the last inline editor was given.
+  UI::Point m_lastInlineEditorCentre;
+  String m_sLastInlineEditorText;
+  checked_value<int> m_lastInlineEditorWidth;
+  std::vector<uint8_t> m_lastInlineEditorRefused;
+  int m_nLastInlineEditorAlignment = 0;
   // Answers of the key wait: the key code (0: a mouse press came first) and its modifiers.
   int m_nWaitKey = 0;
   bool m_bWaitControl = false;

@@ -2,49 +2,60 @@
 
 #include "Util/StringBuffer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+// Number texts are built as std::string: they fit its inline storage, so a number put into a format
+// costs no allocation of its own.
 void PadWithZeros(std::string& digits, const checked_value<unsigned int>& width)
 {
     if (width.IsValid() && digits.size() < width.GetValue())
         digits.insert(0, width.GetValue() - digits.size(), '0');
 }
 
-String Format32(uint32_t magnitude, bool negative, int base, const checked_value<unsigned int>& width)
+std::string Format32(uint32_t magnitude, bool negative, int base, const checked_value<unsigned int>& width)
 {
     if (base < 2 || base > 36)
         base = 10;
-    std::string digits;
+    char reversed[32];
+    size_t count = 0;
     do
     {
-        digits += kDigits[magnitude % static_cast<uint32_t>(base)];
+        reversed[count++] = kDigits[magnitude % static_cast<uint32_t>(base)];
         magnitude /= static_cast<uint32_t>(base);
     } while (magnitude != 0);
-    digits.assign(digits.rbegin(), digits.rend());
-    PadWithZeros(digits, width);
+    std::string digits;
+    const size_t padded = width.IsValid() && width.GetValue() > count ? width.GetValue() : count;
+    digits.reserve(padded + 1);
     if (negative)
-        digits.insert(0, 1, '-');
-    return String(digits.c_str());
+        digits += '-';
+    digits.append(padded - count, '0');
+    while (count != 0)
+        digits += reversed[--count];
+    return digits;
 }
 
-String FormatSigned32(int value, int base, const checked_value<unsigned int>& width)
+std::string FormatSigned32(int value, int base, const checked_value<unsigned int>& width)
 {
     // The magnitude is taken in unsigned arithmetic, so the smallest int needs no special case.
     const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     return Format32(magnitude, value < 0, base, width);
 }
 
-String FormatUnsigned32(unsigned int value, int base, const checked_value<unsigned int>& width)
+std::string FormatUnsigned32(unsigned int value, int base, const checked_value<unsigned int>& width)
 {
     return Format32(value, false, base, width);
 }
 
-String Format64(std::string text, const checked_value<unsigned int>& width)
+std::string Format64(std::string text, const checked_value<unsigned int>& width)
 {
     if (width.IsValid())
     {
@@ -55,10 +66,10 @@ String Format64(std::string text, const checked_value<unsigned int>& width)
         if (negative)
             text.insert(0, 1, '-');
     }
-    return String(text.c_str());
+    return text;
 }
 
-String FormatSigned64(long long value, int base, const checked_value<unsigned int>& width)
+std::string FormatSigned64(long long value, int base, const checked_value<unsigned int>& width)
 {
     char buffer[4096];
     if (base == 16)
@@ -68,7 +79,7 @@ String FormatSigned64(long long value, int base, const checked_value<unsigned in
     return Format64(buffer, width);
 }
 
-String FormatUnsigned64(unsigned long long value, int base, const checked_value<unsigned int>& width)
+std::string FormatUnsigned64(unsigned long long value, int base, const checked_value<unsigned int>& width)
 {
     char buffer[4096];
     std::snprintf(buffer, sizeof(buffer), base == 16 ? "%llX" : "%llu", value);
@@ -113,66 +124,95 @@ String FormatDouble(double value, int decimals, const checked_value<char>& forma
     return text;
 }
 
+struct Placeholder
+{
+    uint32_t position;
+    char digit;
+};
+
+bool IsPlaceholderAt(const char* bytes, uint32_t i)
+{
+    return bytes[i] == '%' && bytes[i + 1] >= '0' && bytes[i + 1] <= '9';
+}
+
 } // namespace
 
-String String::Arg(const String& argument) const
+String String::FillPlaceholder(const char* argument, uint32_t argumentLength) const
 {
     const uint32_t length = Length();
-    if (length == 0)
-    {
-        String result = *this;
-        result.Append(argument);
-        return result;
-    }
-
-    const char* bytes = m_pBuffer->Bytes().data();
-    checked_value<unsigned int> position;
+    const char* bytes = m_pBuffer->Data();
+    uint32_t position = length;
     char lowest = 0;
     for (uint32_t i = 0; i + 1 < length; ++i)
     {
-        const char digit = bytes[i + 1];
-        if (bytes[i] != '%' || digit < '0' || digit > '9')
+        if (!IsPlaceholderAt(bytes, i))
             continue;
-        if (!position.IsValid() || digit < lowest)
+        const char digit = bytes[i + 1];
+        if (position == length || digit < lowest)
         {
             position = i;
             lowest = digit;
+            if (digit == '0')
+                break;
         }
     }
 
-    if (!position.IsValid())
+    // Without a placeholder the argument is appended; an empty one leaves the format as it is.
+    const bool found = position != length;
+    if (!found && argumentLength == 0)
+        return *this;
+    const uint32_t head = found ? position : length;
+    const uint32_t tail = found ? length - head - 2 : 0;
+    Buffer* filled = Buffer::Allocate(size_t(head) + argumentLength + tail);
+    char* out = filled->MutableData();
+    std::memcpy(out, bytes, head);
+    std::memcpy(out + head, argument, argumentLength);
+    std::memcpy(out + head + argumentLength, bytes + length - tail, tail);
+    return String(filled);
+}
+
+String String::ArgText(const std::string& text) const
+{
+    if (IsEmpty())
+        return text.empty() ? *this : FromBytes(text.data(), text.size());
+    return FillPlaceholder(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+String String::Arg(const String& argument) const
+{
+    if (IsEmpty())
     {
         String result = *this;
         result.Append(argument);
         return result;
     }
-    const uint32_t p = position.GetValue();
-    std::string filled(bytes, p);
-    filled.append(argument.IsNull() ? "" : argument.m_pBuffer->Bytes().data(), argument.Length());
-    filled.append(bytes + p + 2, length - p - 2);
-    return FromBytes(filled.data(), filled.size());
+    return FillPlaceholder(argument.IsNull() ? "" : argument.m_pBuffer->Data(), argument.Length());
 }
 
 String String::Arg(const char* argument) const
 {
-    return Arg(String(argument));
+    if (IsEmpty() || argument == nullptr)
+        return Arg(String(argument));
+    return FillPlaceholder(argument, static_cast<uint32_t>(std::strlen(argument)));
 }
 
 String String::Arg(char argument) const
 {
-    return Arg(FromBytes(&argument, 1));
+    if (IsEmpty())
+        return FromBytes(&argument, 1);
+    return FillPlaceholder(&argument, 1);
 }
 
 String String::Arg(int value, int base, checked_value<unsigned int> width) const
 {
     if (base == 16)
-        return Arg(FormatUnsigned32(static_cast<unsigned int>(value), base, width));
-    return Arg(FormatSigned32(value, base, width));
+        return ArgText(FormatUnsigned32(static_cast<unsigned int>(value), base, width));
+    return ArgText(FormatSigned32(value, base, width));
 }
 
 String String::Arg(unsigned int value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatUnsigned32(value, base, width));
+    return ArgText(FormatUnsigned32(value, base, width));
 }
 
 String String::Arg(long value, int base, checked_value<unsigned int> width) const
@@ -187,22 +227,22 @@ String String::Arg(unsigned long value, int base, checked_value<unsigned int> wi
 
 String String::Arg(short value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatSigned32(value, base, width));
+    return ArgText(FormatSigned32(value, base, width));
 }
 
 String String::Arg(unsigned short value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatSigned32(value, base, width));
+    return ArgText(FormatSigned32(value, base, width));
 }
 
 String String::Arg(long long value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatSigned64(value, base, width));
+    return ArgText(FormatSigned64(value, base, width));
 }
 
 String String::Arg(unsigned long long value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatUnsigned64(value, base, width));
+    return ArgText(FormatUnsigned64(value, base, width));
 }
 
 String String::Arg(float value, int decimals, checked_value<char> format) const
@@ -220,34 +260,98 @@ String String::Arg(long double value, int decimals, checked_value<char> format) 
     return Arg(FormatDouble(static_cast<double>(value), decimals, format));
 }
 
+String String::Args(std::initializer_list<String> arguments) const
+{
+    if (IsEmpty())
+    {
+        String result = *this;
+        for (const String& argument : arguments)
+            result.Append(argument);
+        return result;
+    }
+
+    // The placeholders of the format alone, in the order a chain of Arg calls would fill them: by
+    // digit, then from the left. Texts put in are never scanned, so a placeholder in an argument, or one
+    // that an argument would complete with a neighbouring byte, stays as it is.
+    const uint32_t length = Length();
+    const char* bytes = m_pBuffer->Data();
+    std::vector<Placeholder> placeholders;
+    for (uint32_t i = 0; i + 1 < length; ++i)
+    {
+        if (IsPlaceholderAt(bytes, i))
+            placeholders.push_back(Placeholder{i, bytes[i + 1]});
+    }
+    std::stable_sort(placeholders.begin(), placeholders.end(),
+                     [](const Placeholder& a, const Placeholder& b) { return a.digit < b.digit; });
+
+    // Each filled placeholder with its argument, in the order of the text; the rest are appended.
+    const String* argument = arguments.begin();
+    std::vector<std::pair<uint32_t, const String*>> fills;
+    size_t size = length;
+    for (const Placeholder& placeholder : placeholders)
+    {
+        if (argument == arguments.end())
+            break;
+        fills.emplace_back(placeholder.position, argument);
+        size += argument->Length();
+        size -= 2;
+        ++argument;
+    }
+    for (const String* rest = argument; rest != arguments.end(); ++rest)
+        size += rest->Length();
+    if (fills.empty() && size == length)
+        return *this;
+    std::sort(fills.begin(), fills.end());
+
+    Buffer* filled = Buffer::Allocate(size);
+    char* out = filled->MutableData();
+    uint32_t copied = 0;
+    for (const auto& fill : fills)
+    {
+        out = std::copy(bytes + copied, bytes + fill.first, out);
+        out = std::copy_n(fill.second->c_str(), fill.second->Length(), out);
+        copied = fill.first + 2;
+    }
+    out = std::copy(bytes + copied, bytes + length, out);
+    for (; argument != arguments.end(); ++argument)
+        out = std::copy_n(argument->c_str(), argument->Length(), out);
+    return String(filled);
+}
+
 String String::FromNumber(int value, int base, checked_value<unsigned int> width)
 {
-    return FormatSigned32(value, base, width);
+    const std::string text = FormatSigned32(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(unsigned int value, int base, checked_value<unsigned int> width)
 {
-    return FormatUnsigned32(value, base, width);
+    const std::string text = FormatUnsigned32(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(long value, int base, checked_value<unsigned int> width)
 {
-    return FormatSigned64(value, base, width);
+    const std::string text = FormatSigned64(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(unsigned long value, int base, checked_value<unsigned int> width)
 {
-    return FormatUnsigned64(value, base, width);
+    const std::string text = FormatUnsigned64(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(long long value, int base, checked_value<unsigned int> width)
 {
-    return FormatSigned64(value, base, width);
+    const std::string text = FormatSigned64(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(unsigned long long value, int base, checked_value<unsigned int> width)
 {
-    return FormatUnsigned64(value, base, width);
+    const std::string text = FormatUnsigned64(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(float value, int decimals, checked_value<char> format)

@@ -101,6 +101,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"5\xC0\x80", 10, "invalid"},
                     ParseCase{"\xED\xA0\x80", 10, "invalid"}));
 
+TEST(StringToInt, ReadsTheTextNormalisingGives)
+{
+    // Normalising cuts the text at its first zero byte (after trimming).
+    String cut("12 x");
+    cut.MakeWritable(3)[3] = 0;  // "12 \0"
+    EXPECT_EQ("12", Result(cut.ToInt()));
+    String blankThenZero(" \x01 5");
+    blankThenZero.MakeWritable(1)[1] = 0;  // " \0 5"
+    EXPECT_EQ("0", Result(blankThenZero.ToInt()));
+    EXPECT_EQ("invalid", Result(blankThenZero.ToUInt()));
+    // A user's separator that is a digit becomes the decimal point wherever it stands.
+    {
+        DecimalSeparatorScope scope('7');
+        EXPECT_EQ("invalid", Result(String("17").ToInt()));
+        EXPECT_EQ("invalid", Result(String("7").ToUInt()));
+        EXPECT_EQ("12", Result(String("12").ToInt()));
+    }
+    {
+        DecimalSeparatorScope scope(',');
+        EXPECT_EQ("-12", Result(String(" -12 ").ToInt()));
+        EXPECT_EQ("invalid", Result(String("1,2").ToInt()));
+    }
+}
+
 class StringToUInt : public testing::TestWithParam<ParseCase>
 {
 };

@@ -37,8 +37,14 @@ public:
     }
 
     void AddRef() { m_uRefs.fetch_add(1, std::memory_order_relaxed); }
-    // True when the caller held the last reference (and must destroy the buffer).
-    bool ReleaseRef() { return m_uRefs.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    // True when the caller held the last reference (and must destroy the buffer). A sole holder skips
+    // the atomic write: no other thread can take a reference from a String that only it holds.
+    bool ReleaseRef()
+    {
+        if (m_uRefs.load(std::memory_order_acquire) == 1)
+            return true;
+        return m_uRefs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    }
     // Acquire pairs with the release of other holders, so their reads finished before we write.
     bool IsUnique() const { return m_uRefs.load(std::memory_order_acquire) == 1; }
 

@@ -32,14 +32,14 @@ std::string Format32(uint32_t magnitude, bool negative, int base, const checked_
         reversed[count++] = kDigits[magnitude % static_cast<uint32_t>(base)];
         magnitude /= static_cast<uint32_t>(base);
     } while (magnitude != 0);
-    std::string digits;
-    const size_t padded = width.IsValid() && width.GetValue() > count ? width.GetValue() : count;
-    digits.reserve(padded + 1);
+    const size_t padding = width.IsValid() && width.GetValue() > count ? width.GetValue() - count : 0;
+    std::string digits((negative ? 1 : 0) + padding + count, '0');
+    char* out = &digits[0];
     if (negative)
-        digits += '-';
-    digits.append(padded - count, '0');
+        *out++ = '-';
+    out += padding;
     while (count != 0)
-        digits += reversed[--count];
+        *out++ = reversed[--count];
     return digits;
 }
 
@@ -143,14 +143,19 @@ String String::FillPlaceholder(const char* argument, uint32_t argumentLength) co
     const char* bytes = m_pBuffer->Data();
     uint32_t position = length;
     char lowest = 0;
-    for (uint32_t i = 0; i + 1 < length; ++i)
+    // A placeholder starts at a percent sign before the last byte.
+    const char* const last = bytes + length - 1;
+    for (const char* p = bytes; p < last; ++p)
     {
-        if (!IsPlaceholderAt(bytes, i))
+        p = static_cast<const char*>(std::memchr(p, '%', static_cast<size_t>(last - p)));
+        if (p == nullptr)
+            break;
+        const char digit = p[1];
+        if (digit < '0' || digit > '9')
             continue;
-        const char digit = bytes[i + 1];
         if (position == length || digit < lowest)
         {
-            position = i;
+            position = static_cast<uint32_t>(p - bytes);
             lowest = digit;
             if (digit == '0')
                 break;

@@ -99,15 +99,40 @@ ParsedInteger ParseMagnitude(const String& normalized, int base, bool allowMinus
     return r;
 }
 
+// Eight ASCII digits read at once (bytes in little-endian order): each byte within '0' to '9'.
+bool AreEightDigits(uint64_t chunk)
+{
+    return (chunk & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull &&
+           ((chunk + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull;
+}
+
+// Their value: pairs, then quads, then the eight, each step one multiplication.
+uint32_t EightDigitsValue(uint64_t chunk)
+{
+    chunk -= 0x3030303030303030ull;
+    chunk = chunk * 10 + (chunk >> 8);
+    chunk = ((chunk & 0x000000FF000000FFull) * 0x000F424000000064ull +
+             ((chunk >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull) >> 32;
+    return static_cast<uint32_t>(chunk);
+}
+
 // std::from_chars in base 10 on NUL-terminated bytes, for the texts of every layout file and readout:
 // nineteen digits cannot overflow 64 bits, so only the digits beyond them are checked one by one.
 template <typename U>
-std::from_chars_result ReadDecimal(const char* p, U& magnitude)
+std::from_chars_result ReadDecimal(const char* p, const char* end, U& magnitude)
 {
     const char* const first = p;
     uint64_t value = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t chunk;
+    if (end - p >= 8 && (std::memcpy(&chunk, p, 8), AreEightDigits(chunk)))
+    {
+        value = EightDigitsValue(chunk);
+        p += 8;
+    }
+#endif
     unsigned int digit = 0;
-    for (int count = 0; count < 19 && (digit = static_cast<unsigned char>(*p) - unsigned('0')) < 10u; ++count)
+    while (p - first < 19 && (digit = static_cast<unsigned char>(*p) - unsigned('0')) < 10u)
     {
         value = value * 10u + digit;
         ++p;
@@ -145,8 +170,10 @@ enum class Quick
 // byte foreign to integers, a text those replacements would touch is no integer here, and whether the
 // decimal point would make it one is left to the full path.
 template <typename U>
-Quick ParseQuickly(const char* p, int base, bool allowMinus, bool& negative, U& magnitude)
+Quick ParseQuickly(const String& text, int base, bool allowMinus, bool& negative, U& magnitude)
 {
+    const char* p = text.c_str();
+    const char* const end = p + text.Length();
     const char separator = String::GetLocaleDecimalSeparator();
     if (!IsForeignToIntegers(static_cast<unsigned char>(separator)))
         return Quick::Undecided;
@@ -167,7 +194,7 @@ Quick ParseQuickly(const char* p, int base, bool allowMinus, bool& negative, U& 
         ++p;
     }
     const std::from_chars_result read =
-        base == 10 ? ReadDecimal(p, magnitude) : std::from_chars(p, p + std::strlen(p), magnitude, base);
+        base == 10 ? ReadDecimal(p, end, magnitude) : std::from_chars(p, p + std::strlen(p), magnitude, base);
     if (read.ec == std::errc::result_out_of_range)
         return Quick::Invalid;
     p = read.ptr;
@@ -192,7 +219,7 @@ checked_value<T> ParseUnsigned(const String& text, int base)
 {
     T quick = 0;
     bool negative = false;
-    switch (ParseQuickly<T>(text.c_str(), base, false, negative, quick))
+    switch (ParseQuickly<T>(text, base, false, negative, quick))
     {
     case Quick::Empty:
     case Quick::Invalid:
@@ -218,7 +245,7 @@ checked_value<T> ParseSigned(const String& text, int base)
     const unsigned long long limit = static_cast<unsigned long long>(std::numeric_limits<T>::max());
     U quick = 0;
     bool negative = false;
-    switch (ParseQuickly<U>(text.c_str(), base, true, negative, quick))
+    switch (ParseQuickly<U>(text, base, true, negative, quick))
     {
     case Quick::Empty:
         return T(0);

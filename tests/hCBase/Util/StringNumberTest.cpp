@@ -90,6 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"1.5", 10, "invalid"},
                     ParseCase{"1,5", 10, "invalid"},
                     ParseCase{"1,000", 10, "invalid"},
+                    // runs of eight digits and more, with leading zeros and a stop inside the run
+                    ParseCase{"12345678", 10, "12345678"},
+                    ParseCase{"-123456789 ", 10, "-123456789"},
+                    ParseCase{"1234567a9", 10, "invalid"},
+                    ParseCase{"12345678 9", 10, "invalid"},
+                    ParseCase{"0000000000000000000000002147483647", 10, "2147483647"},
+                    ParseCase{"-0000000000000000000000002147483649", 10, "invalid"},
+                    ParseCase{"99999999999999999999999", 10, "invalid"},
                     // full-width digits and minus signs read as ASCII
                     ParseCase{"\xEF\xBC\x91\xEF\xBC\x92", 10, "12"},
                     ParseCase{"\xE2\x88\x92\x35", 10, "-5"},

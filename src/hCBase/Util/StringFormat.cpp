@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -123,12 +121,6 @@ String FormatDouble(double value, int decimals, const checked_value<char>& forma
         text = text.Replace(',', separator);
     return text;
 }
-
-struct Placeholder
-{
-    uint32_t position;
-    char digit;
-};
 
 bool IsPlaceholderAt(const char* bytes, uint32_t i)
 {
@@ -275,51 +267,54 @@ String String::Args(std::initializer_list<String> arguments) const
         return result;
     }
 
-    // The placeholders of the format alone, in the order a chain of Arg calls would fill them: by
-    // digit, then from the left. Texts put in are never scanned, so a placeholder in an argument, or one
-    // that an argument would complete with a neighbouring byte, stays as it is.
+    // The placeholders of the format alone are filled, in the order a chain of Arg calls would fill
+    // them: by digit, then from the left. Texts put in are never scanned, so a placeholder in an
+    // argument, or one that an argument would complete with a neighbouring byte, stays as it is.
+    // Counting each digit's placeholders tells which argument the k-th placeholder of a digit takes.
     const uint32_t length = Length();
     const char* bytes = m_pBuffer->Data();
-    std::vector<Placeholder> placeholders;
+    uint32_t counts[10] = {};
     for (uint32_t i = 0; i + 1 < length; ++i)
     {
         if (IsPlaceholderAt(bytes, i))
-            placeholders.push_back(Placeholder{i, bytes[i + 1]});
+            ++counts[bytes[i + 1] - '0'];
     }
-    std::stable_sort(placeholders.begin(), placeholders.end(),
-                     [](const Placeholder& a, const Placeholder& b) { return a.digit < b.digit; });
-
-    // Each filled placeholder with its argument, in the order of the text; the rest are appended.
-    const String* argument = arguments.begin();
-    std::vector<std::pair<uint32_t, const String*>> fills;
-    size_t size = length;
-    for (const Placeholder& placeholder : placeholders)
+    size_t firstArgument[10];
+    size_t placeholders = 0;
+    for (int digit = 0; digit < 10; ++digit)
     {
-        if (argument == arguments.end())
-            break;
-        fills.emplace_back(placeholder.position, argument);
-        size += argument->Length();
-        size -= 2;
-        ++argument;
+        firstArgument[digit] = placeholders;
+        placeholders += counts[digit];
     }
-    for (const String* rest = argument; rest != arguments.end(); ++rest)
-        size += rest->Length();
-    if (fills.empty() && size == length)
+
+    const String* const argument = arguments.begin();
+    const size_t filledCount = std::min(placeholders, arguments.size());
+    size_t size = length - 2 * filledCount;
+    for (const String& text : arguments)
+        size += text.Length();
+    if (filledCount == 0 && size == length)
         return *this;
-    std::sort(fills.begin(), fills.end());
 
     Buffer* filled = Buffer::Allocate(size);
     char* out = filled->MutableData();
-    uint32_t copied = 0;
-    for (const auto& fill : fills)
+    uint32_t seen[10] = {};
+    for (uint32_t i = 0; i < length; ++i)
     {
-        out = std::copy(bytes + copied, bytes + fill.first, out);
-        out = std::copy_n(fill.second->c_str(), fill.second->Length(), out);
-        copied = fill.first + 2;
+        if (i + 1 < length && IsPlaceholderAt(bytes, i))
+        {
+            const int digit = bytes[i + 1] - '0';
+            const size_t index = firstArgument[digit] + seen[digit]++;
+            if (index < arguments.size())
+            {
+                out = std::copy_n(argument[index].c_str(), argument[index].Length(), out);
+                ++i;
+                continue;
+            }
+        }
+        *out++ = bytes[i];
     }
-    out = std::copy(bytes + copied, bytes + length, out);
-    for (; argument != arguments.end(); ++argument)
-        out = std::copy_n(argument->c_str(), argument->Length(), out);
+    for (size_t index = filledCount; index < arguments.size(); ++index)
+        out = std::copy_n(argument[index].c_str(), argument[index].Length(), out);
     return String(filled);
 }
 

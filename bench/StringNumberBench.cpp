@@ -67,9 +67,27 @@ void BM_ParsersAgree(benchmark::State& state)
 void BM_StringArg(benchmark::State& state)
 {
   const String format("Window %1 at %2");
+  char expected[64];
+  std::snprintf(expected, sizeof(expected), "Window %d at %s", 42, "top");
+  if (!(format.Arg(42).Arg(String("top")) == expected))
+    state.SkipWithError("String::Arg and snprintf disagree");
   for (auto _ : state)
   {
     String text = format.Arg(42).Arg(String("top"));
+    benchmark::DoNotOptimize(text.c_str());
+  }
+}
+
+// The one-pass form that texts from outside go through.
+void BM_StringArgs(benchmark::State& state)
+{
+  const String format("Window %1 at %2");
+  const String top("top");
+  if (!(format.Args({ String::FromNumber(42), top }) == "Window 42 at top"))
+    state.SkipWithError("String::Args gives another text");
+  for (auto _ : state)
+  {
+    String text = format.Args({ String::FromNumber(42), top });
     benchmark::DoNotOptimize(text.c_str());
   }
 }
@@ -90,4 +108,5 @@ BENCHMARK(BM_ParsersAgree)->Iterations(1);
 BENCHMARK(BM_StringToInt);
 BENCHMARK(BM_Strtol);
 BENCHMARK(BM_StringArg);
+BENCHMARK(BM_StringArgs);
 BENCHMARK(BM_Snprintf);

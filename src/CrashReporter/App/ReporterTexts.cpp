@@ -20,7 +20,7 @@ String BuildExplanationText(CrashReport* report)
   String text;
   const String host = report ? report->GetHostProgramDisplayName() : String();
   if (!host.IsEmpty())
-    text = String("The plugin %1 running in %2 has detected an error.").Arg(product).Arg(host);
+    text = String("The plugin %1 running in %2 has detected an error.").Args({ product, host });
   else
     text = String("%1 has detected an error.").Arg(product);
   return text + String("  This could be caused by %1 or other software currently in use.  Please submit this "

@@ -144,7 +144,7 @@ String Translator::Translate(const String& text, const String& context) const
   const std::vector<String>& entry = found->second;
   if (m_languageIndex >= entry.size())
   {
-    String("No translation for: '%1' in language '%2'").Arg(key).Arg(GetLanguageCode(m_languageIndex));
+    String("No translation for: '%1' in language '%2'").Args({ key, GetLanguageCode(m_languageIndex) });
     return text;
   }
   String translation = entry[m_languageIndex];

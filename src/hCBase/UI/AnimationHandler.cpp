@@ -367,8 +367,36 @@ unsigned int AnimationHandler::GetFreeId() const
   return candidate;
 }
 
-bool AnimationHandler::Step(Animation& animation, float t)
+bool AnimationHandler::IsCurrent(unsigned int id, uint64_t serial) const
 {
+  auto entry = m_animations.find(id);
+  return entry != m_animations.end() && entry->second.serial == serial;
+}
+
+bool AnimationHandler::Step(unsigned int id, uint64_t serial, float t)
+{
+  // Every setter below runs the window's hooks, and a hook may cancel or restart this very animation:
+  // the step works on a copy of the record (its completion left behind), and after each setter it goes on
+  // only while the record it copied is still the one under its identifier.
+  const Animation* record = &m_animations.at(id);
+  Animation animation;
+  animation.window = record->window;
+  animation.animatesAlpha = record->animatesAlpha;
+  animation.animatesRect = record->animatesRect;
+  animation.animatesText = record->animatesText;
+  animation.animatesMultiText = record->animatesMultiText;
+  animation.animatesValue = record->animatesValue;
+  animation.alsoOpacity = record->alsoOpacity;
+  animation.fromAlpha = record->fromAlpha;
+  animation.toAlpha = record->toAlpha;
+  animation.fromRect = record->fromRect;
+  animation.toRect = record->toRect;
+  animation.fromText = record->fromText;
+  animation.toText = record->toText;
+  animation.fromValue = record->fromValue;
+  animation.toValue = record->toValue;
+  record = nullptr;
+
   Window* window = animation.window;
   if (animation.animatesAlpha && window)
   {
@@ -376,8 +404,14 @@ bool AnimationHandler::Step(Animation& animation, float t)
     if (animation.fromAlpha != animation.toAlpha)
       alpha = static_cast<uint8_t>(Interpolate(animation.fromAlpha.GetValue(), animation.toAlpha.GetValue(), t));
     window->SetAlpha(alpha);
+    if (!IsCurrent(id, serial))
+      return true;
     if (animation.alsoOpacity)
+    {
       window->SetOpacity(alpha);
+      if (!IsCurrent(id, serial))
+        return true;
+    }
   }
   if (animation.animatesRect && window)
   {
@@ -388,6 +422,8 @@ bool AnimationHandler::Step(Animation& animation, float t)
     const int top = Interpolate(from.top, to.top, t);
     const int bottom = Interpolate(from.bottom, to.bottom, t);
     window->SetRect(left, top, right - left + 1, bottom - top + 1);
+    if (!IsCurrent(id, serial))
+      return true;
   }
   if (animation.animatesText || animation.animatesMultiText)
   {
@@ -398,6 +434,8 @@ bool AnimationHandler::Step(Animation& animation, float t)
     const int n = Interpolate(static_cast<int>(animation.fromText.Length()),
                               static_cast<int>(animation.toText.Length()), t);
     ApplyText(animation, animation.toText.Left(static_cast<uint32_t>(n < 0 ? 0 : n)));
+    if (!IsCurrent(id, serial))
+      return true;
   }
   if (animation.animatesValue && window)
   {
@@ -428,15 +466,15 @@ void AnimationHandler::Tick()
     auto entry = m_animations.find(noted.first);
     if (entry == m_animations.end() || entry->second.serial != noted.second)
       continue;
-    Animation& animation = entry->second;
+    const Animation& animation = entry->second;
     if (animation.waitFor.IsValid())
       continue;
     const uint32_t elapsed = now - animation.start;
     const uint32_t duration = static_cast<uint32_t>(animation.duration);
     const float t = elapsed < duration ? static_cast<float>(elapsed) / static_cast<float>(animation.duration) : 1.0f;
     // A text animation whose window is gone or is no text takes no step, but still ends when its time
-    // is up.
-    Step(animation, t);
+    // is up. The step may free the record: nothing of it is read after this call.
+    Step(noted.first, noted.second, t);
     if (elapsed >= duration)
       finished.push_back(noted);
   }

@@ -115,8 +115,10 @@ private:
   unsigned int Start(Animation& animation, int durationMs, bool force);
   static void ApplyEnd(Animation& animation);
   static void ApplyStart(Animation& animation);
-  // One step at t; false when the step had to be skipped (a text animation without its text window).
-  bool Step(Animation& animation, float t);
+  bool IsCurrent(unsigned int id, uint64_t serial) const;
+  // One step at t of the record under id, which must have that serial; false when the step had to be
+  // skipped (a text animation without its text window).
+  bool Step(unsigned int id, uint64_t serial, float t);
 
   AnimationMap m_animations;
   uint64_t m_uNextSerial = 0;

@@ -145,13 +145,14 @@ void UpdaterThread::ParseLine(const String& rawLine, const std::vector<String>& 
     if (product != fields[0])
       continue;
     const String installedText =
-      m_pPreferences->GetString(String("%1/%2/CurrentVersion").Arg("InstalledProducts").Arg(product), "");
+      m_pPreferences->GetString(String("%1/%2/CurrentVersion").Args({ "InstalledProducts", product }), "");
     const String newText = fields[1];
     const checked_value<float> installedVersion = installedText.ToFloat();
     const checked_value<float> newVersion = newText.ToFloat();
     if (!installedVersion.IsValid() || !newVersion.IsValid())
     {
-      SetResult(false, String("Incorrectly formatted version for %1 %2 %3").Arg(product).Arg(installedText).Arg(newText));
+      SetResult(false,
+                String("Incorrectly formatted version for %1 %2 %3").Args({ product, installedText, newText }));
       continue;
     }
     if (!(newVersion.GetValue() > installedVersion.GetValue()))

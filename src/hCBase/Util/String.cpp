@@ -45,7 +45,7 @@ bool CopyTerminated(const From* units, std::vector<To>& out)
 String::String(const char* text) : m_pBuffer(nullptr)
 {
     if (text)
-        m_pBuffer = new Buffer(std::string(text));
+        m_pBuffer = Buffer::Create(std::string_view(text));
 }
 
 String::String(const char* bytes, uint32_t maxLength) : m_pBuffer(nullptr)
@@ -54,7 +54,7 @@ String::String(const char* bytes, uint32_t maxLength) : m_pBuffer(nullptr)
         return;
     const void* zero = std::memchr(bytes, 0, maxLength);
     const size_t length = zero ? static_cast<const char*>(zero) - bytes : maxLength;
-    m_pBuffer = new Buffer(std::string(bytes, length));
+    m_pBuffer = Buffer::Create(std::string_view(bytes, length));
 }
 
 String::String(const char* bytes, int maxLength) : String(bytes, static_cast<uint32_t>(maxLength)) {}
@@ -98,7 +98,7 @@ String::String(const uint16_t* units, int encoding) : m_pBuffer(nullptr)
             return;
         utf8.swap(macRoman);
     }
-    m_pBuffer = new Buffer(std::move(utf8));
+    m_pBuffer = Buffer::Create(utf8);
 }
 
 String::String(const uint32_t* codePoints) : m_pBuffer(nullptr)
@@ -117,7 +117,7 @@ String::String(const uint32_t* codePoints) : m_pBuffer(nullptr)
     std::string utf8;
     if (!Util::Utf::Utf32ToUtf8(values.data(), length, utf8))
         return;
-    m_pBuffer = new Buffer(std::move(utf8));
+    m_pBuffer = Buffer::Create(utf8);
 }
 
 String::String(const String& other) : m_pBuffer(other.m_pBuffer)
@@ -139,7 +139,7 @@ String::~String()
 void String::Release()
 {
     if (m_pBuffer && m_pBuffer->ReleaseRef())
-        delete m_pBuffer;
+        Buffer::Destroy(m_pBuffer);
     m_pBuffer = nullptr;
 }
 
@@ -173,7 +173,7 @@ String& String::operator=(const char* text)
 
 String String::FromBytes(const char* bytes, size_t length)
 {
-    return String(new Buffer(std::string(bytes, length)));
+    return String(Buffer::Create(std::string_view(bytes, length)));
 }
 
 String String::FromPlatform(const char* utf8)
@@ -196,17 +196,17 @@ String String::TakePlatform(char* utf8)
 
 uint32_t String::Length() const
 {
-    return m_pBuffer ? static_cast<uint32_t>(m_pBuffer->Bytes().size()) : 0;
+    return m_pBuffer ? m_pBuffer->Size() : 0;
 }
 
 const char* String::c_str() const
 {
-    return m_pBuffer ? m_pBuffer->Bytes().c_str() : kEmptyText;
+    return m_pBuffer ? m_pBuffer->Data() : kEmptyText;
 }
 
 char String::At(uint32_t index) const
 {
-    return index < Length() ? m_pBuffer->Bytes()[index] : 0;
+    return index < Length() ? m_pBuffer->Data()[index] : 0;
 }
 
 String::UnicodeArray String::Unicode(int encoding) const
@@ -246,16 +246,16 @@ String String::EOL()
 char* String::MakeWritable(uint32_t index)
 {
     if (!m_pBuffer)
-        m_pBuffer = new Buffer(std::string());
+        m_pBuffer = Buffer::Create(std::string_view());
     const bool grow = index >= m_pBuffer->Bytes().size();
     if (!m_pBuffer->IsUnique() || grow)
     {
-        std::string bytes = m_pBuffer->Bytes();
+        std::string bytes(m_pBuffer->Bytes());
         if (grow)
             bytes.resize(size_t(index) + 1, '\0');
-        Buffer* own = new Buffer(std::move(bytes));
+        Buffer* own = Buffer::Create(bytes);
         Release();
         m_pBuffer = own;
     }
-    return &m_pBuffer->Bytes()[0];
+    return m_pBuffer->MutableData();
 }

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The one text type of the system: UTF-8 bytes in a shared, reference-counted buffer. Copies share
@@ -122,6 +124,11 @@ public:
     String Arg(float value, int decimals = -1, checked_value<char> format = checked_value<char>()) const;
     String Arg(double value, int decimals = -1, checked_value<char> format = checked_value<char>()) const;
     String Arg(long double value, int decimals = -1, checked_value<char> format = checked_value<char>()) const;
+    // Fills the format's placeholders with all the arguments in one pass, in the order a chain of Arg
+    // calls would (the first argument takes the first occurrence of the lowest-numbered placeholder,
+    // and so on); arguments beyond the placeholders are appended. The texts put in are never scanned
+    // again, so an argument holding "%2" or "100%" stays as it is: use it for texts from outside.
+    String Args(std::initializer_list<String> arguments) const;
 
     // Number texts: digits "0-9A-Z", bases 2 to 36 (another base gives decimal), width pads with
     // "0" after the sign. The int forms are signed in every base.
@@ -225,6 +232,9 @@ private:
 
     explicit String(Buffer* buffer) : m_pBuffer(buffer) {}
     static String FromBytes(const char* bytes, size_t length);
+    // Arg on a format that is not empty: the argument's bytes in place of the lowest placeholder.
+    String FillPlaceholder(const char* argument, uint32_t argumentLength) const;
+    String ArgText(const std::string& text) const;
     void Release();
 
     Buffer* m_pBuffer;

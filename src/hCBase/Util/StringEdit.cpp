@@ -193,9 +193,9 @@ void String::Append(const String& other)
         *this = other;
         return;
     }
-    std::string joined = m_pBuffer->Bytes();
+    std::string joined(m_pBuffer->Bytes());
     joined += other.m_pBuffer->Bytes();
-    *this = String(new Buffer(std::move(joined)));
+    *this = String(Buffer::Create(joined));
 }
 
 void String::Append(char c)
@@ -260,10 +260,10 @@ void String::Remove(uint32_t position, checked_value<unsigned int> count)
     const uint32_t length = Length();
     if (position >= length || (count.IsValid() && count.GetValue() == 0))
         return;
-    std::string bytes = m_pBuffer->Bytes();
+    std::string bytes(m_pBuffer->Bytes());
     const uint32_t available = length - position;
     bytes.erase(position, count.IsValid() && count.GetValue() < available ? count.GetValue() : available);
-    *this = String(new Buffer(std::move(bytes)));
+    *this = String(Buffer::Create(bytes));
 }
 
 void String::Truncate(uint32_t n)
@@ -274,7 +274,7 @@ void String::Truncate(uint32_t n)
 
 void String::Resize(uint32_t n, bool utf8)
 {
-    std::string bytes = IsNull() ? std::string() : m_pBuffer->Bytes();
+    std::string bytes = IsNull() ? std::string() : std::string(m_pBuffer->Bytes());
     bytes.resize(n, '\0');
     if (utf8 && n > 0 && static_cast<unsigned char>(bytes[n - 1]) >= 0x80)
     {
@@ -293,7 +293,7 @@ void String::Resize(uint32_t n, bool utf8)
                 std::memset(&bytes[lead], 0, n - lead);
         }
     }
-    *this = String(new Buffer(std::move(bytes)));
+    *this = String(Buffer::Create(bytes));
 }
 
 String String::Replace(const String& from, const String& to) const
@@ -304,8 +304,8 @@ String String::Replace(const String& from, const String& to) const
         return String("");
     if (from.IsEmpty())
         return *this;
-    const std::string& text = m_pBuffer->Bytes();
-    const std::string& pattern = from.m_pBuffer->Bytes();
+    const std::string_view text = m_pBuffer->Bytes();
+    const std::string_view pattern = from.m_pBuffer->Bytes();
     const char* replacement = to.IsNull() ? "" : to.m_pBuffer->Bytes().data();
     std::string result;
     size_t position = 0;
@@ -321,7 +321,7 @@ String String::Replace(const String& from, const String& to) const
     }
     if (result.empty())
         return String();
-    return String(new Buffer(std::move(result)));
+    return String(Buffer::Create(result));
 }
 
 String String::Replace(char from, char to) const
@@ -341,20 +341,20 @@ String String::ToLower() const
 {
     if (IsNull())
         return String();
-    std::string bytes = m_pBuffer->Bytes();
+    std::string bytes(m_pBuffer->Bytes());
     for (char& c : bytes)
         c = static_cast<char>(ToLowerAscii(static_cast<unsigned char>(c)));
-    return String(new Buffer(std::move(bytes)));
+    return String(Buffer::Create(bytes));
 }
 
 String String::ToUpper() const
 {
     if (IsNull())
         return String();
-    std::string bytes = m_pBuffer->Bytes();
+    std::string bytes(m_pBuffer->Bytes());
     for (char& c : bytes)
         c = static_cast<char>(ToUpperAscii(static_cast<unsigned char>(c)));
-    return String(new Buffer(std::move(bytes)));
+    return String(Buffer::Create(bytes));
 }
 
 String String::Trimmed() const
@@ -362,7 +362,7 @@ String String::Trimmed() const
     const uint32_t length = Length();
     if (length == 0)
         return *this;
-    const std::string& bytes = m_pBuffer->Bytes();
+    const std::string_view bytes = m_pBuffer->Bytes();
     if (!IsWhiteSpace(bytes[0]) && !IsWhiteSpace(bytes[length - 1]))
         return *this;
     uint32_t first = 0;
@@ -381,7 +381,7 @@ String String::Simplified() const
     const uint32_t length = Length();
     if (length == 0)
         return *this;
-    const std::string& bytes = m_pBuffer->Bytes();
+    const std::string_view bytes = m_pBuffer->Bytes();
     std::string written;
     written.reserve(length);
     uint32_t i = 0;
@@ -400,7 +400,7 @@ String String::Simplified() const
     }
     if (!written.empty() && written.back() == ' ')
         written.pop_back();
-    String result(new Buffer(written));
+    String result(Buffer::Create(written));
     if (written.size() < length)
         result.Resize(static_cast<uint32_t>(written.size()), true);
     return result;

@@ -2,49 +2,58 @@
 
 #include "Util/StringBuffer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
 const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+// Number texts are built as std::string: they fit its inline storage, so a number put into a format
+// costs no allocation of its own.
 void PadWithZeros(std::string& digits, const checked_value<unsigned int>& width)
 {
     if (width.IsValid() && digits.size() < width.GetValue())
         digits.insert(0, width.GetValue() - digits.size(), '0');
 }
 
-String Format32(uint32_t magnitude, bool negative, int base, const checked_value<unsigned int>& width)
+std::string Format32(uint32_t magnitude, bool negative, int base, const checked_value<unsigned int>& width)
 {
     if (base < 2 || base > 36)
         base = 10;
-    std::string digits;
+    char reversed[32];
+    size_t count = 0;
     do
     {
-        digits += kDigits[magnitude % static_cast<uint32_t>(base)];
+        reversed[count++] = kDigits[magnitude % static_cast<uint32_t>(base)];
         magnitude /= static_cast<uint32_t>(base);
     } while (magnitude != 0);
-    digits.assign(digits.rbegin(), digits.rend());
-    PadWithZeros(digits, width);
+    const size_t padding = width.IsValid() && width.GetValue() > count ? width.GetValue() - count : 0;
+    std::string digits((negative ? 1 : 0) + padding + count, '0');
+    char* out = &digits[0];
     if (negative)
-        digits.insert(0, 1, '-');
-    return String(digits.c_str());
+        *out++ = '-';
+    out += padding;
+    while (count != 0)
+        *out++ = reversed[--count];
+    return digits;
 }
 
-String FormatSigned32(int value, int base, const checked_value<unsigned int>& width)
+std::string FormatSigned32(int value, int base, const checked_value<unsigned int>& width)
 {
     // The magnitude is taken in unsigned arithmetic, so the smallest int needs no special case.
     const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     return Format32(magnitude, value < 0, base, width);
 }
 
-String FormatUnsigned32(unsigned int value, int base, const checked_value<unsigned int>& width)
+std::string FormatUnsigned32(unsigned int value, int base, const checked_value<unsigned int>& width)
 {
     return Format32(value, false, base, width);
 }
 
-String Format64(std::string text, const checked_value<unsigned int>& width)
+std::string Format64(std::string text, const checked_value<unsigned int>& width)
 {
     if (width.IsValid())
     {
@@ -55,10 +64,10 @@ String Format64(std::string text, const checked_value<unsigned int>& width)
         if (negative)
             text.insert(0, 1, '-');
     }
-    return String(text.c_str());
+    return text;
 }
 
-String FormatSigned64(long long value, int base, const checked_value<unsigned int>& width)
+std::string FormatSigned64(long long value, int base, const checked_value<unsigned int>& width)
 {
     char buffer[4096];
     if (base == 16)
@@ -68,7 +77,7 @@ String FormatSigned64(long long value, int base, const checked_value<unsigned in
     return Format64(buffer, width);
 }
 
-String FormatUnsigned64(unsigned long long value, int base, const checked_value<unsigned int>& width)
+std::string FormatUnsigned64(unsigned long long value, int base, const checked_value<unsigned int>& width)
 {
     char buffer[4096];
     std::snprintf(buffer, sizeof(buffer), base == 16 ? "%llX" : "%llu", value);
@@ -113,66 +122,94 @@ String FormatDouble(double value, int decimals, const checked_value<char>& forma
     return text;
 }
 
+bool IsPlaceholderAt(const char* bytes, uint32_t i)
+{
+    return bytes[i] == '%' && bytes[i + 1] >= '0' && bytes[i + 1] <= '9';
+}
+
 } // namespace
 
-String String::Arg(const String& argument) const
+String String::FillPlaceholder(const char* argument, uint32_t argumentLength) const
 {
     const uint32_t length = Length();
-    if (length == 0)
-    {
-        String result = *this;
-        result.Append(argument);
-        return result;
-    }
-
-    const char* bytes = m_pBuffer->Bytes().data();
-    checked_value<unsigned int> position;
+    const char* bytes = m_pBuffer->Data();
+    uint32_t position = length;
     char lowest = 0;
-    for (uint32_t i = 0; i + 1 < length; ++i)
+    // A placeholder starts at a percent sign before the last byte.
+    const char* const last = bytes + length - 1;
+    for (const char* p = bytes; p < last; ++p)
     {
-        const char digit = bytes[i + 1];
-        if (bytes[i] != '%' || digit < '0' || digit > '9')
+        p = static_cast<const char*>(std::memchr(p, '%', static_cast<size_t>(last - p)));
+        if (p == nullptr)
+            break;
+        const char digit = p[1];
+        if (digit < '0' || digit > '9')
             continue;
-        if (!position.IsValid() || digit < lowest)
+        if (position == length || digit < lowest)
         {
-            position = i;
+            position = static_cast<uint32_t>(p - bytes);
             lowest = digit;
+            if (digit == '0')
+                break;
         }
     }
 
-    if (!position.IsValid())
+    // Without a placeholder the argument is appended; an empty one leaves the format as it is.
+    const bool found = position != length;
+    if (!found && argumentLength == 0)
+        return *this;
+    const uint32_t head = found ? position : length;
+    const uint32_t tail = found ? length - head - 2 : 0;
+    Buffer* filled = Buffer::Allocate(size_t(head) + argumentLength + tail);
+    char* out = filled->MutableData();
+    std::memcpy(out, bytes, head);
+    std::memcpy(out + head, argument, argumentLength);
+    std::memcpy(out + head + argumentLength, bytes + length - tail, tail);
+    return String(filled);
+}
+
+String String::ArgText(const std::string& text) const
+{
+    if (IsEmpty())
+        return text.empty() ? *this : FromBytes(text.data(), text.size());
+    return FillPlaceholder(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+String String::Arg(const String& argument) const
+{
+    if (IsEmpty())
     {
         String result = *this;
         result.Append(argument);
         return result;
     }
-    const uint32_t p = position.GetValue();
-    std::string filled(bytes, p);
-    filled.append(argument.IsNull() ? "" : argument.m_pBuffer->Bytes().data(), argument.Length());
-    filled.append(bytes + p + 2, length - p - 2);
-    return FromBytes(filled.data(), filled.size());
+    return FillPlaceholder(argument.IsNull() ? "" : argument.m_pBuffer->Data(), argument.Length());
 }
 
 String String::Arg(const char* argument) const
 {
-    return Arg(String(argument));
+    if (IsEmpty() || argument == nullptr)
+        return Arg(String(argument));
+    return FillPlaceholder(argument, static_cast<uint32_t>(std::strlen(argument)));
 }
 
 String String::Arg(char argument) const
 {
-    return Arg(FromBytes(&argument, 1));
+    if (IsEmpty())
+        return FromBytes(&argument, 1);
+    return FillPlaceholder(&argument, 1);
 }
 
 String String::Arg(int value, int base, checked_value<unsigned int> width) const
 {
     if (base == 16)
-        return Arg(FormatUnsigned32(static_cast<unsigned int>(value), base, width));
-    return Arg(FormatSigned32(value, base, width));
+        return ArgText(FormatUnsigned32(static_cast<unsigned int>(value), base, width));
+    return ArgText(FormatSigned32(value, base, width));
 }
 
 String String::Arg(unsigned int value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatUnsigned32(value, base, width));
+    return ArgText(FormatUnsigned32(value, base, width));
 }
 
 String String::Arg(long value, int base, checked_value<unsigned int> width) const
@@ -187,22 +224,22 @@ String String::Arg(unsigned long value, int base, checked_value<unsigned int> wi
 
 String String::Arg(short value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatSigned32(value, base, width));
+    return ArgText(FormatSigned32(value, base, width));
 }
 
 String String::Arg(unsigned short value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatSigned32(value, base, width));
+    return ArgText(FormatSigned32(value, base, width));
 }
 
 String String::Arg(long long value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatSigned64(value, base, width));
+    return ArgText(FormatSigned64(value, base, width));
 }
 
 String String::Arg(unsigned long long value, int base, checked_value<unsigned int> width) const
 {
-    return Arg(FormatUnsigned64(value, base, width));
+    return ArgText(FormatUnsigned64(value, base, width));
 }
 
 String String::Arg(float value, int decimals, checked_value<char> format) const
@@ -220,34 +257,101 @@ String String::Arg(long double value, int decimals, checked_value<char> format) 
     return Arg(FormatDouble(static_cast<double>(value), decimals, format));
 }
 
+String String::Args(std::initializer_list<String> arguments) const
+{
+    if (IsEmpty())
+    {
+        String result = *this;
+        for (const String& argument : arguments)
+            result.Append(argument);
+        return result;
+    }
+
+    // The placeholders of the format alone are filled, in the order a chain of Arg calls would fill
+    // them: by digit, then from the left. Texts put in are never scanned, so a placeholder in an
+    // argument, or one that an argument would complete with a neighbouring byte, stays as it is.
+    // Counting each digit's placeholders tells which argument the k-th placeholder of a digit takes.
+    const uint32_t length = Length();
+    const char* bytes = m_pBuffer->Data();
+    uint32_t counts[10] = {};
+    for (uint32_t i = 0; i + 1 < length; ++i)
+    {
+        if (IsPlaceholderAt(bytes, i))
+            ++counts[bytes[i + 1] - '0'];
+    }
+    size_t firstArgument[10];
+    size_t placeholders = 0;
+    for (int digit = 0; digit < 10; ++digit)
+    {
+        firstArgument[digit] = placeholders;
+        placeholders += counts[digit];
+    }
+
+    const String* const argument = arguments.begin();
+    const size_t filledCount = std::min(placeholders, arguments.size());
+    size_t size = length - 2 * filledCount;
+    for (const String& text : arguments)
+        size += text.Length();
+    if (filledCount == 0 && size == length)
+        return *this;
+
+    Buffer* filled = Buffer::Allocate(size);
+    char* out = filled->MutableData();
+    uint32_t seen[10] = {};
+    for (uint32_t i = 0; i < length; ++i)
+    {
+        if (i + 1 < length && IsPlaceholderAt(bytes, i))
+        {
+            const int digit = bytes[i + 1] - '0';
+            const size_t index = firstArgument[digit] + seen[digit]++;
+            if (index < arguments.size())
+            {
+                out = std::copy_n(argument[index].c_str(), argument[index].Length(), out);
+                ++i;
+                continue;
+            }
+        }
+        *out++ = bytes[i];
+    }
+    for (size_t index = filledCount; index < arguments.size(); ++index)
+        out = std::copy_n(argument[index].c_str(), argument[index].Length(), out);
+    return String(filled);
+}
+
 String String::FromNumber(int value, int base, checked_value<unsigned int> width)
 {
-    return FormatSigned32(value, base, width);
+    const std::string text = FormatSigned32(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(unsigned int value, int base, checked_value<unsigned int> width)
 {
-    return FormatUnsigned32(value, base, width);
+    const std::string text = FormatUnsigned32(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(long value, int base, checked_value<unsigned int> width)
 {
-    return FormatSigned64(value, base, width);
+    const std::string text = FormatSigned64(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(unsigned long value, int base, checked_value<unsigned int> width)
 {
-    return FormatUnsigned64(value, base, width);
+    const std::string text = FormatUnsigned64(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(long long value, int base, checked_value<unsigned int> width)
 {
-    return FormatSigned64(value, base, width);
+    const std::string text = FormatSigned64(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(unsigned long long value, int base, checked_value<unsigned int> width)
 {
-    return FormatUnsigned64(value, base, width);
+    const std::string text = FormatUnsigned64(value, base, width);
+    return FromBytes(text.data(), text.size());
 }
 
 String String::FromNumber(float value, int decimals, checked_value<char> format)

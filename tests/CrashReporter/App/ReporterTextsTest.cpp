@@ -45,6 +45,37 @@ TEST(ReporterTextsTest, ExplanationNamesProductAndHostProgram)
   EXPECT_EQ(std::string(UI::BuildExplanationText(nullptr).c_str()), "unknown has detected an error." + Tail("unknown"));
 }
 
+TEST(ReporterTextsTest, PercentSignsInTheReportsTextsAreShownAsTheyAre)
+{
+  struct Case
+  {
+    std::string m_product;
+    std::string m_host;
+  };
+  const Case cases[] = {
+    { "A %2 B", "H" }, { "%1", "%2" }, { "%2", "%1" }, { "100%", "%%" }, { "%%1", "50%2" }, { "P", "%1 and %2" },
+  };
+  for (const Case& c : cases)
+  {
+    std::unique_ptr<CrashReport> report =
+      hc::test::MakeReport({ { "BreakpadProductDisplay", c.m_product }, { "HostProgramDisplayName", c.m_host } });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(std::string(UI::BuildExplanationText(report.get()).c_str()),
+              "The plugin " + c.m_product + " running in " + c.m_host + " has detected an error." +
+                Tail(c.m_product))
+      << c.m_product << " / " << c.m_host;
+  }
+  const char* const messages[] = { "%1", "%2 of 100%", "%%" };
+  for (const char* message : messages)
+  {
+    EXPECT_EQ(std::string(UI::BuildResultsText(String(), message).c_str()),
+              "There was an error posting the crash report.  " + std::string(message) +
+                "\n\nThe crash dump file is in your crash reports folder.");
+    EXPECT_EQ(std::string(UI::BuildResultsText(message, String()).c_str()),
+              "The crash report was posted successfully.\n\nThe server ID for this crash is " + std::string(message) + ".");
+  }
+}
+
 TEST(ReporterTextsTest, ResultsTextShowsTheIdOrTheError)
 {
   EXPECT_STREQ(UI::BuildResultsText("abc-123", String()).c_str(),

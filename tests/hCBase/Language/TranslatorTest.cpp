@@ -125,6 +125,11 @@ TEST(TranslatorTest, ParsingRules)
       "Save", "", "Sichern" },
     { "an unknown code stops parsing", "en: Save\npt: Salvar\nde: Sichern\n", "de", "Save", "", "" },
     { "a context after the last bar", "en: A|B|ctx\nde: X\n", "de", "A|B", "ctx", "X" },
+    // Found by fuzzing: any text may be a key, control bytes included.
+    { "an entry without a German line gives the empty text", "en: \x01 never a key \x02", "de",
+      "\x01 never a key \x02", "", "" },
+    { "the same entry gives English its own text", "en: \x01 never a key \x02", "en", "\x01 never a key \x02", "",
+      "\x01 never a key \x02" },
   };
   for (const Case& c : cases)
   {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using hc::test::FrameworkScene;
 using UI::AnimationHandler;
 using UI::Rect;
@@ -299,6 +301,95 @@ TEST_F(AnimatorTest, AStepThatCancelsOtherAnimationsIsSafe)
   EXPECT_EQ(m_animator.GetAnimations().size(), 1u);
   TickAt(100);
   EXPECT_TRUE(m_animator.GetAnimations().empty());
+}
+
+// Windows whose change hooks end or replace the animation that is stepping them; the step must read
+// nothing of the freed record (run under ASan) and must not step a record that took its place.
+class HookWindow : public RectLog
+{
+public:
+  HookWindow(UI::Frame* frame, AnimationHandler& animator)
+    : RectLog(frame, "H")
+    , m_animator(animator)
+  {
+  }
+  void OnAlphaChanged() override
+  {
+    if (m_onAlpha && m_uAlpha == m_uFireAtAlpha)
+      FireOnce(m_onAlpha);
+  }
+  void OnRectChanged() override
+  {
+    RectLog::OnRectChanged();
+    if (m_onRect && m_rect == m_fireAtRect)
+      FireOnce(m_onRect);
+  }
+  static void FireOnce(std::function<void()>& hook)
+  {
+    const std::function<void()> once = std::move(hook);
+    hook = nullptr;
+    once();
+  }
+
+  AnimationHandler& m_animator;
+  uint8_t m_uFireAtAlpha = 0;
+  Rect m_fireAtRect;
+  std::function<void()> m_onAlpha;
+  std::function<void()> m_onRect;
+};
+
+TEST_F(AnimatorTest, AnAlphaHookCancellingItsGroupEndsTheCombinedStepThere)
+{
+  const AnimationHandler::Group group(5u);
+  HookWindow* window = new HookWindow(m_scene.GetFrame(), m_animator);
+  window->m_uFireAtAlpha = 128;
+  window->m_onAlpha = [&]() { m_animator.CancelGroup(group); };
+  int completions = 0;
+  m_animator.AnimateAlphaAndRect(group, window, 100, 0, 255, Rect(0, 9, 0, 9), Rect(20, 29, 0, 9), 0u,
+                                 AnimationHandler::Completion([&]() { ++completions; }));
+  TickAt(25);
+  EXPECT_EQ(window->m_rect, Rect(5, 14, 0, 9));
+  TickAt(50);
+  // The alpha of the step is set, the cancelled animation moves the window no further.
+  EXPECT_EQ(window->m_uAlpha, 128);
+  EXPECT_EQ(window->m_rect, Rect(5, 14, 0, 9));
+  EXPECT_FALSE(m_animator.HasAnimations(group));
+  TickAt(100);
+  EXPECT_EQ(window->m_rect, Rect(5, 14, 0, 9));
+  EXPECT_EQ(completions, 0);
+}
+
+TEST_F(AnimatorTest, ARectHookRestartingItsAnimationUnderTheFreedIdKeepsTheNewOne)
+{
+  const AnimationHandler::Group group(6u);
+  HookWindow* window = new HookWindow(m_scene.GetFrame(), m_animator);
+  unsigned int restarted = 0;
+  int firstCompletions = 0;
+  // On the last step of the first animation the hook cancels the group (a value animation with it) and
+  // starts a slide back, which takes the first one's identifier.
+  window->m_fireAtRect = Rect(20, 29, 0, 9);
+  window->m_onRect = [&]() {
+    m_animator.CancelGroup(group);
+    restarted = m_animator.AnimateRect(group, window, 100, Rect(20, 29, 0, 9), Rect(0, 9, 0, 9));
+  };
+  const unsigned int first =
+    m_animator.AnimateRect(group, window, 100, Rect(0, 9, 0, 9), Rect(20, 29, 0, 9), 0u,
+                           AnimationHandler::Completion([&]() { ++firstCompletions; }));
+  const unsigned int firstValue = m_animator.AnimateValue(group, window, 100, 0.0f, 1.0f);
+  window->m_values.clear();
+  TickAt(100);
+  EXPECT_EQ(restarted, first);
+  EXPECT_TRUE(m_animator.HasAnimation(restarted));
+  EXPECT_FALSE(m_animator.HasAnimation(firstValue));
+  EXPECT_EQ(firstCompletions, 0);
+  EXPECT_EQ(window->m_rect, Rect(20, 29, 0, 9));
+  EXPECT_TRUE(window->m_values.empty());
+
+  TickAt(150);
+  EXPECT_EQ(window->m_rect, Rect(10, 19, 0, 9));
+  TickAt(200);
+  EXPECT_EQ(window->m_rect, Rect(0, 9, 0, 9));
+  EXPECT_FALSE(m_animator.HasAnimations(group));
 }
 
 TEST_F(AnimatorTest, TicksCountForwardAcrossAClockWrap)

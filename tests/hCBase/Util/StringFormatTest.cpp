@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 // --- placeholders -----------------------------------------------------------------------------------
 
@@ -59,6 +60,65 @@ TEST(StringArg, ChainedCallsFillPlaceholdersInNumberOrder)
               Show(String("Can't free library: %1 (code %2)").Arg("libx").Arg(7)));
     // An argument holding a placeholder is filled by the next call.
     EXPECT_EQ("outer inner", Show(String("%1").Arg("outer %2").Arg("inner")));
+}
+
+TEST(StringArgs, FillsEveryPlaceholderInOnePassWithoutRescanningTheTexts)
+{
+    struct Case
+    {
+        const char* format;
+        std::vector<const char*> arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The order of a chain of Arg calls: lowest digit first, leftmost among equals.
+        {"%2 and %1", {"a", "b"}, "b and a"},
+        {"%1%1", {"x", "y"}, "xy"},
+        {"%9 %0 %3", {"z", "y", "x"}, "x z y"},
+        {"%3/%4", {"folder", "name.layout"}, "folder/name.layout"},
+        // Texts from outside keep their own percent signs.
+        {"The plugin %1 running in %2", {"A %2 B", "H"}, "The plugin A %2 B running in H"},
+        {"%1 in %2", {"%1", "%2"}, "%1 in %2"},
+        {"%1 in %2", {"%%", "100%"}, "%% in 100%"},
+        {"%1%2", {"100%", "2"}, "100%2"},
+        {"%1 %2 %3", {"%3", "%2", "%1"}, "%3 %2 %1"},
+        // Only the format's own placeholders count, and an emptied one does not join its neighbours.
+        {"%%1%2", {"", "2"}, "%2"},
+        {"%%12", {"v"}, "%v2"},
+        // Missing arguments leave placeholders, extra ones are appended.
+        {"%1 %2 %3", {"a"}, "a %2 %3"},
+        {"[%1]", {"a", "%1", "c"}, "[a]%1c"},
+        {"No placeholder", {"x", "y"}, "No placeholderxy"},
+        {"[%1]", {nullptr}, "[]"},
+        {"[%1]", {}, "[%1]"},
+        {nullptr, {"x", "%1"}, "x%1"},
+        {nullptr, {nullptr}, nullptr},
+        {"", {nullptr}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const String format(c.format);
+        String result;
+        switch (c.arguments.size())
+        {
+        case 0: result = format.Args({}); break;
+        case 1: result = format.Args({c.arguments[0]}); break;
+        case 2: result = format.Args({c.arguments[0], c.arguments[1]}); break;
+        default: result = format.Args({c.arguments[0], c.arguments[1], c.arguments[2]}); break;
+        }
+        EXPECT_EQ(Show(c.expected), Show(result)) << Show(c.format);
+    }
+}
+
+TEST(StringArgs, AgreesWithChainedArgWhenTheArgumentsHoldNoPercentSign)
+{
+    const char* const formats[] = {"%1 (%2): %3", "%3 %2 %1 %1", "a%1b%0c%1", "%2", "none", "%5%%4%3%"};
+    for (const char* text : formats)
+    {
+        const String format(text);
+        EXPECT_EQ(Show(format.Arg("x").Arg("yy").Arg("")), Show(format.Args({"x", "yy", ""}))) << text;
+        EXPECT_EQ(Show(format.Arg("x").Arg(7)), Show(format.Args({"x", String::FromNumber(7)}))) << text;
+    }
 }
 
 TEST(StringArg, CharAndZeroBytesInTheFormat)

@@ -90,6 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"1.5", 10, "invalid"},
                     ParseCase{"1,5", 10, "invalid"},
                     ParseCase{"1,000", 10, "invalid"},
+                    // runs of eight digits and more, with leading zeros and a stop inside the run
+                    ParseCase{"12345678", 10, "12345678"},
+                    ParseCase{"-123456789 ", 10, "-123456789"},
+                    ParseCase{"1234567a9", 10, "invalid"},
+                    ParseCase{"12345678 9", 10, "invalid"},
+                    ParseCase{"0000000000000000000000002147483647", 10, "2147483647"},
+                    ParseCase{"-0000000000000000000000002147483649", 10, "invalid"},
+                    ParseCase{"99999999999999999999999", 10, "invalid"},
                     // full-width digits and minus signs read as ASCII
                     ParseCase{"\xEF\xBC\x91\xEF\xBC\x92", 10, "12"},
                     ParseCase{"\xE2\x88\x92\x35", 10, "-5"},
@@ -100,6 +108,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"\xFF" "5", 10, "invalid"},
                     ParseCase{"5\xC0\x80", 10, "invalid"},
                     ParseCase{"\xED\xA0\x80", 10, "invalid"}));
+
+TEST(StringToInt, ReadsTheTextNormalisingGives)
+{
+    // Normalising cuts the text at its first zero byte (after trimming).
+    String cut("12 x");
+    cut.MakeWritable(3)[3] = 0;  // "12 \0"
+    EXPECT_EQ("12", Result(cut.ToInt()));
+    String blankThenZero(" \x01 5");
+    blankThenZero.MakeWritable(1)[1] = 0;  // " \0 5"
+    EXPECT_EQ("0", Result(blankThenZero.ToInt()));
+    EXPECT_EQ("invalid", Result(blankThenZero.ToUInt()));
+    // A user's separator that is a digit becomes the decimal point wherever it stands.
+    {
+        DecimalSeparatorScope scope('7');
+        EXPECT_EQ("invalid", Result(String("17").ToInt()));
+        EXPECT_EQ("invalid", Result(String("7").ToUInt()));
+        EXPECT_EQ("12", Result(String("12").ToInt()));
+    }
+    {
+        DecimalSeparatorScope scope(',');
+        EXPECT_EQ("-12", Result(String(" -12 ").ToInt()));
+        EXPECT_EQ("invalid", Result(String("1,2").ToInt()));
+    }
+}
 
 class StringToUInt : public testing::TestWithParam<ParseCase>
 {

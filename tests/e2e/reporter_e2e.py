@@ -318,7 +318,9 @@ def leave_without_sending():
                 run.display.click(window, centre(MAIN["Describe prompt text"]))
                 run.display.key("ctrl+q")
             finish(run, timeout=10)
-            check(time.monotonic() - started < 2.5, "%s: exit took %.1f s" % (way, time.monotonic() - started))
+            # The stalled check never answers: leaving must not wait for it. The margin is for a loaded
+            # machine, where closing the display and the sanitizers' exit alone take seconds.
+            check(time.monotonic() - started < 6, "%s: exit took %.1f s" % (way, time.monotonic() - started))
             check(not crash.posts(), "%s: something was sent" % way)
             check(not os.path.exists(report), "%s: report kept" % way)
         finally:

@@ -206,7 +206,9 @@ TEST(HttpTest, TimeOutCancelsAndReportsHttpTimeout)
   // A slow machine (or a sanitizer) may take the whole time-out to start the request; only an answer
   // given before the time-out passed tells anything.
   if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
+  {
     EXPECT_FALSE(doneAtOnce);
+  }
   ASSERT_TRUE(WaitDone(http));
   EXPECT_EQ("HTTP Timeout", Std(http.GetError()));
   EXPECT_TRUE(http.GetResponseData()->empty());

@@ -139,10 +139,22 @@ inline int LinearPosition(float value, const Positions& positions, float lo, flo
   return Round(p0 + (ToFloat(positions.second) - p0) * ((x - lo) / (hi - lo)), positions);
 }
 
+// The position of value 1 in the ratio laws. It depends on the range and the percent alone, so each
+// thread keeps the last one (equal percents give equal positions, zeros of either sign included).
 int UnityPosition(const Positions& positions, float percent)
 {
+  struct Unity
+  {
+    int p0, p1;
+    float percent;
+    int u;
+  };
+  thread_local Unity last = {0, 0, 0.0f, 0};
+  if (last.p0 == positions.first && last.p1 == positions.second && last.percent == percent)
+    return last.u;
   const float u = (ToFloat(positions.second) - ToFloat(positions.first)) * (percent / 100.0f) + ToFloat(positions.first);
-  return Round(u, positions);
+  last = {positions.first, positions.second, percent, Round(u, positions)};
+  return last.u;
 }
 
 // The ratio laws need 0 < lo <= 1 <= hi; elsewhere they fall back to the linear law.

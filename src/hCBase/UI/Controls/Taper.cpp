@@ -33,13 +33,11 @@ int ClampPosition(int64_t p, const Positions& positions)
   return static_cast<int>(p < positions.second ? p : positions.second);
 }
 
+// For lo <= hi; NaN stays NaN. Written as two selections, which compile to a max and a min.
 float ClampValue(float x, const Values& values)
 {
-  if (x < values.first)
-    return values.first;
-  if (x > values.second)
-    return values.second;
-  return x;
+  const float raised = x < values.first ? values.first : x;
+  return raised > values.second ? values.second : raised;
 }
 
 // Ranges on which no law is defined: a position range running backwards, a value range running
@@ -129,6 +127,20 @@ const LogEnds& LogEndsOf(float a, float b)
   return e;
 }
 
+// Rounds a + (b - a) * t for a fraction t in [0, 1] or NaN, with a <= b inside `within`. When a, b and
+// their span are exact floats the position lies in [a, b] and rounds inside it, so only NaN needs a test.
+inline int RoundBetween(float position, const Positions& between, const Positions& within)
+{
+  const int kExact = 1 << 22;
+  if (between.first >= -kExact && between.second <= kExact)
+  {
+    if (std::isnan(position))
+      return within.first;
+    return static_cast<int>(position >= 0.0f ? position + 0.5f : position - 0.5f);
+  }
+  return Round(position, within);
+}
+
 // The linear law from a value to a position, once the position range is known to run forwards and
 // lo <= hi <= FLT_MAX. What else the law cannot serve (a NaN value, a single-value range, lo infinite)
 // makes the fraction NaN, which rounds to p0, so it needs no test of its own.
@@ -136,7 +148,16 @@ inline int LinearPosition(float value, const Positions& positions, float lo, flo
 {
   const float x = ClampValue(value, Values(lo, hi));
   const float p0 = ToFloat(positions.first);
-  return Round(p0 + (ToFloat(positions.second) - p0) * ((x - lo) / (hi - lo)), positions);
+  // The fraction lies in [0, 1] or is NaN.
+  return RoundBetween(p0 + (ToFloat(positions.second) - p0) * ((x - lo) / (hi - lo)), positions, positions);
+}
+
+// Small enough to be expanded where the laws are dispatched.
+inline int LinearToPosition(float value, const Positions& positions, const Values& values)
+{
+  if (positions.second < positions.first || !(values.first <= values.second && values.second <= FLT_MAX))
+    return positions.first;
+  return LinearPosition(value, positions, values.first, values.second);
 }
 
 // The position of value 1 in the ratio laws. It depends on the range and the percent alone, so each
@@ -191,6 +212,26 @@ int BipolarZero(const Positions& positions, const Values& values)
   return Round(ToFloat(p0) + (ToFloat(p1) - ToFloat(p0)) * (la / (lb + la)), positions);
 }
 
+// The signed square roots of a value range's ends, kept per thread for the last range like the logarithms.
+struct RootEnds
+{
+  float lo, hi, r0, r1;
+};
+
+float SignedRoot(float x)
+{
+  return Sign(x) * std::sqrt(std::fabs(x));
+}
+
+const RootEnds& RootEndsOf(const Values& values)
+{
+  // Equal floats have equal roots (both zeros give +0); NaN ends never match.
+  thread_local RootEnds last = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (!(last.lo == values.first && last.hi == values.second))
+    last = {values.first, values.second, SignedRoot(values.first), SignedRoot(values.second)};
+  return last;
+}
+
 bool NoZeroInside(const Values& values)
 {
   return values.first > 0.0f || values.second < 0.0f;
@@ -227,6 +268,8 @@ float Taper::PositionToValue(TaperType type, int position, const PositionRange& 
     return SquarePositionToValue(position, positions, values);
   case 5:
     return CubePositionToValue(position, positions, values);
+  case 0:
+    return LinearPositionToValue(position, positions, values);
   default:
     if (type >= 6)
       return BipolarLogPositionToValue(position, positions, values);
@@ -249,10 +292,12 @@ int Taper::ValueToPosition(TaperType type, float value, const PositionRange& pos
     return SquareValueToPosition(value, positions, values);
   case 5:
     return CubeValueToPosition(value, positions, values);
+  case 0:
+    return LinearToPosition(value, positions, values);
   default:
     if (type >= 6)
       return BipolarLogValueToPosition(value, positions, values);
-    return LinearValueToPosition(value, positions, values);
+    return LinearToPosition(value, positions, values);
   }
 }
 
@@ -272,9 +317,7 @@ float Taper::LinearPositionToValue(int position, const PositionRange& positions,
 
 int Taper::LinearValueToPosition(float value, const PositionRange& positions, const ValueRange& values)
 {
-  if (positions.second < positions.first || !(values.first <= values.second && values.second <= FLT_MAX))
-    return positions.first;
-  return LinearPosition(value, positions, values.first, values.second);
+  return LinearToPosition(value, positions, values);
 }
 
 // --- logarithmic ----------------------------------------------------------------------------------------
@@ -370,7 +413,8 @@ int Taper::RatioValueToPosition(float value, const PositionRange& positions, con
     return u;
   // x lies in (1, hi] here, so hi > 1.
   if (x > 1.0f)
-    return Round(ToFloat(u) + (ToFloat(p1) - ToFloat(u)) * ((x - 1.0f) / (hi - 1.0f)), positions);
+    return RoundBetween(ToFloat(u) + (ToFloat(p1) - ToFloat(u)) * ((x - 1.0f) / (hi - 1.0f)), Positions(u, p1),
+                        positions);
   // Below unity the reciprocal runs linearly from 1 at u to 1 / lo (>= 1) at p0; when 1 / lo overflows,
   // that range is unusable and the answer is p0 mirrored.
   const float top = 1.0f / values.first;
@@ -428,11 +472,10 @@ float Taper::SquarePositionToValue(int position, const PositionRange& positions,
   if (Unusable(positions, values))
     return FallbackValue(values);
   const int p = ClampPosition(position, positions);
-  const float lo = values.first;
-  const float hi = values.second;
-  float r = Sign(lo) * std::sqrt(std::fabs(lo));
+  const RootEnds& ends = RootEndsOf(values);
+  float r = ends.r0;
   if (positions.first != positions.second)
-    r = r + (Sign(hi) * std::sqrt(std::fabs(hi)) - r) * Fraction(p, positions);
+    r = r + (ends.r1 - r) * Fraction(p, positions);
   return FinishValue(Sign(r) * r * r, values);
 }
 
@@ -441,15 +484,15 @@ int Taper::SquareValueToPosition(float value, const PositionRange& positions, co
   if (Unusable(positions, values) || std::isnan(value))
     return positions.first;
   const float x = ClampValue(value, values);
-  const float lo = values.first;
-  const float hi = values.second;
-  const float r0 = Sign(lo) * std::sqrt(std::fabs(lo));
-  const float r1 = Sign(hi) * std::sqrt(std::fabs(hi));
+  const RootEnds& ends = RootEndsOf(values);
+  const float r0 = ends.r0;
+  const float r1 = ends.r1;
   if (r0 == r1)
     return positions.first;
   const float p0 = ToFloat(positions.first);
-  const float rx = Sign(x) * std::sqrt(std::fabs(x));
-  return Round(p0 + ((rx - r0) / (r1 - r0)) * (ToFloat(positions.second) - p0), positions);
+  const float rx = SignedRoot(x);
+  // Signed roots grow with their values, so the fraction lies in [0, 1].
+  return RoundBetween(p0 + ((rx - r0) / (r1 - r0)) * (ToFloat(positions.second) - p0), positions, positions);
 }
 
 float Taper::CubePositionToValue(int position, const PositionRange& positions, const ValueRange& values)

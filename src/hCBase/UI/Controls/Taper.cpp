@@ -33,13 +33,11 @@ int ClampPosition(int64_t p, const Positions& positions)
   return static_cast<int>(p < positions.second ? p : positions.second);
 }
 
+// For lo <= hi; NaN stays NaN. Written as two selections, which compile to a max and a min.
 float ClampValue(float x, const Values& values)
 {
-  if (x < values.first)
-    return values.first;
-  if (x > values.second)
-    return values.second;
-  return x;
+  const float raised = x < values.first ? values.first : x;
+  return raised > values.second ? values.second : raised;
 }
 
 // Ranges on which no law is defined: a position range running backwards, a value range running
@@ -90,10 +88,94 @@ void LogRange(const Values& values, float& a, float& b)
   b = hi + s;
 }
 
+// Half away from zero, then into [p0, p1]; NaN gives p0. The comparisons come before the conversion: a
+// float beyond the range would not fit an int.
+inline int Round(float position, const Positions& positions)
+{
+  const float r = position >= 0.0f ? position + 0.5f : position - 0.5f;
+  if (r < ToFloat(positions.second) + 1.0f)
+  {
+    if (r > ToFloat(positions.first) - 1.0f)
+      return ClampPosition(static_cast<int64_t>(r), positions);
+    return positions.first;
+  }
+  // Only NaN fails both comparisons.
+  return std::isnan(r) ? positions.first : positions.second;
+}
+
+// The base-10 logarithms of the ends of a log range. Of the logarithms a conversion takes, all but one
+// depend on the range alone, and a control converts many times over the same few ranges (the ratio and
+// bipolar laws split theirs in two), so each thread keeps the last ones it computed.
+struct LogEnds
+{
+  float a, b, la, lb;
+};
+
+const LogEnds& LogEndsOf(float a, float b)
+{
+  // log10(1) is 0: the initial entries hold true logarithms.
+  thread_local LogEnds recent[4] = {{1.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f},
+                                    {1.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}};
+  thread_local unsigned next = 0;
+  // Equal floats have equal logarithms (both zeros give the guard's value); NaN ends never match.
+  for (const LogEnds& e : recent)
+    if (e.a == a && e.b == b)
+      return e;
+  LogEnds& e = recent[next];
+  next = (next + 1) % 4;
+  e = {a, b, Taper::GuardedLog(a), Taper::GuardedLog(b)};
+  return e;
+}
+
+// Rounds a + (b - a) * t for a fraction t in [0, 1] or NaN, with a <= b inside `within`. When a, b and
+// their span are exact floats the position lies in [a, b] and rounds inside it, so only NaN needs a test.
+inline int RoundBetween(float position, const Positions& between, const Positions& within)
+{
+  const int kExact = 1 << 22;
+  if (between.first >= -kExact && between.second <= kExact)
+  {
+    if (std::isnan(position))
+      return within.first;
+    return static_cast<int>(position >= 0.0f ? position + 0.5f : position - 0.5f);
+  }
+  return Round(position, within);
+}
+
+// The linear law from a value to a position, once the position range is known to run forwards and
+// lo <= hi <= FLT_MAX. What else the law cannot serve (a NaN value, a single-value range, lo infinite)
+// makes the fraction NaN, which rounds to p0, so it needs no test of its own.
+inline int LinearPosition(float value, const Positions& positions, float lo, float hi)
+{
+  const float x = ClampValue(value, Values(lo, hi));
+  const float p0 = ToFloat(positions.first);
+  // The fraction lies in [0, 1] or is NaN.
+  return RoundBetween(p0 + (ToFloat(positions.second) - p0) * ((x - lo) / (hi - lo)), positions, positions);
+}
+
+// Small enough to be expanded where the laws are dispatched.
+inline int LinearToPosition(float value, const Positions& positions, const Values& values)
+{
+  if (positions.second < positions.first || !(values.first <= values.second && values.second <= FLT_MAX))
+    return positions.first;
+  return LinearPosition(value, positions, values.first, values.second);
+}
+
+// The position of value 1 in the ratio laws. It depends on the range and the percent alone, so each
+// thread keeps the last one (equal percents give equal positions, zeros of either sign included).
 int UnityPosition(const Positions& positions, float percent)
 {
+  struct Unity
+  {
+    int p0, p1;
+    float percent;
+    int u;
+  };
+  thread_local Unity last = {0, 0, 0.0f, 0};
+  if (last.p0 == positions.first && last.p1 == positions.second && last.percent == percent)
+    return last.u;
   const float u = (ToFloat(positions.second) - ToFloat(positions.first)) * (percent / 100.0f) + ToFloat(positions.first);
-  return Taper::RoundToPosition(u, positions);
+  last = {positions.first, positions.second, percent, Round(u, positions)};
+  return last.u;
 }
 
 // The ratio laws need 0 < lo <= 1 <= hi; elsewhere they fall back to the linear law.
@@ -121,12 +203,33 @@ int BipolarZero(const Positions& positions, const Values& values)
   if (lo == 0.0f)
     return p0;
   if (std::fabs(lo) <= 1.0f || std::fabs(hi) <= 1.0f)
-    return Taper::RoundToPosition(ToFloat(p0) + (ToFloat(p1) - ToFloat(p0)) * (-lo / (hi - lo)), positions);
-  const float la = Taper::GuardedLog(-lo);
-  const float lb = Taper::GuardedLog(hi);
+    return Round(ToFloat(p0) + (ToFloat(p1) - ToFloat(p0)) * (-lo / (hi - lo)), positions);
+  const LogEnds& ends = LogEndsOf(-lo, hi);
+  const float la = ends.la;
+  const float lb = ends.lb;
   if (lb == -la)
     return p0;
-  return Taper::RoundToPosition(ToFloat(p0) + (ToFloat(p1) - ToFloat(p0)) * (la / (lb + la)), positions);
+  return Round(ToFloat(p0) + (ToFloat(p1) - ToFloat(p0)) * (la / (lb + la)), positions);
+}
+
+// The signed square roots of a value range's ends, kept per thread for the last range like the logarithms.
+struct RootEnds
+{
+  float lo, hi, r0, r1;
+};
+
+float SignedRoot(float x)
+{
+  return Sign(x) * std::sqrt(std::fabs(x));
+}
+
+const RootEnds& RootEndsOf(const Values& values)
+{
+  // Equal floats have equal roots (both zeros give +0); NaN ends never match.
+  thread_local RootEnds last = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (!(last.lo == values.first && last.hi == values.second))
+    last = {values.first, values.second, SignedRoot(values.first), SignedRoot(values.second)};
+  return last;
 }
 
 bool NoZeroInside(const Values& values)
@@ -138,15 +241,7 @@ bool NoZeroInside(const Values& values)
 
 int Taper::RoundToPosition(float position, const PositionRange& positions)
 {
-  if (std::isnan(position))
-    return positions.first;
-  const float r = position >= 0.0f ? position + 0.5f : position - 0.5f;
-  // Compared before converting: a float beyond the range would not fit an int.
-  if (!(r < ToFloat(positions.second) + 1.0f))
-    return positions.second;
-  if (!(r > ToFloat(positions.first) - 1.0f))
-    return positions.first;
-  return ClampPosition(static_cast<int64_t>(r), positions);
+  return Round(position, positions);
 }
 
 float Taper::GuardedLog(float x)
@@ -173,6 +268,8 @@ float Taper::PositionToValue(TaperType type, int position, const PositionRange& 
     return SquarePositionToValue(position, positions, values);
   case 5:
     return CubePositionToValue(position, positions, values);
+  case 0:
+    return LinearPositionToValue(position, positions, values);
   default:
     if (type >= 6)
       return BipolarLogPositionToValue(position, positions, values);
@@ -195,10 +292,12 @@ int Taper::ValueToPosition(TaperType type, float value, const PositionRange& pos
     return SquareValueToPosition(value, positions, values);
   case 5:
     return CubeValueToPosition(value, positions, values);
+  case 0:
+    return LinearToPosition(value, positions, values);
   default:
     if (type >= 6)
       return BipolarLogValueToPosition(value, positions, values);
-    return LinearValueToPosition(value, positions, values);
+    return LinearToPosition(value, positions, values);
   }
 }
 
@@ -218,15 +317,7 @@ float Taper::LinearPositionToValue(int position, const PositionRange& positions,
 
 int Taper::LinearValueToPosition(float value, const PositionRange& positions, const ValueRange& values)
 {
-  if (Unusable(positions, values) || std::isnan(value))
-    return positions.first;
-  const float x = ClampValue(value, values);
-  const float lo = values.first;
-  const float hi = values.second;
-  if (lo == hi)
-    return positions.first;
-  const float p0 = ToFloat(positions.first);
-  return RoundToPosition(p0 + (ToFloat(positions.second) - p0) * ((x - lo) / (hi - lo)), positions);
+  return LinearToPosition(value, positions, values);
 }
 
 // --- logarithmic ----------------------------------------------------------------------------------------
@@ -239,9 +330,10 @@ float Taper::LogPositionToValue(int position, const PositionRange& positions, co
   float a = 0.0f;
   float b = 0.0f;
   LogRange(values, a, b);
-  float L = GuardedLog(a);
+  const LogEnds& ends = LogEndsOf(a, b);
+  float L = ends.la;
   if (positions.first != positions.second)
-    L = L + (GuardedLog(b) - L) * Fraction(p, positions);
+    L = L + (ends.lb - L) * Fraction(p, positions);
   const float lo = values.first;
   const float hi = values.second;
   if (a == b)
@@ -259,8 +351,9 @@ int Taper::LogValueToPosition(float value, const PositionRange& positions, const
   float a = 0.0f;
   float b = 0.0f;
   LogRange(values, a, b);
-  const float la = GuardedLog(a);
-  const float lb = GuardedLog(b);
+  const LogEnds& ends = LogEndsOf(a, b);
+  const float la = ends.la;
+  const float lb = ends.lb;
   float y = a;
   if (lo != hi)
     y = a + (b - a) * ((x - lo) / (hi - lo));
@@ -268,7 +361,7 @@ int Taper::LogValueToPosition(float value, const PositionRange& positions, const
   if (la == lb)
     return positions.first;
   const float p0 = ToFloat(positions.first);
-  return RoundToPosition(p0 + (ToFloat(positions.second) - p0) * ((ly - la) / (lb - la)), positions);
+  return Round(p0 + (ToFloat(positions.second) - p0) * ((ly - la) / (lb - la)), positions);
 }
 
 // --- ratio ----------------------------------------------------------------------------------------------
@@ -303,10 +396,12 @@ float Taper::RatioPositionToValue(int position, const PositionRange& positions, 
 
 int Taper::RatioValueToPosition(float value, const PositionRange& positions, const ValueRange& values, float percent)
 {
-  if (Unusable(positions, values) || std::isnan(value))
-    return positions.first;
+  // The linear law answers p0 for every unusable range itself.
   if (!RatioRange(values))
     return LinearValueToPosition(value, positions, values);
+  // 0 < lo <= 1 <= hi: of the ends only hi can be infinite.
+  if (positions.second < positions.first || !(values.second <= FLT_MAX) || std::isnan(value))
+    return positions.first;
   const int p0 = positions.first;
   const int p1 = positions.second;
   const float x = ClampValue(value, values);
@@ -316,14 +411,16 @@ int Taper::RatioValueToPosition(float value, const PositionRange& positions, con
     return p0;
   if (x == 1.0f)
     return u;
+  // x lies in (1, hi] here, so hi > 1.
   if (x > 1.0f)
-  {
-    const float y = x < 1.0f ? 1.0f : (x > hi ? hi : x);
-    if (hi == 1.0f)
-      return u;
-    return RoundToPosition(ToFloat(u) + (ToFloat(p1) - ToFloat(u)) * ((y - 1.0f) / (hi - 1.0f)), positions);
-  }
-  const int m = LinearValueToPosition(1.0f / x, Positions(p0, u), Values(1.0f, 1.0f / values.first));
+    return RoundBetween(ToFloat(u) + (ToFloat(p1) - ToFloat(u)) * ((x - 1.0f) / (hi - 1.0f)), Positions(u, p1),
+                        positions);
+  // Below unity the reciprocal runs linearly from 1 at u to 1 / lo (>= 1) at p0; when 1 / lo overflows,
+  // that range is unusable and the answer is p0 mirrored.
+  const float top = 1.0f / values.first;
+  if (!(top <= FLT_MAX))
+    return u;
+  const int m = LinearPosition(1.0f / x, Positions(p0, u), 1.0f, top);
   return ClampPosition(Mirror(p0, u, m), positions);
 }
 
@@ -375,11 +472,10 @@ float Taper::SquarePositionToValue(int position, const PositionRange& positions,
   if (Unusable(positions, values))
     return FallbackValue(values);
   const int p = ClampPosition(position, positions);
-  const float lo = values.first;
-  const float hi = values.second;
-  float r = Sign(lo) * std::sqrt(std::fabs(lo));
+  const RootEnds& ends = RootEndsOf(values);
+  float r = ends.r0;
   if (positions.first != positions.second)
-    r = r + (Sign(hi) * std::sqrt(std::fabs(hi)) - r) * Fraction(p, positions);
+    r = r + (ends.r1 - r) * Fraction(p, positions);
   return FinishValue(Sign(r) * r * r, values);
 }
 
@@ -388,15 +484,15 @@ int Taper::SquareValueToPosition(float value, const PositionRange& positions, co
   if (Unusable(positions, values) || std::isnan(value))
     return positions.first;
   const float x = ClampValue(value, values);
-  const float lo = values.first;
-  const float hi = values.second;
-  const float r0 = Sign(lo) * std::sqrt(std::fabs(lo));
-  const float r1 = Sign(hi) * std::sqrt(std::fabs(hi));
+  const RootEnds& ends = RootEndsOf(values);
+  const float r0 = ends.r0;
+  const float r1 = ends.r1;
   if (r0 == r1)
     return positions.first;
   const float p0 = ToFloat(positions.first);
-  const float rx = Sign(x) * std::sqrt(std::fabs(x));
-  return RoundToPosition(p0 + ((rx - r0) / (r1 - r0)) * (ToFloat(positions.second) - p0), positions);
+  const float rx = SignedRoot(x);
+  // Signed roots grow with their values, so the fraction lies in [0, 1].
+  return RoundBetween(p0 + ((rx - r0) / (r1 - r0)) * (ToFloat(positions.second) - p0), positions, positions);
 }
 
 float Taper::CubePositionToValue(int position, const PositionRange& positions, const ValueRange& values)
@@ -425,7 +521,7 @@ int Taper::CubeValueToPosition(float value, const PositionRange& positions, cons
     return positions.first;
   const float p0 = ToFloat(positions.first);
   const float cx = Sign(x) * std::pow(std::fabs(x), kOneThird);
-  return RoundToPosition(p0 + (ToFloat(positions.second) - p0) * ((cx - c0) / (c1 - c0)), positions);
+  return Round(p0 + (ToFloat(positions.second) - p0) * ((cx - c0) / (c1 - c0)), positions);
 }
 
 // --- bipolar logarithmic --------------------------------------------------------------------------------

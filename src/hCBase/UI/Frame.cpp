@@ -7,7 +7,7 @@
 #include "UI/Canvas.h"
 #include "UI/Controls/FocusIndicator.h"
 #include "UI/Cursor.h"
-#include "UI/Design.h"
+#include "UI/Designer/Design.h"
 #include "UI/DialogBase.h"
 #include "UI/Drawing/DIBits.h"
 #include "UI/Drawing/DrawContext.h"
@@ -284,6 +284,8 @@ void Frame::ForgetWindow(Window* window, bool leavingFrame)
     m_pRootWindow = nullptr;
   if (!leavingFrame)
     return;
+  if (m_pDesign)
+    m_pDesign->ForgetWindow(window);
   for (size_t i = m_timers.size(); i-- > 0;)
   {
     if (i < m_timers.size() && m_timers[i].m_pWindow == window)

@@ -263,6 +263,19 @@ bool Window::IsAncestorOf(const Window* other, bool orSelf) const
   return false;
 }
 
+void Window::Rename(const String& name)
+{
+  if (m_pParent)
+  {
+    auto named = m_pParent->m_childrenByName.find(GetName());
+    if (named != m_pParent->m_childrenByName.end() && named->second == this)
+      m_pParent->m_childrenByName.erase(named);
+  }
+  SetName(name);
+  if (m_pParent && m_pParent->m_childrenByName.find(name) == m_pParent->m_childrenByName.end())
+    m_pParent->m_childrenByName[name] = this;
+}
+
 bool Window::IsDescendantOf(const Window* other, bool orSelf) const
 {
   return other && other->IsAncestorOf(this, orSelf);

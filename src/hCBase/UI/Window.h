@@ -64,6 +64,8 @@ public:
     return { m_childrenByName.begin(), m_childrenByName.end() };
   }
   size_t GetChildCount() const { return m_children.size(); }
+  // Gives the window another name; its parent finds it by the new name from then on.
+  void Rename(const String& name);
 
   bool IsAncestorOf(const Window* other, bool orSelf) const;
   bool IsDescendantOf(const Window* other, bool orSelf = false) const;
@@ -89,6 +91,8 @@ public:
   int GetWidth() const { return m_rect.right - m_rect.left + 1; }
   int GetHeight() const { return m_rect.bottom - m_rect.top + 1; }
   const Point& GetCanvasPosition() const { return m_canvasPosition; }
+  int GetCanvasX() const { return m_canvasPosition.x; }
+  int GetCanvasY() const { return m_canvasPosition.y; }
 
   // --- visibility, enabling, focus ----------------------------------------------------------------
   void Show();

@@ -489,15 +489,15 @@ bool Frame::SaveLayout()
   if (m_layoutName.IsEmpty() || !m_pCanvas)
     return false;
   const String fileName = String("%3/%4").Arg(m_pCanvas->m_layoutFolder).Arg(m_layoutName + ".layout");
-  return LayoutFile::Write(Util::FolderPath(), fileName, this, nullptr, false);
+  return LayoutFile::Write(LayoutFile::GetDesignFolder(), fileName, this, nullptr, false);
 }
 
-bool Frame::LoadLayout()
+bool Frame::LoadLayout(const Util::FolderPath& folder)
 {
   if (m_layoutName.IsEmpty() || !m_pCanvas)
     return false;
   const String fileName = String("%3/%4").Arg(m_pCanvas->m_layoutFolder).Arg(m_layoutName + ".layout");
-  return LayoutFile::Read(Util::FolderPath(), fileName, this, nullptr);
+  return LayoutFile::Read(folder, fileName, this, nullptr);
 }
 
 String Frame::Translate(const String& text, const String& context) const

@@ -698,13 +698,11 @@ bool Window::SaveLayout(bool withRect)
     return true;
   if (m_layoutName.IsEmpty() || !m_pFrame || !GetCanvas())
     return false;
-  if (Util::Path::GetSourceFolder().IsEmpty())
-    return false;
   const String fileName = String("%3/%4").Arg(GetCanvas()->m_layoutFolder).Arg(m_layoutName + ".layout");
-  return LayoutFile::Write(Util::FolderPath(), fileName, m_pFrame, this, withRect);
+  return LayoutFile::Write(LayoutFile::GetDesignFolder(), fileName, m_pFrame, this, withRect);
 }
 
-bool Window::LoadLayout()
+bool Window::LoadLayout(const Util::FolderPath& folder)
 {
   String name = m_layoutName;
   if (name.ToLower().StartsWith(kWindowOnlyPrefix))
@@ -712,7 +710,7 @@ bool Window::LoadLayout()
   if (name.IsEmpty() || !m_pFrame || !GetCanvas())
     return false;
   const String fileName = String("%3/%4").Arg(GetCanvas()->m_layoutFolder).Arg(name + ".layout");
-  return LayoutFile::Read(Util::FolderPath(), fileName, m_pFrame, this);
+  return LayoutFile::Read(folder, fileName, m_pFrame, this);
 }
 
 } // namespace UI

@@ -2,6 +2,7 @@
 
 #include "UI/Cursor.h"
 #include "Util/CheckedValue.h"
+#include "Util/FolderPath.h"
 #include "Util/Object.h"
 #include "Util/Point.h"
 #include "Util/PropertyHolder.h"
@@ -143,7 +144,8 @@ public:
 
   // --- layouts ------------------------------------------------------------------------------------
   bool SaveLayout(bool withRect);
-  bool LoadLayout();
+  // From the folder's file when it exists, else from the layout embedded in the program.
+  bool LoadLayout(const Util::FolderPath& folder = Util::FolderPath());
 
   // --- accessors ----------------------------------------------------------------------------------
   Frame* GetFrame() const { return m_pFrame; }

@@ -8,6 +8,7 @@
 #include "UI/Designer/DesignerMessages.h"
 #include "UI/Designer/Screenshot.h"
 #include "UI/Frame.h"
+#include "UI/LayoutFile.h"
 #include "UI/PlatformSupport.h"
 #include "UI/Window.h"
 #include "UI/WindowFactory.h"
@@ -323,7 +324,8 @@ void Design::LoadLayout()
 {
   Window* root = m_pFrame->GetRootWindow();
   const String name = root ? root->m_layoutName : m_pFrame->m_layoutName;
-  const bool loaded = root ? root->LoadLayout() : m_pFrame->LoadLayout();
+  const Util::FolderPath folder = LayoutFile::GetDesignFolder();
+  const bool loaded = root ? root->LoadLayout(folder) : m_pFrame->LoadLayout(folder);
   SetReadoutText(loaded ? String("Loaded layout from %1.layout").Arg(name) : String("LoadLayout failed"));
 }
 

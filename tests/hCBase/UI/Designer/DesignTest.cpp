@@ -1,5 +1,6 @@
 #include "DesignerFixture.h"
 
+#include "UI/Controls/PushButton.h"
 #include "UI/Controls/Text.h"
 #include "UI/Designer/DesignerMessages.h"
 
@@ -403,4 +404,28 @@ TEST_F(DesignerFixture, ButtonPromptAndNewChild)
   EXPECT_EQ(messages[0], "Child window Alpha already exists, cannot create it.");
   EXPECT_EQ(messages[1], "Could not create a child window of type NoSuchType");
   EXPECT_EQ(m_pPanel->GetChildCount(), 3u);
+}
+
+TEST_F(DesignerFixture, F2RenamesTheButtonAndKeepsItsParentsIndex)
+{
+  UI::PushButton* button = new UI::PushButton(Frame(), m_pPanel, "Go", String("Old"));
+  button->SetRect(100, 100, 40, 20);
+  Design().m_selection = { button };
+  Key(UI::Keyboard::kKeyF1 + 1);
+  EXPECT_EQ(Readout(), "Enter Button name: Go");
+  Key('X', UI::kInputShift);
+  Key(UI::Keyboard::kKeyEnter);
+  Key(8);
+  Key(8);
+  Key(8);
+  Key('N', UI::kInputShift);
+  Key('E');
+  Key('W');
+  Key(UI::Keyboard::kKeyEnter);
+  EXPECT_EQ(button->GetName(), String("GoX"));
+  EXPECT_EQ(button->GetCaptionText(), String("New"));
+  EXPECT_EQ(m_pPanel->FindChild("GoX"), button);
+  EXPECT_EQ(m_pPanel->FindChild("Go"), nullptr);
+  delete button;
+  EXPECT_EQ(m_pPanel->FindChild("GoX"), nullptr);
 }

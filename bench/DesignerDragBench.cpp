@@ -48,7 +48,7 @@ public:
     description.m_nAntialias = 1;
     m_pScene->m_pCanvas->SetFont(0, boost::shared_ptr<UI::Font>(new UI::Font(m_pScene->m_pCanvas.get(), description)));
     m_pBanner = AddReporterWindows(Frame(), true);
-    m_pSend = Frame()->GetWindow(0)->FindChild(String("Submit Button"));
+    m_pSend = Frame()->FindWindow(String("CrashReporter Main Window"))->FindChild(String("Submit Button"));
     m_pSend->SetRect(300, 490, 100, 20);
     Frame()->OnIdle();
     Paint(UI::Rect(0, kWidth - 1, 0, kHeight - 1));

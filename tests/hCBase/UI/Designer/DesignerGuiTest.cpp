@@ -1,6 +1,7 @@
 #include "../Native/Dialogs/NativeFrameFixture.h"
 
 #include "TestEnvironment.h"
+#include "UI/Controls/Text.h"
 #include "UI/Designer/Design.h"
 #include "UI/Window.h"
 #include "Util/ConfigFile.h"
@@ -107,7 +108,10 @@ TEST_F(DesignerGuiTest, CapsLockClickArrowDragAndSave)
   PressKey(XK_Right);
   ASSERT_TRUE(PumpUntil([alpha]() { return alpha->GetRect().left == 101; }));
 
+  // Far enough from the click that the press is no double click.
+  ViewPoint(host, 150, 132, rootX, rootY);
   MovePointer(rootX, rootY);
+  Flush();
   XTestFakeButtonEvent(XDisplay(), 1, True, CurrentTime);
   XFlush(XDisplay());
   Flush();
@@ -122,7 +126,8 @@ TEST_F(DesignerGuiTest, CapsLockClickArrowDragAndSave)
 
   PressKey(XK_s, { XK_Shift_L });
   const std::string path = m_folder + "/DesignerPanel.layout";
-  ASSERT_TRUE(PumpUntil([&path]() { return access(path.c_str(), R_OK) == 0; }));
+  ASSERT_TRUE(PumpUntil([&path]() { return access(path.c_str(), R_OK) == 0; }))
+    << design->m_pReadoutText->GetText().c_str();
   xmlDoc* document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(ChildAttribute(xmlDocGetRootElement(document)->children, "Alpha", "X"), "121");

@@ -4,6 +4,7 @@
 #include "UI/Controls/Text.h"
 #include "UI/Designer/DesignerMessages.h"
 
+#include <climits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -252,6 +253,13 @@ TEST_F(DesignerFixture, ReadoutLines)
   EXPECT_EQ(Readout(), "Name: Gain: [12,7 40x20] [Gap 5]");
   Key(UI::Keyboard::kKeyUp, UI::kInputShift);
   EXPECT_EQ(Readout(), "Name: Gain: [12,7 40x20] [Gap 15]");
+  // Metric arrows stop at the int limits instead of wrapping.
+  m_pC->SetMetric(0, INT_MAX - 3, false);
+  Key(UI::Keyboard::kKeyUp, UI::kInputShift);
+  EXPECT_EQ(m_pC->GetMetrics()[0], INT_MAX);
+  m_pC->SetMetric(0, INT_MIN + 3, false);
+  Key(UI::Keyboard::kKeyDown, UI::kInputShift);
+  EXPECT_EQ(m_pC->GetMetrics()[0], INT_MIN);
   Design().m_selection.clear();
   Key('A');
   EXPECT_EQ(Readout(), "Must select 2 or more objects");

@@ -3,6 +3,9 @@
 #include "UI/Controls/PushButton.h"
 #include "UI/Controls/Text.h"
 #include "UI/Designer/DesignerMessages.h"
+#include "UI/Drawing/DIBits.h"
+#include "UI/Drawing/MemoryDrawContext.h"
+#include "UI/Drawing/Size.h"
 
 #include <climits>
 #include <string>
@@ -436,4 +439,25 @@ TEST_F(DesignerFixture, F2RenamesTheButtonAndKeepsItsParentsIndex)
   EXPECT_EQ(m_pPanel->FindChild("Go"), nullptr);
   delete button;
   EXPECT_EQ(m_pPanel->FindChild("GoX"), nullptr);
+}
+
+TEST_F(DesignerFixture, OverlayPixelsInAMemoryContext)
+{
+  UI::MemoryDrawContext dc(String("Overlay"));
+  dc.SetSize(UI::Size(400, 300));
+  dc.SetClipRect(UI::Rect(0, 399, 0, 299));
+  dc.DrawRect(UI::Rect(0, 399, 0, 299), 1, 0xff000000u, 255);
+  m_pOther->SetRect(250, 10, 20, 10); // canvas {250, 269, 10, 19}, outline {249, 270, 9, 20}
+  Design().m_selection = { m_pOther };
+  Design().m_bandStart = UI::Point(100, 200);
+  Design().m_bandEnd = UI::Point(50, 250);
+  Design().Draw(dc);
+  const boost::shared_ptr<UI::DIBits> bits = dc.CopyToDIBits();
+  auto at = [&bits](int x, int y) { return bits->GetPixels()[y * bits->m_nStride + x] | 0xff000000u; };
+  EXPECT_EQ(at(249, 15), 0xffff0000u);  // outline, left
+  EXPECT_EQ(at(270, 9), 0xffff0000u);   // top-right corner handle
+  EXPECT_EQ(at(259, 13), 0xffff0000u);  // the top edge's middle handle reaches 4 pixels down
+  EXPECT_EQ(at(259, 15), 0xff000000u);  // inside stays
+  EXPECT_EQ(at(75, 200), 0xffc8c8c8u);  // the band's top edge
+  EXPECT_EQ(at(75, 225), 0xff000000u);
 }

@@ -7,7 +7,7 @@
 #include "UI/Canvas.h"
 #include "UI/Controls/FocusIndicator.h"
 #include "UI/Cursor.h"
-#include "UI/Design.h"
+#include "UI/Designer/Design.h"
 #include "UI/DialogBase.h"
 #include "UI/Drawing/DIBits.h"
 #include "UI/Drawing/DrawContext.h"
@@ -284,6 +284,8 @@ void Frame::ForgetWindow(Window* window, bool leavingFrame)
     m_pRootWindow = nullptr;
   if (!leavingFrame)
     return;
+  if (m_pDesign)
+    m_pDesign->ForgetWindow(window);
   for (size_t i = m_timers.size(); i-- > 0;)
   {
     if (i < m_timers.size() && m_timers[i].m_pWindow == window)
@@ -487,15 +489,15 @@ bool Frame::SaveLayout()
   if (m_layoutName.IsEmpty() || !m_pCanvas)
     return false;
   const String fileName = String("%3/%4").Arg(m_pCanvas->m_layoutFolder).Arg(m_layoutName + ".layout");
-  return LayoutFile::Write(Util::FolderPath(), fileName, this, nullptr, false);
+  return LayoutFile::Write(LayoutFile::GetDesignFolder(), fileName, this, nullptr, false);
 }
 
-bool Frame::LoadLayout()
+bool Frame::LoadLayout(const Util::FolderPath& folder)
 {
   if (m_layoutName.IsEmpty() || !m_pCanvas)
     return false;
   const String fileName = String("%3/%4").Arg(m_pCanvas->m_layoutFolder).Arg(m_layoutName + ".layout");
-  return LayoutFile::Read(Util::FolderPath(), fileName, this, nullptr);
+  return LayoutFile::Read(folder, fileName, this, nullptr);
 }
 
 String Frame::Translate(const String& text, const String& context) const

@@ -4,6 +4,7 @@
 #include "UI/KeyEventType.h"
 #include "UI/MouseEventType.h"
 #include "Util/CheckedValue.h"
+#include "Util/FolderPath.h"
 #include "Util/Object.h"
 #include "Util/Point.h"
 #include "Util/Rect.h"
@@ -102,7 +103,7 @@ public:
 
   // --- layouts, translation, designer, accessibility, key-value coding ----------------------------
   bool SaveLayout();
-  bool LoadLayout();
+  bool LoadLayout(const Util::FolderPath& folder = Util::FolderPath());
   String Translate(const String& text, const String& context) const;
   bool IsDesignSuppressed() const;
   void SetDesignSuppressed(bool suppressed);

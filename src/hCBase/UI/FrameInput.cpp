@@ -9,7 +9,7 @@
 #include "UI/Clock.h"
 #include "UI/Controls/FocusIndicator.h"
 #include "UI/Cursor.h"
-#include "UI/Design.h"
+#include "UI/Designer/Design.h"
 #include "UI/DialogBase.h"
 #include "UI/HostWindow.h"
 #include "UI/PlatformSupport.h"
@@ -381,7 +381,7 @@ bool Frame::DispatchKeyEvent(KeyEventType type, unsigned int key, char character
 {
   if (!m_pNativeView)
     return false;
-  if (m_pDesign && m_pDesign->OnKeyEvent(type, key, character, flags, repeat))
+  if (m_pDesign && m_pDesign->OnKeyEvent(type, key, flags, repeat))
   {
     if (handledByDesigner)
       *handledByDesigner = true;

@@ -18,7 +18,17 @@
 #include "Util/ResourceManager.h"
 #include "Util/TinyXML/tinyxml.h"
 
+#include "Util/ConfigFile.h"
+#include "Util/Path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace UI {
@@ -29,6 +39,92 @@ namespace {
 void Drop(const String& message)
 {
   (void)message;
+}
+
+bool Fail(const std::string& what, const std::string& path, int error)
+{
+  std::fprintf(stderr, "Layout file %s: %s failed: %s\n", path.c_str(), what.c_str(), std::strerror(error));
+  return false;
+}
+
+// Makes every missing folder of the path; false when one cannot be made or a file stands in the way.
+bool MakeFolders(const std::string& folder)
+{
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
+  {
+    const std::string part = folder.substr(0, slash);
+    struct stat info;
+    if (::stat(part.c_str(), &info) == 0)
+    {
+      if (!S_ISDIR(info.st_mode))
+        return Fail("making the folder", part, ENOTDIR);
+    }
+    else if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+    {
+      return Fail("making the folder", part, errno);
+    }
+    if (slash == std::string::npos)
+      return true;
+  }
+}
+
+// The text goes to a temporary file beside the target, which replaces the target only once all of it
+// is on disk: a failure at any step leaves the old file as it was and no other file behind.
+bool WriteAtomically(const std::string& path, const std::string& text)
+{
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  std::string temp = folder + "/." + path.substr(slash + 1) + ".XXXXXX";
+  const int fd = ::mkstemp(&temp[0]);
+  if (fd < 0)
+    return Fail("creating a temporary file", path, errno);
+  int error = 0;
+  const char* what = "";
+  for (size_t done = 0; !error && done < text.size();)
+  {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+    {
+      error = n < 0 ? errno : EIO;
+      what = "writing";
+    }
+    else
+      done += static_cast<size_t>(n);
+  }
+  if (!error && ::fchmod(fd, 0644) != 0)
+  {
+    error = errno;
+    what = "setting the permissions";
+  }
+  if (!error && ::fsync(fd) != 0)
+  {
+    error = errno;
+    what = "syncing";
+  }
+  if (::close(fd) != 0 && !error)
+  {
+    error = errno;
+    what = "closing";
+  }
+  if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
+  {
+    error = errno;
+    what = "renaming";
+  }
+  if (error)
+  {
+    ::unlink(temp.c_str());
+    return Fail(what, path, error);
+  }
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (folderFd >= 0)
+  {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+  return true;
 }
 
 bool IsAlwaysWrittenInFull(Window* window)
@@ -95,13 +191,45 @@ bool LayoutFile::Write(const Util::FolderPath& folder, const String& fileName, F
       WriteChild(frame, window, rootElement, true);
   }
 
-  const String path = folder.GetFilePath(fileName).GetString();
-  if (!document.SaveFile(path.c_str()))
+  if (folder.IsEmpty())
+    return false;
+  const std::string path = folder.GetFilePath(fileName).GetString().c_str();
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* memory = ::open_memstream(&text, &size);
+  if (!memory)
+    return false;
+  document.Print(memory, 0);
+  const bool printed = std::ferror(memory) == 0;
+  std::fclose(memory);
+  const std::string content(text ? text : "", size);
+  std::free(text);
+  // The folders the file name adds below the folder are made; the folder itself must exist.
+  struct stat info;
+  const std::string base = folder.GetString().c_str();
+  const bool baseExists = ::stat(base.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (!printed || !baseExists || !MakeFolders(path.substr(0, path.rfind('/'))) || !WriteAtomically(path, content))
   {
-    Drop(String("Can't save XML file %1").Arg(path));
+    Drop(String("Can't save XML file %1").Arg(path.c_str()));
     return false;
   }
   return true;
+}
+
+Util::FolderPath LayoutFile::GetDesignFolder()
+{
+  const String chosen = Util::ConfigFile("com.halcyra").GetString("RuntimeDesignLayoutFolder", String(""));
+  if (!chosen.IsEmpty())
+  {
+    struct stat info;
+    if (chosen.StartsWith("/") && ::stat(chosen.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      return Util::FolderPath(chosen);
+    return Util::FolderPath();
+  }
+  const Util::FolderPath source = Util::Path::GetSourceFolder();
+  if (source.IsEmpty())
+    return Util::FolderPath();
+  return source.GetSubFolder("resources");
 }
 
 void LayoutFile::WriteChild(Frame* frame, Window* window, hCTiXmlElement* parent, bool topLevel)
@@ -294,14 +422,20 @@ void LayoutFile::ReadChild(Frame* frame, Window* parent, const hCTiXmlElement* e
       return;
     Canvas* canvas = frame ? frame->GetCanvas() : nullptr;
     WindowFactory* factory = canvas ? canvas->GetWindowFactory() : nullptr;
-    if (factory)
-      window = factory->Create(type, frame, parent, &name);
+    // A reload over windows made earlier (from this file or at run time) keeps the one of that name,
+    // so that the tree never holds two and the next save writes it once.
+    window = parent ? parent->FindChild(name) : (frame ? frame->FindWindow(name) : nullptr);
     if (!window)
     {
-      Drop(String("Could not create child %1 of type %2").Arg(name).Arg(type));
-      return;
+      if (factory)
+        window = factory->Create(type, frame, parent, &name);
+      if (!window)
+      {
+        Drop(String("Could not create child %1 of type %2").Arg(name).Arg(type));
+        return;
+      }
+      window->m_layoutMode = 5;
     }
-    window->m_layoutMode = 5;
   }
 
   if (!element->GetAttributeString("X", true).IsEmpty())

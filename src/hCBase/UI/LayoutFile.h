@@ -28,6 +28,10 @@ public:
   // its root element had the right name.
   static bool Read(const Util::FolderPath& folder, const String& fileName, Frame* frame, Window* root);
   // The same on a document already in memory.
+  // Where the designer saves layouts and reloads them from: the folder of the maker-wide preference
+  // "RuntimeDesignLayoutFolder" (an absolute path of an existing folder), else the source tree's
+  // resources folder in builds that know it, else none (empty).
+  static Util::FolderPath GetDesignFolder();
   static bool ReadFromText(const char* text, Frame* frame, Window* root);
 
   static void WriteChild(Frame* frame, Window* window, hCTiXmlElement* parent, bool topLevel);

@@ -263,6 +263,19 @@ bool Window::IsAncestorOf(const Window* other, bool orSelf) const
   return false;
 }
 
+void Window::Rename(const String& name)
+{
+  if (m_pParent)
+  {
+    auto named = m_pParent->m_childrenByName.find(GetName());
+    if (named != m_pParent->m_childrenByName.end() && named->second == this)
+      m_pParent->m_childrenByName.erase(named);
+  }
+  SetName(name);
+  if (m_pParent && m_pParent->m_childrenByName.find(name) == m_pParent->m_childrenByName.end())
+    m_pParent->m_childrenByName[name] = this;
+}
+
 bool Window::IsDescendantOf(const Window* other, bool orSelf) const
 {
   return other && other->IsAncestorOf(this, orSelf);
@@ -685,13 +698,11 @@ bool Window::SaveLayout(bool withRect)
     return true;
   if (m_layoutName.IsEmpty() || !m_pFrame || !GetCanvas())
     return false;
-  if (Util::Path::GetSourceFolder().IsEmpty())
-    return false;
   const String fileName = String("%3/%4").Arg(GetCanvas()->m_layoutFolder).Arg(m_layoutName + ".layout");
-  return LayoutFile::Write(Util::FolderPath(), fileName, m_pFrame, this, withRect);
+  return LayoutFile::Write(LayoutFile::GetDesignFolder(), fileName, m_pFrame, this, withRect);
 }
 
-bool Window::LoadLayout()
+bool Window::LoadLayout(const Util::FolderPath& folder)
 {
   String name = m_layoutName;
   if (name.ToLower().StartsWith(kWindowOnlyPrefix))
@@ -699,7 +710,7 @@ bool Window::LoadLayout()
   if (name.IsEmpty() || !m_pFrame || !GetCanvas())
     return false;
   const String fileName = String("%3/%4").Arg(GetCanvas()->m_layoutFolder).Arg(name + ".layout");
-  return LayoutFile::Read(Util::FolderPath(), fileName, m_pFrame, this);
+  return LayoutFile::Read(folder, fileName, m_pFrame, this);
 }
 
 } // namespace UI

@@ -2,6 +2,7 @@
 
 #include "UI/Cursor.h"
 #include "Util/CheckedValue.h"
+#include "Util/FolderPath.h"
 #include "Util/Object.h"
 #include "Util/Point.h"
 #include "Util/PropertyHolder.h"
@@ -64,6 +65,8 @@ public:
     return { m_childrenByName.begin(), m_childrenByName.end() };
   }
   size_t GetChildCount() const { return m_children.size(); }
+  // Gives the window another name; its parent finds it by the new name from then on.
+  void Rename(const String& name);
 
   bool IsAncestorOf(const Window* other, bool orSelf) const;
   bool IsDescendantOf(const Window* other, bool orSelf = false) const;
@@ -89,6 +92,8 @@ public:
   int GetWidth() const { return m_rect.right - m_rect.left + 1; }
   int GetHeight() const { return m_rect.bottom - m_rect.top + 1; }
   const Point& GetCanvasPosition() const { return m_canvasPosition; }
+  int GetCanvasX() const { return m_canvasPosition.x; }
+  int GetCanvasY() const { return m_canvasPosition.y; }
 
   // --- visibility, enabling, focus ----------------------------------------------------------------
   void Show();
@@ -139,7 +144,8 @@ public:
 
   // --- layouts ------------------------------------------------------------------------------------
   bool SaveLayout(bool withRect);
-  bool LoadLayout();
+  // From the folder's file when it exists, else from the layout embedded in the program.
+  bool LoadLayout(const Util::FolderPath& folder = Util::FolderPath());
 
   // --- accessors ----------------------------------------------------------------------------------
   Frame* GetFrame() const { return m_pFrame; }

@@ -24,6 +24,10 @@ public:
   // compacted, so the indices of the other children stay valid.
   const std::vector<Object*>& GetChildren() const { return m_children; }
 
+protected:
+  // Only a window renames itself, keeping its parent's name index right.
+  void SetName(const String& name) { m_sName = name; }
+
 private:
   String m_sName;
   bool m_bDestroying = false;

@@ -481,7 +481,8 @@ TEST_F(InputTest, TreeQueriesStopAtTheGivenAncestor)
   EXPECT_FALSE(top->IsAncestorOf(nullptr, true));
   EXPECT_TRUE(leaf->IsDescendantOf(top, false));
   EXPECT_EQ(leaf->GetIndexInParent().GetValueOr(9), 0u);
-  EXPECT_EQ(top->GetIndexInParent().GetValueOr(9), 0u);
+  // Top-level window 0 is the designer's hidden mouse proxy.
+  EXPECT_EQ(top->GetIndexInParent().GetValueOr(9), 1u);
   EXPECT_EQ(middle->IndexOfChild(top).IsValid(), false);
   EXPECT_EQ(leaf->GetVisibleCanvasRect(), Rect(0, 9, 0, 9));
   leaf->SetRect(45, 45, 20, 20);

@@ -71,7 +71,8 @@ TEST(FramePaintPixelTest, WindowsPaintBottomUpClippedToTheirParentsAndTheDirtyAr
   EXPECT_EQ(CountDifferences(Pixels(dc), full), 0);
 
   // Moving the cover repaints only the union of its old and new places.
-  scene.GetFrame()->GetWindow(1)->SetRect(0, 24, 8, 6);
+  // Top-level window 0 is the designer's hidden mouse proxy, 1 the panel.
+  scene.GetFrame()->GetWindow(2)->SetRect(0, 24, 8, 6);
   ASSERT_EQ(frame->GetDirtyRects(), (std::vector<Rect>{ Rect(16, 23, 0, 5), Rect(0, 7, 24, 29) }));
   frame->Paint(true);
   const std::vector<uint32_t> moved = Expected(0xFF204060u, { { Rect(4, 19, 4, 19), 0xFF0000FFu },

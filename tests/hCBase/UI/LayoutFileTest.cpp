@@ -200,7 +200,8 @@ TEST_F(LayoutFileTest, ReadCases)
     EXPECT_EQ(LayoutFile::ReadFromText(c.text, Frame(), nullptr), c.result) << c.what;
     EXPECT_EQ(window->m_rect, c.rect) << c.what;
     EXPECT_EQ(window->m_metrics, c.metrics) << c.what;
-    EXPECT_EQ(Frame()->GetWindows().size(), 1u) << c.what;
+    // The window and the designer's hidden mouse proxy.
+    EXPECT_EQ(Frame()->GetWindows().size(), 2u) << c.what;
     delete window;
   }
 }

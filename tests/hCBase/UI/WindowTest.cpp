@@ -79,7 +79,8 @@ TEST(WindowTest, ANewWindowIsShownEnabledOnePixelAndOpaque)
   EXPECT_EQ(window->m_uEffectiveOpacity, 255);
   EXPECT_EQ(window->m_uEffectiveAlpha, 255);
   EXPECT_EQ(window->m_uColor, 0u);
-  EXPECT_EQ(scene.GetFrame()->GetWindowIndex(window).GetValueOr(99), 0u);
+  // After the designer's hidden mouse proxy, top-level window 0.
+  EXPECT_EQ(scene.GetFrame()->GetWindowIndex(window).GetValueOr(99), 1u);
 }
 
 TEST(WindowTest, DuplicateChildNamesKeepTheFirstEntry)

@@ -4,6 +4,8 @@
 #include "UI/Application.h"
 #include "UI/ApplicationDelegate.h"
 #include "UI/Cursor.h"
+#include "UI/Designer/DesignerMessages.h"
+#include "UI/Frame.h"
 #include "UI/DisplayGeometry.h"
 #include "UI/Drawing/DrawingPlatformHooks.h"
 #include "UI/Native/ApplicationMenuBar.h"
@@ -42,6 +44,9 @@ bool NativeLayer::Install()
   if (!Platform::HasDisplay())
     return false;
   SetPlatformSupport(new PlatformSupportFactoryCocoa());
+  SetDesignerMessageHandler([](Frame* frame, const String& caption, const String& text) {
+    ShowMessage(frame ? frame->GetNativeView() : nullptr, caption, text, 0, 0);
+  });
   g_pCursors.reset(new NativeCursors());
   Cursor::SetPlatform(g_pCursors.get());
   SetDisplayLister([](std::vector<Rect>& displays) { return DisplayLayout::Current().ListUsableMainFirst(displays); });

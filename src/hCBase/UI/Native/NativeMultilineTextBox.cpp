@@ -1,7 +1,7 @@
 #include "UI/Native/NativeMultilineTextBox.h"
 
 #include "Platform/Display.h"
-#include "UI/Design.h"
+#include "UI/Designer/Design.h"
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
 #include "UI/PlatformSupport.h"

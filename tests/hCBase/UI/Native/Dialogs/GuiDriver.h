@@ -108,6 +108,20 @@ inline void PressKey(KeySym key, const std::vector<KeySym>& modifiers = {})
   XFlush(display);
 }
 
+// Sets the real Caps Lock state of the X server through XTest; true once GDK's keymap reports it.
+inline bool SetCapsLock(bool on)
+{
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  if (gdk_keymap_get_caps_lock_state(keymap) != on)
+  {
+    const KeyCode code = XKeysymToKeycode(XDisplay(), XK_Caps_Lock);
+    XTestFakeKeyEvent(XDisplay(), code, True, CurrentTime);
+    XTestFakeKeyEvent(XDisplay(), code, False, CurrentTime);
+    XFlush(XDisplay());
+  }
+  return PumpUntil([keymap, on]() { return gdk_keymap_get_caps_lock_state(keymap) == on; });
+}
+
 inline void TypeText(const std::string& ascii)
 {
   for (char c : ascii)

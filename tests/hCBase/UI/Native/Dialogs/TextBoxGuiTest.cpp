@@ -1,6 +1,6 @@
 #include "NativeFrameFixture.h"
 
-#include "UI/Design.h"
+#include "UI/Designer/Design.h"
 #include "UI/Drawing/DIBSection.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Drawing/Size.h"
@@ -18,18 +18,6 @@
 using namespace hc::test::gui;
 
 namespace {
-
-// The designer stand-in switched on.
-class ActiveDesign : public UI::Design
-{
-public:
-  explicit ActiveDesign(UI::Frame* frame)
-    : UI::Design(frame)
-  {
-    m_bActive = true;
-  }
-  void Update() override {}
-};
 
 // Records the rectangles drawn, then draws them.
 class RectRecorder : public UI::MemoryDrawContext
@@ -145,7 +133,14 @@ TEST_F(TextBoxGuiTest, DesignerDetachesAndPaintsWhiteThenReattachesWithTheText)
   Repaint();
   ASSERT_TRUE(PumpUntil([this]() { return Attached(); }));
   UI::Frame* frame = m_pHost->GetFrame();
-  frame->m_pDesign.reset(new ActiveDesign(frame));
+  UI::Design* design = frame->GetDesign();
+  // The developer's preference, as if read at the frame's start; then the real Caps Lock.
+  design->m_bDisabled = false;
+  ASSERT_TRUE(SetCapsLock(true));
+  ASSERT_TRUE(PumpUntil([frame, design]() {
+    frame->OnIdle();
+    return design->IsActive();
+  }));
   Repaint();
   ASSERT_TRUE(PumpUntil([this]() { return gtk_widget_get_parent(Scroll()) == nullptr; }));
   // Its paint is a white placeholder over its own rectangle, in its own coordinates.
@@ -154,7 +149,9 @@ TEST_F(TextBoxGuiTest, DesignerDetachesAndPaintsWhiteThenReattachesWithTheText)
   m_pBox->Draw(dc);
   ASSERT_EQ(dc.m_rects.size(), 1u);
   EXPECT_EQ(dc.m_rects[0], "0,199,0,99 style 1 ffffffff alpha 255");
-  frame->m_pDesign.reset(new UI::Design(frame));
+  ASSERT_TRUE(SetCapsLock(false));
+  frame->OnIdle();
+  EXPECT_FALSE(design->IsActive());
   Repaint();
   ASSERT_TRUE(PumpUntil([this]() { return Attached(); }));
   EXPECT_STREQ(m_pBox->GetText().c_str(), "kept");

@@ -1,0 +1,30 @@
+#include "UI/Designer/DesignerMessages.h"
+
+#include <cstdio>
+
+namespace UI {
+
+namespace {
+
+DesignerMessageHandler& Handler()
+{
+  static DesignerMessageHandler handler;
+  return handler;
+}
+
+} // namespace
+
+void SetDesignerMessageHandler(DesignerMessageHandler handler)
+{
+  Handler() = std::move(handler);
+}
+
+void ShowDesignerMessage(Frame* frame, const String& caption, const String& text)
+{
+  if (Handler())
+    Handler()(frame, caption, text);
+  else
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+} // namespace UI

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Util/String.h"
+
+#include <functional>
+
+namespace UI {
+
+class Frame;
+
+// The designer's error boxes. The framework cannot show a native message box itself; the native layer
+// installs the handler, tests install their own. Without one the message goes to stderr.
+using DesignerMessageHandler = std::function<void(Frame* frame, const String& caption, const String& text)>;
+void SetDesignerMessageHandler(DesignerMessageHandler handler);
+void ShowDesignerMessage(Frame* frame, const String& caption, const String& text);
+
+} // namespace UI

@@ -1,0 +1,145 @@
+#include "DesignerFixture.h"
+
+#include "TestEnvironment.h"
+#include "UI/WindowFactory.h"
+
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace hc::test;
+
+namespace {
+
+class Marker : public UI::Window
+{
+public:
+  Marker(UI::Frame* frame, UI::Window* parent, const String& name)
+    : UI::Window(frame, parent, name)
+  {
+  }
+};
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> List(const std::string& folder)
+{
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str()))
+  {
+    while (dirent* entry = ::readdir(dir))
+    {
+      if (entry->d_name[0] != '.' || (std::string(entry->d_name) != "." && std::string(entry->d_name) != ".."))
+        names.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
+
+// The layouts go to a temporary folder chosen by the preference.
+class DesignSaveTest : public DesignerFixture
+{
+protected:
+  void SetUp() override
+  {
+    m_folder = MakeTempSubdir("layouts");
+    Util::ConfigFile preferences("com.halcyra");
+    preferences.SetString("RuntimeDesignLayoutFolder", m_folder.c_str());
+    preferences.Synchronize();
+    DesignerFixture::SetUp();
+    m_pPanel->m_layoutName = "Panel";
+    Frame()->SetRootWindow(m_pPanel);
+  }
+  void TearDown() override
+  {
+    DesignerFixture::TearDown();
+    Util::ConfigFile preferences("com.halcyra");
+    preferences.Remove("RuntimeDesignLayoutFolder");
+    preferences.Synchronize();
+  }
+  std::string LayoutPath() const { return m_folder + "/UI/Layout/Panel.layout"; }
+
+  std::string m_folder;
+};
+
+} // namespace
+
+TEST_F(DesignSaveTest, SaveThenReloadRoundTrips)
+{
+  Key('S', UI::kInputShift);
+  EXPECT_EQ(Readout(), "Saved layout to Panel.layout");
+  const std::string saved = ReadFile(LayoutPath());
+  EXPECT_NE(saved.find("Beta"), std::string::npos);
+  EXPECT_EQ(List(m_folder + "/UI/Layout"), std::vector<std::string>{ "Panel.layout" });
+
+  m_pB->SetRect(99, 98, 30, 10);
+  Key('L', UI::kInputCommand);
+  EXPECT_EQ(Readout(), "Loaded layout from Panel.layout");
+  EXPECT_EQ(m_pB->GetRect().left, 50);
+  EXPECT_EQ(m_pB->GetRect().top, 20);
+}
+
+TEST_F(DesignSaveTest, ReloadReusesRunTimeChildren)
+{
+  Frame()->GetCanvas()->GetWindowFactory()->Register<Marker>(
+    "Marker", [](UI::Frame* frame, UI::Window* parent, void* data) -> UI::Window* {
+      return new Marker(frame, parent, *static_cast<String*>(data));
+    });
+  Platform().m_bInlineEditorAccepts = true;
+  Platform().m_sInlineEditorText = "Marker";
+  Design().m_selection = { m_pPanel };
+  Key('U');
+  ASSERT_EQ(m_pPanel->GetChildCount(), 4u);
+  EXPECT_EQ(Design().m_selection.front()->m_layoutMode, 5);
+  Design().m_selection.clear();
+  Key('S', UI::kInputShift);
+  Key('L', UI::kInputCommand);
+  Key('L', UI::kInputCommand);
+  EXPECT_EQ(m_pPanel->GetChildCount(), 4u);
+}
+
+TEST_F(DesignSaveTest, FailedWritesKeepTheOldFile)
+{
+  Key('S', UI::kInputShift);
+  const std::string before = ReadFile(LayoutPath());
+  ASSERT_FALSE(before.empty());
+
+  // The file system refuses the write midway: a file size limit below the document's size.
+  for (int i = 0; i < 20; ++i)
+    MakeWindow(m_pPanel, ("Filler" + std::to_string(i)).c_str(), i, i, 5, 5);
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = before.size() / 2;
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Key('S', UI::kInputShift);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(Readout(), "SaveLayout failed");
+  EXPECT_EQ(ReadFile(LayoutPath()), before);
+  EXPECT_EQ(List(m_folder + "/UI/Layout"), std::vector<std::string>{ "Panel.layout" });
+
+  // A file where a folder should be.
+  const std::string blocked = MakeTempSubdir("blocked");
+  std::ofstream(blocked + "/UI") << "not a folder";
+  {
+    Util::ConfigFile preferences("com.halcyra");
+    preferences.SetString("RuntimeDesignLayoutFolder", blocked.c_str());
+    preferences.Synchronize();
+  }
+  Key('S', UI::kInputShift);
+  EXPECT_EQ(Readout(), "SaveLayout failed");
+  EXPECT_EQ(ReadFile(blocked + "/UI"), "not a folder");
+}

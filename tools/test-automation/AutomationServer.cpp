@@ -353,9 +353,8 @@ bool AutomationServer::HandleBuiltIn(const std::string& name, const nlohmann::js
   }
   else if (name == "getRecords")
   {
-    const unsigned long long since = request.HasParameter("since") ? static_cast<unsigned long long>(
-                                                                        std::max(0, request.GetInt("since")))
-                                                                    : 0;
+    const nlohmann::json* from = request.Find("since");
+    const unsigned long long since = from && from->is_number_unsigned() ? from->get<unsigned long long>() : 0;
     reply.Add("next", m_nextSeq);
     for (const nlohmann::json& record : m_records)
       if (record["seq"].get<unsigned long long>() >= since)

@@ -18,12 +18,12 @@ namespace TestAutomation {
 class AutomationServer : public RPCServer
 {
 public:
-  static const unsigned int kVersion = 4;
-  static const size_t kMaxClients = 16;
-  static const size_t kMaxLine = 1 << 20;
-  static const size_t kMaxQueued = 4 << 20;
-  static const size_t kRequestsPerTick = 64;
-  static const size_t kRecordsKept = 10000;
+  static constexpr unsigned int kVersion = 4;
+  static constexpr size_t kMaxClients = 16;
+  static constexpr size_t kMaxLine = 1 << 20;
+  static constexpr size_t kMaxQueued = 4 << 20;
+  static constexpr size_t kRequestsPerTick = 64;
+  static constexpr size_t kRecordsKept = 10000;
 
   AutomationServer();
   ~AutomationServer() override;

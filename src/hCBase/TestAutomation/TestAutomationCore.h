@@ -28,9 +28,9 @@ public:
   typedef void (*MessageBoxFunction)(const String& caption, const String& text);
 
   // The lowest of the ports tried, and how many follow it.
-  static const int kFirstPort = 54321;
-  static const int kPortCount = 5;
-  static const unsigned int kRequiredVersion = 4;
+  static constexpr int kFirstPort = 54321;
+  static constexpr int kPortCount = 5;
+  static constexpr unsigned int kRequiredVersion = 4;
 
   bool Initialize(const String& serverName);
   void RegisterRequestHandlers();

@@ -25,6 +25,10 @@ class AutomationError(Exception):
     pass
 
 
+class ApplicationEnded(Exception):
+    """The application quit (as the session's last click may make it) before all its records recurred."""
+
+
 def socket_folder():
     runtime = os.environ.get("XDG_RUNTIME_DIR")
     if runtime and runtime.startswith("/"):
@@ -135,11 +139,44 @@ def same_record(a, b):
 
 
 def replay(client, path, wait=10.0):
-    """Plays the mouse records back by XTest; at each window or dialog record waits until the
-    application reports it again. A mouse record's y is one below the pixel that was clicked."""
+    """Plays the mouse records back by XTest and waits for each window or dialog record to recur
+    (counting from the start of the application's run, in order). A record is made after the
+    application handled the event, so what a release caused is recorded before the release: the waits
+    are made before the next press or move, not before a release. A mouse record's y is one below the
+    pixel that was clicked. True when every record recurred, False when the application ended first
+    (its record file then tells the rest). Key records are not replayed: they carry the
+    application's key codes."""
     with open(path, encoding="utf-8") as f:
         entries = [json.loads(line) for line in f if line.strip()]
-    following, _ = client.records(1 << 62)
+    state = {"following": 0, "seen": [], "matched": 0}
+    pending = []
+    pressed = None
+
+    def recur(entry):
+        end = time.monotonic() + wait
+        while True:
+            seen = state["seen"]
+            found = next((i for i in range(state["matched"], len(seen)) if same_record(entry, seen[i])), None)
+            if found is not None:
+                state["matched"] = found + 1
+                return
+            if time.monotonic() > end:
+                raise AutomationError("the application did not report %s" % json.dumps(entry))
+            try:
+                state["following"], more = client.records(state["following"])
+            except (OSError, AutomationError):
+                raise ApplicationEnded()
+            seen.extend(more)
+            time.sleep(0.05)
+
+    try:
+        play(entries, pending, recur, client, pressed)
+    except ApplicationEnded:
+        return False
+    return True
+
+
+def play(entries, pending, recur, client, pressed):
     for entry in entries:
         kind = entry.get("kind")
         if kind == "event" and entry.get("name") == "MouseEvent":
@@ -147,17 +184,26 @@ def replay(client, path, wait=10.0):
             if not match or match.group(1) not in MOUSE_ACTIONS:
                 continue
             action, button = MOUSE_ACTIONS[match.group(1)]
-            client.request("mouse", action=action, x=int(match.group(2)), y=int(match.group(3)) - 1, button=button)
+            x, y = int(match.group(2)), int(match.group(3)) - 1
+            if action == "up" and pending and pressed:
+                # The press closed its window: the release was recorded against a frame without a
+                # place on the screen, so it is made where the press was.
+                x, y = pressed
+            if action != "up":
+                for waited in pending:
+                    recur(waited)
+                pending = []
+            if action == "down":
+                pressed = (x, y)
+            try:
+                client.request("mouse", action=action, x=x, y=y, button=button)
+            except OSError:
+                raise ApplicationEnded()
             time.sleep(0.05)
         elif kind in ("window", "dialog"):
-            end = time.monotonic() + wait
-            while True:
-                following, found = client.records(following)
-                if any(same_record(entry, seen) for seen in found):
-                    break
-                if time.monotonic() > end:
-                    raise AutomationError("the application did not report %s" % json.dumps(entry))
-                time.sleep(0.05)
+            pending.append(entry)
+    for waited in pending:
+        recur(waited)
 
 
 def main():

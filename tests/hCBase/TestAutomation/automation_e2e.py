@@ -126,8 +126,33 @@ def drive_the_reporter():
         check(not os.path.exists(socket_path), "the socket outlived the reporter")
         with open(os.path.join(run.folder, "records.jsonl")) as f:
             check(any('"MouseEvent"' in line for line in f), "no record in the record file")
+        replay_the_session(run)
     finally:
         run.close()
+
+
+def window_log(path):
+    with open(path) as f:
+        entries = [json.loads(line) for line in f if line.strip()]
+    return [(e["kind"], e.get("title"), e.get("object"), e.get("event")) for e in entries
+            if e["kind"] in ("window", "dialog")]
+
+
+def replay_the_session(run):
+    """A second run replays the first one's records and shows and hides the same windows."""
+    recorded = os.path.join(run.folder, "records.jsonl")
+    session = os.path.join(run.folder, "session.jsonl")
+    os.rename(recorded, session)
+    runtime = os.path.join(run.folder, "runtime")
+    start(run, runtime)
+    run.main_window()
+    client = hcautomation.find_server("APP:CrashReporter", folder=os.path.join(runtime, "hCTestAutomation"))
+    # The session ends with Quit, so the reporter may end before its last records can be read.
+    hcautomation.replay(client, session)
+    finish(run)
+    check(window_log(recorded) == window_log(session),
+          "replayed windows %r, recorded %r" % (window_log(recorded), window_log(session)))
+    check(len(window_log(session)) >= 2, "too few window records: %r" % window_log(session))
 
 
 def a_bad_folder_starts_no_server():

@@ -371,7 +371,7 @@ bool AutomationServer::HandleBuiltIn(const std::string& name, const nlohmann::js
 
 void AutomationServer::AddRecord(nlohmann::json record)
 {
-  record["seq"] = m_nextSeq++;
+  record.emplace("seq", m_nextSeq++);
   if (m_pRecordFile)
   {
     const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

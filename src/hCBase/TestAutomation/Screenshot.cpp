@@ -161,13 +161,16 @@ bool WriteScreenshotPNG(const DIBits& image, const Rect& area, const String& pat
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screens are mostly flat areas and repeated rows: two cheap filters compress them nearly as well
+    // as libpng's full adaptive trial in much less time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
     png_write_info(png, info);
     png_write_image(png, pointers.data());
     png_write_end(png, info);
     complete = true;
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  bool written = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && complete;
+  bool written = std::fflush(file) == 0 && complete;
   written = std::fclose(file) == 0 && written;
   if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
   {

@@ -4,6 +4,7 @@
 #include "UI/Frame.h"
 #include "UI/Window.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace TestAutomation {
@@ -75,10 +76,14 @@ MainPluginWindow* SetMainPluginWindow(MainPluginWindow* window)
   return window;
 }
 
-String MouseEventDetail(UI::MouseEventType type, const UI::Point& point, UI::Frame* frame)
+namespace {
+
+// Fills detail with "LeftDown(110,221)"; false for a type that is not recorded. Every handled mouse
+// move passes here, so the text is made without allocating.
+bool FormatMouseDetail(UI::MouseEventType type, const UI::Point& point, UI::Frame* frame, char (&detail)[64])
 {
   if (type < UI::kMouseLeftDown || type > UI::kMouseWheel)
-    return String();
+    return false;
   int x = 0;
   int y = 0;
   if (frame && frame->GetHostWindow())
@@ -88,15 +93,25 @@ String MouseEventDetail(UI::MouseEventType type, const UI::Point& point, UI::Fra
     x = point.x + origin.x;
     y = point.y + origin.y + 1;
   }
-  return String("%1(%2,%3)").Arg(kMouseEventNames[type]).Arg(x).Arg(y);
+  std::snprintf(detail, sizeof detail, "%s(%d,%d)", kMouseEventNames[type], x, y);
+  return true;
+}
+
+} // namespace
+
+String MouseEventDetail(UI::MouseEventType type, const UI::Point& point, UI::Frame* frame)
+{
+  char detail[64];
+  return FormatMouseDetail(type, point, frame, detail) ? String(detail) : String();
 }
 
 void RecordMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned int flags, bool handled,
                       UI::Frame* frame)
 {
-  if (!Core() || !handled || type < UI::kMouseLeftDown || type > UI::kMouseWheel)
+  char detail[64];
+  if (!Core() || !handled || !FormatMouseDetail(type, point, frame, detail))
     return;
-  Core()->RecordEvent("MouseEvent", Text(MouseEventDetail(type, point, frame)), static_cast<int>(flags));
+  Core()->RecordEvent("MouseEvent", detail, static_cast<int>(flags));
 }
 
 void RecordKeyboardEvent(UI::KeyEventType type, unsigned int key, char, unsigned int, bool handled)

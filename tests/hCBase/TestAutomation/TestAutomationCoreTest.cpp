@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +32,10 @@ namespace {
 
 std::vector<std::string> g_boxes;
 
+// Stands for the native message box, which reports itself to the bridge as every box does.
 void RememberBox(const String& caption, const String& text)
 {
+  TestAutomation::DialogScope scope(caption, text);
   g_boxes.push_back(std::string(caption.c_str()) + "/" + text.c_str());
 }
 
@@ -147,6 +150,10 @@ TEST_F(BridgeTest, AllPortsBusyShowsOneBoxAndKeepsRecording)
   ASSERT_TRUE(TestAutomation::IsRunning());
   EXPECT_EQ(g_boxes, std::vector<std::string>{ "hCTestAutomation Message/Failed to start server!" });
   EXPECT_TRUE(Log()->m_handlers.empty());
+  // The box was recorded through the server that could not listen.
+  const std::vector<std::string> calls = Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "RecordDialog hCTestAutomation Message|Failed to start server!|Buttons"),
+            calls.end());
   TestAutomation::RecordEvent("name", "detail", 7);
   EXPECT_EQ(Calls().back(), "RecordEvent name|detail|7");
 }

@@ -13,7 +13,7 @@ DialogScope::DialogScope(const String& title, const String& message)
 
 DialogScope::~DialogScope()
 {
-  RecordEvent("DLOG Dismissed", m_sMessage.IsEmpty() ? m_sTitle : m_sMessage);
+  RecordEvent("DLOG Dismissed", m_sMessage.IsEmpty() ? m_sTitle : m_sMessage, 0);
 }
 
 } // namespace TestAutomation

@@ -4,19 +4,18 @@
 
 namespace TestAutomation {
 
-ScopedEvent::ScopedEvent(const String& name, const String& startDetail, const String& endDetail,
-                         unsigned int value)
+ScopedEvent::ScopedEvent(const String& name, const String& startDetail, const String& endDetail, int value)
   : m_sName(name)
   , m_sStartDetail(startDetail)
   , m_sEndDetail(endDetail)
-  , m_uValue(value)
+  , m_nValue(value)
 {
-  RecordEvent(m_sName, m_sStartDetail);
+  RecordEvent(m_sName, m_sStartDetail, m_nValue);
 }
 
 ScopedEvent::~ScopedEvent()
 {
-  RecordEvent(m_sName, m_sEndDetail);
+  RecordEvent(m_sName, m_sEndDetail, m_nValue);
 }
 
 } // namespace TestAutomation

@@ -1,33 +1,172 @@
 #include "TestAutomation/TestAutomation.h"
 
+#include "TestAutomation/TestAutomationCore.h"
+#include "UI/Frame.h"
+#include "UI/Window.h"
+
+#include <cstdio>
+#include <memory>
+
 namespace TestAutomation {
 
-void Start(const String&) {}
+namespace {
 
-void Stop() {}
+std::shared_ptr<TestAutomationCore>& Core()
+{
+  static std::shared_ptr<TestAutomationCore> core;
+  return core;
+}
 
-void Idle() {}
+const char* Text(const String& text)
+{
+  return text.IsNull() ? "" : text.c_str();
+}
+
+const char* const kMouseEventNames[] = { "LeftDown",  "LeftUp",      "LeftDblClk", "RightDown",
+                                         "RightUp",   "RightDblClk", "Move",       "Wheel" };
+
+} // namespace
+
+void Start(const String& serverName)
+{
+  if (!Core())
+    Core() = std::make_shared<TestAutomationCore>();
+  if (!Core()->Initialize(serverName))
+    Core().reset();
+}
+
+void Stop()
+{
+  if (!Core())
+    return;
+  Core()->Shutdown();
+  Core().reset();
+}
+
+void Idle()
+{
+  // A handler may stop the bridge; the core stays alive until its call returns.
+  if (std::shared_ptr<TestAutomationCore> core = Core())
+    core->ProcessRequests();
+}
+
+bool IsRunning()
+{
+  return Core() != nullptr;
+}
 
 UI::Canvas* SetCanvas(UI::Canvas* canvas)
 {
+  if (Core())
+    Core()->SetCanvas(canvas);
   return canvas;
 }
 
 UI::ApplicationMainWindow* SetApplicationMainWindow(UI::ApplicationMainWindow* window)
 {
+  if (Core())
+    Core()->SetApplicationMainWindow(window);
   return window;
 }
 
-void RecordMouseEvent(UI::MouseEventType, const UI::Point&, unsigned int, bool, UI::Frame*) {}
+MainPluginWindow* SetMainPluginWindow(MainPluginWindow* window)
+{
+  if (Core())
+    Core()->SetMainPluginWindow(window);
+  return window;
+}
 
-void RecordKeyboardEvent(UI::KeyEventType, unsigned int, char, unsigned int, bool) {}
+namespace {
 
-void RecordEvent(const String&, const String&) {}
+// Fills detail with "LeftDown(110,221)"; false for a type that is not recorded. Every handled mouse
+// move passes here, so the text is made without allocating.
+bool FormatMouseDetail(UI::MouseEventType type, const UI::Point& point, UI::Frame* frame, char (&detail)[64])
+{
+  if (type < UI::kMouseLeftDown || type > UI::kMouseWheel)
+    return false;
+  int x = 0;
+  int y = 0;
+  if (frame && frame->GetHostWindow())
+  {
+    // One below the client point: outside tools read the records with that offset.
+    const UI::Point origin = frame->GetScreenOrigin();
+    x = point.x + origin.x;
+    y = point.y + origin.y + 1;
+  }
+  std::snprintf(detail, sizeof detail, "%s(%d,%d)", kMouseEventNames[type], x, y);
+  return true;
+}
 
-void RecordDialog(const String&, const String&) {}
+} // namespace
 
-void Notify(const char*, const String&, const String&) {}
+String MouseEventDetail(UI::MouseEventType type, const UI::Point& point, UI::Frame* frame)
+{
+  char detail[64];
+  return FormatMouseDetail(type, point, frame, detail) ? String(detail) : String();
+}
 
-void ReportTextValue(const String&, unsigned int) {}
+void RecordMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned int flags, bool handled,
+                      UI::Frame* frame)
+{
+  char detail[64];
+  if (!Core() || !handled || !FormatMouseDetail(type, point, frame, detail))
+    return;
+  Core()->RecordEvent("MouseEvent", detail, static_cast<int>(flags));
+}
+
+void RecordKeyboardEvent(UI::KeyEventType type, unsigned int key, char, unsigned int, bool handled)
+{
+  if (!Core() || !handled)
+    return;
+  if (type == UI::kKeyEventPress)
+    Core()->RecordEvent("KeyboardEvent", "KeyPress", static_cast<int>(key));
+  else if (type == UI::kKeyEventRelease)
+    Core()->RecordEvent("KeyboardEvent", "KeyRelease", static_cast<int>(key));
+}
+
+void RecordEvent(const char* name, const char* detail, int value)
+{
+  if (Core())
+    Core()->RecordEvent(name ? name : "", detail ? detail : "", value);
+}
+
+void RecordEvent(const String& name, const char* detail, int value)
+{
+  if (Core())
+    Core()->RecordEvent(Text(name), detail ? detail : "", value);
+}
+
+void RecordEvent(const String& name, const String& detail, int value)
+{
+  if (Core())
+    Core()->RecordEvent(Text(name), Text(detail), value);
+}
+
+void RecordDialog(const String& title, const String& message)
+{
+  if (Core())
+    Core()->RecordDialog(Text(title), Text(message));
+}
+
+void Notify(const char* event, const String& title, const String& objectName)
+{
+  if (Core())
+    Core()->NotifyWindowEvent(Text(title), Text(objectName), event ? event : "");
+}
+
+void NotifyWindow(const char* event, UI::Window* window)
+{
+  if (!Core() || !window)
+    return;
+  if (window->GetParent() && window->GetName() != "Preset Popup")
+    return;
+  Core()->NotifyWindowEvent("TITLE?", Text(window->GetName()), event ? event : "");
+}
+
+void ReportTextValue(const String& text, unsigned int value)
+{
+  if (Core())
+    Core()->ReportTextValue(Text(text), value);
+}
 
 } // namespace TestAutomation

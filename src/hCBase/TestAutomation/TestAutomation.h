@@ -9,25 +9,38 @@ namespace UI {
 class ApplicationMainWindow;
 class Canvas;
 class Frame;
+class Window;
 } // namespace UI
 
-// The bridge to an external test-automation server. No such server exists on this platform, so no
-// bridge ever runs and every entry point does nothing; the framework calls them unconditionally.
+// The bridge to the loadable test-automation library. While the library is not installed (or was
+// refused) no bridge runs and every entry point returns at once; the framework calls them unconditionally.
 namespace TestAutomation {
+
+class MainPluginWindow;
 
 void Start(const String& serverName);
 void Stop();
 void Idle();
+// Whether a bridge runs.
+bool IsRunning();
 UI::Canvas* SetCanvas(UI::Canvas* canvas);
 UI::ApplicationMainWindow* SetApplicationMainWindow(UI::ApplicationMainWindow* window);
+MainPluginWindow* SetMainPluginWindow(MainPluginWindow* window);
 
+// Records of what the user does and what the application shows.
 void RecordMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned int flags, bool handled,
                       UI::Frame* frame);
 void RecordKeyboardEvent(UI::KeyEventType type, unsigned int key, char character, unsigned int flags,
                          bool handled);
-void RecordEvent(const String& name, const String& detail);
+void RecordEvent(const char* name, const char* detail, int value = 0);
+void RecordEvent(const String& name, const char* detail, int value = 0);
+void RecordEvent(const String& name, const String& detail, int value = 0);
 void RecordDialog(const String& title, const String& message);
 void Notify(const char* event, const String& title, const String& objectName);
+void NotifyWindow(const char* event, UI::Window* window);
 void ReportTextValue(const String& text, unsigned int value);
+
+// The detail of a mouse record: "LeftDown(110,221)"; empty for a type that is not recorded.
+String MouseEventDetail(UI::MouseEventType type, const UI::Point& point, UI::Frame* frame);
 
 } // namespace TestAutomation

@@ -1,6 +1,7 @@
 #include "UI/Native/NativeLayer.h"
 
 #include "Platform/Display.h"
+#include "TestAutomation/TestAutomationCore.h"
 #include "UI/Application.h"
 #include "UI/ApplicationDelegate.h"
 #include "UI/Cursor.h"
@@ -35,6 +36,12 @@ Point CursorPositionForDrawing()
   return Cursor::GetPosition();
 }
 
+void ShowAutomationMessage(const String& caption, const String& text)
+{
+  const unsigned int kInformational = 0;
+  ShowMessage(nullptr, caption, text, 0, kInformational);
+}
+
 } // namespace
 
 bool NativeLayer::Install()
@@ -61,6 +68,7 @@ bool NativeLayer::Install()
   }
   // The native dialogs: the debug timer's alert, and the application menu's shortcuts (Quit).
   InstallTimingAlertHandler();
+  TestAutomation::TestAutomationCore::SetMessageBoxFunction(&ShowAutomationMessage);
   if (::Application::s_pInstance)
     ApplicationMenuBar::Install(::Application::s_pInstance->GetMainMenu());
   g_bInstalled = true;
@@ -72,6 +80,7 @@ void NativeLayer::Uninstall()
   if (!g_bInstalled)
     return;
   SetPlatformSupport(nullptr);
+  TestAutomation::TestAutomationCore::SetMessageBoxFunction(nullptr);
   Cursor::SetPlatform(nullptr);
   SetDisplayLister(DisplayLister());
   DrawingPlatformHooks::Install(DrawingPlatformHooks());

@@ -1,0 +1,187 @@
+#include "TestAutomation/Screenshot.h"
+
+#include "UI/Drawing/DIBits.h"
+#include "UI/Drawing/MemoryDrawContext.h"
+#include "UI/Drawing/PNGBitmap.h"
+#include "UI/Frame.h"
+#include "Util/FilePath.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace UI {
+
+namespace {
+
+void RepaintWithDesign(Frame* frame, bool suppressed)
+{
+  frame->SetDesignSuppressed(suppressed);
+  frame->Invalidate(frame->GetClientRect(), false);
+  frame->Paint(true);
+}
+
+// The area cut to the image; empty (right < left) when nothing of it lies on the image.
+Rect CutToImage(const Rect& area, const DIBits& image)
+{
+  Rect cut(std::max(area.left, 0), std::min(area.right, image.m_nWidth - 1), std::max(area.top, 0),
+           std::min(area.bottom, image.m_nHeight - 1));
+  return cut;
+}
+
+bool IsEmptyArea(const Rect& area)
+{
+  return area.right < area.left || area.bottom < area.top;
+}
+
+} // namespace
+
+boost::shared_ptr<DIBits> CaptureFrame(Frame* frame)
+{
+  MemoryDrawContext* surface = frame ? dynamic_cast<MemoryDrawContext*>(frame->GetDrawContext()) : nullptr;
+  if (!surface)
+    return boost::shared_ptr<DIBits>();
+  const bool saved = frame->IsDesignSuppressed();
+  RepaintWithDesign(frame, true);
+  boost::shared_ptr<DIBits> image = surface->CopyToDIBits();
+  RepaintWithDesign(frame, saved);
+  return image;
+}
+
+Rect GetScreenshotArea(Frame* frame)
+{
+  const Rect& client = frame->GetClientRect();
+  return Rect(0, client.right - client.left, 0, client.bottom - client.top);
+}
+
+boost::shared_ptr<DIBits> CropImage(Frame* frame, const Rect& rect)
+{
+  if (IsEmptyArea(rect))
+    return boost::shared_ptr<DIBits>();
+  boost::shared_ptr<DIBits> image = CaptureFrame(frame);
+  if (!image || image->IsEmpty())
+    return boost::shared_ptr<DIBits>();
+  const Rect cut = CutToImage(rect, *image);
+  // A rectangle wholly off the surface gives no picture rather than one without pixels.
+  if (IsEmptyArea(cut))
+    return boost::shared_ptr<DIBits>();
+  const int width = cut.right - cut.left + 1;
+  const int height = cut.bottom - cut.top + 1;
+  boost::shared_ptr<DIBits> result = DIBits::Create(Size(width, height));
+  for (int r = 0; r < height; ++r)
+  {
+    const uint32* source = image->GetPixels() + static_cast<size_t>(cut.top + r) * image->m_nStride + cut.left;
+    uint32* target = result->GetPixels() + static_cast<size_t>(r) * result->m_nStride;
+    for (int c = 0; c < width; ++c)
+      target[c] = source[c] | 0xff000000u;
+  }
+  return result;
+}
+
+int WritePNGFile(const boost::shared_ptr<DIBits>& image, const Util::FilePath& path, PNG::ProgressCallback progress,
+                 void* callbackData, bool flag)
+{
+  if (!image || image->IsEmpty())
+    return 1;
+  PNG::Bitmap bitmap(image->m_nWidth, image->m_nHeight);
+  for (int y = 0; y < image->m_nHeight; ++y)
+  {
+    const uint32* row = image->GetPixels() + static_cast<size_t>(y) * image->m_nStride;
+    for (int x = 0; x < image->m_nWidth; ++x)
+    {
+      bitmap.m_redRows[y][x] = static_cast<float>((row[x] >> 16) & 0xff);
+      bitmap.m_greenRows[y][x] = static_cast<float>((row[x] >> 8) & 0xff);
+      bitmap.m_blueRows[y][x] = static_cast<float>(row[x] & 0xff);
+    }
+  }
+  return PNG::WriteFile(path.GetString(), bitmap, false, flag, progress, callbackData, PNG::WriteOptions());
+}
+
+void OnScreenshotPNGWarning(png_structp, png_const_charp message)
+{
+  // There is no log to keep it in.
+  const std::string text = std::string("libpng warning: ") + (message ? message : "");
+  (void)text;
+}
+
+void OnScreenshotPNGError(png_structp png, png_const_charp message)
+{
+  OnScreenshotPNGWarning(png, message);
+  png_longjmp(png, 1);
+}
+
+bool WriteScreenshotPNG(const DIBits& image, const Rect& area, const String& path)
+{
+  if (image.IsEmpty() || IsEmptyArea(area) || path.IsEmpty())
+    return false;
+  const Rect cut = CutToImage(area, image);
+  if (IsEmptyArea(cut))
+    return false;
+  const int width = cut.right - cut.left + 1;
+  const int height = cut.bottom - cut.top + 1;
+  std::vector<unsigned char> rows(static_cast<size_t>(width) * height * 4);
+  std::vector<png_bytep> pointers(static_cast<size_t>(height));
+  for (int r = 0; r < height; ++r)
+  {
+    const uint32* source = image.GetPixels() + static_cast<size_t>(cut.top + r) * image.m_nStride + cut.left;
+    unsigned char* target = &rows[static_cast<size_t>(r) * width * 4];
+    pointers[static_cast<size_t>(r)] = target;
+    for (int c = 0; c < width; ++c)
+    {
+      target[4 * c] = static_cast<unsigned char>(source[c] >> 16);
+      target[4 * c + 1] = static_cast<unsigned char>(source[c] >> 8);
+      target[4 * c + 2] = static_cast<unsigned char>(source[c]);
+      target[4 * c + 3] = 0xff;
+    }
+  }
+
+  // Beside the target, renamed over it only once complete.
+  std::string temporary = std::string(path.c_str()) + ".XXXXXX";
+  const int fd = mkstemp(&temporary[0]);
+  if (fd < 0)
+    return false;
+  FILE* file = fdopen(fd, "wb");
+  if (!file)
+  {
+    close(fd);
+    unlink(temporary.c_str());
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &OnScreenshotPNGError,
+                                            &OnScreenshotPNGWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  // Set after the jump point, so kept in memory across libpng's jump back.
+  volatile bool complete = false;
+  if (png && info && setjmp(png_jmpbuf(png)) == 0)
+  {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screens are mostly flat areas and repeated rows: two cheap filters compress them nearly as well
+    // as libpng's full adaptive trial in much less time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_write_info(png, info);
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    complete = true;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  bool written = std::fflush(file) == 0 && complete;
+  written = std::fclose(file) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
+  {
+    unlink(temporary.c_str());
+    return false;
+  }
+  // The picture is the user's file: the mode a plain create would give, not the private one of mkstemp.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(path.c_str(), 0666 & ~mask);
+  return true;
+}
+
+} // namespace UI

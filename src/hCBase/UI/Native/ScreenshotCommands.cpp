@@ -1,0 +1,106 @@
+#include "UI/Native/ScreenshotCommands.h"
+
+#include "TestAutomation/Screenshot.h"
+#include "UI/Drawing/DIBits.h"
+#include "UI/Frame.h"
+#include "UI/HostWindow.h"
+#include "UI/Native/FileDialog.h"
+#include "UI/Native/MessageBox.h"
+#include "Util/ConfigFile.h"
+#include "Util/File.h"
+#include "Util/FilePath.h"
+#include "Util/FolderPath.h"
+
+#include <gtk/gtk.h>
+
+namespace UI {
+
+namespace {
+
+const unsigned int kInformational = 0;
+const unsigned int kWarning = 2;
+
+void* ParentView(Frame* frame)
+{
+  return frame->GetHostWindow() ? frame->GetHostWindow()->GetNativeView() : nullptr;
+}
+
+} // namespace
+
+void SaveScreenshotToFile(Frame* frame)
+{
+  if (!frame)
+    return;
+  Util::ConfigFile preferences("com.halcyra");
+  const Util::FolderPath folder(preferences.GetString("LastScreenShotFolder", String("")));
+  const String name = preferences.GetString("LastScreenShotFilename", String(""));
+  Util::FilePath path = Native::FileDialog::ShowSaveDialog(folder, name, "Screenshots (*.png)", "*.png", 0, "Save Screenshot",
+                                               ParentView(frame), nullptr, nullptr, nullptr);
+  if (path.IsEmpty())
+    return;
+  if (path.GetExtension().ToLower() != "png")
+    path = Util::FilePath(String("%1.png").Arg(path.GetString()));
+  if (Util::File::Exists(path) &&
+      !Native::AskYesNo(ParentView(frame), "Confirm Overwrite",
+                        String("The file %1 already exists, are you sure you want to overwrite it?").Arg(path.GetFileName()),
+                        true, 0, kInformational))
+    return;
+  preferences.SetString("LastScreenShotFolder", path.GetFolder().GetString());
+  preferences.SetString("LastScreenShotFilename", path.GetFileName());
+  preferences.Synchronize();
+
+  const boost::shared_ptr<DIBits> image = CaptureFrame(frame);
+  const Rect area = GetScreenshotArea(frame);
+  if (!image || area.right < area.left || area.bottom < area.top)
+    return;
+  if (!WriteScreenshotPNG(*image, area, path.GetString()))
+    Native::ShowMessage(ParentView(frame), "Screenshot Error", String("Writing to PNG %1 failed.").Arg(path.GetString()), 0,
+                        kWarning);
+}
+
+void CopyScreenshotToClipboard(Frame* frame)
+{
+  if (!frame)
+    return;
+  const boost::shared_ptr<DIBits> image = CaptureFrame(frame);
+  const Rect area = GetScreenshotArea(frame);
+  if (!image || image->IsEmpty() || area.right < area.left || area.bottom < area.top)
+    return;
+  // The whole surface, opaque: the area only decides whether anything is copied.
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, image->m_nWidth, image->m_nHeight);
+  if (!pixbuf)
+    return;
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  for (int y = 0; y < image->m_nHeight; ++y)
+  {
+    const uint32* row = image->GetPixels() + static_cast<size_t>(y) * image->m_nStride;
+    guchar* target = pixels + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < image->m_nWidth; ++x)
+    {
+      target[3 * x] = static_cast<guchar>(row[x] >> 16);
+      target[3 * x + 1] = static_cast<guchar>(row[x] >> 8);
+      target[3 * x + 2] = static_cast<guchar>(row[x]);
+    }
+  }
+  gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pixbuf);
+  g_object_unref(pixbuf);
+}
+
+unsigned int GetScreenPixelColour(const Point& screenPoint)
+{
+  GdkWindow* root = gdk_get_default_root_window();
+  if (!root || screenPoint.x < 0 || screenPoint.y < 0 || screenPoint.x >= gdk_window_get_width(root) ||
+      screenPoint.y >= gdk_window_get_height(root))
+    return 0xff000000u;
+  GdkPixbuf* pixel = gdk_pixbuf_get_from_window(root, screenPoint.x, screenPoint.y, 1, 1);
+  if (!pixel)
+    return 0xff000000u;
+  const guchar* bytes = gdk_pixbuf_get_pixels(pixel);
+  const unsigned int colour = 0xff000000u | (static_cast<unsigned int>(bytes[0]) << 16) |
+                              (static_cast<unsigned int>(bytes[1]) << 8) | bytes[2];
+  g_object_unref(pixel);
+  return colour;
+}
+
+} // namespace UI

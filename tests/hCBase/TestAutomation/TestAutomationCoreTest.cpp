@@ -1,0 +1,456 @@
+#include "FakeAutomationTables.h"
+#include "ScopedEnv.h"
+#include "../UI/FrameworkTestSupport.h"
+
+#include "TestAutomation/DialogScope.h"
+#include "TestAutomation/RPCReply.h"
+#include "TestAutomation/RPCRequest.h"
+#include "TestAutomation/ScopedEvent.h"
+#include "TestAutomation/TestAutomation.h"
+#include "TestAutomation/TestAutomationCore.h"
+#include "UI/Application.h"
+#include "UI/ApplicationMainWindow.h"
+#include "UI/Controls/Edit.h"
+#include "UI/Controls/ListBox.h"
+#include "UI/Controls/Text.h"
+#include "UI/Window.h"
+#include "Util/ConfigFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace fake_automation;
+using hc::test::FrameworkScene;
+using hc::test::ScopedEnv;
+using TestAutomation::TestAutomationCore;
+
+namespace {
+
+std::vector<std::string> g_boxes;
+
+// Stands for the native message box, which reports itself to the bridge as every box does.
+void RememberBox(const String& caption, const String& text)
+{
+  TestAutomation::DialogScope scope(caption, text);
+  g_boxes.push_back(std::string(caption.c_str()) + "/" + text.c_str());
+}
+
+// Loads one of the stand-in libraries through the bridge as the application would, and unloads it after.
+class BridgeTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    g_boxes.clear();
+    TestAutomationCore::SetMessageBoxFunction(&RememberBox);
+  }
+  void TearDown() override
+  {
+    TestAutomation::Stop();
+    TestAutomationCore::ResetForTesting();
+    TestAutomationCore::SetMessageBoxFunction(nullptr);
+  }
+
+  void StartWith(const char* library, int busyPorts = 0)
+  {
+    ScopedEnv path("HC_TEST_AUTOMATION_LIBRARY", library);
+    ScopedEnv busy("FAKE_AUTOMATION_BUSY_PORTS", std::to_string(busyPorts).c_str());
+    TestAutomation::Start("APP:CrashReporter");
+  }
+
+  static ServerLog* Log()
+  {
+    auto* server = reinterpret_cast<ServerObject*>(TestAutomationCore::GetServer());
+    return server ? server->m_pLog : nullptr;
+  }
+
+  static std::vector<std::string> Calls() { return Log() ? Log()->m_calls : std::vector<std::string>(); }
+
+  // Runs a registered handler with hand-made request and reply objects.
+  static ReplyObject Run(const std::string& name, std::map<std::string, std::string> strings = {},
+                         std::map<std::string, bool> bools = {})
+  {
+    RequestObject request{ RequestTable(&typeid(TestAutomation::RPCRequest)), std::move(strings), std::move(bools) };
+    ReplyObject reply{ ReplyTable(&typeid(TestAutomation::RPCReply)), {}, {} };
+    for (const auto& handler : Log()->m_handlers)
+      if (handler.first == name)
+        handler.second(&request, nullptr, &reply);
+    EXPECT_EQ(request.m_strings.count("<trap>"), 0u) << "a request position the bridge must not call";
+    return reply;
+  }
+};
+
+TEST_F(BridgeTest, LibrariesThatCannotServeLeaveTheBridgeDown)
+{
+  const struct
+  {
+    const char* m_library;
+    std::vector<std::string> m_boxes;
+  } cases[] = {
+    { "/nonexistent/libhCTestAutomation.so", {} },
+    { HC_FAKE_AUTOMATION_V3,
+      { "hCTestAutomation Error/Unsupported hCTestAutomation DLL version: 3.  Requires 4 or higher\n" } },
+    { HC_FAKE_AUTOMATION_NOVERSION,
+      { "hCTestAutomation Error/Unsupported hCTestAutomation DLL version: 0.  Requires 4 or higher\n" } },
+    { HC_FAKE_AUTOMATION_NOCREATE, {} },
+  };
+  for (const auto& c : cases)
+  {
+    g_boxes.clear();
+    StartWith(c.m_library);
+    EXPECT_FALSE(TestAutomation::IsRunning()) << c.m_library;
+    EXPECT_EQ(TestAutomationCore::GetServer(), nullptr) << c.m_library;
+    EXPECT_EQ(g_boxes, c.m_boxes) << c.m_library;
+    // Every entry point returns at once.
+    TestAutomation::RecordEvent("x", "y");
+    TestAutomation::Idle();
+  }
+}
+
+TEST_F(BridgeTest, ServerStartsOnTheFirstFreePortAndGetsTheNineHandlersInOrder)
+{
+  StartWith(HC_FAKE_AUTOMATION_OK, 1);
+  ASSERT_TRUE(TestAutomation::IsRunning());
+  const std::vector<std::string> expected = {
+    "Start APP:CrashReporter 54321",
+    "Start APP:CrashReporter 54322",
+    "RegisterHandler appAutomationRequest",
+    "RegisterHandler windowAutomationRequest",
+    "RegisterHandler pluginAutomationRequest",
+    "RegisterHandler dualListBoxEnsureVis",
+    "RegisterHandler executeConsoleCommand",
+    "RegisterHandler fileExplorerViewEnsureVis",
+    "RegisterHandler getWidgetInfo",
+    "RegisterHandler getMenuBarInfo",
+    "RegisterHandler getPluginInfo",
+  };
+  EXPECT_EQ(Calls(), expected);
+  EXPECT_TRUE(g_boxes.empty());
+
+  TestAutomation::Idle();
+  EXPECT_EQ(Calls().back(), "ProcessRequests");
+
+  // Stopping keeps the server; a new start finds it and starts nothing.
+  TestAutomation::Stop();
+  EXPECT_FALSE(TestAutomation::IsRunning());
+  EXPECT_EQ(Calls().back(), "Stop");
+  const size_t before = Calls().size();
+  StartWith(HC_FAKE_AUTOMATION_OK);
+  EXPECT_TRUE(TestAutomation::IsRunning());
+  EXPECT_EQ(Calls().size(), before);
+}
+
+TEST_F(BridgeTest, AllPortsBusyShowsOneBoxAndKeepsRecording)
+{
+  StartWith(HC_FAKE_AUTOMATION_OK, 5);
+  ASSERT_TRUE(TestAutomation::IsRunning());
+  EXPECT_EQ(g_boxes, std::vector<std::string>{ "hCTestAutomation Message/Failed to start server!" });
+  EXPECT_TRUE(Log()->m_handlers.empty());
+  // The box was recorded through the server that could not listen.
+  const std::vector<std::string> calls = Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "RecordDialog hCTestAutomation Message|Failed to start server!|Buttons"),
+            calls.end());
+  TestAutomation::RecordEvent("name", "detail", 7);
+  EXPECT_EQ(Calls().back(), "RecordEvent name|detail|7");
+}
+
+TEST_F(BridgeTest, RefusedLibraryIsNotLoaded)
+{
+  // Copies of the good library in places another user could have written.
+  char folder[] = "/tmp/hc-automation-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string own = std::string(folder) + "/lib.so";
+  ASSERT_EQ(system(("cp " + std::string(HC_FAKE_AUTOMATION_OK) + " " + own).c_str()), 0);
+  chmod(folder, 0755);
+  chmod(own.c_str(), 0644);
+
+  // A root-owned sticky /tmp above the library's own folder is accepted.
+  StartWith(own.c_str());
+  EXPECT_TRUE(TestAutomation::IsRunning());
+  TestAutomation::Stop();
+  TestAutomationCore::ResetForTesting();
+
+  const struct
+  {
+    const char* m_what;
+    std::string m_setup;
+  } cases[] = {
+    { "file writable by the group", "chmod 0664 " + own },
+    { "file owned by another user", "chown 65534 " + own },
+    { "own folder writable by others", "chmod 0777 " + std::string(folder) },
+    { "own folder sticky but writable by others", "chmod 1777 " + std::string(folder) },
+    { "folder owned by another user", "chown 65534 " + std::string(folder) },
+  };
+  for (const auto& c : cases)
+  {
+    chmod(folder, 0755);
+    chown(folder, getuid(), getgid());
+    chmod(own.c_str(), 0644);
+    chown(own.c_str(), getuid(), getgid());
+    ASSERT_EQ(system(c.m_setup.c_str()), 0) << c.m_what;
+    testing::internal::CaptureStderr();
+    StartWith(own.c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(TestAutomation::IsRunning()) << c.m_what;
+    EXPECT_NE(said.find("not loaded"), std::string::npos) << c.m_what;
+    EXPECT_TRUE(g_boxes.empty()) << c.m_what;
+  }
+  system(("rm -rf " + std::string(folder)).c_str());
+}
+
+class Main : public UI::ApplicationMainWindow
+{
+public:
+  using UI::ApplicationMainWindow::ApplicationMainWindow;
+};
+
+// A bridge with a canvas and windows registered: the requests of the handlers.
+class RequestTest : public BridgeTest
+{
+protected:
+  void SetUp() override
+  {
+    BridgeTest::SetUp();
+    StartWith(HC_FAKE_AUTOMATION_OK);
+    ASSERT_TRUE(TestAutomation::IsRunning());
+    m_pApplication.reset(new ::Application("Halcyra", "CrashReporter"));
+    m_pScene.reset(new FrameworkScene(400, 300));
+  }
+  void TearDown() override
+  {
+    m_pScene.reset();
+    m_pApplication.reset();
+    BridgeTest::TearDown();
+  }
+
+  UI::Window* Make(UI::Window* parent, const char* name, int x = 0, int y = 0, int w = 10, int h = 10)
+  {
+    UI::Window* window = new UI::Window(m_pScene->GetFrame(), parent, name);
+    window->SetRect(x, y, w, h);
+    return window;
+  }
+
+  std::unique_ptr<::Application> m_pApplication;
+  std::unique_ptr<FrameworkScene> m_pScene;
+};
+
+TEST_F(RequestTest, StateCheckComesFirst)
+{
+  ReplyObject reply = Run("getMenuBarInfo");
+  EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "m_pAppMainWin is NULL" });
+
+  TestAutomation::SetCanvas(nullptr);
+  reply = Run("appAutomationRequest", { { "req", "GetConfigFileProperty|x" } });
+  EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "m_pCanvas is NULL" });
+  TestAutomation::SetCanvas(m_pScene->m_pCanvas.get());
+
+  reply = Run("pluginAutomationRequest", { { "req", "x" } });
+  EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "m_pAppMainWin is NULL" });
+}
+
+TEST_F(RequestTest, ApplicationRequestsReachTheMainWindow)
+{
+  Main* main = new Main(m_pScene->m_pCanvas.get(), m_pScene->m_pHost.get());
+  m_pApplication->GetConfigFile()->SetString("UserEmail", "a@b.c");
+
+  ReplyObject reply = Run("getMenuBarInfo");
+  EXPECT_TRUE(reply.m_values.empty());
+  EXPECT_TRUE(reply.m_errors.empty());
+
+  const struct
+  {
+    const char* m_request;
+    std::map<std::string, std::string> m_params;
+    std::vector<std::pair<std::string, std::string>> m_values;
+    std::vector<std::string> m_errors;
+  } cases[] = {
+    { "appAutomationRequest", { { "req", "GetConfigFileProperty|UserEmail" } },
+      { { "value", "\"a@b.c\"" }, { "Handled", "true" } }, {} },
+    { "appAutomationRequest", { { "req", "GetConfigFileProperty|Missing" } },
+      { { "value", "\"\"" }, { "Handled", "true" } }, {} },
+    { "appAutomationRequest", { { "req", "Nothing" } }, { { "Handled", "false" } }, {} },
+    // A missing parameter is a null text, never a crash.
+    { "appAutomationRequest", {}, { { "Handled", "false" } }, {} },
+    { "pluginAutomationRequest", { { "req", "x" } }, {}, { "No MainPluginWindow has been registered" } },
+    { "getPluginInfo", {}, { { "CodeModDate", "20130823" }, { "CodeBranch", "\"kq3\"" } }, {} },
+    { "executeConsoleCommand", { { "command", "x" } }, {}, {} },
+    { "getWidgetInfo", { { "widget", "No Such Window" } }, {}, { "Widget not found" } },
+    { "fileExplorerViewEnsureVis", { { "widget", "No Such Window" } }, {},
+      { "Widget not found", "fileExplorerViewEnsureVis could not find the right control" } },
+    { "dualListBoxEnsureVis", { { "widget", "No Such Window" } }, {}, { "Widget not found" } },
+  };
+  for (const auto& c : cases)
+  {
+    reply = Run(c.m_request, c.m_params);
+    EXPECT_EQ(reply.m_values, c.m_values) << c.m_request;
+    EXPECT_EQ(reply.m_errors, c.m_errors) << c.m_request;
+  }
+
+  delete main;
+  reply = Run("appAutomationRequest", { { "req", "Nothing" } });
+  EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "m_pAppMainWin is NULL" });
+}
+
+TEST_F(RequestTest, PathsFindWindowsByTheWalk)
+{
+  Main* main = new Main(m_pScene->m_pCanvas.get(), m_pScene->m_pHost.get());
+  (void)main;
+  // Below the main window (bottom top-level) a tree; then two more top-level windows.
+  UI::Window* root = Make(nullptr, "Root");
+  UI::Window* m = Make(root, "M");
+  UI::Window* box = Make(m, "Box");
+  UI::Window* n1 = Make(box, "N");
+  UI::Window* lonelyM = Make(root, "M2");
+  (void)lonelyM;
+  UI::Window* a = Make(nullptr, "A");
+  UI::Window* childA = Make(a, "A");
+  UI::Window* c = Make(a, "C");
+  (void)c;
+  UI::Window* other = Make(nullptr, "Other");
+  UI::Window* m2 = Make(other, "Q");
+  UI::Window* n2 = Make(other, "N2");
+  (void)m2;
+
+  const struct
+  {
+    const char* m_path;
+    UI::Window* m_found;
+  } cases[] = {
+    { "N", n1 },       // the first N in depth-first order
+    { "M|N", n1 },     // a grandchild of M
+    { "Root|M|N", n1 },
+    { "M2|N2", n2 },   // M2 holds no N2: the single part N2 matches outside it
+    { "A|C", childA }, // a child named like its matched top-level window takes the next part
+    { "Box", box },
+    { "Missing", nullptr },
+    { "Root|Missing", nullptr },
+  };
+  for (const auto& entry : cases)
+  {
+    ReplyObject reply{ ReplyTable(&typeid(TestAutomation::RPCReply)), {}, {} };
+    TestAutomationCore core;
+    UI::Window* found = core.FindWidget(entry.m_path, m_pScene->m_pCanvas.get(),
+                                        reinterpret_cast<TestAutomation::RPCReply*>(&reply));
+    EXPECT_EQ(found, entry.m_found) << entry.m_path;
+    EXPECT_EQ(reply.m_errors.empty(), entry.m_found != nullptr) << entry.m_path;
+  }
+  EXPECT_EQ(TestAutomationCore::GetHierarchy(n1), "N|Box|M|Root[Frame]");
+}
+
+TEST_F(RequestTest, WidgetInfoGivesGeometryFlagsAndClass)
+{
+  new Main(m_pScene->m_pCanvas.get(), m_pScene->m_pHost.get());
+  m_pScene->m_platform->m_frameScreenPosition = UI::Point(100, 200);
+  UI::Window* panel = Make(nullptr, "Panel", 5, 6, 300, 200);
+  UI::Text* text = new UI::Text(m_pScene->GetFrame(), panel, "Label", "Hello", checked_value<unsigned int>(), 0,
+                                checked_value<UI::Point>(), checked_value<unsigned int>(), checked_value<String>(),
+                                false);
+  text->SetRect(10, 20, 50, 12);
+  UI::ListBox* list = new UI::ListBox(m_pScene->GetFrame(), panel, "List");
+  list->SetRect(0, 40, 30, 30);
+
+  const UI::Point origin = m_pScene->GetFrame()->GetScreenOrigin();
+  ReplyObject reply = Run("getWidgetInfo", { { "widget", "Panel|Label" } });
+  const std::vector<std::pair<std::string, std::string>> expected = {
+    { "hierarchy", "\"Label|Panel[Frame]\"" },
+    { "x", std::to_string(origin.x + 15) },
+    { "y", std::to_string(origin.y + 26) },
+    { "width", "50" },
+    { "height", "12" },
+    { "visible", "true" },
+    // The window's own flag: a text is made disabled.
+    { "enabled", text->IsEnabled() ? "true" : "false" },
+    { "focus", "false" },
+    { "classname", "\"PN2UI4TextE\"" },
+    { "text", "\"Hello\"" },
+  };
+  EXPECT_EQ(reply.m_values, expected);
+  EXPECT_TRUE(reply.m_errors.empty());
+
+  reply = Run("getWidgetInfo", { { "widget", "List" } });
+  EXPECT_EQ(reply.m_values.back(), (std::pair<std::string, std::string>("classname", "\"PN2UI6WindowE\"")));
+
+  reply = Run("fileExplorerViewEnsureVis", { { "widget", "Panel" }, { "item", "x" } });
+  EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "fileExplorerViewEnsureVis could not find the right control" });
+}
+
+TEST_F(BridgeTest, RecordsReachTheServerOnlyWhileTheBridgeRuns)
+{
+  // Not running: nothing is called, the scopes still work.
+  {
+    TestAutomation::DialogScope dialog("Title", "");
+    TestAutomation::ScopedEvent event("MenuInvoke", "Invoking", "Handled", 3);
+  }
+  StartWith(HC_FAKE_AUTOMATION_OK);
+  const size_t start = Calls().size();
+  hc::test::ScopedFakePlatform platform;
+  platform->m_frameScreenPosition = UI::Point(100, 200);
+
+  TestAutomation::RecordKeyboardEvent(UI::kKeyEventPress, 65, 'a', 0, true);
+  TestAutomation::RecordKeyboardEvent(UI::kKeyEventRelease, 65, 'a', 0, true);
+  TestAutomation::RecordKeyboardEvent(UI::kKeyEventPress, 66, 'b', 0, false);
+  TestAutomation::RecordKeyboardEvent(UI::kKeyEventChar, 67, 'c', 0, true);
+  TestAutomation::RecordMouseEvent(UI::kMouseLeftDown, UI::Point(10, 20), 4, true, nullptr);
+  TestAutomation::RecordMouseEvent(UI::kMouseCursorUpdate, UI::Point(10, 20), 4, true, nullptr);
+  TestAutomation::RecordMouseEvent(UI::kMouseWheel, UI::Point(10, 20), 9, false, nullptr);
+  {
+    TestAutomation::DialogScope dialog("Title", "");
+    TestAutomation::DialogScope box("Caption", "Message");
+  }
+  {
+    TestAutomation::ScopedEvent event("MenuInvoke", "Invoking", "Handled", 3);
+    event.SetEndState("Not Handled");
+    event.SetValue(4);
+  }
+  TestAutomation::Notify("Show", "Window Title", "Host");
+  TestAutomation::ReportTextValue("text", 5);
+  TestAutomation::NotifyWindow("Show", nullptr);
+
+  const std::vector<std::string> expected = {
+    "RecordEvent KeyboardEvent|KeyPress|65",
+    "RecordEvent KeyboardEvent|KeyRelease|65",
+    "RecordEvent MouseEvent|LeftDown(0,0)|4",
+    "RecordDialog Title||Buttons",
+    "RecordDialog Caption|Message|Buttons",
+    "RecordEvent DLOG Dismissed|Message|0",
+    "RecordEvent DLOG Dismissed|Title|0",
+    "RecordEvent MenuInvoke|Invoking|3",
+    "RecordEvent MenuInvoke|Not Handled|4",
+    "NotifyWindowEvent Window Title|Host|Show",
+    "ReportTextValue text|5",
+  };
+  const std::vector<std::string> calls = Calls();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(start), calls.end()), expected);
+}
+
+TEST_F(RequestTest, MouseRecordsAreOnTheScreenOneBelowTheClientPoint)
+{
+  m_pScene->m_platform->m_frameScreenPosition = UI::Point(100, 200);
+  UI::Frame* frame = m_pScene->GetFrame();
+  const UI::Point origin = frame->GetScreenOrigin();
+  const struct
+  {
+    UI::MouseEventType m_type;
+    const char* m_name;
+  } cases[] = {
+    { UI::kMouseLeftDown, "LeftDown" },   { UI::kMouseLeftUp, "LeftUp" },
+    { UI::kMouseLeftDblClk, "LeftDblClk" }, { UI::kMouseRightDown, "RightDown" },
+    { UI::kMouseRightUp, "RightUp" },     { UI::kMouseRightDblClk, "RightDblClk" },
+    { UI::kMouseMove, "Move" },           { UI::kMouseWheel, "Wheel" },
+  };
+  for (const auto& c : cases)
+  {
+    TestAutomation::RecordMouseEvent(c.m_type, UI::Point(10, 20), 2, true, frame);
+    const std::string detail = std::string(c.m_name) + "(" + std::to_string(origin.x + 10) + "," +
+                               std::to_string(origin.y + 21) + ")";
+    EXPECT_EQ(Calls().back(), "RecordEvent MouseEvent|" + detail + "|2");
+  }
+  if (origin == UI::Point(100, 200))
+    EXPECT_EQ(TestAutomation::MouseEventDetail(UI::kMouseLeftDown, UI::Point(10, 20), frame), "LeftDown(110,221)");
+}
+
+} // namespace

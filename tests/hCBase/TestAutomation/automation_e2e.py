@@ -1,0 +1,196 @@
+#!/usr/bin/python3
+"""The reporter with the real automation library, driven by the stdlib client under a virtual display.
+
+usage: automation_e2e.py --reporter EXE --server EXE --fonts FONTS.CONF --library SO
+"""
+import argparse
+import json
+import os
+import socket
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "test-automation"))
+import harness  # noqa: E402
+import hcautomation  # noqa: E402
+from harness import check, wait_for  # noqa: E402
+
+MAIN = harness.layout_rects("MainWindow")
+OPTIONS = None
+
+
+def start(run, runtime, extra_env=None):
+    env = run.environment()
+    env.update({"HC_TEST_AUTOMATION_LIBRARY": OPTIONS.library, "XDG_RUNTIME_DIR": runtime,
+                "HC_TEST_AUTOMATION_RECORD": os.path.join(run.folder, "records.jsonl")})
+    env.update(extra_env or {})
+    run.process = subprocess.Popen([run.reporter, run.report(run.servers[0].url)], env=env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+
+
+def finish(run):
+    code = run.wait(30)
+    for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
+        check(mark not in run.output, "sanitizer report:\n" + run.output)
+    check(code == 0, "exit code %s; output:\n%s" % (code, run.output))
+
+
+def bad_lines_keep_the_connection(client):
+    for line in (b"not json", b"[1,2]", b"\xff\xfe{}", json.dumps({"id": 9, "request": "noSuchRequest"}).encode()):
+        reply = client.send_line(line)
+        check(reply["errors"], "no error for %r: %r" % (line, reply))
+    # A missing parameter is a null text: the widget is simply not found.
+    values, errors = client.call("getWidgetInfo")
+    check(errors == ["Widget not found"], "missing widget parameter: %r" % errors)
+
+
+def other_users_are_turned_away(socket_path):
+    """Opens the way to the socket for everyone: the server itself must still turn another user away."""
+    folder = os.path.dirname(socket_path)
+    above = [os.path.dirname(folder), os.path.dirname(os.path.dirname(folder))]
+    for path in above + [folder]:
+        os.chmod(path, 0o711)
+    os.chmod(socket_path, 0o666)
+    try:
+        child = subprocess.run([sys.executable, "-c", (
+            "import os, socket\n"
+            "os.setgid(65534); os.setuid(65534)\n"
+            "s = socket.socket(socket.AF_UNIX); s.settimeout(5); s.connect(%r)\n"
+            "print(repr(s.recv(100)))\n") % socket_path], capture_output=True, text=True, timeout=20)
+        check(child.stdout.strip() == "b''", "another user got %r %r" % (child.stdout, child.stderr))
+    finally:
+        for path in above + [folder]:
+            os.chmod(path, 0o700)
+        os.chmod(socket_path, 0o600)
+
+
+def drive_the_reporter():
+    run = harness.Run(OPTIONS.reporter, OPTIONS.server, OPTIONS.fonts)
+    try:
+        server = run.server()
+        run.minidump(1000)
+        harness.write_preferences(run.config, "com.halcyra.crashreporter", {"ShowServerReportID": True})
+        runtime = os.path.join(run.folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        start(run, runtime)
+        window = run.main_window()
+        client = hcautomation.find_server("APP:CrashReporter", folder=os.path.join(runtime, "hCTestAutomation"))
+        greeting = client.greeting
+        check(greeting["port"] == 54321 and greeting["version"] == 4 and greeting["pid"] == run.process.pid,
+              "greeting %r" % greeting)
+        socket_path = os.path.join(runtime, "hCTestAutomation", "54321.sock")
+        check(os.stat(socket_path).st_mode & 0o777 == 0o600, "socket mode")
+        check(os.stat(os.path.dirname(socket_path)).st_mode & 0o777 == 0o700, "folder mode")
+
+        info = client.request("getWidgetInfo", widget="Submit Button")
+        wx, wy, _, _ = run.display.geometry(window)
+        bx, by, bw, bh = MAIN["Submit Button"]
+        check((info["x"], info["y"], info["width"], info["height"]) == (wx + bx, wy + by, bw, bh),
+              "Submit Button at %r, window at %d,%d" % (info, wx, wy))
+        check(info["classname"] == "PN2UI10PushButtonE" and info["visible"], "info %r" % info)
+
+        bad_lines_keep_the_connection(client)
+        other_users_are_turned_away(socket_path)
+
+        comments = client.request("getWidgetInfo", widget="Comments Box")
+        client.request("click", x=comments["x"] + 20, y=comments["y"] + 20)
+        time.sleep(0.4)
+        client.request("typeText", text="Typed by the client")
+        time.sleep(0.4)
+        client.request("click", x=info["x"] + bw // 2, y=info["y"] + bh // 2)
+        results = run.display.find_window("Crash Submission Results", timeout=20)
+        check(results is not None, "no results dialog")
+
+        def explanation():
+            try:
+                return client.request("getWidgetInfo", widget="Program Crashed Explanation|Copy Button")
+            except hcautomation.AutomationError:
+                return None
+        wait_for(lambda: client.request("getWidgetInfo", widget="Quit Button").get("visible"), 10,
+                 "the results dialog's Quit Button")
+        quit_info = client.request("getWidgetInfo", widget="Quit Button")
+        _, records = client.records(0)
+        clicks = [r["detail"] for r in records if r.get("name") == "MouseEvent" and r["detail"].startswith("LeftDown")]
+        check("LeftDown(%d,%d)" % (info["x"] + bw // 2, info["y"] + bh // 2 + 1) in clicks,
+              "the click on Send was not recorded: %r" % clicks)
+        client.request("click", x=quit_info["x"] + quit_info["width"] // 2, y=quit_info["y"] + quit_info["height"] // 2)
+        finish(run)
+        uploads = server.uploads_stored()
+        check(len(uploads) == 1 and uploads[0]["fields"].get("Comments") == b"Typed by the client",
+              "uploads %r" % [u["fields"] for u in uploads])
+        check(not os.path.exists(socket_path), "the socket outlived the reporter")
+        with open(os.path.join(run.folder, "records.jsonl")) as f:
+            check(any('"MouseEvent"' in line for line in f), "no record in the record file")
+        replay_the_session(run)
+    finally:
+        run.close()
+
+
+def window_log(path):
+    with open(path) as f:
+        entries = [json.loads(line) for line in f if line.strip()]
+    return [(e["kind"], e.get("title"), e.get("object"), e.get("event")) for e in entries
+            if e["kind"] in ("window", "dialog")]
+
+
+def replay_the_session(run):
+    """A second run replays the first one's records and shows and hides the same windows."""
+    recorded = os.path.join(run.folder, "records.jsonl")
+    session = os.path.join(run.folder, "session.jsonl")
+    os.rename(recorded, session)
+    runtime = os.path.join(run.folder, "runtime")
+    start(run, runtime)
+    run.main_window()
+    client = hcautomation.find_server("APP:CrashReporter", folder=os.path.join(runtime, "hCTestAutomation"))
+    # The session ends with Quit, so the reporter may end before its last records can be read.
+    hcautomation.replay(client, session)
+    finish(run)
+    check(window_log(recorded) == window_log(session),
+          "replayed windows %r, recorded %r" % (window_log(recorded), window_log(session)))
+    check(len(window_log(session)) >= 2, "too few window records: %r" % window_log(session))
+
+
+def a_bad_folder_starts_no_server():
+    run = harness.Run(OPTIONS.reporter, OPTIONS.server, OPTIONS.fonts)
+    try:
+        run.server()
+        run.minidump(1000)
+        runtime = os.path.join(run.folder, "runtime")
+        os.makedirs(os.path.join(runtime, "hCTestAutomation"))
+        os.chmod(os.path.join(runtime, "hCTestAutomation"), 0o755)
+        start(run, runtime)
+        run.main_window()
+        check(not os.listdir(os.path.join(runtime, "hCTestAutomation")), "a socket in a folder others may enter")
+        run.process.kill()
+        run.process.wait()
+    finally:
+        run.close()
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    for option in ("reporter", "server", "fonts", "library"):
+        parser.add_argument("--" + option, required=True)
+    OPTIONS = parser.parse_args()
+    OPTIONS.fonts = os.path.abspath(OPTIONS.fonts)
+    failed = 0
+    for scenario in (drive_the_reporter, a_bad_folder_starts_no_server):
+        try:
+            scenario()
+            print("ok   %s" % scenario.__name__)
+        except Exception as error:
+            failed += 1
+            print("FAIL %s: %s" % (scenario.__name__, error))
+            import traceback
+            traceback.print_exc()
+    return failed
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -2,6 +2,7 @@
 
 #include "UI/Drawing/DIBits.h"
 #include "UI/Drawing/MemoryDrawContext.h"
+#include "UI/Designer/Design.h"
 #include "UI/Drawing/PNGBitmap.h"
 #include "UI/Frame.h"
 #include "Util/FilePath.h"
@@ -54,6 +55,8 @@ boost::shared_ptr<DIBits> CaptureFrame(Frame* frame)
 
 Rect GetScreenshotArea(Frame* frame)
 {
+  if (const Design* design = frame->GetDesign())
+    return design->GetTrimRect();
   const Rect& client = frame->GetClientRect();
   return Rect(0, client.right - client.left, 0, client.bottom - client.top);
 }

@@ -6,7 +6,7 @@
 #include "UI/Controls/PushButton.h"
 #include "UI/DialogBase.h"
 #include "UI/Designer/DesignerMessages.h"
-#include "UI/Designer/Screenshot.h"
+#include "UI/Native/ScreenshotCommands.h"
 #include "UI/Frame.h"
 #include "UI/LayoutFile.h"
 #include "UI/PlatformSupport.h"

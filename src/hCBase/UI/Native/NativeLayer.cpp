@@ -3,6 +3,7 @@
 #include "Platform/Display.h"
 #include "UI/Application.h"
 #include "UI/ApplicationDelegate.h"
+#include "UI/Controls/FileExplorerView.h"
 #include "UI/Cursor.h"
 #include "UI/DisplayGeometry.h"
 #include "UI/Drawing/DrawingPlatformHooks.h"
@@ -56,6 +57,12 @@ bool NativeLayer::Install()
   }
   // The native dialogs: the debug timer's alert, and the application menu's shortcuts (Quit).
   InstallTimingAlertHandler();
+  // The file explorer's questions (overwrite, replace, delete) are message boxes.
+  FileExplorerView::SetQuestionHandler([](bool okCancel, const String& caption, const String& message) {
+    const unsigned int kInformational = 0;
+    return okCancel ? AskOkCancel(nullptr, caption, message, false, 0, kInformational)
+                    : AskYesNo(nullptr, caption, message, false, 0, kInformational);
+  });
   if (::Application::s_pInstance)
     ApplicationMenuBar::Install(::Application::s_pInstance->GetMainMenu());
   g_bInstalled = true;
@@ -68,6 +75,7 @@ void NativeLayer::Uninstall()
     return;
   SetPlatformSupport(nullptr);
   Cursor::SetPlatform(nullptr);
+  FileExplorerView::SetQuestionHandler(FileExplorerView::QuestionHandler());
   SetDisplayLister(DisplayLister());
   DrawingPlatformHooks::Install(DrawingPlatformHooks());
   if (g_pDelegate && GetApplicationDelegate() == g_pDelegate.get())

@@ -32,9 +32,9 @@ public:
   };
 
   // A scan takes fewer entries (folders and files together) than this.
-  static const int kMaxEntries = 10000;
+  static constexpr int kMaxEntries = 10000;
   // Row building adds no further folder once the list holds more rows than this.
-  static const size_t kMaxRows = 3000;
+  static constexpr size_t kMaxRows = 3000;
 
   FileExplorer();
   FileExplorer(const FileExplorer&) = delete;

@@ -77,12 +77,19 @@ void ListNames(const std::string& folderText, const std::string& entryPrefix, st
     std::string name(entry->d_name, ::strnlen(entry->d_name, sizeof(entry->d_name)));
     if (name.empty() || name == "." || name == ".." || !matcher.Matches(name))
       continue;
-    struct stat info;
-    if (::stat(WithoutTrailingSlashes(entryPrefix + name).c_str(), &info) != 0)
-      continue;
-    bool taken = listing == Listing::Folders ? S_ISDIR(info.st_mode)
-               : listing == Listing::Files   ? S_ISREG(info.st_mode)
-                                             : true;
+    // The entry's own type saves a stat per name; links (followed for their target's type) and file
+    // systems that give no type still need one.
+    bool isFolder = entry->d_type == DT_DIR;
+    bool isFile = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+    {
+      struct stat info;
+      if (::stat(WithoutTrailingSlashes(entryPrefix + name).c_str(), &info) != 0)
+        continue;
+      isFolder = S_ISDIR(info.st_mode);
+      isFile = S_ISREG(info.st_mode);
+    }
+    bool taken = listing == Listing::Folders ? isFolder : listing == Listing::Files ? isFile : true;
     if (taken)
       names.push_back(PathText::FromStd(name));
   }

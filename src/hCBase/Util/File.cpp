@@ -334,18 +334,19 @@ void File::Rename(const FilePath& from, const FilePath& to)
   }
 }
 
-void File::MoveToTrash(const FilePath& path)
+bool File::MoveToTrash(const FilePath& path)
 {
   if (path.IsEmpty())
-    return;
+    return false;
   GFile* file = g_file_new_for_path(path.GetStoredString().c_str());
   if (file == nullptr)
-    return;
+    return false;
   GError* error = nullptr;
-  g_file_trash(file, nullptr, &error);
+  bool trashed = g_file_trash(file, nullptr, &error) != FALSE;
   if (error != nullptr)
     g_error_free(error);
   g_object_unref(file);
+  return trashed;
 }
 
 } // namespace Util

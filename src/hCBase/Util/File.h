@@ -69,8 +69,9 @@ public:
 
   // Moves a file or folder; an existing target file is replaced.
   static void Rename(const FilePath& from, const FilePath& to);
-  // Moves the item to the user's Trash; never throws, does nothing when that fails.
-  static void MoveToTrash(const FilePath& path);
+  // Moves the item (a link itself, not its target) to the user's Trash; never throws. True when the item
+  // reached the Trash; when that fails the item stays where it is.
+  static bool MoveToTrash(const FilePath& path);
 
 private:
   void Swap(File& other) noexcept;

@@ -452,7 +452,7 @@ TEST_F(FileOnDisk, MoveToTrash)
   const std::string home = hc::test::MakeTempSubdir("home");
   hc::test::ScopedEnv homeEnv("HOME", home.c_str());
   hc::test::WriteFileBytes(Path("doomed.txt"), "bye");
-  File::MoveToTrash(At("doomed.txt"));
+  EXPECT_TRUE(File::MoveToTrash(At("doomed.txt")));
   EXPECT_FALSE(Exists(Path("doomed.txt")));
   EXPECT_EQ("bye", hc::test::ReadFileBytes(dataHome + "/Trash/files/doomed.txt"));
   EXPECT_TRUE(Exists(dataHome + "/Trash/info/doomed.txt.trashinfo"));
@@ -460,8 +460,11 @@ TEST_F(FileOnDisk, MoveToTrash)
 
 TEST_F(FileOnDisk, MoveToTrashOfNothingDoesNothing)
 {
-  EXPECT_NO_THROW(File::MoveToTrash(FilePath()));
-  EXPECT_NO_THROW(File::MoveToTrash(At("missing")));
+  bool trashed = true;
+  EXPECT_NO_THROW(trashed = File::MoveToTrash(FilePath()));
+  EXPECT_FALSE(trashed);
+  EXPECT_NO_THROW(trashed = File::MoveToTrash(At("missing")));
+  EXPECT_FALSE(trashed);
 }
 
 } // namespace

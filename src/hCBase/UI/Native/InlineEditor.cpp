@@ -100,6 +100,11 @@ bool HandleEvent(EditSession& session, GdkEvent* event)
   const GdkEventType type = event->type;
   if (IsPress(type) && (event->button.button == 1 || event->button.button == 3))
   {
+    // The click that opened the editor, and any click still counted with it, selects no more than a
+    // single click would. GDK adds its own double-press event for a double click that opened the
+    // editor, wherever the entry now lies: that press must not end the edit it started.
+    if (session.bFirstClick && type != GDK_BUTTON_PRESS)
+      return true;
     if (!IsInside(session, gtk_get_event_widget(event)))
     {
       // Handled again, as if the editor had not been there, once the entry is gone.
@@ -110,10 +115,6 @@ bool HandleEvent(EditSession& session, GdkEvent* event)
     }
     if (session.bPopupOpen)
       return false;
-    // The click that opened the editor, and any click still counted with it, selects no more than a
-    // single click would.
-    if (session.bFirstClick && type != GDK_BUTTON_PRESS)
-      return true;
     session.bPressInside = true;
     return false;
   }

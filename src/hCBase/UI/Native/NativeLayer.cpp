@@ -4,6 +4,7 @@
 #include "TestAutomation/TestAutomationCore.h"
 #include "UI/Application.h"
 #include "UI/ApplicationDelegate.h"
+#include "UI/Controls/FileExplorerView.h"
 #include "UI/Cursor.h"
 #include "UI/Designer/DesignerMessages.h"
 #include "UI/Frame.h"
@@ -69,6 +70,12 @@ bool NativeLayer::Install()
   // The native dialogs: the debug timer's alert, and the application menu's shortcuts (Quit).
   InstallTimingAlertHandler();
   TestAutomation::TestAutomationCore::SetMessageBoxFunction(&ShowAutomationMessage);
+  // The file explorer's questions (overwrite, replace, delete) are message boxes.
+  FileExplorerView::SetQuestionHandler([](bool okCancel, const String& caption, const String& message) {
+    const unsigned int kInformational = 0;
+    return okCancel ? AskOkCancel(nullptr, caption, message, false, 0, kInformational)
+                    : AskYesNo(nullptr, caption, message, false, 0, kInformational);
+  });
   if (::Application::s_pInstance)
     ApplicationMenuBar::Install(::Application::s_pInstance->GetMainMenu());
   g_bInstalled = true;
@@ -82,6 +89,7 @@ void NativeLayer::Uninstall()
   SetPlatformSupport(nullptr);
   TestAutomation::TestAutomationCore::SetMessageBoxFunction(nullptr);
   Cursor::SetPlatform(nullptr);
+  FileExplorerView::SetQuestionHandler(FileExplorerView::QuestionHandler());
   SetDisplayLister(DisplayLister());
   DrawingPlatformHooks::Install(DrawingPlatformHooks());
   if (g_pDelegate && GetApplicationDelegate() == g_pDelegate.get())

@@ -2,7 +2,9 @@
 
 #include "Platform/Display.h"
 #include "UI/Application.h"
+#include "UI/AccessibilityServerRoot.h"
 #include "UI/ApplicationDelegate.h"
+#include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
 #include "UI/Cursor.h"
 #include "UI/DisplayGeometry.h"
 #include "UI/Drawing/DrawingPlatformHooks.h"
@@ -56,6 +58,7 @@ bool NativeLayer::Install()
   }
   // The native dialogs: the debug timer's alert, and the application menu's shortcuts (Quit).
   InstallTimingAlertHandler();
+  AccessibilityServerRoot::SetFactory([](Frame* frame) { return new AccessibilityServerRootCocoa(frame); });
   if (::Application::s_pInstance)
     ApplicationMenuBar::Install(::Application::s_pInstance->GetMainMenu());
   g_bInstalled = true;
@@ -67,6 +70,7 @@ void NativeLayer::Uninstall()
   if (!g_bInstalled)
     return;
   SetPlatformSupport(nullptr);
+  AccessibilityServerRoot::SetFactory(AccessibilityServerRoot::Factory());
   Cursor::SetPlatform(nullptr);
   SetDisplayLister(DisplayLister());
   DrawingPlatformHooks::Install(DrawingPlatformHooks());

@@ -135,13 +135,22 @@ Window* AccessibilityServerRoot::MapSliderToGroup(Window* window)
 
 Rect AccessibilityServerRoot::GetWindowScreenRect(Window* window)
 {
-  const Rect& own = window->GetRect();
-  Rect local(0, own.right - own.left, 0, own.bottom - own.top);
-  if (auto* button = dynamic_cast<Button*>(window))
+  Rect rect = GetWindowOwnScreenRect(window);
+  auto* button = dynamic_cast<Button*>(window);
+  if (button && button->m_hitRect.right >= button->m_hitRect.left && button->m_hitRect.bottom >= button->m_hitRect.top)
   {
-    if (button->m_hitRect.right >= button->m_hitRect.left && button->m_hitRect.bottom >= button->m_hitRect.top)
-      local = button->m_hitRect;
+    const int left = rect.left;
+    const int top = rect.top;
+    rect = button->m_hitRect;
+    rect.Offset(left, top);
   }
+  return rect;
+}
+
+Rect AccessibilityServerRoot::GetWindowOwnScreenRect(Window* window)
+{
+  const Rect& own = window->GetRect();
+  Rect rect(0, own.right - own.left, 0, own.bottom - own.top);
   Point offset = window->GetCanvasPosition();
   if (Frame* frame = window->GetFrame())
   {
@@ -149,8 +158,8 @@ Rect AccessibilityServerRoot::GetWindowScreenRect(Window* window)
     offset.x += origin.x;
     offset.y += origin.y;
   }
-  local.Offset(offset.x, offset.y);
-  return local;
+  rect.Offset(offset.x, offset.y);
+  return rect;
 }
 
 Rect AccessibilityServerRoot::GetCanvasScreenRect(Frame* frame)

@@ -44,6 +44,8 @@ public:
   static Window* MapSliderToGroup(Window* window);
   // The window's own rectangle (a button's hit rectangle when it has one) in top-down screen coordinates.
   static Rect GetWindowScreenRect(Window* window);
+  // The window's own rectangle in top-down screen coordinates, whatever its hit rectangle.
+  static Rect GetWindowOwnScreenRect(Window* window);
   static Rect GetCanvasScreenRect(Frame* frame);
 
 protected:

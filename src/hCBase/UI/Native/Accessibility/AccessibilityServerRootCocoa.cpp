@@ -43,18 +43,7 @@ const std::vector<AccessibleNode*>& AccessibilityServerRootCocoa::GetChildren()
 
 std::vector<AccessibleNode*> AccessibilityServerRootCocoa::GetExposedChildren()
 {
-  std::vector<AccessibleNode*> exposed;
-  for (AccessibleNode* node : std::vector<AccessibleNode*>(GetChildren()))
-  {
-    if (!node->IsIgnored())
-      exposed.push_back(node);
-    else
-    {
-      const std::vector<AccessibleNode*> inner = node->GetExposedChildren();
-      exposed.insert(exposed.end(), inner.begin(), inner.end());
-    }
-  }
-  return exposed;
+  return AccessibleNode::Expose(std::vector<AccessibleNode*>(GetChildren()));
 }
 
 void AccessibilityServerRootCocoa::OnWindowAdded(Window*)
@@ -178,14 +167,7 @@ std::string AccessibilityServerRootCocoa::GetDotGraph()
   char buffer[64];
   std::string out = "digraph accessibility {\n";
   const void* view = GetView();
-  std::string frameName = m_pFrame ? AccessibleNode::ToUTF8(m_pFrame->GetName()) : std::string();
-  std::string escaped;
-  for (char c : frameName)
-  {
-    if (c == '"' || c == '\\')
-      escaped += '\\';
-    escaped += c;
-  }
+  const std::string escaped = AccessibleNode::EscapeDot(m_pFrame ? AccessibleNode::ToUTF8(m_pFrame->GetName()) : std::string());
   std::snprintf(buffer, sizeof buffer, "\"%p\" [label=\"", view);
   out += buffer + escaped;
   std::snprintf(buffer, sizeof buffer, "\\n%p\"];\n", view);

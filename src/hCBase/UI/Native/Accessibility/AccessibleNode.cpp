@@ -12,8 +12,17 @@ namespace UI::Native {
 
 namespace {
 
+std::string Address(const void* p)
+{
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%p", p);
+  return buffer;
+}
+
+} // namespace
+
 // Graphviz labels are quoted: a quote or backslash in a window's name must not end them.
-std::string EscapeDot(const std::string& text)
+std::string AccessibleNode::EscapeDot(const std::string& text)
 {
   std::string out;
   for (char c : text)
@@ -24,15 +33,6 @@ std::string EscapeDot(const std::string& text)
   }
   return out;
 }
-
-std::string Address(const void* p)
-{
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%p", p);
-  return buffer;
-}
-
-} // namespace
 
 AccessibleNode::AccessibleNode(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root)
   : m_pWindow(window)
@@ -87,8 +87,13 @@ bool AccessibleNode::IsIgnored()
 
 std::vector<AccessibleNode*> AccessibleNode::GetExposedChildren()
 {
+  return Expose(GetChildren());
+}
+
+std::vector<AccessibleNode*> AccessibleNode::Expose(const std::vector<AccessibleNode*>& children)
+{
   std::vector<AccessibleNode*> exposed;
-  for (AccessibleNode* child : GetChildren())
+  for (AccessibleNode* child : children)
   {
     if (!child->IsIgnored())
       exposed.push_back(child);
@@ -164,20 +169,8 @@ void AccessibleNode::AddStates(AtkStateSet* states)
 
 Rect AccessibleNode::GetExtents()
 {
-  if (!m_pWindow)
-    return Rect(0, -1, 0, -1);
   // One rectangle, the window's own: a button's hit rectangle answers hit tests, not the extents.
-  const Rect& own = m_pWindow->GetRect();
-  Rect screen(0, own.right - own.left, 0, own.bottom - own.top);
-  Point origin = m_pWindow->GetCanvasPosition();
-  if (Frame* frame = m_pWindow->GetFrame())
-  {
-    const Point frameOrigin = frame->GetScreenOrigin();
-    origin.x += frameOrigin.x;
-    origin.y += frameOrigin.y;
-  }
-  screen.Offset(origin.x, origin.y);
-  return screen;
+  return m_pWindow ? AccessibilityServerRoot::GetWindowOwnScreenRect(m_pWindow) : Rect(0, -1, 0, -1);
 }
 
 void AccessibleNode::PerformAction(const char*) {}

@@ -61,6 +61,7 @@ public:
   virtual std::vector<AccessibleNode*> GetChildren() { return {}; }
   // The children assistive technology sees: each ignored child replaced by its own exposed children.
   std::vector<AccessibleNode*> GetExposedChildren();
+  static std::vector<AccessibleNode*> Expose(const std::vector<AccessibleNode*>& children);
   // The nearest exposed ancestor, or null when that is the frame's view.
   AccessibleNode* GetExposedParent();
   // pixel: top-down screen coordinates.
@@ -93,6 +94,7 @@ public:
 
   // Texts for assistive technology: invalid UTF-8 becomes the empty text.
   static std::string ToUTF8(const String& text);
+  static std::string EscapeDot(const std::string& text);
 
 protected:
   Window* m_pWindow;

@@ -327,6 +327,30 @@ TEST_F(AccessibleTreeGuiTest, EditValueIsSetAndAnnouncedAndFocusIsAnnounced)
   EXPECT_EQ(m_pFrame->GetFocusedWindow(), edit);
 }
 
+TEST_F(AccessibleTreeGuiTest, ShowingAndHidingAreAnnouncedOnTheExposedParent)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Send Button", 10, 10);
+  UI::PushButton* ignore = MakeButton(panel, "Ignore Button", 10, 40);
+  MakeButton(panel, "Help Button", 10, 70);
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef ignoreAtk = Child(panelAtk.p, 1);
+  int added = 0, removed = 0, showing = 0;
+  g_signal_connect(panelAtk.p, "children-changed::add", G_CALLBACK(+[](AtkObject*, guint, gpointer, int* n) { ++*n; }), &added);
+  g_signal_connect(panelAtk.p, "children-changed::remove", G_CALLBACK(+[](AtkObject*, guint, gpointer, int* n) { ++*n; }), &removed);
+  g_signal_connect(ignoreAtk.p, "state-change::showing",
+                   G_CALLBACK(+[](AtkObject*, gchar*, gboolean on, int* n) { *n += on ? 1 : -1; }), &showing);
+
+  ignore->Hide();
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(showing, -1);
+  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "push button:Help"}));
+  ignore->Show();
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(showing, 0);
+  EXPECT_EQ(atk_object_get_index_in_parent(ignoreAtk.p), 1);
+}
+
 TEST_F(AccessibleTreeGuiTest, DotGraphEscapesNamesAndRegisteredFactoriesComeFirst)
 {
   UI::Box* panel = MakeBox(nullptr, "Say \"hi\\\"", 0, 0, 400, 300);

@@ -4,6 +4,7 @@
 #include "UI/Frame.h"
 #include "UI/Native/Accessibility/AccessibilityServerCocoaValueChangedNotifier.h"
 #include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
+#include "UI/Native/Accessibility/AccessibleVisibilityWatch.h"
 #include "UI/Window.h"
 
 #include <cstdio>
@@ -43,6 +44,16 @@ AccessibleNode::AccessibleNode(Window* window, AccessibleNode* parent, Accessibi
 
 AccessibleNode::~AccessibleNode() = default;
 
+void AccessibleNode::SetAtk(AtkObject* atk)
+{
+  m_pAtk = atk;
+  if (m_pWindow && !m_pVisibilityWatch)
+  {
+    m_pVisibilityWatch.reset(new AccessibleVisibilityWatch(this));
+    m_pWindow->m_visibilityChanged.Connect(m_pVisibilityWatch.get(), &AccessibleVisibilityWatch::OnVisibilityChanged);
+  }
+}
+
 Frame* AccessibleNode::GetFrame() const
 {
   return m_pWindow ? m_pWindow->GetFrame() : nullptr;
@@ -73,6 +84,7 @@ void AccessibleNode::Detach()
   m_pRoot = nullptr;
   // The widget's signal must not reach a node that no longer stands for it.
   m_pValueChangedNotifier.reset();
+  m_pVisibilityWatch.reset();
 }
 
 bool AccessibleNode::IsLeafNode() const

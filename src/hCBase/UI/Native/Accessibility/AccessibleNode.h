@@ -19,6 +19,7 @@ namespace Native {
 
 class AccessibilityServerCocoaValueChangedNotifier;
 class AccessibilityServerRootCocoa;
+class AccessibleVisibilityWatch;
 
 // The accessible element of one window. Its ATK object owns it (the node is deleted when that object is
 // finalised); parents hold a reference on their children's ATK objects, and assistive technology may
@@ -42,7 +43,7 @@ public:
 
   // Made by the factory, once the node is complete: the ATK object that owns it, with one reference
   // for the caller.
-  void SetAtk(AtkObject* atk) { m_pAtk = atk; }
+  void SetAtk(AtkObject* atk);
   AtkObject* GetAtk() const { return m_pAtk; }
   virtual unsigned GetInterfaces() const { return 0; }
 
@@ -102,6 +103,7 @@ protected:
   AccessibilityServerRootCocoa* m_pRoot;
   AtkObject* m_pAtk = nullptr;
   std::unique_ptr<AccessibilityServerCocoaValueChangedNotifier> m_pValueChangedNotifier;
+  std::unique_ptr<AccessibleVisibilityWatch> m_pVisibilityWatch;
 
   friend class AccessibilityServerCocoaValueChangedNotifier;
 };

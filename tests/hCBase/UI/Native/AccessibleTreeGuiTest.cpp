@@ -265,6 +265,26 @@ TEST_F(AccessibleTreeGuiTest, ActionsRunLaterAndOnlyOnLiveEnabledShownControls)
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(AccessibleTreeGuiTest, APressWhoseHandlerClosesTheWindowLeavesNothingBehind)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  UI::PushButton* ignore = MakeButton(panel, "Ignore Button", 10, 10);
+  MakeButton(panel, "Send Button", 10, 40);
+  bool closed = false;
+  ignore->m_clicked.Connect([&] {
+    m_hosts.clear();
+    closed = true;
+  });
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef ignoreAtk = Child(panelAtk.p, 0);
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(ignoreAtk.p), 0));
+  Turn();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(HasState(ignoreAtk.p, ATK_STATE_DEFUNCT));
+  EXPECT_TRUE(HasState(panelAtk.p, ATK_STATE_DEFUNCT));
+  EXPECT_EQ(atk_object_get_n_accessible_children(panelAtk.p), 0);
+}
+
 TEST_F(AccessibleTreeGuiTest, DetachedNodesOfGoneWindowsAnswerAsDefunct)
 {
   UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);

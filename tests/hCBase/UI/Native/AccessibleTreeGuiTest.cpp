@@ -118,6 +118,20 @@ TEST_F(AccessibleTreeGuiTest, NoRootUntilAssistiveTechnologyAsks)
   EXPECT_NE(dynamic_cast<UI::Native::AccessibilityServerRootCocoa*>(m_pFrame->m_pAccessibilityRoot.get()), nullptr);
 }
 
+TEST_F(AccessibleTreeGuiTest, NativeChildrenFollowTheNodes)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Send Button", 10, 10);
+  GtkWidget* label = gtk_label_new("native");
+  gtk_fixed_put(GTK_FIXED(m_pView), label, 10, 200);
+  gtk_widget_show(label);
+  ASSERT_EQ(atk_object_get_n_accessible_children(View()), 2);
+  AtkRef native = Child(View(), 1);
+  EXPECT_EQ(native.p, gtk_widget_get_accessible(label));
+  EXPECT_EQ(atk_object_get_index_in_parent(native.p), 1);
+  EXPECT_EQ(atk_object_get_parent(native.p), View());
+}
+
 TEST_F(AccessibleTreeGuiTest, GroupsWithFewerThanTwoElementsGiveTheirChildrenToTheirParent)
 {
   UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);

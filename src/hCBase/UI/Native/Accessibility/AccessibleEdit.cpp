@@ -16,10 +16,10 @@ AccessibleEdit::AccessibleEdit(Window* window, AccessibleNode* parent, Accessibi
 void AccessibleEdit::AddStates(AtkStateSet* states)
 {
   AccessibleNode::AddStates(states);
-  if (m_pWindow)
+  if (auto* edit = dynamic_cast<Edit*>(m_pWindow))
   {
     atk_state_set_add_state(states, ATK_STATE_EDITABLE);
-    atk_state_set_add_state(states, ATK_STATE_SINGLE_LINE);
+    atk_state_set_add_state(states, edit->m_bMultiLine ? ATK_STATE_MULTI_LINE : ATK_STATE_SINGLE_LINE);
   }
 }
 

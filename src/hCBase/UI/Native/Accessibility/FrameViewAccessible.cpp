@@ -71,7 +71,12 @@ AtkObject* RefChild(AtkObject* atk, gint index)
   const std::vector<AccessibleNode*> nodes = ExposedNodes(widget);
   if (static_cast<size_t>(index) < nodes.size())
     return ATK_OBJECT(g_object_ref(nodes[static_cast<size_t>(index)]->GetAtk()));
-  return g_pAccessibleParentClass->ref_child(atk, index - static_cast<gint>(nodes.size()));
+  AtkObject* child = g_pAccessibleParentClass->ref_child(atk, index - static_cast<gint>(nodes.size()));
+  // GTK counts a native child's index among the view's widgets alone; with its parent set, it asks the
+  // parent's children, which list the nodes first.
+  if (child && child->accessible_parent != atk)
+    atk_object_set_parent(child, atk);
+  return child;
 }
 
 AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType type)

@@ -9,6 +9,16 @@ AccessibleButton::AccessibleButton(Window* window, AccessibleNode* parent, Acces
 {
 }
 
+void AccessibleButton::AddStates(AtkStateSet* states)
+{
+  AccessibleNode::AddStates(states);
+  if (!m_pWindow || !IsCheckable())
+    return;
+  atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+  if (IsChecked())
+    atk_state_set_add_state(states, ATK_STATE_CHECKED);
+}
+
 void AccessibleButton::PerformAction(const char*)
 {
   if (auto* button = dynamic_cast<Button*>(m_pWindow))

@@ -14,6 +14,12 @@ public:
   AtkRole GetRole() override { return ATK_ROLE_PUSH_BUTTON; }
   std::vector<const char*> GetActionNames() override { return {"click"}; }
   void PerformAction(const char* name) override;
+  void AddStates(AtkStateSet* states) override;
+
+protected:
+  // Checkable buttons answer whether they are checked; a plain button is not checkable.
+  virtual bool IsCheckable() { return false; }
+  virtual bool IsChecked() { return false; }
 };
 
 } // namespace UI::Native

@@ -9,15 +9,10 @@ AccessibleCheckBox::AccessibleCheckBox(Window* window, AccessibleNode* parent, A
 {
 }
 
-void AccessibleCheckBox::AddStates(AtkStateSet* states)
+bool AccessibleCheckBox::IsChecked()
 {
-  AccessibleButton::AddStates(states);
   auto* checkBox = dynamic_cast<CheckBox*>(m_pWindow);
-  if (!checkBox)
-    return;
-  atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
-  if (checkBox->IsChecked())
-    atk_state_set_add_state(states, ATK_STATE_CHECKED);
+  return checkBox && checkBox->IsChecked();
 }
 
 } // namespace UI::Native

@@ -9,15 +9,10 @@ AccessibleRadioButton::AccessibleRadioButton(Window* window, AccessibleNode* par
 {
 }
 
-void AccessibleRadioButton::AddStates(AtkStateSet* states)
+bool AccessibleRadioButton::IsChecked()
 {
-  AccessibleButton::AddStates(states);
   auto* radio = dynamic_cast<RadioButton*>(m_pWindow);
-  if (!radio)
-    return;
-  atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
-  if (radio->IsOn())
-    atk_state_set_add_state(states, ATK_STATE_CHECKED);
+  return radio && radio->IsOn();
 }
 
 } // namespace UI::Native

@@ -11,7 +11,10 @@ public:
   AccessibleRadioButton(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root);
 
   AtkRole GetRole() override { return ATK_ROLE_RADIO_BUTTON; }
-  void AddStates(AtkStateSet* states) override;
+
+protected:
+  bool IsCheckable() override { return true; }
+  bool IsChecked() override;
 };
 
 } // namespace UI::Native

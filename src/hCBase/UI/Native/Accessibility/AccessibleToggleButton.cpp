@@ -9,15 +9,10 @@ AccessibleToggleButton::AccessibleToggleButton(Window* window, AccessibleNode* p
 {
 }
 
-void AccessibleToggleButton::AddStates(AtkStateSet* states)
+bool AccessibleToggleButton::IsChecked()
 {
-  AccessibleButton::AddStates(states);
   auto* button = dynamic_cast<Button*>(m_pWindow);
-  if (!button)
-    return;
-  atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
-  if (button->m_bDown)
-    atk_state_set_add_state(states, ATK_STATE_CHECKED);
+  return button && button->m_bDown;
 }
 
 } // namespace UI::Native

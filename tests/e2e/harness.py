@@ -321,6 +321,8 @@ class Run:
         self.servers = []
         self.process = None
         self.output = ""
+        # Variables of the reporter's environment set by the scenario (its accessibility bus).
+        self.extra_env = {}
 
     def server(self, **options):
         server = CrashServer(self.server_exe, os.path.join(self.folder, "server%d" % len(self.servers)), **options)
@@ -341,6 +343,7 @@ class Run:
             "GDK_BACKEND": "x11", "GDK_SCALE": "1", "NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "memory",
             "LANG": "C.UTF-8",
         })
+        env.update(self.extra_env)
         return env
 
     def minidump(self, size, name="0a1b2c3d"):

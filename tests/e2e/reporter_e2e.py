@@ -6,7 +6,10 @@ Each scenario runs in its own world (harness.Run) and fails with a message; the 
 number of failed scenarios.
 """
 import argparse
+import json
 import os
+import shutil
+import subprocess
 import sys
 import time
 import traceback
@@ -325,6 +328,91 @@ def leave_without_sending():
             check(not os.path.exists(report), "%s: report kept" % way)
         finally:
             run.close()
+
+
+class SessionBus:
+    """A private D-Bus session bus; the accessibility bus starts on it by activation."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.process.stdout.readline().strip()
+        check(self.address, "no session bus")
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def atspi(run, *arguments, background=False):
+    """The assistive-technology client, another process on the reporter's display and bus."""
+    env = run.environment()
+    command = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_client.py"),
+               "CrashReporter"] + list(arguments)
+    if background:
+        return subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
+    check(done.returncode == 0, "AT-SPI client %s failed:\n%s%s" % (arguments, done.stdout, done.stderr))
+    return [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
+
+
+@scenario
+def accessible_main_window():
+    """An AT-SPI client reads the main window, hears Tab move the focus and presses Ignore."""
+    if shutil.which("dbus-daemon") is None:
+        print("skipped: no dbus-daemon")
+        return
+    bus = SessionBus()
+    run = new_run()
+    try:
+        crash = run.server()
+        report = run.report(crash.url)
+        run.extra_env = {"NO_AT_BRIDGE": "0", "DBUS_SESSION_BUS_ADDRESS": bus.address}
+        run.start(report)
+        window = run.main_window()
+        left, top = run.display.geometry(window)[:2]
+        tree = atspi(run, "tree")
+        elements = {(e["role"], e["name"]): e for e in tree}
+        for name, rect_name in (("Submit", "Submit Button"), ("Ignore", "Ignore Button")):
+            button = elements.get(("push button", name))
+            check(button is not None, "no %s button in %s" % (name, sorted(elements)))
+            check(button["actions"] == ["click"], "%s actions %s" % (name, button["actions"]))
+            check({"enabled", "showing", "focusable"} <= set(button["states"]), "%s states %s" % (name, button["states"]))
+            rect = MAIN[rect_name]
+            check(button["extents"] == [left + rect[0], top + rect[1], rect[2], rect[3]],
+                  "%s extents %s, layout %s at %s" % (name, button["extents"], rect, (left, top)))
+        email = elements.get(("entry", "Email"))
+        check(email is not None and "editable" in email["states"], "e-mail field: %s" % email)
+        texts = " ".join(e.get("text", "") for e in tree if e["role"] == "label")
+        check("has detected an error." in texts, "explanation not read: %s" % texts)
+
+        watcher = atspi(run, "watch", "4", background=True)
+        check(watcher.stdout.readline().strip() == "listening", "the focus watcher did not start")
+        # The reporter's bridge learns of the new listener from the registry, not at once.
+        time.sleep(1.0)
+        # Tab leaves the comments box for the frame; a click gives the e-mail field the frame's focus.
+        run.display.click(window, centre(MAIN["Comments Box"]))
+        time.sleep(0.3)
+        for key in ("ctrl+Tab", "Tab"):
+            run.display.key(key)
+            time.sleep(0.4)
+        run.display.click(window, centre(MAIN["Email Edit"]))
+        time.sleep(0.5)
+        run.display.key("Escape")
+        heard, _ = watcher.communicate(timeout=30)
+        focused = [json.loads(line) for line in heard.splitlines() if line.startswith("{")]
+        check(any(e["role"] == "panel" for e in focused), "Tab gave the frame no focus event: %s" % focused)
+        check({"role": "entry", "name": "Email", "event": "object:state-changed:focused"} in focused,
+              "no focus event of the e-mail field: %s" % focused)
+
+        done = atspi(run, "do", "Ignore", "click")
+        check(done == [{"done": True}], "Ignore: %s" % done)
+        finish(run, timeout=15)
+        check(not crash.posts(), "something was sent")
+        check(not os.path.exists(report), "report kept")
+    finally:
+        run.close()
+        bus.stop()
 
 
 @scenario

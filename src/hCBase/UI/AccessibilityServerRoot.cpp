@@ -1,5 +1,17 @@
 #include "UI/AccessibilityServerRoot.h"
 
+#include "UI/Controls/Button.h"
+#include "UI/Controls/CheckBox.h"
+#include "UI/Controls/ComboBox.h"
+#include "UI/Controls/Edit.h"
+#include "UI/Controls/ListBox.h"
+#include "UI/Controls/PushButton.h"
+#include "UI/Controls/RadioButton.h"
+#include "UI/Controls/SimpleSliderGroup.h"
+#include "UI/Controls/Text.h"
+#include "UI/Frame.h"
+#include "UI/Window.h"
+
 namespace UI {
 namespace Native {
 
@@ -9,6 +21,14 @@ AccessibilityServerRoot::Factory& CurrentFactory()
 {
   static AccessibilityServerRoot::Factory factory;
   return factory;
+}
+
+String WithoutSuffix(const String& name, const char* suffix)
+{
+  const String tail(suffix);
+  if (!name.EndsWith(tail, false))
+    return name;
+  return name.Left(name.Length() - tail.Length());
 }
 
 } // namespace
@@ -41,6 +61,115 @@ void AccessibilityServerRoot::OnWindowRemoved(Window*, bool) {}
 void AccessibilityServerRoot::OnFocusChanged(Window*) {}
 void AccessibilityServerRoot::Invalidate() {}
 void AccessibilityServerRoot::Release() {}
+
+bool AccessibilityServerRoot::IsLeafWindow(Window* window)
+{
+  return window && !window->HasAccessibleChildren();
+}
+
+String AccessibilityServerRoot::GetWindowTypeName(Window* window)
+{
+  return window ? window->GetWindowType() : String();
+}
+
+String AccessibilityServerRoot::GetBoundParameterName(Window* window)
+{
+  return window ? window->GetBoundParameterName() : String();
+}
+
+String AccessibilityServerRoot::GetAccessibleName(Window* window)
+{
+  if (!window)
+    return String("");
+  const String& name = window->GetName();
+  if (dynamic_cast<PushButton*>(window))
+    return WithoutSuffix(WithoutSuffix(name, " PushButton"), " Button");
+  if (auto* radio = dynamic_cast<RadioButton*>(window))
+    return radio->GetLabelText();
+  if (dynamic_cast<Button*>(window))
+    return WithoutSuffix(name, " Button");
+  if (dynamic_cast<SimpleSliderGroup*>(window))
+    return WithoutSuffix(WithoutSuffix(name, " Slider"), " SliderGroup");
+  if (dynamic_cast<Edit*>(window))
+    return WithoutSuffix(WithoutSuffix(name, " Edit"), " Text");
+  if (dynamic_cast<ListBox*>(window))
+    return WithoutSuffix(name, " ListBox");
+  if (dynamic_cast<Text*>(window))
+    return WithoutSuffix(name, " Label");
+  if (dynamic_cast<ComboBox*>(window))
+    return WithoutSuffix(name, " ComboBox");
+  return name;
+}
+
+bool AccessibilityServerRoot::SetValueFromText(Window* window, String& text)
+{
+  if (!window)
+    return false;
+  if (auto* edit = dynamic_cast<Edit*>(window))
+  {
+    edit->SetText(text);
+    edit->m_textEntered();
+    return true;
+  }
+  if (auto* checkBox = dynamic_cast<CheckBox*>(window))
+  {
+    text = text.ToLower();
+    if (text == String("true") || text == String("false"))
+    {
+      checkBox->SetChecked(text == String("true"));
+      return true;
+    }
+  }
+  return false;
+}
+
+Window* AccessibilityServerRoot::GetFocusedWindow(Frame* frame)
+{
+  return frame ? MapSliderToGroup(frame->GetFocusedWindow()) : nullptr;
+}
+
+Window* AccessibilityServerRoot::MapSliderToGroup(Window* window)
+{
+  return window;
+}
+
+Rect AccessibilityServerRoot::GetWindowScreenRect(Window* window)
+{
+  Rect rect = GetWindowOwnScreenRect(window);
+  auto* button = dynamic_cast<Button*>(window);
+  if (button && button->m_hitRect.right >= button->m_hitRect.left && button->m_hitRect.bottom >= button->m_hitRect.top)
+  {
+    const int left = rect.left;
+    const int top = rect.top;
+    rect = button->m_hitRect;
+    rect.Offset(left, top);
+  }
+  return rect;
+}
+
+Rect AccessibilityServerRoot::GetWindowOwnScreenRect(Window* window)
+{
+  const Rect& own = window->GetRect();
+  Rect rect(0, own.right - own.left, 0, own.bottom - own.top);
+  Point offset = window->GetCanvasPosition();
+  if (Frame* frame = window->GetFrame())
+  {
+    const Point origin = frame->GetScreenOrigin();
+    offset.x += origin.x;
+    offset.y += origin.y;
+  }
+  rect.Offset(offset.x, offset.y);
+  return rect;
+}
+
+Rect AccessibilityServerRoot::GetCanvasScreenRect(Frame* frame)
+{
+  if (!frame)
+    return Rect(0, -1, 0, -1);
+  const Point origin = frame->GetScreenOrigin();
+  const Rect& client = frame->GetClientRect();
+  return Rect(origin.x, origin.x + client.Width() - 1, origin.y, origin.y + client.Height() - 1);
+}
 
 } // namespace Native
 } // namespace UI

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Util/Rect.h"
+#include "Util/String.h"
+
 #include <functional>
 
 namespace UI {
@@ -29,6 +32,21 @@ public:
   virtual void OnFocusChanged(Window* window);
   virtual void Invalidate();
   virtual void Release();
+
+  // What the accessible nodes share about windows. Every one but GetWindowScreenRect takes null.
+  static bool IsLeafWindow(Window* window);
+  static String GetWindowTypeName(Window* window);
+  static String GetBoundParameterName(Window* window);
+  static String GetAccessibleName(Window* window);
+  // Sets the window's value as a user would; the text of a check box is lower-cased in place.
+  static bool SetValueFromText(Window* window, String& text);
+  static Window* GetFocusedWindow(Frame* frame);
+  static Window* MapSliderToGroup(Window* window);
+  // The window's own rectangle (a button's hit rectangle when it has one) in top-down screen coordinates.
+  static Rect GetWindowScreenRect(Window* window);
+  // The window's own rectangle in top-down screen coordinates, whatever its hit rectangle.
+  static Rect GetWindowOwnScreenRect(Window* window);
+  static Rect GetCanvasScreenRect(Frame* frame);
 
 protected:
   Frame* m_pFrame;

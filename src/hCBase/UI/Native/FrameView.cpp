@@ -9,6 +9,7 @@
 #include "UI/KeyEventType.h"
 #include "UI/Keyboard.h"
 #include "UI/MouseEventType.h"
+#include "UI/Native/Accessibility/FrameViewAccessible.h"
 #include "UI/Native/FrameInput.h"
 #include "UI/Native/NativeCursors.h"
 
@@ -54,7 +55,7 @@ FrameView::FrameView(HostWindow* host, bool embedded)
   : m_pHost(host)
   , m_bEmbedded(embedded)
 {
-  m_pWidget = gtk_fixed_new();
+  m_pWidget = FrameViewAccessible::NewViewWidget();
   gtk_widget_set_has_window(m_pWidget, TRUE);
   gtk_widget_set_can_focus(m_pWidget, TRUE);
   gtk_widget_set_app_paintable(m_pWidget, TRUE);

@@ -3,8 +3,10 @@
 #include "Platform/Display.h"
 #include "TestAutomation/TestAutomationCore.h"
 #include "UI/Application.h"
+#include "UI/AccessibilityServerRoot.h"
 #include "UI/ApplicationDelegate.h"
 #include "UI/Controls/FileExplorerView.h"
+#include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
 #include "UI/Cursor.h"
 #include "UI/Designer/DesignerMessages.h"
 #include "UI/Frame.h"
@@ -76,6 +78,7 @@ bool NativeLayer::Install()
     return okCancel ? AskOkCancel(nullptr, caption, message, false, 0, kInformational)
                     : AskYesNo(nullptr, caption, message, false, 0, kInformational);
   });
+  AccessibilityServerRoot::SetFactory([](Frame* frame) { return new AccessibilityServerRootCocoa(frame); });
   if (::Application::s_pInstance)
     ApplicationMenuBar::Install(::Application::s_pInstance->GetMainMenu());
   g_bInstalled = true;
@@ -88,6 +91,7 @@ void NativeLayer::Uninstall()
     return;
   SetPlatformSupport(nullptr);
   TestAutomation::TestAutomationCore::SetMessageBoxFunction(nullptr);
+  AccessibilityServerRoot::SetFactory(AccessibilityServerRoot::Factory());
   Cursor::SetPlatform(nullptr);
   FileExplorerView::SetQuestionHandler(FileExplorerView::QuestionHandler());
   SetDisplayLister(DisplayLister());

@@ -1,0 +1,185 @@
+#include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
+
+#include "UI/Frame.h"
+#include "UI/Native/Accessibility/AccessibleNode.h"
+#include "UI/Native/Accessibility/AccessibleNodeFactory.h"
+#include "Util/Object.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+namespace UI::Native {
+
+AccessibilityServerRootCocoa::AccessibilityServerRootCocoa(Frame* frame)
+  : AccessibilityServerRoot(frame)
+{
+}
+
+AccessibilityServerRootCocoa::~AccessibilityServerRootCocoa()
+{
+  DropTree();
+  if (m_eventSource)
+    g_source_remove(m_eventSource);
+  for (AtkObject* dropped : m_dropped)
+    g_object_unref(dropped);
+  if (m_pFocused)
+    g_object_unref(m_pFocused);
+}
+
+const std::vector<AccessibleNode*>& AccessibilityServerRootCocoa::GetChildren()
+{
+  if (!m_bBuilt && m_pFrame)
+  {
+    m_bBuilt = true;
+    for (Window* window : m_pFrame->GetWindows())
+    {
+      if (AccessibleNode* node = AccessibleNodeFactory::Create(window, nullptr, this))
+        m_nodes.push_back(node);
+    }
+  }
+  return m_nodes;
+}
+
+std::vector<AccessibleNode*> AccessibilityServerRootCocoa::GetExposedChildren()
+{
+  return AccessibleNode::Expose(std::vector<AccessibleNode*>(GetChildren()));
+}
+
+void AccessibilityServerRootCocoa::OnWindowAdded(Window*)
+{
+  DropTree();
+}
+
+void AccessibilityServerRootCocoa::OnWindowRemoved(Window*, bool)
+{
+  DropTree();
+}
+
+void AccessibilityServerRootCocoa::Invalidate()
+{
+  DropTree();
+}
+
+void AccessibilityServerRootCocoa::Release()
+{
+  DropTree();
+  // Nothing below may reach the frame from here on: it is being destroyed.
+  m_pFrame = nullptr;
+}
+
+void AccessibilityServerRootCocoa::DropTree()
+{
+  if (!m_bBuilt)
+    return;
+  std::vector<AccessibleNode*> nodes;
+  nodes.swap(m_nodes);
+  m_bBuilt = false;
+  for (AccessibleNode* node : nodes)
+  {
+    AtkObject* atk = node->GetAtk();
+    node->Detach();
+    // The defunct announcement holds the reference until the idle has told assistive technology.
+    m_dropped.push_back(atk);
+  }
+  ScheduleEvents();
+}
+
+void AccessibilityServerRootCocoa::ScheduleEvents()
+{
+  if (m_eventSource)
+    return;
+  m_eventSource = g_idle_add(
+    [](gpointer data) -> gboolean {
+      auto* self = static_cast<AccessibilityServerRootCocoa*>(data);
+      self->m_eventSource = 0;
+      self->PostEvents();
+      return G_SOURCE_REMOVE;
+    },
+    this);
+}
+
+void AccessibilityServerRootCocoa::PostEvents()
+{
+  std::vector<AtkObject*> dropped;
+  dropped.swap(m_dropped);
+  AtkObject* view = m_pFrame ? GetViewAccessible() : nullptr;
+  for (AtkObject* atk : dropped)
+  {
+    atk_object_notify_state_change(atk, ATK_STATE_DEFUNCT, TRUE);
+    if (view)
+      g_signal_emit_by_name(view, "children-changed::remove", -1, atk);
+  }
+  for (AtkObject* atk : dropped)
+    g_object_unref(atk);
+  if (view && !dropped.empty())
+  {
+    int index = 0;
+    for (AccessibleNode* node : GetExposedChildren())
+      g_signal_emit_by_name(view, "children-changed::add", index++, node->GetAtk());
+  }
+}
+
+void AccessibilityServerRootCocoa::OnFocusChanged(Window* window)
+{
+  Window* mapped = MapSliderToGroup(window);
+  AccessibleNode* found = nullptr;
+  for (AccessibleNode* node : std::vector<AccessibleNode*>(GetChildren()))
+  {
+    if ((found = node->FindNodeForUIWindow(mapped)) != nullptr)
+      break;
+  }
+  if (!found || found->IsIgnored())
+    return;
+  AtkObject* atk = found->GetAtk();
+  if (m_pFocused == atk)
+    return;
+  AtkObject* previous = m_pFocused;
+  m_pFocused = ATK_OBJECT(g_object_ref(atk));
+  if (previous)
+  {
+    atk_object_notify_state_change(previous, ATK_STATE_FOCUSED, FALSE);
+    g_object_unref(previous);
+  }
+  atk_object_notify_state_change(atk, ATK_STATE_FOCUSED, TRUE);
+  atk_focus_tracker_notify(atk);
+}
+
+void* AccessibilityServerRootCocoa::GetView() const
+{
+  return m_pFrame ? m_pFrame->GetNativeView() : nullptr;
+}
+
+AtkObject* AccessibilityServerRootCocoa::GetViewAccessible() const
+{
+  void* view = GetView();
+  return view && GTK_IS_WIDGET(view) ? gtk_widget_get_accessible(GTK_WIDGET(view)) : nullptr;
+}
+
+bool AccessibilityServerRootCocoa::ViewHasFocus() const
+{
+  void* view = GetView();
+  return view && GTK_IS_WIDGET(view) && gtk_widget_is_focus(GTK_WIDGET(view));
+}
+
+std::string AccessibilityServerRootCocoa::GetDotGraph()
+{
+  char buffer[64];
+  std::string out = "digraph accessibility {\n";
+  const void* view = GetView();
+  const std::string escaped = AccessibleNode::EscapeDot(m_pFrame ? AccessibleNode::ToUTF8(m_pFrame->GetName()) : std::string());
+  std::snprintf(buffer, sizeof buffer, "\"%p\" [label=\"", view);
+  out += buffer + escaped;
+  std::snprintf(buffer, sizeof buffer, "\\n%p\"];\n", view);
+  out += buffer;
+  for (AccessibleNode* node : m_nodes)
+  {
+    node->AppendDotData(out);
+    std::snprintf(buffer, sizeof buffer, "\"%p\" -> \"%p\";\n", view, static_cast<const void*>(node));
+    out += buffer;
+  }
+  out += "}";
+  return out;
+}
+
+} // namespace UI::Native

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "UI/AccessibilityServerRoot.h"
+
+#include <atk/atk.h>
+
+#include <string>
+#include <vector>
+
+namespace UI::Native {
+
+class AccessibleNode;
+
+// The frame's accessible tree: one node per top-level window, built on the first request and dropped
+// (its nodes detached) whenever the frame's window tree changes. What the tree's changes mean to
+// assistive technology is told from one idle per main-loop turn, so a relayout that makes many windows
+// costs one announcement.
+class AccessibilityServerRootCocoa : public AccessibilityServerRoot
+{
+public:
+  explicit AccessibilityServerRootCocoa(Frame* frame);
+  ~AccessibilityServerRootCocoa() override;
+
+  const std::vector<AccessibleNode*>& GetChildren();
+  std::vector<AccessibleNode*> GetExposedChildren();
+
+  void OnWindowAdded(Window* window) override;
+  void OnWindowRemoved(Window* window, bool leavingFrame) override;
+  void OnFocusChanged(Window* window) override;
+  void Invalidate() override;
+  void Release() override;
+
+  std::string GetDotGraph();
+
+  Frame* GetFrame() const { return m_pFrame; }
+  // The frame view's widget and its accessible, the element above the top-level nodes.
+  void* GetView() const;
+  const void* GetViewAddress() const { return GetView(); }
+  AtkObject* GetViewAccessible() const;
+  bool ViewHasFocus() const;
+
+private:
+  void DropTree();
+  void ScheduleEvents();
+  void PostEvents();
+
+  std::vector<AccessibleNode*> m_nodes;
+  bool m_bBuilt = false;
+  // Exposed elements of dropped trees, announced defunct from the next idle (references held).
+  std::vector<AtkObject*> m_dropped;
+  unsigned m_eventSource = 0;
+  // The element last announced focused (reference held).
+  AtkObject* m_pFocused = nullptr;
+};
+
+} // namespace UI::Native

@@ -1,0 +1,487 @@
+#include "UI/Native/Accessibility/AccessibleAtkObject.h"
+
+#include "UI/Canvas.h"
+#include "UI/CanvasUICodeToken.h"
+#include "UI/Frame.h"
+#include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
+#include "UI/Native/Accessibility/AccessibleNode.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <string>
+
+namespace UI::Native {
+
+namespace {
+
+struct HCAccessible
+{
+  AtkObject parent;
+  AccessibleNode* node;
+  gchar* name;
+  gchar* description;
+  gchar* lastText;
+};
+
+struct HCAccessibleClass
+{
+  AtkObjectClass parent_class;
+};
+
+AtkObjectClass* g_pParentClass = nullptr;
+
+HCAccessible* Self(gpointer object)
+{
+  return reinterpret_cast<HCAccessible*>(object);
+}
+
+// An entry from assistive technology: the canvas's code token held for its length; no node when the
+// node is detached.
+class Entry
+{
+public:
+  explicit Entry(gpointer object)
+    : m_pNode(Self(object)->node)
+  {
+    if (!m_pNode || m_pNode->IsDetached())
+    {
+      m_pNode = nullptr;
+      return;
+    }
+    Frame* frame = m_pNode->GetFrame();
+    if (frame && frame->GetCanvas())
+      m_pToken = frame->GetCanvas()->GetUICodeToken();
+    if (m_pToken)
+      m_pToken->Enter();
+    if (m_pNode->IsDetached())
+      m_pNode = nullptr;
+  }
+  ~Entry()
+  {
+    if (m_pToken)
+      m_pToken->Leave();
+  }
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+
+  AccessibleNode* operator->() const { return m_pNode; }
+  explicit operator bool() const { return m_pNode != nullptr; }
+  AccessibleNode* Get() const { return m_pNode; }
+
+private:
+  AccessibleNode* m_pNode;
+  boost::shared_ptr<CanvasUICodeToken> m_pToken;
+};
+
+const gchar* Keep(gchar*& slot, const std::string& text)
+{
+  g_free(slot);
+  slot = g_strdup(text.c_str());
+  return slot;
+}
+
+// --- AtkObject ---------------------------------------------------------------------------------------
+
+void Finalize(GObject* object)
+{
+  HCAccessible* self = Self(object);
+  delete self->node;
+  self->node = nullptr;
+  g_free(self->name);
+  g_free(self->description);
+  g_free(self->lastText);
+  G_OBJECT_CLASS(g_pParentClass)->finalize(object);
+}
+
+const gchar* GetName(AtkObject* atk)
+{
+  Entry node(atk);
+  return Keep(Self(atk)->name, node ? node->GetName() : std::string());
+}
+
+const gchar* GetDescription(AtkObject* atk)
+{
+  Entry node(atk);
+  return Keep(Self(atk)->description, node ? node->GetHelp() : std::string());
+}
+
+AtkObject* GetParent(AtkObject* atk)
+{
+  Entry node(atk);
+  if (!node)
+    return nullptr;
+  if (AccessibleNode* parent = node->GetExposedParent())
+    return parent->GetAtk();
+  return node->GetRoot() ? node->GetRoot()->GetViewAccessible() : nullptr;
+}
+
+gint GetNChildren(AtkObject* atk)
+{
+  Entry node(atk);
+  return node ? static_cast<gint>(node->GetExposedChildren().size()) : 0;
+}
+
+AtkObject* RefChild(AtkObject* atk, gint index)
+{
+  Entry node(atk);
+  if (!node || index < 0)
+    return nullptr;
+  const std::vector<AccessibleNode*> children = node->GetExposedChildren();
+  if (static_cast<size_t>(index) >= children.size())
+    return nullptr;
+  return ATK_OBJECT(g_object_ref(children[static_cast<size_t>(index)]->GetAtk()));
+}
+
+gint GetIndexInParent(AtkObject* atk)
+{
+  Entry node(atk);
+  if (!node)
+    return -1;
+  AccessibleNode* parent = node->GetExposedParent();
+  const std::vector<AccessibleNode*> siblings =
+    parent ? parent->GetExposedChildren()
+           : (node->GetRoot() ? node->GetRoot()->GetExposedChildren() : std::vector<AccessibleNode*>());
+  for (size_t i = 0; i < siblings.size(); ++i)
+  {
+    if (siblings[i] == node.Get())
+      return static_cast<gint>(i);
+  }
+  return -1;
+}
+
+AtkStateSet* RefStateSet(AtkObject* atk)
+{
+  AtkStateSet* states = atk_state_set_new();
+  Entry node(atk);
+  if (node)
+    node->AddStates(states);
+  else
+    atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+  return states;
+}
+
+AtkRole GetRole(AtkObject* atk)
+{
+  Entry node(atk);
+  return node ? node->GetRole() : ATK_ROLE_UNKNOWN;
+}
+
+AtkAttributeSet* AddAttribute(AtkAttributeSet* set, const char* name, const std::string& value)
+{
+  if (value.empty())
+    return set;
+  auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+  attribute->name = g_strdup(name);
+  attribute->value = g_strdup(value.c_str());
+  return g_slist_append(set, attribute);
+}
+
+AtkAttributeSet* GetAttributes(AtkObject* atk)
+{
+  Entry node(atk);
+  if (!node)
+    return nullptr;
+  AtkAttributeSet* set = nullptr;
+  set = AddAttribute(set, "roledescription", node->GetRoleDescription());
+  set = AddAttribute(set, "HCWindowType", AccessibleNode::ToUTF8(AccessibilityServerRoot::GetWindowTypeName(node->GetUIWindow())));
+  set = AddAttribute(set, "HCBoundParameter",
+                     AccessibleNode::ToUTF8(AccessibilityServerRoot::GetBoundParameterName(node->GetUIWindow())));
+  return set;
+}
+
+void ClassInit(gpointer klass, gpointer)
+{
+  g_pParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  G_OBJECT_CLASS(klass)->finalize = &Finalize;
+  AtkObjectClass* atkClass = ATK_OBJECT_CLASS(klass);
+  atkClass->get_name = &GetName;
+  atkClass->get_description = &GetDescription;
+  atkClass->get_parent = &GetParent;
+  atkClass->get_n_children = &GetNChildren;
+  atkClass->ref_child = &RefChild;
+  atkClass->get_index_in_parent = &GetIndexInParent;
+  atkClass->ref_state_set = &RefStateSet;
+  atkClass->get_role = &GetRole;
+  atkClass->get_attributes = &GetAttributes;
+}
+
+// --- AtkComponent ------------------------------------------------------------------------------------
+
+// The screen position of the top-level window that shows the node, for window-relative coordinates.
+Point WindowOrigin(AccessibleNode* node)
+{
+  Point origin(0, 0);
+  void* view = node->GetRoot() ? node->GetRoot()->GetView() : nullptr;
+  if (!view || !GTK_IS_WIDGET(view))
+    return origin;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (GdkWindow* window = gtk_widget_get_window(toplevel))
+    gdk_window_get_origin(window, &origin.x, &origin.y);
+  return origin;
+}
+
+Point ParentOrigin(AccessibleNode* node)
+{
+  if (AccessibleNode* parent = node->GetExposedParent())
+  {
+    const Rect rect = parent->GetExtents();
+    return Point(rect.left, rect.top);
+  }
+  Frame* frame = node->GetFrame();
+  return frame ? frame->GetScreenOrigin() : Point(0, 0);
+}
+
+Point CoordOrigin(AccessibleNode* node, AtkCoordType type)
+{
+  if (type == ATK_XY_WINDOW)
+    return WindowOrigin(node);
+  if (type == ATK_XY_PARENT)
+    return ParentOrigin(node);
+  return Point(0, 0);
+}
+
+void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType type)
+{
+  Entry node(component);
+  Rect rect(0, -1, 0, -1);
+  Point origin(0, 0);
+  if (node)
+  {
+    rect = node->GetExtents();
+    origin = CoordOrigin(node.Get(), type);
+  }
+  if (x)
+    *x = node ? rect.left - origin.x : 0;
+  if (y)
+    *y = node ? rect.top - origin.y : 0;
+  if (width)
+    *width = node ? rect.right - rect.left + 1 : 0;
+  if (height)
+    *height = node ? rect.bottom - rect.top + 1 : 0;
+}
+
+AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType type)
+{
+  Entry node(component);
+  if (!node)
+    return nullptr;
+  const Point origin = CoordOrigin(node.Get(), type);
+  AccessibleNode* hit = node->HitTest(Point(x + origin.x, y + origin.y));
+  if (!hit || hit == node.Get())
+    return nullptr;
+  return ATK_OBJECT(g_object_ref(hit->GetAtk()));
+}
+
+gboolean GrabFocus(AtkComponent* component)
+{
+  Entry node(component);
+  if (!node || !node->CanAct())
+    return FALSE;
+  node->SetFocused();
+  return TRUE;
+}
+
+void ComponentInit(gpointer iface, gpointer)
+{
+  auto* component = static_cast<AtkComponentIface*>(iface);
+  component->get_extents = &GetExtents;
+  component->ref_accessible_at_point = &RefAccessibleAtPoint;
+  component->grab_focus = &GrabFocus;
+}
+
+// --- AtkAction -----------------------------------------------------------------------------------------
+
+gint GetNActions(AtkAction* action)
+{
+  Entry node(action);
+  return node ? static_cast<gint>(node->GetActionNames().size()) : 0;
+}
+
+const gchar* GetActionName(AtkAction* action, gint index)
+{
+  Entry node(action);
+  if (!node || index < 0)
+    return nullptr;
+  const std::vector<const char*> names = node->GetActionNames();
+  return static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)] : nullptr;
+}
+
+struct PendingAction
+{
+  AtkObject* atk;
+  const char* name;
+};
+
+// A press may open a modal dialog whose loop runs until the user closes it: the request answers at
+// once and the control acts from the main loop, unless its node was dropped meanwhile.
+gboolean RunPendingAction(gpointer data)
+{
+  auto* pending = static_cast<PendingAction*>(data);
+  {
+    Entry node(pending->atk);
+    if (node && node->CanAct())
+      node->PerformAction(pending->name);
+  }
+  g_object_unref(pending->atk);
+  delete pending;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean DoAction(AtkAction* action, gint index)
+{
+  const char* name = GetActionName(action, index);
+  Entry node(action);
+  if (!name || !node || !node->CanAct())
+    return FALSE;
+  g_idle_add(&RunPendingAction, new PendingAction{ATK_OBJECT(g_object_ref(action)), name});
+  return TRUE;
+}
+
+void ActionInit(gpointer iface, gpointer)
+{
+  auto* action = static_cast<AtkActionIface*>(iface);
+  action->get_n_actions = &GetNActions;
+  action->get_name = &GetActionName;
+  action->do_action = &DoAction;
+}
+
+// --- AtkText, AtkEditableText ------------------------------------------------------------------------
+
+std::string TextOf(gpointer object)
+{
+  Entry node(object);
+  return node ? node->GetTextValue() : std::string();
+}
+
+gchar* GetText(AtkText* text, gint start, gint end)
+{
+  const std::string value = TextOf(text);
+  const glong length = g_utf8_strlen(value.c_str(), -1);
+  if (start < 0)
+    start = 0;
+  if (end < 0 || end > length)
+    end = static_cast<gint>(length);
+  if (start > end)
+    start = end;
+  return g_utf8_substring(value.c_str(), start, end);
+}
+
+gint GetCharacterCount(AtkText* text)
+{
+  return static_cast<gint>(g_utf8_strlen(TextOf(text).c_str(), -1));
+}
+
+gunichar GetCharacterAtOffset(AtkText* text, gint offset)
+{
+  const std::string value = TextOf(text);
+  if (offset < 0 || offset >= g_utf8_strlen(value.c_str(), -1))
+    return 0;
+  return g_utf8_get_char(g_utf8_offset_to_pointer(value.c_str(), offset));
+}
+
+gint GetCaretOffset(AtkText*)
+{
+  return 0;
+}
+
+void TextInit(gpointer iface, gpointer)
+{
+  auto* text = static_cast<AtkTextIface*>(iface);
+  text->get_text = &GetText;
+  text->get_character_count = &GetCharacterCount;
+  text->get_character_at_offset = &GetCharacterAtOffset;
+  text->get_caret_offset = &GetCaretOffset;
+}
+
+void SetTextContents(AtkEditableText* text, const gchar* contents)
+{
+  Entry node(text);
+  if (node)
+    node->SetTextValue(contents ? contents : "");
+}
+
+void EditableTextInit(gpointer iface, gpointer)
+{
+  static_cast<AtkEditableTextIface*>(iface)->set_text_contents = &SetTextContents;
+}
+
+std::map<unsigned, GType>& Types()
+{
+  static std::map<unsigned, GType> types;
+  return types;
+}
+
+GType TypeFor(unsigned interfaces)
+{
+  std::map<unsigned, GType>& types = Types();
+  auto found = types.find(interfaces);
+  if (found != types.end())
+    return found->second;
+  const GTypeInfo info = {sizeof(HCAccessibleClass), nullptr, nullptr, &ClassInit, nullptr, nullptr,
+                          sizeof(HCAccessible), 0, nullptr, nullptr};
+  const std::string name = "HCAccessible" + std::to_string(interfaces);
+  GType type = g_type_register_static(ATK_TYPE_OBJECT, name.c_str(), &info, static_cast<GTypeFlags>(0));
+  const GInterfaceInfo component = {&ComponentInit, nullptr, nullptr};
+  g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
+  if (interfaces & AccessibleNode::kAction)
+  {
+    const GInterfaceInfo action = {&ActionInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
+  }
+  if (interfaces & AccessibleNode::kText)
+  {
+    const GInterfaceInfo text = {&TextInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_TEXT, &text);
+    const GInterfaceInfo editable = {&EditableTextInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_EDITABLE_TEXT, &editable);
+  }
+  types[interfaces] = type;
+  return type;
+}
+
+} // namespace
+
+void AccessibleAtkObject::Attach(AccessibleNode* node)
+{
+  auto* atk = ATK_OBJECT(g_object_new(TypeFor(node->GetInterfaces()), nullptr));
+  Self(atk)->node = node;
+  node->SetAtk(atk);
+  if (node->GetInterfaces() & AccessibleNode::kText)
+    Self(atk)->lastText = g_strdup(node->GetTextValue().c_str());
+}
+
+AccessibleNode* AccessibleAtkObject::GetNode(AtkObject* atk)
+{
+  if (!atk)
+    return nullptr;
+  for (const auto& entry : Types())
+  {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(atk, entry.second))
+      return Self(atk)->node;
+  }
+  return nullptr;
+}
+
+void AccessibleAtkObject::PostValueChanged(AccessibleNode* node)
+{
+  AtkObject* atk = node->GetAtk();
+  if (!atk || node->IsDetached())
+    return;
+  if (node->GetInterfaces() & AccessibleNode::kText)
+  {
+    HCAccessible* self = Self(atk);
+    const std::string text = node->GetTextValue();
+    if (self->lastText && *self->lastText)
+    {
+      g_signal_emit_by_name(atk, "text-remove", 0, static_cast<gint>(g_utf8_strlen(self->lastText, -1)), self->lastText);
+    }
+    if (!text.empty())
+      g_signal_emit_by_name(atk, "text-insert", 0, static_cast<gint>(g_utf8_strlen(text.c_str(), -1)), text.c_str());
+    g_free(self->lastText);
+    self->lastText = g_strdup(text.c_str());
+  }
+  g_object_notify(G_OBJECT(atk), "accessible-value");
+}
+
+} // namespace UI::Native

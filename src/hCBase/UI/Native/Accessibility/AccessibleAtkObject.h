@@ -1,0 +1,23 @@
+#pragma once
+
+#include <atk/atk.h>
+
+namespace UI::Native {
+
+class AccessibleNode;
+
+// The ATK side of the accessible nodes: one GObject type per set of interfaces a node answers, each
+// instance owning its node. Every entry from assistive technology holds the canvas's code token and
+// answers a detached node as a defunct element, without reaching a window.
+class AccessibleAtkObject
+{
+public:
+  // Makes the node's ATK object (one reference, the caller's) and hands the node to it.
+  static void Attach(AccessibleNode* node);
+  // The node of an ATK object of ours, or null for any other object.
+  static AccessibleNode* GetNode(AtkObject* atk);
+  // Announces a node's new value: its text replaced, and its value property.
+  static void PostValueChanged(AccessibleNode* node);
+};
+
+} // namespace UI::Native

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Util/Point.h"
+#include "Util/Rect.h"
+#include "Util/String.h"
+
+#include <atk/atk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace UI {
+
+class Frame;
+class Window;
+
+namespace Native {
+
+class AccessibilityServerCocoaValueChangedNotifier;
+class AccessibilityServerRootCocoa;
+class AccessibleVisibilityWatch;
+
+// The accessible element of one window. Its ATK object owns it (the node is deleted when that object is
+// finalised); parents hold a reference on their children's ATK objects, and assistive technology may
+// hold more. Once detached the node never reaches its window again and answers as a defunct element.
+class AccessibleNode
+{
+public:
+  // The ATK interfaces a node answers beyond AtkComponent.
+  enum Interface
+  {
+    kAction = 1,
+    kValue = 2,
+    kText = 4,
+    kSelection = 8
+  };
+
+  AccessibleNode(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root);
+  virtual ~AccessibleNode();
+  AccessibleNode(const AccessibleNode&) = delete;
+  AccessibleNode& operator=(const AccessibleNode&) = delete;
+
+  // Made by the factory, once the node is complete: the ATK object that owns it, with one reference
+  // for the caller.
+  void SetAtk(AtkObject* atk);
+  AtkObject* GetAtk() const { return m_pAtk; }
+  virtual unsigned GetInterfaces() const { return 0; }
+
+  Window* GetUIWindow() const { return m_pWindow; }
+  AccessibleNode* GetParentNode() const { return m_pParent; }
+  AccessibilityServerRootCocoa* GetRoot() const { return m_pRoot; }
+  bool IsDetached() const { return m_pWindow == nullptr; }
+  Frame* GetFrame() const;
+
+  virtual AccessibleNode* FindNodeForUIWindow(Window* window);
+  virtual Rect GetScreenRect();
+  virtual void Detach();
+  bool IsLeafNode() const;
+  virtual bool IsIgnored();
+  // The child nodes (containers only), built on demand.
+  virtual std::vector<AccessibleNode*> GetChildren() { return {}; }
+  // The children assistive technology sees: each ignored child replaced by its own exposed children.
+  std::vector<AccessibleNode*> GetExposedChildren();
+  static std::vector<AccessibleNode*> Expose(const std::vector<AccessibleNode*>& children);
+  // The nearest exposed ancestor, or null when that is the frame's view.
+  AccessibleNode* GetExposedParent();
+  // pixel: top-down screen coordinates.
+  virtual AccessibleNode* HitTest(const Point& pixel);
+  virtual AccessibleNode* GetFocusedElement();
+
+  // What assistive technology reads.
+  virtual AtkRole GetRole() { return ATK_ROLE_UNKNOWN; }
+  virtual std::string GetName();
+  std::string GetHelp();
+  virtual std::string GetRoleDescription() { return std::string(); }
+  virtual void AddStates(AtkStateSet* states);
+  bool IsFocused();
+  // Size of the window's own rectangle; position from the screen rectangle.
+  virtual Rect GetExtents();
+
+  // Actions: names in ATK's spelling; DoAction runs later, from an idle, and only on a live, shown and
+  // enabled control.
+  virtual std::vector<const char*> GetActionNames() { return {}; }
+  virtual void PerformAction(const char* name);
+  bool CanAct();
+
+  // Text and value, for the nodes that answer them.
+  virtual std::string GetTextValue() { return std::string(); }
+  virtual bool SetTextValue(const std::string& text);
+  void SetFocused();
+
+  virtual void AppendDotData(std::string& out);
+  std::string GetDescriptionText();
+
+  // Texts for assistive technology: invalid UTF-8 becomes the empty text.
+  static std::string ToUTF8(const String& text);
+  static std::string EscapeDot(const std::string& text);
+
+protected:
+  Window* m_pWindow;
+  AccessibleNode* m_pParent;
+  AccessibilityServerRootCocoa* m_pRoot;
+  AtkObject* m_pAtk = nullptr;
+  std::unique_ptr<AccessibilityServerCocoaValueChangedNotifier> m_pValueChangedNotifier;
+  std::unique_ptr<AccessibleVisibilityWatch> m_pVisibilityWatch;
+
+  friend class AccessibilityServerCocoaValueChangedNotifier;
+};
+
+} // namespace Native
+} // namespace UI

@@ -1,0 +1,89 @@
+#include "UI/Native/Accessibility/AccessibleNodeFactory.h"
+
+#include "UI/Controls/Button.h"
+#include "UI/Controls/CheckBox.h"
+#include "UI/Controls/Edit.h"
+#include "UI/Controls/FileExplorerView.h"
+#include "UI/Controls/RadioButton.h"
+#include "UI/Controls/Tab.h"
+#include "UI/Controls/Text.h"
+#include "UI/Controls/WindowStack.h"
+#include "UI/Native/Accessibility/AccessibleAtkObject.h"
+#include "UI/Native/Accessibility/AccessibleButton.h"
+#include "UI/Native/Accessibility/AccessibleCheckBox.h"
+#include "UI/Native/Accessibility/AccessibleEdit.h"
+#include "UI/Native/Accessibility/AccessibleFileExplorer.h"
+#include "UI/Native/Accessibility/AccessibleGroup.h"
+#include "UI/Native/Accessibility/AccessibleRadioButton.h"
+#include "UI/Native/Accessibility/AccessibleStaticText.h"
+#include "UI/Native/Accessibility/AccessibleTab.h"
+#include "UI/Native/Accessibility/AccessibleToggleButton.h"
+#include "UI/Native/Accessibility/AccessibleWindowStack.h"
+
+#include <vector>
+
+namespace UI::Native {
+
+namespace {
+
+std::vector<AccessibleNodeFactory::Custom>& Registered()
+{
+  static std::vector<AccessibleNodeFactory::Custom> factories;
+  return factories;
+}
+
+AccessibleNode* BuiltIn(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root)
+{
+  // Check boxes and radio buttons are buttons: they come before the button rows.
+  if (dynamic_cast<Edit*>(window))
+    return new AccessibleEdit(window, parent, root);
+  if (dynamic_cast<CheckBox*>(window))
+    return new AccessibleCheckBox(window, parent, root);
+  if (dynamic_cast<RadioButton*>(window))
+    return new AccessibleRadioButton(window, parent, root);
+  if (auto* button = dynamic_cast<Button*>(window))
+  {
+    if (button->m_type == Button::Toggle)
+      return new AccessibleToggleButton(window, parent, root);
+    return new AccessibleButton(window, parent, root);
+  }
+  if (dynamic_cast<FileExplorerView*>(window))
+    return new AccessibleFileExplorer(window, parent, root);
+  if (dynamic_cast<Text*>(window))
+    return new AccessibleStaticText(window, parent, root);
+  if (dynamic_cast<WindowStack*>(window))
+    return new AccessibleWindowStack(window, parent, root);
+  if (dynamic_cast<Tab*>(window))
+    return new AccessibleTab(window, parent, root);
+  return new AccessibleGroup(window, parent, root);
+}
+
+} // namespace
+
+AccessibleNode* AccessibleNodeFactory::Create(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root)
+{
+  if (!window)
+    return nullptr;
+  AccessibleNode* node = nullptr;
+  for (const Custom& factory : Registered())
+  {
+    if ((node = factory(window, parent, root)) != nullptr)
+      break;
+  }
+  if (!node)
+    node = BuiltIn(window, parent, root);
+  AccessibleAtkObject::Attach(node);
+  return node;
+}
+
+void AccessibleNodeFactory::Register(Custom factory)
+{
+  Registered().push_back(std::move(factory));
+}
+
+void AccessibleNodeFactory::ClearRegistered()
+{
+  Registered().clear();
+}
+
+} // namespace UI::Native

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "UI/Native/Accessibility/AccessibleNode.h"
+
+namespace UI::Native {
+
+// A single-line text: its string is its text.
+class AccessibleStaticText : public AccessibleNode
+{
+public:
+  AccessibleStaticText(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root);
+
+  unsigned GetInterfaces() const override { return kText; }
+  AtkRole GetRole() override { return ATK_ROLE_LABEL; }
+  std::string GetTextValue() override;
+  bool SetTextValue(const std::string&) override { return false; }
+};
+
+} // namespace UI::Native

@@ -1,0 +1,177 @@
+#include "UI/Native/Accessibility/FrameViewAccessible.h"
+
+#include "UI/Frame.h"
+#include "UI/HostWindow.h"
+#include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
+#include "UI/Native/Accessibility/AccessibleNode.h"
+#include "UI/Native/FrameView.h"
+
+#include <gtk/gtk-a11y.h>
+#include <gtk/gtk.h>
+
+#include <vector>
+
+namespace UI::Native {
+
+namespace {
+
+struct HCFrameViewAccessible
+{
+  GtkContainerAccessible parent;
+};
+
+struct HCFrameViewAccessibleClass
+{
+  GtkContainerAccessibleClass parent_class;
+};
+
+struct HCFrameViewFixed
+{
+  GtkFixed parent;
+};
+
+struct HCFrameViewFixedClass
+{
+  GtkFixedClass parent_class;
+};
+
+AtkObjectClass* g_pAccessibleParentClass = nullptr;
+AtkComponentIface* g_pParentComponent = nullptr;
+
+GtkWidget* WidgetOf(AtkObject* atk)
+{
+  return gtk_accessible_get_widget(GTK_ACCESSIBLE(atk));
+}
+
+// The exposed top-level nodes, with the canvas's code token held while they are gathered.
+std::vector<AccessibleNode*> ExposedNodes(GtkWidget* widget)
+{
+  FrameView* view = FrameView::FromWidget(widget);
+  if (!view || !view->GetHost() || !view->GetHost()->IsAccessible())
+    return {};
+  FrameView::HeldFrame held(*view);
+  Frame* frame = held.Get();
+  auto* root = frame ? dynamic_cast<AccessibilityServerRootCocoa*>(frame->GetAccessibilityRoot()) : nullptr;
+  return root ? root->GetExposedChildren() : std::vector<AccessibleNode*>();
+}
+
+gint GetNChildren(AtkObject* atk)
+{
+  GtkWidget* widget = WidgetOf(atk);
+  if (!widget)
+    return 0;
+  return static_cast<gint>(ExposedNodes(widget).size()) + g_pAccessibleParentClass->get_n_children(atk);
+}
+
+AtkObject* RefChild(AtkObject* atk, gint index)
+{
+  GtkWidget* widget = WidgetOf(atk);
+  if (!widget || index < 0)
+    return nullptr;
+  const std::vector<AccessibleNode*> nodes = ExposedNodes(widget);
+  if (static_cast<size_t>(index) < nodes.size())
+    return ATK_OBJECT(g_object_ref(nodes[static_cast<size_t>(index)]->GetAtk()));
+  AtkObject* child = g_pAccessibleParentClass->ref_child(atk, index - static_cast<gint>(nodes.size()));
+  // GTK counts a native child's index among the view's widgets alone; with its parent set, it asks the
+  // parent's children, which list the nodes first.
+  if (child && child->accessible_parent != atk)
+    atk_object_set_parent(child, atk);
+  return child;
+}
+
+AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType type)
+{
+  GtkWidget* widget = WidgetOf(ATK_OBJECT(component));
+  if (widget)
+  {
+    Point pixel(x, y);
+    if (type == ATK_XY_WINDOW || type == ATK_XY_PARENT)
+    {
+      gint wx = 0, wy = 0;
+      atk_component_get_extents(component, &wx, &wy, nullptr, nullptr, ATK_XY_SCREEN);
+      gint ox = 0, oy = 0;
+      atk_component_get_extents(component, &ox, &oy, nullptr, nullptr, type);
+      pixel = Point(x + wx - ox, y + wy - oy);
+    }
+    for (AccessibleNode* node : ExposedNodes(widget))
+    {
+      const Rect rect = node->GetScreenRect();
+      if (pixel.x >= rect.left && pixel.x <= rect.right && pixel.y >= rect.top && pixel.y <= rect.bottom)
+      {
+        AccessibleNode* hit = node->HitTest(pixel);
+        return ATK_OBJECT(g_object_ref(hit->GetAtk()));
+      }
+    }
+  }
+  return g_pParentComponent && g_pParentComponent->ref_accessible_at_point
+           ? g_pParentComponent->ref_accessible_at_point(component, x, y, type)
+           : nullptr;
+}
+
+void ComponentInit(gpointer data, gpointer)
+{
+  auto* iface = static_cast<AtkComponentIface*>(data);
+  g_pParentComponent = static_cast<AtkComponentIface*>(g_type_interface_peek_parent(iface));
+  iface->ref_accessible_at_point = &RefAccessibleAtPoint;
+}
+
+void AccessibleClassInit(gpointer klass, gpointer)
+{
+  g_pAccessibleParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  AtkObjectClass* atkClass = ATK_OBJECT_CLASS(klass);
+  atkClass->get_n_children = &GetNChildren;
+  atkClass->ref_child = &RefChild;
+}
+
+GType AccessibleType()
+{
+  static GType type = 0;
+  if (!type)
+  {
+    const GTypeInfo info = {sizeof(HCFrameViewAccessibleClass), nullptr, nullptr,
+                            &AccessibleClassInit, nullptr, nullptr,
+                            sizeof(HCFrameViewAccessible), 0, nullptr, nullptr};
+    type = g_type_register_static(GTK_TYPE_CONTAINER_ACCESSIBLE, "HCFrameViewAccessible", &info,
+                                  static_cast<GTypeFlags>(0));
+    const GInterfaceInfo component = {&ComponentInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
+  }
+  return type;
+}
+
+void FixedClassInit(gpointer klass, gpointer)
+{
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), AccessibleType());
+}
+
+GType FixedType()
+{
+  static GType type = 0;
+  if (!type)
+  {
+    const GTypeInfo info = {sizeof(HCFrameViewFixedClass), nullptr, nullptr,
+                            &FixedClassInit, nullptr, nullptr,
+                            sizeof(HCFrameViewFixed), 0, nullptr, nullptr};
+    type = g_type_register_static(GTK_TYPE_FIXED, "HCFrameViewFixed", &info, static_cast<GTypeFlags>(0));
+  }
+  return type;
+}
+
+} // namespace
+
+GtkWidget* FrameViewAccessible::NewViewWidget()
+{
+  return GTK_WIDGET(g_object_new(FixedType(), nullptr));
+}
+
+AccessibilityServerRootCocoa* FrameViewAccessible::GetRoot(GtkWidget* view)
+{
+  FrameView* frameView = FrameView::FromWidget(view);
+  if (!frameView)
+    return nullptr;
+  FrameView::HeldFrame held(*frameView);
+  Frame* frame = held.Get();
+  return frame ? dynamic_cast<AccessibilityServerRootCocoa*>(frame->GetAccessibilityRoot()) : nullptr;
+}
+
+} // namespace UI::Native

@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""An assistive-technology client on AT-SPI: it reads and drives another process's accessible tree.
+
+usage: atspi_client.py APP tree | APP watch SECONDS | APP do NAME ACTION
+tree prints one JSON object per element (depth, role, name, states, extents, actions, text); watch
+prints the focus events it hears; do performs the named action of the first element of that name.
+"""
+import json
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+
+warnings.simplefilter("ignore", DeprecationWarning)
+
+
+def find_app(name, timeout=10):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_name() == name:
+                return app
+        time.sleep(0.2)
+    raise SystemExit("no application named %s" % name)
+
+
+def describe(element, depth):
+    states = element.get_state_set()
+    names = sorted(Atspi.StateType(s).value_nick for s in states.get_states())
+    entry = {"depth": depth, "role": element.get_role_name(), "name": element.get_name(), "states": names}
+    component = element.get_component_iface()
+    if component is not None:
+        rect = component.get_extents(Atspi.CoordType.SCREEN)
+        entry["extents"] = [rect.x, rect.y, rect.width, rect.height]
+    action = element.get_action_iface()
+    if action is not None:
+        entry["actions"] = [action.get_action_name(i) for i in range(action.get_n_actions())]
+    text = element.get_text_iface()
+    if text is not None:
+        entry["text"] = text.get_text(0, -1)
+    return entry
+
+
+def walk(element, depth, out):
+    out.append(describe(element, depth))
+    for i in range(element.get_child_count()):
+        child = element.get_child_at_index(i)
+        if child is not None:
+            walk(child, depth + 1, out)
+
+
+def find(element, name):
+    if element.get_name() == name and element.get_action_iface() is not None:
+        return element
+    for i in range(element.get_child_count()):
+        child = element.get_child_at_index(i)
+        found = find(child, name) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+def main():
+    app = find_app(sys.argv[1])
+    command = sys.argv[2]
+    if command == "tree":
+        out = []
+        walk(app, 0, out)
+        for entry in out:
+            print(json.dumps(entry))
+    elif command == "watch":
+        def heard(event):
+            if event.type.startswith("object:state-changed:focused") and event.detail1:
+                print(json.dumps({"event": event.type, "role": event.source.get_role_name(),
+                                  "name": event.source.get_name()}), flush=True)
+        listener = Atspi.EventListener.new(heard)
+        listener.register("object:state-changed")
+        print("listening", flush=True)
+        loop = GLib.MainLoop()
+        GLib.timeout_add(int(float(sys.argv[3]) * 1000), loop.quit)
+        loop.run()
+    elif command == "do":
+        element = find(app, sys.argv[3])
+        if element is None:
+            raise SystemExit("no element named %s" % sys.argv[3])
+        action = element.get_action_iface()
+        names = [action.get_action_name(i) for i in range(action.get_n_actions())]
+        print(json.dumps({"done": bool(action.do_action(names.index(sys.argv[4])))}))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

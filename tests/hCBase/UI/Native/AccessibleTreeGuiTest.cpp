@@ -1,0 +1,417 @@
+#include "NativeGuiFixture.h"
+
+#include "UI/AccessibilityServerRoot.h"
+#include "UI/Controls/Box.h"
+#include "UI/Controls/CheckBox.h"
+#include "UI/Controls/Edit.h"
+#include "UI/Controls/SimplePushButton.h"
+#include "UI/Controls/Text.h"
+#include "UI/Controls/WindowStack.h"
+#include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
+#include "UI/Native/Accessibility/AccessibleAtkObject.h"
+#include "UI/Native/Accessibility/AccessibleNode.h"
+#include "UI/Native/Accessibility/AccessibleNodeFactory.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+namespace hc::test {
+
+namespace {
+
+// An owned reference on an ATK object.
+struct AtkRef
+{
+  explicit AtkRef(AtkObject* object = nullptr)
+    : p(object)
+  {
+  }
+  ~AtkRef()
+  {
+    if (p)
+      g_object_unref(p);
+  }
+  AtkRef(AtkRef&& other) noexcept
+    : p(other.p)
+  {
+    other.p = nullptr;
+  }
+  AtkRef(const AtkRef&) = delete;
+  AtkObject* p;
+};
+
+std::string Name(AtkObject* object)
+{
+  const char* name = atk_object_get_name(object);
+  return name ? name : "";
+}
+
+bool HasState(AtkObject* object, AtkStateType state)
+{
+  AtkStateSet* states = atk_object_ref_state_set(object);
+  const bool has = atk_state_set_contains_state(states, state);
+  g_object_unref(states);
+  return has;
+}
+
+// "role:name" for every child of an ATK object.
+std::vector<std::string> Children(AtkObject* object)
+{
+  std::vector<std::string> seen;
+  for (int i = 0; i < atk_object_get_n_accessible_children(object); ++i)
+  {
+    AtkRef child(atk_object_ref_accessible_child(object, i));
+    if (!child.p)
+      continue;
+    const char* role = atk_role_get_name(atk_object_get_role(child.p));
+    seen.push_back(std::string(role ? role : "?") + ":" + Name(child.p));
+  }
+  return seen;
+}
+
+class AccessibleTreeGuiTest : public NativeGuiTest
+{
+protected:
+  void SetUp() override
+  {
+    NativeGuiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    m_pHost = MakeHost("Accessible", UI::Rect(100, 499, 100, 399));
+    m_pFrame = m_pHost->GetFrame();
+    m_pView = GTK_WIDGET(m_pFrame->GetNativeView());
+  }
+
+  AtkObject* View() { return gtk_widget_get_accessible(m_pView); }
+  AtkRef Child(AtkObject* parent, int index) { return AtkRef(atk_object_ref_accessible_child(parent, index)); }
+  UI::Box* MakeBox(UI::Window* parent, const char* name, int x, int y, int width, int height)
+  {
+    auto* box = new UI::Box(m_pFrame, parent, String(name), false, 0);
+    box->SetRect(x, y, width, height);
+    return box;
+  }
+  UI::PushButton* MakeButton(UI::Window* parent, const char* name, int x, int y)
+  {
+    auto* button = new UI::SimplePushButton(m_pFrame, parent, String(name), String(name), String(""));
+    button->SetRect(x, y, 80, 20);
+    return button;
+  }
+  // Turns the main loop so that deferred actions and announcements run.
+  void Turn() { XHarness::PumpUntil([] { return false; }, 50); }
+
+  UI::Native::HostWindowCocoa* m_pHost = nullptr;
+  UI::Frame* m_pFrame = nullptr;
+  GtkWidget* m_pView = nullptr;
+};
+
+} // namespace
+
+TEST_F(AccessibleTreeGuiTest, NoRootUntilAssistiveTechnologyAsks)
+{
+  UI::Box* box = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(box, "Send Button", 10, 10);
+  m_pFrame->SetFocusedWindow(box);
+  EXPECT_EQ(m_pFrame->m_pAccessibilityRoot, nullptr);
+  atk_object_get_n_accessible_children(View());
+  EXPECT_NE(dynamic_cast<UI::Native::AccessibilityServerRootCocoa*>(m_pFrame->m_pAccessibilityRoot.get()), nullptr);
+}
+
+TEST_F(AccessibleTreeGuiTest, NativeChildrenFollowTheNodes)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Send Button", 10, 10);
+  GtkWidget* label = gtk_label_new("native");
+  gtk_fixed_put(GTK_FIXED(m_pView), label, 10, 200);
+  gtk_widget_show(label);
+  ASSERT_EQ(atk_object_get_n_accessible_children(View()), 2);
+  AtkRef native = Child(View(), 1);
+  EXPECT_EQ(native.p, gtk_widget_get_accessible(label));
+  EXPECT_EQ(atk_object_get_index_in_parent(native.p), 1);
+  EXPECT_EQ(atk_object_get_parent(native.p), View());
+}
+
+TEST_F(AccessibleTreeGuiTest, GroupsWithFewerThanTwoElementsGiveTheirChildrenToTheirParent)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  UI::Box* single = MakeBox(panel, "Single", 0, 0, 200, 100);
+  MakeButton(single, "Send Button", 10, 10);
+  UI::Box* pair = MakeBox(panel, "Pair", 0, 100, 200, 100);
+  MakeButton(pair, "Ignore PushButton", 10, 110);
+  new UI::Edit(m_pFrame, pair, String("E-mail Edit"), String("me@example.org"));
+  UI::Box* empty = MakeBox(panel, "Empty", 200, 0, 100, 100);
+  (void)empty;
+
+  // The panel gathers the lone button and the pair; the single box and the empty one are not shown.
+  ASSERT_EQ(Children(View()), (std::vector<std::string>{"panel:Panel"}));
+  AtkRef panelAtk = Child(View(), 0);
+  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "panel:Pair"}));
+  AtkRef pairAtk = Child(panelAtk.p, 1);
+  EXPECT_EQ(Children(pairAtk.p), (std::vector<std::string>{"push button:Ignore", "entry:E-mail"}));
+  AtkRef send = Child(panelAtk.p, 0);
+  EXPECT_EQ(atk_object_get_parent(send.p), panelAtk.p);
+  EXPECT_EQ(atk_object_get_index_in_parent(send.p), 0);
+  EXPECT_EQ(atk_object_get_parent(panelAtk.p), View());
+
+  // Removing one of the pair drops the tree: the pair is no longer shown, its edit moves up.
+  delete pair->GetChild(0);
+  AtkRef newPanel = Child(View(), 0);
+  EXPECT_EQ(Children(newPanel.p), (std::vector<std::string>{"push button:Send", "entry:E-mail"}));
+  EXPECT_TRUE(HasState(send.p, ATK_STATE_DEFUNCT));
+}
+
+TEST_F(AccessibleTreeGuiTest, WindowStackListsOnlyTheShownPage)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Help Button", 300, 10);
+  auto* stack = new UI::WindowStack(m_pFrame, panel, String("Stack"));
+  stack->SetRect(0, 0, 300, 300);
+  for (int page = 0; page < 3; ++page)
+  {
+    UI::Box* box = MakeBox(stack, ("Page" + std::to_string(page)).c_str(), 0, 0, 300, 300);
+    MakeButton(box, ("A" + std::to_string(page) + " Button").c_str(), 10, 10);
+    MakeButton(box, ("B" + std::to_string(page) + " Button").c_str(), 10, 40);
+    stack->AddPage(box, static_cast<unsigned>(page));
+  }
+  stack->ShowPage(1);
+  AtkRef panelAtk = Child(View(), 0);
+  EXPECT_EQ(Children(panelAtk.p),
+            (std::vector<std::string>{"push button:Help", "push button:A1", "push button:B1"}));
+}
+
+TEST_F(AccessibleTreeGuiTest, HiddenGroupAnswersNoChildrenUntilShown)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "One Button", 10, 10);
+  UI::Box* inner = MakeBox(panel, "Inner", 0, 100, 400, 100);
+  MakeButton(inner, "Two Button", 10, 110);
+  MakeButton(inner, "Three Button", 10, 140);
+  inner->Hide();
+  UI::Native::AccessibilityServerRootCocoa* root =
+    dynamic_cast<UI::Native::AccessibilityServerRootCocoa*>(m_pFrame->GetAccessibilityRoot());
+  ASSERT_NE(root, nullptr);
+  UI::Native::AccessibleNode* innerNode = root->GetChildren()[root->GetChildren().size() - 1]->FindNodeForUIWindow(inner);
+  ASSERT_NE(innerNode, nullptr);
+  EXPECT_TRUE(innerNode->GetChildren().empty());
+  inner->Show();
+  EXPECT_EQ(innerNode->GetChildren().size(), 2u);
+  EXPECT_EQ(root->GetChildren()[root->GetChildren().size() - 1]->FindNodeForUIWindow(inner), innerNode);
+}
+
+TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  UI::PushButton* send = MakeButton(panel, "Send PushButton", 10, 10);
+  send->m_toolTipText = String("Sends the report");
+  auto* check = new UI::CheckBox(m_pFrame, panel, String("Remember Button"), String("Remember"));
+  check->SetRect(10, 40, 100, 20);
+  check->SetChecked(true);
+  auto* edit = new UI::Edit(m_pFrame, panel, String("E-mail Edit Text"), String("me@example.org"));
+  edit->SetRect(10, 70, 200, 20);
+  auto* text = new UI::Text(m_pFrame, panel, String("Explanation Label"), String("What happened?"));
+  text->SetRect(10, 100, 200, 20);
+  send->SetEnabled(false);
+
+  AtkRef panelAtk = Child(View(), 0);
+  // The check box's label is a multi-line text of its own: its one line is listed, before the box.
+  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "label:Text 0", "check box:Remember",
+                                                             "entry:E-mail Edit", "label:Explanation"}));
+  AtkRef sendAtk = Child(panelAtk.p, 0);
+  EXPECT_EQ(atk_object_get_role(sendAtk.p), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_STREQ(atk_object_get_description(sendAtk.p), "Sends the report");
+  EXPECT_FALSE(HasState(sendAtk.p, ATK_STATE_ENABLED));
+  EXPECT_TRUE(HasState(sendAtk.p, ATK_STATE_SHOWING));
+  AtkRef checkAtk = Child(panelAtk.p, 2);
+  EXPECT_EQ(atk_object_get_role(checkAtk.p), ATK_ROLE_CHECK_BOX);
+  EXPECT_EQ(Name(checkAtk.p), "Remember");
+  EXPECT_TRUE(HasState(checkAtk.p, ATK_STATE_CHECKED));
+  EXPECT_TRUE(HasState(checkAtk.p, ATK_STATE_ENABLED));
+  AtkRef editAtk = Child(panelAtk.p, 3);
+  EXPECT_EQ(Name(editAtk.p), "E-mail Edit");
+  EXPECT_TRUE(HasState(editAtk.p, ATK_STATE_EDITABLE));
+  gchar* value = atk_text_get_text(ATK_TEXT(editAtk.p), 0, -1);
+  EXPECT_STREQ(value, "me@example.org");
+  g_free(value);
+  AtkRef textAtk = Child(panelAtk.p, 4);
+  EXPECT_EQ(atk_object_get_role(textAtk.p), ATK_ROLE_LABEL);
+  EXPECT_EQ(Name(textAtk.p), "Explanation");
+  EXPECT_EQ(atk_text_get_character_count(ATK_TEXT(textAtk.p)), 14);
+
+  // Extents: the window's own rectangle in X root coordinates (the host's client area is at 100, 100).
+  gint x = 0, y = 0, width = 0, height = 0;
+  atk_component_get_extents(ATK_COMPONENT(editAtk.p), &x, &y, &width, &height, ATK_XY_SCREEN);
+  EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{110, 170, 200, 20}));
+  AtkRef hit(atk_component_ref_accessible_at_point(ATK_COMPONENT(View()), 115, 175, ATK_XY_SCREEN));
+  EXPECT_EQ(hit.p, editAtk.p);
+}
+
+TEST_F(AccessibleTreeGuiTest, ActionsRunLaterAndOnlyOnLiveEnabledShownControls)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  UI::PushButton* send = MakeButton(panel, "Send Button", 10, 10);
+  UI::PushButton* ignore = MakeButton(panel, "Ignore Button", 10, 40);
+  int clicks = 0;
+  send->m_clicked.Connect([&] { ++clicks; });
+  ignore->m_clicked.Connect([&] { ++clicks; });
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef sendAtk = Child(panelAtk.p, 0);
+  AtkRef ignoreAtk = Child(panelAtk.p, 1);
+  ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(sendAtk.p)), 1);
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(sendAtk.p), 0), "click");
+
+  // The request answers before the click: a modal dialog opened by it must not hold the request.
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(sendAtk.p), 0));
+  EXPECT_EQ(clicks, 0);
+  Turn();
+  EXPECT_EQ(clicks, 1);
+
+  send->SetEnabled(false);
+  EXPECT_FALSE(atk_action_do_action(ATK_ACTION(sendAtk.p), 0));
+  panel->Hide();
+  EXPECT_FALSE(atk_action_do_action(ATK_ACTION(ignoreAtk.p), 0));
+  panel->Show();
+
+  // A press accepted, then the window goes before the idle: nothing reaches it.
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(ignoreAtk.p), 0));
+  delete ignore;
+  Turn();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(AccessibleTreeGuiTest, APressWhoseHandlerClosesTheWindowLeavesNothingBehind)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  UI::PushButton* ignore = MakeButton(panel, "Ignore Button", 10, 10);
+  MakeButton(panel, "Send Button", 10, 40);
+  bool closed = false;
+  ignore->m_clicked.Connect([&] {
+    m_hosts.clear();
+    closed = true;
+  });
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef ignoreAtk = Child(panelAtk.p, 0);
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(ignoreAtk.p), 0));
+  Turn();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(HasState(ignoreAtk.p, ATK_STATE_DEFUNCT));
+  EXPECT_TRUE(HasState(panelAtk.p, ATK_STATE_DEFUNCT));
+  EXPECT_EQ(atk_object_get_n_accessible_children(panelAtk.p), 0);
+}
+
+TEST_F(AccessibleTreeGuiTest, DetachedNodesOfGoneWindowsAnswerAsDefunct)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Send Button", 10, 10);
+  new UI::Edit(m_pFrame, panel, String("Mail Edit"), String("x"));
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef sendAtk = Child(panelAtk.p, 0);
+  AtkRef editAtk = Child(panelAtk.p, 1);
+  delete panel;
+  Turn();
+  for (AtkObject* gone : {panelAtk.p, sendAtk.p, editAtk.p})
+  {
+    EXPECT_TRUE(HasState(gone, ATK_STATE_DEFUNCT));
+    EXPECT_EQ(Name(gone), "");
+    EXPECT_EQ(atk_object_get_n_accessible_children(gone), 0);
+    EXPECT_EQ(atk_object_get_parent(gone), nullptr);
+    gint x = 1, y = 1, width = 1, height = 1;
+    atk_component_get_extents(ATK_COMPONENT(gone), &x, &y, &width, &height, ATK_XY_SCREEN);
+    EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{0, 0, 0, 0}));
+  }
+  EXPECT_FALSE(atk_action_do_action(ATK_ACTION(sendAtk.p), 0));
+  atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(editAtk.p), "late");
+  gchar* text = atk_text_get_text(ATK_TEXT(editAtk.p), 0, -1);
+  EXPECT_STREQ(text, "");
+  g_free(text);
+}
+
+TEST_F(AccessibleTreeGuiTest, EditValueIsSetAndAnnouncedAndFocusIsAnnounced)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  UI::PushButton* send = MakeButton(panel, "Send Button", 10, 10);
+  auto* edit = new UI::Edit(m_pFrame, panel, String("Mail Edit"), String("old"));
+  edit->SetRect(10, 40, 200, 20);
+  int accepted = 0;
+  edit->m_textEntered.Connect([&] { ++accepted; });
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef editAtk = Child(panelAtk.p, 1);
+  AtkRef sendAtk = Child(panelAtk.p, 0);
+  int inserts = 0, removes = 0, focusGained = 0;
+  g_signal_connect(editAtk.p, "text-insert", G_CALLBACK(+[](AtkObject*, gint, gint, gchar*, int* n) { ++*n; }), &inserts);
+  g_signal_connect(editAtk.p, "text-remove", G_CALLBACK(+[](AtkObject*, gint, gint, gchar*, int* n) { ++*n; }), &removes);
+  g_signal_connect(sendAtk.p, "state-change::focused",
+                   G_CALLBACK(+[](AtkObject*, gchar*, gboolean on, int* n) { *n += on ? 1 : 0; }), &focusGained);
+
+  atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(editAtk.p), "new@example.org");
+  EXPECT_EQ(edit->GetText(), String("new@example.org"));
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(inserts, 1);
+  EXPECT_EQ(removes, 1);
+  edit->SetText(String("code"));
+  EXPECT_EQ(inserts, 2);
+
+  gtk_widget_grab_focus(m_pView);
+  // Without a window manager the host never becomes the key window.
+  m_pCanvas->m_bActivateOnClick = false;
+  m_pFrame->SetFocusedWindow(send);
+  EXPECT_EQ(focusGained, 1);
+  EXPECT_TRUE(HasState(sendAtk.p, ATK_STATE_FOCUSED));
+  EXPECT_TRUE(atk_component_grab_focus(ATK_COMPONENT(editAtk.p)));
+  EXPECT_EQ(m_pFrame->GetFocusedWindow(), edit);
+}
+
+TEST_F(AccessibleTreeGuiTest, ShowingAndHidingAreAnnouncedOnTheExposedParent)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Send Button", 10, 10);
+  UI::PushButton* ignore = MakeButton(panel, "Ignore Button", 10, 40);
+  MakeButton(panel, "Help Button", 10, 70);
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef ignoreAtk = Child(panelAtk.p, 1);
+  int added = 0, removed = 0, showing = 0;
+  g_signal_connect(panelAtk.p, "children-changed::add", G_CALLBACK(+[](AtkObject*, guint, gpointer, int* n) { ++*n; }), &added);
+  g_signal_connect(panelAtk.p, "children-changed::remove", G_CALLBACK(+[](AtkObject*, guint, gpointer, int* n) { ++*n; }), &removed);
+  g_signal_connect(ignoreAtk.p, "state-change::showing",
+                   G_CALLBACK(+[](AtkObject*, gchar*, gboolean on, int* n) { *n += on ? 1 : -1; }), &showing);
+
+  ignore->Hide();
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(showing, -1);
+  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "push button:Help"}));
+  ignore->Show();
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(showing, 0);
+  EXPECT_EQ(atk_object_get_index_in_parent(ignoreAtk.p), 1);
+}
+
+TEST_F(AccessibleTreeGuiTest, DotGraphEscapesNamesAndRegisteredFactoriesComeFirst)
+{
+  UI::Box* panel = MakeBox(nullptr, "Say \"hi\\\"", 0, 0, 400, 300);
+  MakeButton(panel, "A Button", 10, 10);
+  MakeButton(panel, "B Button", 10, 40);
+  UI::Native::AccessibleNodeFactory::Register(
+    [](UI::Window* window, UI::Native::AccessibleNode* parent, UI::Native::AccessibilityServerRootCocoa* root)
+      -> UI::Native::AccessibleNode* {
+      if (window->GetName() != String("B Button"))
+        return nullptr;
+      struct Custom : UI::Native::AccessibleNode
+      {
+        using AccessibleNode::AccessibleNode;
+        AtkRole GetRole() override { return ATK_ROLE_IMAGE; }
+      };
+      return new Custom(window, parent, root);
+    });
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef custom = Child(panelAtk.p, 1);
+  EXPECT_EQ(atk_object_get_role(custom.p), ATK_ROLE_IMAGE);
+  UI::Native::AccessibleNodeFactory::ClearRegistered();
+
+  auto* root = dynamic_cast<UI::Native::AccessibilityServerRootCocoa*>(m_pFrame->GetAccessibilityRoot());
+  const std::string dot = root->GetDotGraph();
+  EXPECT_EQ(dot.rfind("digraph accessibility {\n", 0), 0u);
+  EXPECT_NE(dot.find("label=\"Say \\\"hi\\\\\\\"\\n"), std::string::npos) << dot;
+  EXPECT_EQ(dot.back(), '}');
+}
+
+} // namespace hc::test

@@ -46,6 +46,7 @@ ListBox::ListBox(Frame* frame, Window* parent, const String& name, checked_value
 
 ListBox::~ListBox()
 {
+  *m_pAlive = false;
   // Rows held elsewhere outlive the list: they must not keep pointing into the scroll view.
   for (unsigned int i = static_cast<unsigned int>(m_items.size()); i-- > 0;)
     DetachRow(i);
@@ -233,9 +234,9 @@ void ListBox::SetItemSelected(unsigned int index, bool selected, bool scrollInto
       ScrollItemIntoView(checked_value<unsigned int>(index));
     if (notify)
     {
-      const auto alive = GetTrackingToken();
+      const std::shared_ptr<bool> alive = m_pAlive;
       m_selectionChanged.Emit(m_selection);
-      if (alive.expired())
+      if (!*alive)
         return;
     }
   }
@@ -462,10 +463,10 @@ bool ListBox::OnLeftDown(const Point& local, unsigned int flags)
   (void)flags;
   if (m_items.empty())
     return false;
-  const auto alive = GetTrackingToken();
+  const std::shared_ptr<bool> alive = m_pAlive;
   if (m_bFocusOnClick)
     SetFocus();
-  if (alive.expired())
+  if (!*alive)
     return true;
   if (m_bShiftClickSignal && Keyboard::IsShiftDown())
   {
@@ -520,7 +521,7 @@ bool ListBox::OnLeftDown(const Point& local, unsigned int flags)
   if (notify)
   {
     m_selectionChanged.Emit(m_selection);
-    if (alive.expired())
+    if (!*alive)
       return true;
   }
   Invalidate();
@@ -545,9 +546,9 @@ bool ListBox::OnLeftDblClk(const Point& local, unsigned int flags)
   if ((m_bMultipleSelection && (flags & (kControlFlag | kShiftFlag | kCommandFlag)) != 0) ||
       !m_bDoubleClickActivates || !hit.IsValid())
     return OnLeftDown(local, flags);
-  const auto alive = GetTrackingToken();
+  const std::shared_ptr<bool> alive = m_pAlive;
   m_itemActivated.Emit(hit.GetValue());
-  if (!alive.expired())
+  if (*alive)
     Invalidate();
   return true;
 }
@@ -625,9 +626,9 @@ bool ListBox::OnKeyPress(unsigned int key, unsigned int flags, bool repeat)
   ScrollItemIntoView();
   if (before.IsValid() != m_selection.IsValid() || before.GetValueOr(0) != m_selection.GetValueOr(0))
   {
-    const auto alive = GetTrackingToken();
+    const std::shared_ptr<bool> alive = m_pAlive;
     m_selectionChanged.Emit(m_selection);
-    if (alive.expired())
+    if (!*alive)
       return true;
   }
   Invalidate();
@@ -642,9 +643,9 @@ void ListBox::ClickItem(unsigned int index)
   ScrollItemIntoView(checked_value<unsigned int>(index));
   const Rect r = GetRowRect(index);
   const Point centre(r.left + (r.right - r.left + 1) / 2, r.top + (r.bottom - r.top + 1) / 2);
-  const auto alive = GetTrackingToken();
+  const std::shared_ptr<bool> alive = m_pAlive;
   OnLeftDown(centre, 0);
-  if (!alive.expired())
+  if (*alive)
     OnLeftUp(centre, 0);
 }
 
@@ -666,22 +667,22 @@ void ListBox::EditItem(checked_value<unsigned int> index)
   const ItemPtr row = m_items[i];
   const String oldText = row->m_text;
   String text = oldText;
-  const auto alive = GetTrackingToken();
+  const std::shared_ptr<bool> alive = m_pAlive;
   const bool accepted = Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(GetWidth()),
                                                 m_editRefusedChars, false, 0);
-  if (alive.expired())
+  if (!*alive)
     return;
   const bool changed = accepted && text != oldText && i < m_items.size() && m_items[i] == row;
   if (changed)
     SetItemText(i, text);
   if (m_bFocusOnClick)
     SetFocus();
-  if (alive.expired())
+  if (!*alive)
     return;
   if (changed)
   {
     m_itemTextEdited.Emit(i, oldText);
-    if (alive.expired())
+    if (!*alive)
       return;
   }
   Invalidate();

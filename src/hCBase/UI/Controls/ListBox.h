@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace UI {
@@ -146,6 +147,9 @@ private:
   void DetachRow(unsigned int index);
   void MarkRange(unsigned int from, unsigned int to);
   Rect GetRowRect(unsigned int index) const;
+  // Cleared by the destructor: a listener may delete the object while one of its signals runs, and
+  // the signal keeps the tracking token alive for that time.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
 } // namespace UI

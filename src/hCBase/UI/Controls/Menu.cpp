@@ -24,6 +24,7 @@ Menu::Menu(Frame* frame, Window* parent, const String& name)
 
 Menu::~Menu()
 {
+  *m_pAlive = false;
   if (m_pParentMenu)
     m_pParentMenu->OnSubmenuGone(this);
   for (Item& item : m_items)
@@ -277,16 +278,16 @@ bool Menu::Activate(unsigned int index)
   if (index >= m_items.size())
     return true;
   const boost::shared_ptr<Signal<>> signal = m_items[index].m_pActivated;
-  const auto alive = GetTrackingToken();
+  const std::shared_ptr<bool> alive = m_pAlive;
   Menu* root = this;
   while (root->m_pParentMenu)
     root = root->m_pParentMenu;
-  const auto rootAlive = root->GetTrackingToken();
+  const std::shared_ptr<bool> rootAlive = root->m_pAlive;
   signal->Emit();
   // A choice in a submenu ends the whole cascade.
-  if (root != this && !rootAlive.expired() && root->IsVisible())
+  if (root != this && *rootAlive && root->IsVisible())
     root->Close();
-  return !alive.expired();
+  return *alive;
 }
 
 void Menu::OnSubmenuGone(Menu* submenu)
@@ -327,9 +328,9 @@ bool Menu::OnRightDown(const Point& local, unsigned int flags)
     return true;
   const bool captures = m_bCapturesMouse;
   const checked_value<unsigned int> hit = HitTestItem(local);
-  const auto alive = GetTrackingToken();
+  const std::shared_ptr<bool> alive = m_pAlive;
   Close();
-  if (alive.expired())
+  if (!*alive)
     return captures;
   if (hit.IsValid())
   {

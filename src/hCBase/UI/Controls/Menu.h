@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace UI {
@@ -88,6 +89,9 @@ private:
   bool m_bCapturesMouse = true;
   bool m_bFrozen = false;
   Menu* m_pParentMenu = nullptr;
+  // Cleared by the destructor: a listener may delete the object while one of its signals runs, and
+  // the signal keeps the tracking token alive for that time.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
 } // namespace UI

@@ -23,7 +23,7 @@
 namespace UI {
 namespace {
 
-const unsigned int kActivateKey = 4096;
+const unsigned int kActivateKey = Keyboard::kKeyEnter; // also keypad Enter
 const int kDragThreshold = 3;
 
 String FixedNumber(float value, int decimals)

@@ -15,7 +15,7 @@
 namespace UI {
 namespace {
 
-const unsigned int kActivateKey = 4096;
+const unsigned int kActivateKey = Keyboard::kKeyEnter; // also keypad Enter
 
 ScrollView* PopupScrollView(const ComboBox* box)
 {

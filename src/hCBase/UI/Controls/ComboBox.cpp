@@ -358,22 +358,26 @@ checked_value<float> ComboBox::GetValue() const
   return GetText().ToFloat();
 }
 
-void ComboBox::SelectByValue(float value)
+checked_value<unsigned int> ComboBox::FindNumericItem(float value) const
 {
-  if (m_itemTexts.empty())
-    return;
   for (size_t i = 0; i < m_itemTexts.size(); ++i)
   {
     const checked_value<float> number = m_itemTexts[i].ToFloat();
     if ((m_itemValues[i].IsValid() && m_itemValues[i].GetValue() == value) ||
         (number.IsValid() && number.GetValue() == value))
-    {
-      SetSelection(checked_value<unsigned int>(static_cast<unsigned int>(i)));
-      return;
-    }
+      return checked_value<unsigned int>(static_cast<unsigned int>(i));
   }
-  SetSelection(checked_value<unsigned int>());
-  SetFreeText(FixedNumber(value, m_nDecimals));
+  return checked_value<unsigned int>();
+}
+
+void ComboBox::SelectByValue(float value)
+{
+  if (m_itemTexts.empty())
+    return;
+  const checked_value<unsigned int> item = FindNumericItem(value);
+  SetSelection(item);
+  if (!item.IsValid())
+    SetFreeText(FixedNumber(value, m_nDecimals));
 }
 
 void ComboBox::SetValueText(const String& text)
@@ -381,18 +385,10 @@ void ComboBox::SetValueText(const String& text)
   const checked_value<float> number = text.ToFloat();
   if (!number.IsValid())
     return;
-  for (size_t i = 0; i < m_itemTexts.size(); ++i)
-  {
-    const checked_value<float> itemNumber = m_itemTexts[i].ToFloat();
-    if ((m_itemValues[i].IsValid() && m_itemValues[i].GetValue() == number.GetValue()) ||
-        (itemNumber.IsValid() && itemNumber.GetValue() == number.GetValue()))
-    {
-      SetSelection(checked_value<unsigned int>(static_cast<unsigned int>(i)));
-      return;
-    }
-  }
-  SetSelection(checked_value<unsigned int>());
-  SetFreeText(text);
+  const checked_value<unsigned int> item = FindNumericItem(number.GetValue());
+  SetSelection(item);
+  if (!item.IsValid())
+    SetFreeText(text);
 }
 
 bool ComboBox::SelectItemByText(const String& text)

@@ -151,6 +151,8 @@ private:
   // listener destroyed the box.
   bool ChooseAsUser(unsigned int index);
   void Step(bool forward);
+  // The first item whose value, or whose text read as a number, equals the number.
+  checked_value<unsigned int> FindNumericItem(float value) const;
   void RunInPlaceEdit();
   // Converts a point of the box into the list's coordinates.
   Point ToListPoint(const Point& local) const;

@@ -485,6 +485,16 @@ void FrameView::OnDestroy()
   }
 }
 
+void FrameView::SetPopup(bool popup)
+{
+  m_bIsPopup = popup;
+  // The window may be on the screen already when it becomes a popup.
+  if (popup && gtk_widget_get_mapped(m_pWidget))
+    GrabSeat();
+  else if (!popup)
+    ReleaseSeat();
+}
+
 void FrameView::GrabSeat()
 {
   GdkWindow* pWindow = gtk_widget_get_window(m_pWidget);

@@ -58,7 +58,7 @@ public:
   void SetHost(HostWindow* host);
 
   bool IsPopup() const { return m_bIsPopup; }
-  void SetPopup(bool popup) { m_bIsPopup = popup; }
+  void SetPopup(bool popup);
   // A popup holds the seat while it is shown (without a window manager a click moves no focus): a press
   // outside it is consumed and ends it as a loss of key status would.
   bool HoldsSeatGrab() const { return m_bSeatGrabbed; }

@@ -519,7 +519,8 @@ void HostWindowCocoa::OnActiveChanged()
       MainMenuBar::OnChanged();
     }
     // Focus given while the window was not key (a list handing the focus back to its box) lands now.
-    if (Frame* pFrame = GetFrame())
+    Frame* pFrame = GetFrame();
+    if (pFrame && pFrame->GetPendingFocus())
       pFrame->RestorePendingFocus();
     m_sigActivated();
   }

@@ -105,13 +105,14 @@ TEST_F(ComboBoxGuiTest, ClickChoosesAndKeysOpenAndCancel)
   EXPECT_EQ(listY, boxY + 19);
   EXPECT_EQ(gtk_widget_get_allocated_height(ListView()), 150);
   EXPECT_GT(m_pBox->GetPopupScrollView() ? 1 : 0, 0);
-  // Row 10 is in view: 240 - 150 = 90 pixels scrolled at most, row 10 spans 200..219 of the list.
-  gui::ClickAt(listX + 20, listY + 10 * 20 - 90 + 10);
+  // Row 10 (list pixels 201..220) is in view at the bottom: the view starts at 221 - 150 = 71.
+  gui::ClickAt(listX + 20, listY + 10 * 20 - 71 + 10);
   ASSERT_TRUE(WaitForList(false));
   EXPECT_EQ(m_chosen, std::vector<int>({ 10 }));
   GtkWidget* toplevel = gtk_widget_get_toplevel(m_pView);
   ASSERT_TRUE(gui::PumpUntil([toplevel]() { return gtk_window_is_active(GTK_WINDOW(toplevel)); }));
-  ASSERT_TRUE(gui::PumpUntil([this]() { return m_pHost->GetFrame()->GetFocusedWindow() == m_pBox; }));
+  ASSERT_TRUE(gui::PumpUntil([this]() { return m_pHost->GetFrame()->GetFocusedWindow() == m_pBox; }))
+    << (m_pHost->GetFrame()->GetFocusedWindow() ? m_pHost->GetFrame()->GetFocusedWindow()->GetName().c_str() : "none");
 
   gui::PressKey(XK_KP_Enter);
   ASSERT_TRUE(WaitForList(true));

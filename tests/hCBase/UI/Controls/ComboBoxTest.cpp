@@ -422,6 +422,50 @@ TEST_F(ComboBoxTest, LabelAndDeletionWhileOpen)
   EXPECT_EQ(m_pFrame->GetMouseCapture(), nullptr);
 }
 
+// Bad input: malformed UTF-8 and very long names draw, an empty box opens nothing, and a huge list
+// opens, selects, paints and clears (the million-item figures are the benchmark's).
+TEST_F(ComboBoxTest, BadAndHugeInput)
+{
+  ComboBox* empty = MakeBox(0);
+  empty->OpenPopup(UI::Point(5, 5), false);
+  EXPECT_FALSE(empty->IsPopupOpen());
+  EXPECT_TRUE(empty->OnLeftDown(UI::Point(5, 5), 0));
+  EXPECT_FALSE(empty->IsPopupOpen());
+  empty->RemoveItem(0);
+  empty->SetItem(3, String("x"));
+  empty->SetSelection(checked_value<unsigned int>(0));
+  EXPECT_FALSE(empty->GetSelection().IsValid());
+
+  ComboBox* box = MakeBox(0);
+  box->AddItem(String("bad \xC3\x28 \xFF bytes"));
+  box->AddItem(String(std::string(5000, 'W').c_str()));
+  box->SetSelection(checked_value<unsigned int>(0));
+  box->OpenPopup(UI::Point(5, 5), false);
+  ASSERT_TRUE(box->IsPopupOpen());
+  // Too wide for the display: the window is squeezed onto it.
+  const UI::Rect rect = Host(box)->GetWindowRect();
+  EXPECT_LE(rect.right - rect.left + 1, 1280);
+  Paint();
+  box->GetPopup()->Close();
+  delete box;
+
+  ComboBox* huge = MakeBox(0);
+  const int count = 100000;
+  for (int i = 0; i < count; ++i)
+    huge->AddItem(String("Item %1").Arg(i));
+  huge->SetSelection(checked_value<unsigned int>(count - 1));
+  huge->OpenPopup(UI::Point(5, 5), false);
+  ASSERT_TRUE(huge->IsPopupOpen());
+  EXPECT_EQ(huge->GetPopup()->GetHighlightedItem().GetValueOr(0), static_cast<unsigned int>(count - 1));
+  EXPECT_TRUE(huge->GetPopup()->OnKeyPress(UI::Keyboard::kKeyDown, 0, false));
+  EXPECT_EQ(huge->GetPopup()->GetHighlightedItem().GetValueOr(9), 0u);
+  EXPECT_EQ(huge->GetPopupScrollView()->GetOffset().y, 0);
+  Paint();
+  huge->GetPopup()->Close();
+  huge->ClearItems();
+  EXPECT_EQ(huge->GetItemCount(), 0u);
+}
+
 TEST_F(ComboBoxTest, ListenerDeletingTheBoxIsSafe)
 {
   ComboBox* box = MakeBox(3);

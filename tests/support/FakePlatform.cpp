@@ -57,9 +57,12 @@ UI::Point FakePlatform::GetMousePositionInFrame(UI::Frame*)
   return m_mousePosition;
 }
 
-UI::Point FakePlatform::GetFrameScreenPosition(UI::Frame*)
+UI::Point FakePlatform::GetFrameScreenPosition(UI::Frame* frame)
 {
   m_calls.push_back("GetFrameScreenPosition");
+  const auto placed = m_frameScreenPositions.find(frame);
+  if (placed != m_frameScreenPositions.end())
+    return placed->second;
   return m_frameScreenPosition;
 }
 

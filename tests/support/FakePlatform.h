@@ -3,6 +3,7 @@
 #include "UI/PlatformSupport.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
   // Answers of the mouse and geometry queries.
   UI::Point m_mousePosition;
   UI::Point m_frameScreenPosition;
+  // Frames placed elsewhere on the screen (a popup's own window); the others are at m_frameScreenPosition.
+  std::map<const UI::Frame*, UI::Point> m_frameScreenPositions;
   // Added to a client rectangle by GetFrameRectForContentRect (a title bar, say) and taken off again.
   int m_nFrameInsetTop = 0;
   void* m_pKeyWindowView = nullptr;

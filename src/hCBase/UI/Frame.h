@@ -90,6 +90,8 @@ public:
   void OnWindowCreated(Window* window);
   void OnWindowRemoved(Window* window, bool leavingFrame);
   Menu* GetPopupMenu() const { return m_pPopupMenu; }
+  // The frame's shared context menu; not owned.
+  void SetPopupMenu(Menu* menu) { m_pPopupMenu = menu; }
 
   // --- invalidation and painting ------------------------------------------------------------------
   void Invalidate(const Rect& canvasRect, bool updateNow);

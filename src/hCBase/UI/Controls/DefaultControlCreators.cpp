@@ -1,5 +1,7 @@
 #include "UI/Controls/DefaultControlCreators.h"
 
+#include "UI/Controls/ComboBox.h"
+#include "UI/Controls/ComboBoxPopup.h"
 #include "UI/Controls/FocusIndicator.h"
 #include "UI/Controls/SimpleCheckBox.h"
 #include "UI/Controls/SimplePushButton.h"
@@ -16,6 +18,7 @@ void InstallDefaultControlCreators()
   GetDefaultWidgetCreators().SetCheckBoxCreator(&NewSimpleCheckBox);
   GetDefaultWidgetCreators().SetScrollBarCreator(&NewSimpleScrollBar).SetSplitterCreator(&NewSimpleSplitter);
   GetDefaultWidgetCreators().SetToolTipCreator(&NewSimpleToolTip);
+  GetDefaultWidgetCreators().SetComboBoxCreator(&NewComboBox).SetComboBoxPopupCreator(&NewComboBoxPopup);
 }
 
 } // namespace UI

@@ -6,15 +6,17 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace UI {
 
 class Text;
 
-// The frame's context menu on the canvas: a column of text items, each with an activation signal, that
-// its owner fills, places and shows. This is its building side (items, size, placement, showing); how
-// it looks and how it follows the mouse belong to a drawing menu, so nothing but the item texts paints.
+// A popup menu drawn on the canvas: a column of text items, each with an activation signal and
+// optionally a cascading submenu, that opens at a point, follows the mouse with a highlighted item and
+// closes on a choice or a click elsewhere. How it looks is a subclass's business (Draw is abstract);
+// the item texts paint themselves.
 class Menu : public Window
 {
 public:
@@ -36,19 +38,45 @@ public:
   void SetOpeningPoint(checked_value<Point> point) { m_openingPoint = point; }
   // Only with items: shows the menu in front, takes the mouse capture when it captures, and freezes it.
   void Show();
+  void PopupAt(Window* owner, checked_value<Point> point);
+  void Close();
+  void SetTextAlignment(int alignment);
+  void SetMargin(int margin);
+  void SetMinWidth(int width);
+  Menu* GetHoveredSubmenu() const;
+  int GetCascadeWidth() const;
+  int GetCascadeHeight() const;
   void FitToItems();
   void LayoutItems();
+  void SetHoverItem(checked_value<unsigned int> index);
 
   const std::vector<Item>& GetItems() const { return m_items; }
   const checked_value<Point>& GetOpeningPoint() const { return m_openingPoint; }
+  const checked_value<unsigned int>& GetHoverItem() const { return m_hoverItem; }
   bool IsFrozen() const { return m_bFrozen; }
+  bool CapturesMouse() const { return m_bCapturesMouse; }
 
+  void Draw(DrawContext& dc) override = 0;
   void OnRectChanged() override;
+  bool OnLeftDown(const Point& local, unsigned int flags) override;
+  bool OnRightDown(const Point& local, unsigned int flags) override;
+  bool OnRightUp(const Point& local, unsigned int flags) override;
+  bool OnMouseMove(const Point& local, unsigned int flags) override;
+  virtual checked_value<unsigned int> HitTestItem(const Point& point);
 
   Signal<> m_closed;
 
 private:
   int Pitch() const { return m_nItemHeight + 2 * m_nPadding; }
+  bool IsInside(const Point& point) const;
+  // Offers an event to the open submenu of the hovered item, in its coordinates; true when it took it.
+  bool OfferToSubmenu(const Point& local, bool (Menu::*handler)(const Point&, unsigned int), unsigned int flags);
+  void ShowSubmenu(Menu* submenu);
+  void CloseHoveredSubmenu();
+  // Emits an item's signal; false when the emission destroyed this menu.
+  bool Activate(unsigned int index);
+  void OnSubmenuGone(Menu* submenu);
+  void OnSubmenuClosedByChoice();
 
   std::vector<Item> m_items;
   int m_nItemHeight = 18;
@@ -60,6 +88,10 @@ private:
   int m_nTextAlignment = 1;
   bool m_bCapturesMouse = true;
   bool m_bFrozen = false;
+  Menu* m_pParentMenu = nullptr;
+  // Cleared by the destructor: a listener may delete the object while one of its signals runs, and
+  // the signal keeps the tracking token alive for that time.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
 } // namespace UI

@@ -2,6 +2,7 @@
 
 #include "Platform/KeyvalTable.h"
 #include "UI/CanvasUICodeToken.h"
+#include "UI/Native/CodeTokenBracket.h"
 #include "UI/Drawing/DIBSection.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Frame.h"
@@ -277,6 +278,21 @@ bool FrameView::OnButtonPress(GdkEvent* event)
   // GDK's own double and triple click events repeat presses we already counted.
   if (e.type != GDK_BUTTON_PRESS)
     return TRUE;
+  if (m_bSeatGrabbed && e.window == gtk_widget_get_window(m_pWidget))
+  {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(m_pWidget, &allocation);
+    if (e.x < 0 || e.y < 0 || e.x >= allocation.width || e.y >= allocation.height)
+    {
+      ReleaseSeat();
+      if (HostWindow* pHost = m_pHost)
+      {
+        CodeTokenBracket bracket(pHost->m_pToken);
+        pHost->m_sigDeactivated();
+      }
+      return TRUE;
+    }
+  }
   if (e.window != gtk_widget_get_window(m_pWidget) || (e.button != 1 && e.button != 3))
     return FALSE;
   if (gtk_widget_get_can_focus(m_pWidget) && !gtk_widget_has_focus(m_pWidget))
@@ -383,6 +399,8 @@ bool FrameView::OnCrossing(GdkEvent* event, bool enter)
 
 void FrameView::OnMap()
 {
+  if (m_bIsPopup)
+    GrabSeat();
   // Where the pointer is when the view appears decides the first crossing: outside, the frame hears
   // the exit it would have had from a tracking area that assumed the pointer inside.
   GdkWindow* pWindow = gtk_widget_get_window(m_pWidget);
@@ -527,6 +545,7 @@ void FrameView::OnSizeAllocate()
 
 void FrameView::OnDestroy()
 {
+  ReleaseSeat();
   CancelPendingDragExit();
   if (g_pViewUnderPointer == this)
     g_pViewUnderPointer = nullptr;
@@ -538,6 +557,60 @@ void FrameView::OnDestroy()
     pHost->m_bClosing = true;
     pHost->Destroy(false);
   }
+}
+
+void FrameView::SetPopup(bool popup)
+{
+  m_bIsPopup = popup;
+  // The window may be on the screen already when it becomes a popup.
+  if (popup && gtk_widget_get_mapped(m_pWidget))
+    GrabSeat();
+  else if (!popup)
+    ReleaseSeat();
+}
+
+void FrameView::GrabSeat()
+{
+  GdkWindow* pWindow = gtk_widget_get_window(m_pWidget);
+  GdkSeat* pSeat = gdk_display_get_default_seat(gtk_widget_get_display(m_pWidget));
+  if (m_bSeatGrabbed || !pWindow || !pSeat || !gtk_widget_get_mapped(m_pWidget))
+    return;
+  const GdkGrabStatus status =
+    gdk_seat_grab(pSeat, pWindow, GDK_SEAT_CAPABILITY_ALL, FALSE, nullptr, nullptr, nullptr, nullptr);
+  if (status == GDK_GRAB_SUCCESS)
+  {
+    m_bSeatGrabbed = true;
+    if (m_seatGrabRetrySource)
+    {
+      g_source_remove(m_seatGrabRetrySource);
+      m_seatGrabRetrySource = 0;
+    }
+    return;
+  }
+  if (!m_seatGrabRetrySource)
+    m_seatGrabRetrySource = g_timeout_add(50, &FrameView::RetrySeatGrab, this);
+}
+
+int FrameView::RetrySeatGrab(void* self)
+{
+  FrameView* pView = static_cast<FrameView*>(self);
+  pView->m_seatGrabRetrySource = 0;
+  pView->GrabSeat();
+  return G_SOURCE_REMOVE;
+}
+
+void FrameView::ReleaseSeat()
+{
+  if (m_seatGrabRetrySource)
+  {
+    g_source_remove(m_seatGrabRetrySource);
+    m_seatGrabRetrySource = 0;
+  }
+  if (!m_bSeatGrabbed)
+    return;
+  m_bSeatGrabbed = false;
+  if (GdkSeat* pSeat = gdk_display_get_default_seat(gtk_widget_get_display(m_pWidget)))
+    gdk_seat_ungrab(pSeat);
 }
 
 void* FrameView::DeliverCustomEvent(unsigned int id, void* data)

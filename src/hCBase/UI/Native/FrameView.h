@@ -59,7 +59,10 @@ public:
   void SetHost(HostWindow* host);
 
   bool IsPopup() const { return m_bIsPopup; }
-  void SetPopup(bool popup) { m_bIsPopup = popup; }
+  void SetPopup(bool popup);
+  // A popup holds the seat while it is shown (without a window manager a click moves no focus): a press
+  // outside it is consumed and ends it as a loss of key status would.
+  bool HoldsSeatGrab() const { return m_bSeatGrabbed; }
   // Whether the pointer is inside; true until the first crossing or map tells otherwise.
   bool IsMouseInside() const { return !m_bMouseInsideKnown || m_bMouseInside; }
   void AcceptFileDrops();
@@ -97,6 +100,10 @@ private:
   void CancelPendingDragExit();
   void SendMouse(int code, double x, double y, unsigned flags, int wheelDelta);
   void SetMouseInside(bool inside);
+  // Takes the seat; while a button is held elsewhere (the press that opened the popup) it retries.
+  void GrabSeat();
+  void ReleaseSeat();
+  static int RetrySeatGrab(void* self);
 
   GtkWidget* m_pWidget = nullptr;
   HostWindow* m_pHost = nullptr;
@@ -108,6 +115,8 @@ private:
   ClickCounter m_clicks;
   std::set<unsigned> m_keysDown;
   unsigned m_dragExitSource = 0;
+  bool m_bSeatGrabbed = false;
+  unsigned m_seatGrabRetrySource = 0;
   // The back buffer as a cairo surface over its own memory, made again only when the buffer changes;
   // the buffer is held for as long as the surface points into it.
   boost::shared_ptr<DIBSection> m_pPaintedSection;

@@ -518,6 +518,10 @@ void HostWindowCocoa::OnActiveChanged()
       // Menus put in the bar while no main window was there show from now on.
       MainMenuBar::OnChanged();
     }
+    // Focus given while the window was not key (a list handing the focus back to its box) lands now.
+    Frame* pFrame = GetFrame();
+    if (pFrame && pFrame->GetPendingFocus())
+      pFrame->RestorePendingFocus();
     m_sigActivated();
   }
   else

@@ -2,7 +2,7 @@
 #include "RecordingParam.h"
 
 #include "UI/Controls/Knob.h"
-#include "UI/Controls/Menu.h"
+#include "TestMenu.h"
 #include "UI/Controls/Text.h"
 #include "UI/Drawing/DIBits.h"
 #include "UI/Keyboard.h"
@@ -390,7 +390,7 @@ TEST_F(KnobTest, EditorEntryAndCommands)
   const size_t edits = m_pPlatform->CallCount("RunInlineEditor");
   knob->ExecuteCommand(Knob::kEdit);
   EXPECT_EQ(m_pPlatform->CallCount("RunInlineEditor"), edits);
-  UI::Menu* menu = new UI::Menu(m_pFrame.get(), nullptr, String("Popup"));
+  UI::Menu* menu = new hc::test::TestMenu(m_pFrame.get(), nullptr, String("Popup"));
   m_pFrame->m_pPopupMenu = menu;
   menu->AddItem(String("Copy"));
   menu->Show();

@@ -2,7 +2,7 @@
 #include "RecordingParam.h"
 #include "TestSliderGroup.h"
 
-#include "UI/Controls/Menu.h"
+#include "TestMenu.h"
 #include "UI/Keyboard.h"
 
 #include <cmath>
@@ -363,7 +363,7 @@ TEST_F(SliderGroupTest, ContextMenu)
   TestSliderGroup* g = MakeGroup(param);
   EXPECT_FALSE(Mouse(UI::kMouseRightDown, kLeft + 5, kTop + 5)) << "no popup menu in the frame";
 
-  UI::Menu* menu = new UI::Menu(m_pFrame.get(), nullptr, String("Popup"));
+  UI::Menu* menu = new hc::test::TestMenu(m_pFrame.get(), nullptr, String("Popup"));
   m_pFrame->m_pPopupMenu = menu;
   EXPECT_FALSE(Mouse(UI::kMouseRightDown, kLeft + 150, kTop + 35)) << "outside the slider and the label";
   EXPECT_TRUE(Mouse(UI::kMouseRightDown, kLeft + 5, kTop + 5));

@@ -5,7 +5,7 @@
 #include "TestSliderGroup.h"
 #include "UI/Canvas.h"
 #include "UI/Controls/Knob.h"
-#include "UI/Controls/Menu.h"
+#include "TestMenu.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Frame.h"
 #include "UI/Text/Font.h"
@@ -287,7 +287,7 @@ TEST_F(ValueClipboardGuiTest, SliderGroupCopyAndPaste)
   }
 
   // The context menu offers Paste only while the clipboard holds a value.
-  UI::Menu* menu = new UI::Menu(m_pFrame.get(), nullptr, String("Popup"));
+  UI::Menu* menu = new hc::test::TestMenu(m_pFrame.get(), nullptr, String("Popup"));
   m_pFrame->m_pPopupMenu = menu;
   for (const auto& offer : {std::make_pair(plain + "=" + Hex("x"), 2u), std::make_pair(plain + "=" + Hex("3"), 3u),
                             std::make_pair(group + "=00", 3u)})

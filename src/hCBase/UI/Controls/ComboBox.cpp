@@ -11,7 +11,7 @@
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
 #include "UI/Keyboard.h"
-#include "UI/Native/PopupMenu.h"
+#include "UI/PopupMenu.h"
 #include "UI/PlatformSupport.h"
 #include "UI/Text/Font.h"
 #include "UI/WidgetCreatorTable.h"

@@ -6,7 +6,6 @@
 #include "UI/Controls/PushButton.h"
 #include "UI/DialogBase.h"
 #include "UI/Designer/DesignerMessages.h"
-#include "UI/Native/ScreenshotCommands.h"
 #include "UI/Frame.h"
 #include "UI/LayoutFile.h"
 #include "UI/PlatformSupport.h"
@@ -349,12 +348,14 @@ void Design::HandleScreenshotKey(unsigned int flags)
   }
   else if (flags & kInputControl)
   {
-    CopyScreenshotToClipboard(m_pFrame);
+    if (GetDesignerScreenshotCommands().m_fnCopyToClipboard)
+      GetDesignerScreenshotCommands().m_fnCopyToClipboard(m_pFrame);
     SetReadoutText("Saved screenshot to clipboard");
   }
   else
   {
-    SaveScreenshotToFile(m_pFrame);
+    if (GetDesignerScreenshotCommands().m_fnSaveToFile)
+      GetDesignerScreenshotCommands().m_fnSaveToFile(m_pFrame);
     SetReadoutText("Saved screenshot to file");
   }
 }

@@ -6,7 +6,7 @@
 #include "UI/Designer/DesignerOpaqueClasses.h"
 #include "UI/Frame.h"
 #include "UI/Keyboard.h"
-#include "UI/Native/PopupMenu.h"
+#include "UI/PopupMenu.h"
 #include "UI/PlatformSupport.h"
 #include "UI/Window.h"
 

@@ -12,7 +12,23 @@ DesignerMessageHandler& Handler()
   return handler;
 }
 
+DesignerScreenshotCommands& ScreenshotCommands()
+{
+  static DesignerScreenshotCommands commands;
+  return commands;
+}
+
 } // namespace
+
+void SetDesignerScreenshotCommands(DesignerScreenshotCommands commands)
+{
+  ScreenshotCommands() = std::move(commands);
+}
+
+const DesignerScreenshotCommands& GetDesignerScreenshotCommands()
+{
+  return ScreenshotCommands();
+}
 
 void SetDesignerMessageHandler(DesignerMessageHandler handler)
 {

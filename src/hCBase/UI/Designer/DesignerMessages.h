@@ -14,4 +14,14 @@ using DesignerMessageHandler = std::function<void(Frame* frame, const String& ca
 void SetDesignerMessageHandler(DesignerMessageHandler handler);
 void ShowDesignerMessage(Frame* frame, const String& caption, const String& text);
 
+// The screenshot keys save through a file chooser and copy to the clipboard, both native services; the
+// native layer installs the two commands. Without them the keys only show their readout texts.
+struct DesignerScreenshotCommands
+{
+  std::function<void(Frame* frame)> m_fnSaveToFile;
+  std::function<void(Frame* frame)> m_fnCopyToClipboard;
+};
+void SetDesignerScreenshotCommands(DesignerScreenshotCommands commands);
+const DesignerScreenshotCommands& GetDesignerScreenshotCommands();
+
 } // namespace UI

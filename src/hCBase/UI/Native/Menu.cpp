@@ -1,7 +1,7 @@
 #include "UI/Native/Menu.h"
 
 #include "TestAutomation/ScopedEvent.h"
-#include "UI/Native/PopupMenu.h"
+#include "UI/PopupMenu.h"
 
 #include <boost/make_shared.hpp>
 

@@ -13,6 +13,7 @@
 #include "UI/DisplayGeometry.h"
 #include "UI/Drawing/DrawingPlatformHooks.h"
 #include "UI/Native/ApplicationMenuBar.h"
+#include "UI/Native/ScreenshotCommands.h"
 #include "UI/Native/DisplayLayout.h"
 #include "UI/Native/HCApplicationDelegate.h"
 #include "UI/Native/MessageBox.h"
@@ -57,6 +58,7 @@ bool NativeLayer::Install()
   SetDesignerMessageHandler([](Frame* frame, const String& caption, const String& text) {
     ShowMessage(frame ? frame->GetNativeView() : nullptr, caption, text, 0, 0);
   });
+  SetDesignerScreenshotCommands(DesignerScreenshotCommands{&SaveScreenshotToFile, &CopyScreenshotToClipboard});
   g_pCursors.reset(new NativeCursors());
   Cursor::SetPlatform(g_pCursors.get());
   SetDisplayLister([](std::vector<Rect>& displays) { return DisplayLayout::Current().ListUsableMainFirst(displays); });
@@ -90,6 +92,7 @@ void NativeLayer::Uninstall()
   if (!g_bInstalled)
     return;
   SetPlatformSupport(nullptr);
+  SetDesignerScreenshotCommands(DesignerScreenshotCommands());
   TestAutomation::TestAutomationCore::SetMessageBoxFunction(nullptr);
   AccessibilityServerRoot::SetFactory(AccessibilityServerRoot::Factory());
   Cursor::SetPlatform(nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Native/PopupMenu.h"
+#include "UI/PopupMenu.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,4 +1,5 @@
 #include "ControlTest.h"
+#include "TestSliderGroup.h"
 
 #include "UI/AccessibilityServerRoot.h"
 #include "UI/Controls/Box.h"
@@ -44,11 +45,11 @@ TEST_F(AccessibilityServerRootTest, AccessibleNameDropsTheSuffixOfTheWindowsKind
   auto push = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::SimplePushButton(f, nullptr, n, n, String("")); };
   auto button = [](UI::Frame* f, const String& n) -> UI::Window* { return new PlainButton(f, n); };
   auto check = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::CheckBox(f, nullptr, n); };
-  auto group = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::SimpleSliderGroup(f, nullptr, n); };
+  auto group = [](UI::Frame* f, const String& n) -> UI::Window* { return new hc::test::TestSliderGroup(f, nullptr, n, nullptr, 100); };
   auto edit = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::Edit(f, nullptr, n); };
   auto list = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::ListBox(f, nullptr, n); };
   auto text = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::Text(f, nullptr, n, String("")); };
-  auto combo = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::ComboBox(f, nullptr, n); };
+  auto combo = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::ComboBox(f, nullptr, n, String("")); };
   auto other = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::Box(f, nullptr, n, false, 0); };
   const Case cases[] = {
     {push, "Send PushButton", "Send"},

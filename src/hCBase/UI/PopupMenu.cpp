@@ -1,4 +1,4 @@
-#include "UI/Native/PopupMenu.h"
+#include "UI/PopupMenu.h"
 
 #include <boost/make_shared.hpp>
 

@@ -2,6 +2,9 @@
 
 #include "ControlTest.h"
 #include "TestEnvironment.h"
+#include "UI/Controls/DefaultControlCreators.h"
+#include "UI/Controls/ScrollBar.h"
+#include "UI/WidgetCreatorTable.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,35 @@ TEST_F(FileExplorerViewDrawing, GeometryOfRowsAndScrollingIntoView)
   view->SetRect(0, 0, 150, 185);
   view->EnsureRowVisible(9);
   EXPECT_EQ(1u, view->GetTopRow());
+}
+
+TEST_F(FileExplorerViewDrawing, TheBarSpansTheRowsBelowTheViewAndScrollsIt)
+{
+  UI::InstallDefaultControlCreators();
+  m_pCanvas->GetWidgetCreators()->CopyScrollBarCreator(UI::GetDefaultWidgetCreators());
+  Files(12);
+  FileExplorerView* view = MakeView(150, 190);
+  UI::ScrollBar* bar = view->GetScrollBar();
+  ASSERT_NE(nullptr, bar);
+  view->SetRootFolder(m_root.c_str());
+  // Twelve rows of 19 pixels under 190 pixels: two rows (38 pixels) lie below the view.
+  EXPECT_EQ(0, bar->GetRange().first);
+  EXPECT_EQ(38, bar->GetRange().second);
+  EXPECT_TRUE(bar->IsVisible());
+
+  bar->SetPosition(19);
+  EXPECT_EQ(1u, view->GetTopRow());
+  view->EnsureRowVisible(0);
+  EXPECT_EQ(0, bar->GetPosition());
+  view->EnsureRowVisible(11);
+  EXPECT_EQ(38, bar->GetPosition());
+
+  // With every row wholly visible the bar goes and the view is back at its top.
+  ASSERT_EQ(0, ::unlink((m_root + "/file11.xml").c_str()));
+  ASSERT_EQ(0, ::unlink((m_root + "/file12.xml").c_str()));
+  view->Rescan();
+  EXPECT_FALSE(bar->IsVisible());
+  EXPECT_EQ(0u, view->GetTopRow());
 }
 
 TEST_F(FileExplorerViewDrawing, FillsOutlinesExpandersAndTextPlaces)

@@ -266,6 +266,30 @@ TEST_F(FileExplorerViewCommands, KeysMoveTheCurrentRowClampedAtBothEnds)
   EXPECT_FALSE(m_pView->OnKeyPress(65, 0, false));
 }
 
+TEST_F(FileExplorerViewCommands, ListenersMayDeleteTheViewTheyListenTo)
+{
+  Make({"d/", "a.xml"});
+  Show();
+  // A key that selects the folder, then a press on it: each signal's listener deletes the view, which must
+  // touch nothing of itself afterwards (the sanitizer watches).
+  m_pView->m_folderSelected.Connect([this](const String&, bool) {
+    delete m_pView;
+    m_pView = nullptr;
+  });
+  EXPECT_TRUE(m_pView->OnKeyPress(40, 0, false));
+  EXPECT_EQ(nullptr, m_pView);
+
+  m_pView = new AnsweringView(m_pFrame.get());
+  m_pView->SetRect(0, 0, kClientWidth, kClientHeight);
+  Show();
+  m_pView->m_selectionChanged.Connect([this]() {
+    delete m_pView;
+    m_pView = nullptr;
+  });
+  Click(0);
+  EXPECT_EQ(nullptr, m_pView);
+}
+
 TEST_F(FileExplorerViewCommands, RenamesKeepTheExtensionRefuseBadNamesAndAskBeforeOverwriting)
 {
   Make({"Bright.xml", "notes.txt", "taken.xml"});

@@ -6,13 +6,18 @@
 #include "UI/Controls/ComboBox.h"
 #include "UI/Controls/Edit.h"
 #include "UI/Controls/FileExplorerView.h"
+#include "UI/Controls/Knob.h"
 #include "UI/Controls/ListBox.h"
+#include "UI/Controls/ListBoxItem.h"
 #include "UI/Controls/OnOffButton.h"
 #include "UI/Controls/PushButton.h"
+#include "UI/Controls/ScrollBar.h"
 #include "UI/Controls/ScrollView.h"
 #include "UI/Controls/Text.h"
+#include "Controller/FloatParam.h"
 #include "UI/Frame.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace TestAutomation {
@@ -108,7 +113,18 @@ void TestAutomationCore::FillWidgetInfo(UI::Window* window, RPCReply* reply)
     reply->SetString("PN2UI6WindowE", "classname");
     return;
   }
-  if (auto* button = dynamic_cast<UI::OnOffButton*>(window))
+  if (auto* knob = dynamic_cast<UI::Knob*>(window))
+  {
+    reply->SetString("PN2UI4KnobE", "classname");
+    const Controller::FloatParam* param = knob->GetController();
+    std::pair<float, float> range = param ? param->GetRange() : std::pair<float, float>(0.0f, 0.0f);
+    if (knob->GetValueRange().IsValid())
+      range = knob->GetValueRange().GetValue();
+    reply->SetFloat(param ? param->Get() : 0.0f, "value");
+    reply->SetFloat(range.first, "min");
+    reply->SetFloat(range.second, "max");
+  }
+  else if (auto* button = dynamic_cast<UI::OnOffButton*>(window))
   {
     reply->SetString("PN2UI11OnOffButtonE", "classname");
     reply->SetBool(button->IsOn(), "isOn");
@@ -130,15 +146,24 @@ void TestAutomationCore::FillWidgetInfo(UI::Window* window, RPCReply* reply)
     reply->SetString("PN2UI4EditE", "classname");
     reply->SetString(Text(edit->GetText()), "text");
   }
-  else if (dynamic_cast<UI::ComboBox*>(window))
+  else if (auto* combo = dynamic_cast<UI::ComboBox*>(window))
   {
-    // The label, items, caption, selection and spacing follow once the combo box has its behaviour.
     reply->SetString("PN2UI8ComboBoxE", "classname");
+    reply->SetString(Text(combo->GetLabelText()), "label");
+    for (const String& item : combo->GetItemTexts())
+      reply->SetString(Text(item), "item");
+    reply->SetString(Text(combo->GetText()), "caption");
+    const checked_value<unsigned int>& selection = combo->GetSelection();
+    const bool named = selection.IsValid() && selection.GetValue() < combo->GetItemCount();
+    reply->SetString(named ? Text(combo->GetItemTexts()[selection.GetValue()]) : "<no item selected>", "selectedItem");
+    reply->SetInt(combo->GetLabelSpacing(), "labelSpacing");
   }
-  else if (dynamic_cast<UI::FileExplorerView*>(window))
+  else if (auto* view = dynamic_cast<UI::FileExplorerView*>(window))
   {
-    // The selected path and the root folder follow once the view has its behaviour.
     reply->SetString("PN2UI16FileExplorerViewE", "classname");
+    const checked_value<String> selected = view->GetLastSelectedPath();
+    reply->SetString(selected.IsValid() ? Text(selected.GetValue()) : "", "selectedItem");
+    reply->SetString(Text(view->GetRootFolder()), "rootDir");
   }
   else if (dynamic_cast<UI::ScrollView*>(window))
   {
@@ -153,16 +178,58 @@ void TestAutomationCore::FillWidgetInfo(UI::Window* window, RPCReply* reply)
 
 void TestAutomationCore::EnsureVisibleInList(UI::Window* window, const String& item, RPCReply* reply)
 {
-  if (dynamic_cast<UI::FileExplorerView*>(window))
+  const UI::Point origin = window && window->GetFrame() ? window->GetFrame()->GetScreenOrigin() : UI::Point(0, 0);
+  if (auto* view = dynamic_cast<UI::FileExplorerView*>(window))
   {
-    // A view with no rows yet: the path is never found.
-    reply->SetError(String("The selection '%1' was not found").Arg(item).c_str());
+    const String path = view->GetRootFolder() + item;
+    view->GetExplorer().ExpandToPaths(std::vector<String>{path});
+    view->Refresh();
+    view->ScrollToPath(path);
+    view->Refresh();
+    const checked_value<unsigned int> row = view->FindRow(path);
+    if (!row.IsValid())
+    {
+      reply->SetError(String("The selection '%1' was not found").Arg(path).c_str());
+      return;
+    }
+    if (UI::ScrollBar* bar = view->GetScrollBar())
+    {
+      const long long position = static_cast<long long>(row.GetValue()) * view->m_nRowHeight;
+      bar->SetRange(bar->GetRange(), static_cast<int>(std::min<long long>(position, 0x7FFFFFFF)), bar->GetPage());
+      view->Refresh();
+    }
+    // Only a row between the top row and the last one in view can be clicked.
+    const unsigned int top = view->GetTopRow();
+    const unsigned int shown = static_cast<unsigned int>(std::max(0, view->GetVisibleRowCount()));
+    if (row.GetValue() < top || row.GetValue() - top >= shown)
+    {
+      reply->SetError(String("Selection row for '%1' could not be made visible").Arg(path).c_str());
+      return;
+    }
+    const int y = static_cast<int>(row.GetValue() - top) * view->m_nRowHeight;
+    reply->SetInt(origin.x + view->GetCanvasPosition().x + view->GetWidth() / 2, "x");
+    reply->SetInt(origin.y + view->GetCanvasPosition().y + y + view->m_nRowHeight / 2, "y");
     return;
   }
-  if (dynamic_cast<UI::ListBox*>(window))
+  if (auto* list = dynamic_cast<UI::ListBox*>(window))
   {
-    // A list box with no items yet: the item is never found.
-    reply->SetError(String("ListBox could not find ListItem '%1'").Arg(item).c_str());
+    bool found = false;
+    for (unsigned int i = 0; i < list->GetItemTexts().size(); ++i)
+    {
+      if (list->GetItemText(i) != item)
+        continue;
+      found = true;
+      list->ScrollItemIntoView(checked_value<unsigned int>(i));
+      list->Invalidate();
+      // The entry's own place: the list's parent may be absent, and the entry's x is in canvas pixels.
+      if (UI::ListBoxItem* entry = list->GetItem(i))
+      {
+        reply->SetInt(origin.x + entry->GetCanvasPosition().x + entry->GetWidth() / 2, "x");
+        reply->SetInt(origin.y + entry->GetCanvasPosition().y + 2, "y");
+      }
+    }
+    if (!found)
+      reply->SetError(String("ListBox could not find ListItem '%1'").Arg(item).c_str());
     return;
   }
   reply->SetError("fileExplorerViewEnsureVis could not find the right control");

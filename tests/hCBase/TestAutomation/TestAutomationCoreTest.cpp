@@ -10,8 +10,11 @@
 #include "TestAutomation/TestAutomationCore.h"
 #include "UI/Application.h"
 #include "UI/ApplicationMainWindow.h"
+#include "UI/Controls/ComboBox.h"
 #include "UI/Controls/Edit.h"
+#include "UI/Controls/Knob.h"
 #include "UI/Controls/ListBox.h"
+#include "UI/Controls/ListBoxItem.h"
 #include "UI/Controls/Text.h"
 #include "UI/Window.h"
 #include "Util/ConfigFile.h"
@@ -376,6 +379,61 @@ TEST_F(RequestTest, WidgetInfoGivesGeometryFlagsAndClass)
 
   reply = Run("fileExplorerViewEnsureVis", { { "widget", "Panel" }, { "item", "x" } });
   EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "fileExplorerViewEnsureVis could not find the right control" });
+}
+
+TEST_F(RequestTest, WidgetInfoOfKnobsAndComboBoxesAndEntriesOfLists)
+{
+  new Main(m_pScene->m_pCanvas.get(), m_pScene->m_pHost.get());
+  m_pScene->m_platform->m_frameScreenPosition = UI::Point(100, 200);
+  UI::Knob* knob = new UI::Knob(m_pScene->GetFrame(), nullptr, "Gain", "Gain", 1);
+  knob->SetRect(0, 0, 40, 40);
+  knob->SetValueRange(checked_value<std::pair<float, float>>(std::pair<float, float>(-10.0f, 10.0f)));
+  UI::ComboBox* combo = new UI::ComboBox(m_pScene->GetFrame(), nullptr, "Kind", "Kind");
+  combo->SetRect(50, 0, 80, 20);
+  for (const char* item : { "One", "Two", "Three" })
+    combo->AddItem(item);
+
+  ReplyObject reply = Run("getWidgetInfo", { { "widget", "Gain" } });
+  const auto classAt = std::find(reply.m_values.begin(), reply.m_values.end(),
+                                 std::pair<std::string, std::string>("classname", "\"PN2UI4KnobE\""));
+  ASSERT_NE(classAt, reply.m_values.end());
+  ASSERT_EQ(reply.m_values.end() - classAt, 4);
+  EXPECT_EQ((classAt + 1)->first, "value");
+  EXPECT_EQ(*(classAt + 2), (std::pair<std::string, std::string>("min", std::to_string(-10.0f))));
+  EXPECT_EQ(*(classAt + 3), (std::pair<std::string, std::string>("max", std::to_string(10.0f))));
+
+  // Three items give three values named "item"; with no selection the selected item says so.
+  reply = Run("getWidgetInfo", { { "widget", "Kind" } });
+  std::vector<std::string> names;
+  for (auto it = std::find_if(reply.m_values.begin(), reply.m_values.end(),
+                              [](const auto& value) { return value.first == "classname"; });
+       it != reply.m_values.end(); ++it)
+    names.push_back(it->first + "=" + it->second);
+  EXPECT_EQ(names, (std::vector<std::string>{ "classname=\"PN2UI8ComboBoxE\"", "label=\"Kind\"", "item=\"One\"",
+                                              "item=\"Two\"", "item=\"Three\"", "caption=\"\"",
+                                              "selectedItem=\"<no item selected>\"", "labelSpacing=3" }))
+    << "the caption and label follow the box's own texts";
+
+  // A list without a parent: the entry's place is its own, in screen pixels.
+  UI::ListBox* list = new UI::ListBox(m_pScene->GetFrame(), nullptr, "List");
+  list->SetRect(10, 100, 100, 40);
+  for (int i = 0; i < 8; ++i)
+    list->AddItem(String("Row %1").Arg(i));
+  reply = Run("fileExplorerViewEnsureVis", { { "widget", "List" }, { "item", "Row 6" } });
+  EXPECT_TRUE(reply.m_errors.empty());
+  UI::ListBoxItem* entry = list->GetItem(6);
+  ASSERT_NE(nullptr, entry);
+  const UI::Point origin = m_pScene->GetFrame()->GetScreenOrigin();
+  EXPECT_GE(entry->GetCanvasPosition().y, 100) << "scrolled into the list's view";
+  EXPECT_LT(entry->GetCanvasPosition().y, 140);
+  const std::vector<std::pair<std::string, std::string>> place = {
+    { "x", std::to_string(origin.x + entry->GetCanvasPosition().x + entry->GetWidth() / 2) },
+    { "y", std::to_string(origin.y + entry->GetCanvasPosition().y + 2) },
+  };
+  const std::vector<std::pair<std::string, std::string>> answered(reply.m_values.end() - 2, reply.m_values.end());
+  EXPECT_EQ(answered, place);
+  reply = Run("fileExplorerViewEnsureVis", { { "widget", "List" }, { "item", "Row 9" } });
+  EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "ListBox could not find ListItem 'Row 9'" });
 }
 
 TEST_F(BridgeTest, RecordsReachTheServerOnlyWhileTheBridgeRuns)

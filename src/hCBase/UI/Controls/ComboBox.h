@@ -69,6 +69,7 @@ public:
   String GetLabelText() const;
   int GetLabelWidth() const;
   void SetLabelSpacing(int pixels);
+  int GetLabelSpacing() const { return m_nLabelSpacing; }
   void SetLabelPlacement(bool above, bool below, bool centred);
   Text* GetLabel() const;
 

@@ -43,6 +43,7 @@ public:
   void SetReadoutText(const String& text);
   void UpdateReadout();
   void SetValueRange(checked_value<std::pair<float, float>> range);
+  const checked_value<std::pair<float, float>>& GetValueRange() const { return m_valueRange; }
   void SetPositionRange(std::pair<int, int> range);
   void SetAngleRange(std::pair<float, float> range);
   void SetTaper(TaperType taper);

@@ -35,7 +35,8 @@ public:
   void NotifyValueChanged() { m_valueChanged.Emit(Get()); }
 
   // One change that forms a gesture of its own, unless a gesture is already open (a drag), in which
-  // case it is a plain Set.
+  // case it is a plain Set. A listener may delete the parameter (with the control that owns it) at any
+  // step: the gesture then ends there.
   void SetAsGesture(const T& value)
   {
     if (m_bGrabbed)
@@ -43,10 +44,17 @@ public:
       Set(value);
       return;
     }
+    const boost::weak_ptr<void> alive = GetTrackingToken();
     m_bGrabbed = true;
     BeginEdit();
+    if (alive.expired())
+      return;
     Set(value);
+    if (alive.expired())
+      return;
     EndEdit();
+    if (alive.expired())
+      return;
     m_bGrabbed = false;
   }
 

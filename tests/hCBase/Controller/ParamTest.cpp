@@ -120,6 +120,25 @@ TEST(ParamTest, ReplacingAHandleOpensTheNewGestureBeforeEndingTheOld)
   EXPECT_FALSE(param.IsGrabbed());
 }
 
+// The parameter's owner may go while a gesture is open on it: from a listener of the change, or before
+// the drag's handle is let go. Neither the gesture's end nor the handle touches it afterwards (ASan).
+TEST(ParamTest, AGestureEndsQuietlyOnAParameterThatDied)
+{
+  auto* param = new LoggingEnum(0);
+  param->m_valueChanged.Connect([&param](const unsigned int&) {
+    delete param;
+    param = nullptr;
+  });
+  param->SetAsGesture(2);
+  EXPECT_EQ(param, nullptr);
+
+  auto* dragged = new LoggingEnum(0);
+  {
+    Controller::GrabbedParamHandle<unsigned int> drag(dragged);
+    delete dragged;
+  }
+}
+
 struct EnumToBoolCase
 {
   const char* name;

@@ -155,5 +155,22 @@ TEST_F(RadioButtonTest, AListenerMayDeleteTheClickedButton)
   EXPECT_EQ(choice.Get(), 1u);
 }
 
+// The same for a button that holds its own switch: the switch dies with the button while the click's
+// gesture is still open on it.
+TEST_F(RadioButtonTest, AListenerMayDeleteAButtonThatHoldsItsOwnSwitch)
+{
+  UI::Box* parent = MakeParent();
+  UI::RadioButton* button = new UI::RadioButton(m_pFrame.get(), parent, String("Alone"), String(""));
+  button->SetFixedSize(12, 12);
+  button->MoveTo(10, 10, 0);
+  button->GetController()->m_valueChanged.Connect([&button](const bool&) {
+    delete button;
+    button = nullptr;
+  });
+  Mouse(UI::kMouseLeftDown, 15, 15);
+  Mouse(UI::kMouseLeftUp, 15, 15);
+  EXPECT_EQ(button, nullptr);
+}
+
 } // namespace
 } // namespace hc::test

@@ -169,8 +169,14 @@ TEST_F(ComboBoxGuiTest, ClickInOwnWindowCancels)
   m_x.Settle();
   EXPECT_EQ(other->m_nPresses, 1);
 
+  // A second press on the box closes the list and does not open it again.
   ClickBox();
   ASSERT_TRUE(WaitForList(true));
+  ClickBox();
+  ASSERT_TRUE(WaitForList(false));
+  m_x.Settle();
+  EXPECT_FALSE(ListShown());
+  EXPECT_TRUE(m_chosen.empty());
 }
 
 // A press on the box, a drag into the list and a release over a row choose that row.
@@ -202,12 +208,33 @@ TEST_F(ComboBoxGuiTest, PressDragReleaseChooses)
   EXPECT_EQ(GetFrame()->GetMouseCapture(), nullptr);
 }
 
+// A press and a release on the box without a drag leave the list open; once the button is up the list
+// holds the pointer, so a press on the desktop dismisses it.
+TEST_F(ComboBoxGuiTest, PressAndReleaseWithoutDragLeavesTheListOpen)
+{
+  MoveTo(m_pBox, 10, 10);
+  m_x.Button(1, true);
+  ASSERT_TRUE(WaitForList(true));
+  m_x.Button(1, false);
+  ASSERT_TRUE(gui::PumpUntil([this]() { return GetFrame()->GetMouseCapture() == nullptr; }));
+  ASSERT_TRUE(gui::PumpUntil([this]() { return PointerGrabbedByAnotherClient(); }));
+  EXPECT_TRUE(ListShown());
+  EXPECT_TRUE(m_chosen.empty());
+  m_x.MovePointer(1200, 1000);
+  m_x.Click(1);
+  ASSERT_TRUE(WaitForList(false));
+  EXPECT_TRUE(m_chosen.empty());
+  ExpectFocusBackOnTheBox();
+}
+
 // Up, Down and Return in the open list move the highlight (wrapping, the row kept in view) and choose.
 TEST_F(ComboBoxGuiTest, KeysChoose)
 {
   GetFrame()->SetFocusedWindow(m_pBox);
   gui::PressKey(XK_KP_Enter);
   ASSERT_TRUE(WaitForList(true));
+  // The list window has the keyboard.
+  EXPECT_TRUE(gui::PumpUntil([this]() { return HasServerFocus(ListHost()); }));
   struct Step
   {
     KeySym key;

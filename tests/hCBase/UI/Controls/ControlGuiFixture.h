@@ -118,6 +118,18 @@ protected:
     }
     return false;
   }
+  // True while some other client (ours, not the harness) holds an active grab of the pointer: the
+  // harness's own attempt is refused.
+  bool PointerGrabbedByAnotherClient()
+  {
+    Display* display = m_x.GetDisplay();
+    const int status = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, 0, 0, CurrentTime);
+    if (status == GrabSuccess)
+      XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return status == AlreadyGrabbed;
+  }
   // The host window's rectangle on the screen as the server has it.
   UI::Rect ServerRect(UI::Native::HostWindow* host)
   {

@@ -575,7 +575,13 @@ void FrameView::GrabSeat()
   GdkSeat* pSeat = gdk_display_get_default_seat(gtk_widget_get_display(m_pWidget));
   if (m_bSeatGrabbed || !pWindow || !pSeat || !gtk_widget_get_mapped(m_pWidget))
     return;
-  const GdkGrabStatus status =
+  // A popup opened by a press waits for the release: until then the implicit grab of the window that
+  // was pressed carries the drag and the release (a press, a drag into the list and a release choose).
+  GdkModifierType buttons = static_cast<GdkModifierType>(0);
+  if (GdkDevice* pPointer = gdk_seat_get_pointer(pSeat))
+    gdk_device_get_state(pPointer, pWindow, nullptr, &buttons);
+  const bool bButtonHeld = (buttons & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) != 0;
+  const GdkGrabStatus status = bButtonHeld ? GDK_GRAB_ALREADY_GRABBED :
     gdk_seat_grab(pSeat, pWindow, GDK_SEAT_CAPABILITY_ALL, FALSE, nullptr, nullptr, nullptr, nullptr);
   if (status == GDK_GRAB_SUCCESS)
   {

@@ -1,6 +1,7 @@
 #include "../UI/Native/Dialogs/NativeFrameFixture.h"
 #include "ScopedEnv.h"
 
+#include "TestAutomation/RPCServer.h"
 #include "TestAutomation/TestAutomation.h"
 #include "TestAutomation/TestAutomationCore.h"
 #include "UI/Native/MenuCocoa.h"
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,38 @@ public:
   bool OnChar(unsigned int, unsigned int, bool) override { return true; }
 };
 
+// A window that takes every key: it keeps the text typed (letters, digits, blanks and full stops, as
+// their keys give them unshifted), and Return shows another window, Escape hides it.
+class TypingWindow : public UI::Window
+{
+public:
+  TypingWindow(UI::Frame* frame, UI::Native::HostWindow* other)
+    : UI::Window(frame, nullptr, String("Typing"))
+    , m_pOther(other)
+  {
+  }
+  bool OnKeyPress(unsigned int key, unsigned int, bool) override
+  {
+    if (key == 13)
+      m_pOther->Show(false);
+    else if (key == 27)
+      m_pOther->Hide();
+    else if (key >= 'A' && key <= 'Z')
+      m_typed += static_cast<char>(key - 'A' + 'a');
+    else if ((key >= '0' && key <= '9') || key == ' ')
+      m_typed += static_cast<char>(key);
+    else if (key == 190)
+      m_typed += '.';
+    return true;
+  }
+  bool OnKeyRelease(unsigned int, unsigned int) override { return true; }
+
+  std::string m_typed;
+
+private:
+  UI::Native::HostWindow* m_pOther;
+};
+
 // The real automation library records into a file while real X input reaches a real window.
 class RecordingGuiTest : public NativeFrameFixture
 {
@@ -56,7 +90,8 @@ protected:
     s_folder = folder;
     hc::test::ScopedEnv library("HC_TEST_AUTOMATION_LIBRARY", HC_TEST_AUTOMATION_REAL);
     hc::test::ScopedEnv record("HC_TEST_AUTOMATION_RECORD", (s_folder + "/records.jsonl").c_str());
-    hc::test::ScopedEnv runtime("XDG_RUNTIME_DIR", s_folder.c_str());
+    // The server's socket folder, for as long as the tests run.
+    s_runtime.reset(new hc::test::ScopedEnv("XDG_RUNTIME_DIR", s_folder.c_str()));
     TestAutomation::Start("APP:RecordingTest");
     ASSERT_TRUE(TestAutomation::IsRunning());
   }
@@ -65,6 +100,7 @@ protected:
   {
     TestAutomation::Stop();
     TestAutomation::TestAutomationCore::ResetForTesting();
+    s_runtime.reset();
     EXPECT_EQ(0, system(("rm -rf '" + s_folder + "'").c_str()));
   }
 
@@ -79,6 +115,8 @@ protected:
                     UI::Native::HostWindowStyle(), false);
     GtkWidget* view = View(m_pHost);
     ASSERT_TRUE(PumpUntil([view]() { return IsShownOnServer(view); }));
+    // Its idle tick lets the server answer, as an application's main window does.
+    m_pHost->StartIdleTimer(20);
     m_pKeys = new KeyTakingWindow(m_pFrame);
     m_pFrame->SetFocusedWindow(m_pKeys);
     FocusWindow(view);
@@ -127,6 +165,7 @@ protected:
   }
 
   static std::string s_folder;
+  static std::unique_ptr<hc::test::ScopedEnv> s_runtime;
   MouseTakingFrame* m_pFrame = nullptr;
   UI::Native::HostWindow* m_pHost = nullptr;
   KeyTakingWindow* m_pKeys = nullptr;
@@ -134,6 +173,7 @@ protected:
 };
 
 std::string RecordingGuiTest::s_folder;
+std::unique_ptr<hc::test::ScopedEnv> RecordingGuiTest::s_runtime;
 
 void Click(unsigned int button)
 {
@@ -284,6 +324,90 @@ TEST_F(RecordingGuiTest, ChosenMenuCommandsRecordAroundTheirHandler)
     EXPECT_EQ(records, c.records) << c.item;
   }
   EXPECT_EQ(ran, 1);
+}
+
+// Runs the stdlib client as a separate program while this process goes on answering it.
+int RunClient(const std::vector<std::string>& arguments)
+{
+  std::vector<gchar*> argv = {const_cast<gchar*>("/usr/bin/python3"),
+                              const_cast<gchar*>(HC_SOURCE_DIR "/tools/test-automation/hcautomation.py")};
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<gchar*>(argument.c_str()));
+  argv.push_back(nullptr);
+  GPid child = 0;
+  int status = -1;
+  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child, nullptr))
+  {
+    g_child_watch_add(child, [](GPid pid, gint code, gpointer data) {
+      *static_cast<int*>(data) = code;
+      g_spawn_close_pid(pid);
+    }, &status);
+    const gint64 end = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+    while (status == -1 && g_get_monotonic_time() < end)
+      g_main_context_iteration(nullptr, TRUE);
+  }
+  return status;
+}
+
+TEST_F(RecordingGuiTest, ARecordedTypingSessionReplaysToTheSameWindowsAndText)
+{
+  UI::Native::HostWindow* other = UI::Native::CreateHostWindow(m_pCanvas.get(), "Other");
+  m_hosts.push_back(other);
+  other->Create(nullptr, nullptr, "Other Window", UI::Rect(400, 499, 100, 199), false, false,
+                UI::Native::HostWindowStyle(), false);
+  auto* typing = new TypingWindow(m_pFrame, other);
+  m_pFrame->SetFocusedWindow(typing);
+  Settle();
+  NewRecords();
+
+  // The session: typed words, a window shown by Return and hidden by Escape, more words.
+  TypeText("hello world");
+  PressKey(XK_Return);
+  TypeText("more 42");
+  PressKey(XK_Escape);
+  PressKey(XK_period);
+  Settle();
+  const std::vector<std::string> all = Records();
+  const std::string session = s_folder + "/session.jsonl";
+  {
+    std::ifstream records(s_folder + "/records.jsonl");
+    std::ofstream out(session);
+    std::string line;
+    for (size_t i = 0; std::getline(records, line); ++i)
+      if (i >= m_seen)
+        out << line << "\n";
+  }
+  const std::vector<std::string> recorded = NewRecords();
+  const std::string typed = typing->m_typed;
+  ASSERT_EQ(typed, "hello worldmore 42.");
+
+  auto windowLog = [](const std::vector<std::string>& records) {
+    std::vector<std::string> log;
+    for (const std::string& record : records)
+      if (record.rfind("window|", 0) == 0 || record.rfind("dialog|", 0) == 0)
+        log.push_back(record);
+    return log;
+  };
+  const std::vector<std::string> expectedLog = {"window|Other Window|Other|Show", "window|Other Window|Other|Hide"};
+  ASSERT_EQ(windowLog(recorded), expectedLog);
+
+  typing->m_typed.clear();
+  // A bridge stopped and started again keeps its server without a listener until told otherwise.
+  ASSERT_EQ(TestAutomation::TestAutomationCore::GetServer()->Start("APP:RecordingTest", 54321), 0);
+  EXPECT_EQ(RunClient({"--server", "APP:RecordingTest", "replay", session, "--from-now", "--grace", "0.5"}), 0);
+  Settle();
+  EXPECT_EQ(typing->m_typed, typed);
+  const std::vector<std::string> replayed = NewRecords();
+  EXPECT_EQ(windowLog(replayed), expectedLog);
+  // The same keys, in the same order.
+  auto keys = [](const std::vector<std::string>& records) {
+    std::vector<std::string> found;
+    for (const std::string& record : records)
+      if (record.rfind("event|KeyboardEvent", 0) == 0)
+        found.push_back(record);
+    return found;
+  };
+  EXPECT_EQ(keys(replayed), keys(recorded));
 }
 
 } // namespace

@@ -164,6 +164,8 @@ def a_bad_folder_starts_no_server():
         os.makedirs(os.path.join(runtime, "hCTestAutomation"))
         os.chmod(os.path.join(runtime, "hCTestAutomation"), 0o755)
         start(run, runtime)
+        # No port can be used there: the bridge says so before the window shows.
+        dismiss(run, box_window(run))
         run.main_window()
         check(not os.listdir(os.path.join(runtime, "hCTestAutomation")), "a socket in a folder others may enter")
         run.process.kill()

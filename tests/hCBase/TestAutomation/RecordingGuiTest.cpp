@@ -43,7 +43,6 @@ public:
   }
   bool OnKeyPress(unsigned int key, unsigned int, bool) override { return key == 'A'; }
   bool OnKeyRelease(unsigned int key, unsigned int) override { return key == 'A'; }
-  bool OnChar(unsigned int, unsigned int, bool) override { return true; }
 };
 
 // A window that takes every key: it keeps the text typed (letters, digits, blanks and full stops, as
@@ -204,7 +203,7 @@ TEST_F(RecordingGuiTest, RealInputGivesTheRecordsOfWhatTheFrameHandled)
        XTestFakeKeyEvent(XDisplay(), XKeysymToKeycode(XDisplay(), XK_Shift_L), False, CurrentTime);
      },
      {"event|MouseEvent|Wheel(150,131)|16"}},
-    // The character between press and release is not recorded.
+    // The key code alone: the character and the flags are not recorded.
     {"handled key", [] { PressKey(XK_a); }, {"event|KeyboardEvent|KeyPress|65", "event|KeyboardEvent|KeyRelease|65"}},
     {"key nothing handled", [] { PressKey(XK_b); }, {}},
     {"input off",

@@ -4,7 +4,7 @@ name, sends requests, records what the application reports, and replays a record
 
 usage: hcautomation.py [--server NAME] request REQUEST [PARAMS-JSON]
        hcautomation.py [--server NAME] record FILE [--seconds N]
-       hcautomation.py [--server NAME] replay FILE
+       hcautomation.py [--server NAME] replay FILE [--from-now] [--grace SECONDS]
 
 Standard library only. Requests and replies are JSON lines on a Unix socket in a folder only the user
 can enter: $XDG_RUNTIME_DIR/hCTestAutomation (else /tmp/hCTestAutomation-UID), one socket per port.
@@ -132,36 +132,60 @@ MOUSE_ACTIONS = {
     "Move": ("move", 1),
 }
 
+KEY_ACTIONS = {"KeyPress": "down", "KeyRelease": "up"}
+
+
+def key_name(code):
+    """The X key name of one of the application's key codes (Windows-style virtual keys), or None."""
+    named = {8: "BackSpace", 9: "Tab", 13: "Return", 16: "shift", 17: "ctrl", 18: "alt", 20: "Caps_Lock",
+             27: "Escape", 32: "space", 33: "Prior", 34: "Next", 35: "End", 36: "Home", 37: "Left", 38: "Up",
+             39: "Right", 40: "Down", 45: "Insert", 46: "Delete", 186: "semicolon", 187: "equal", 188: "comma",
+             189: "minus", 190: "period", 191: "slash", 192: "grave", 219: "bracketleft", 220: "backslash",
+             221: "bracketright", 222: "apostrophe", 4096: "KP_Enter"}
+    if code in named:
+        return named[code]
+    if 48 <= code <= 57:
+        return chr(code)
+    if 65 <= code <= 90:
+        return chr(code).lower()
+    if 112 <= code <= 135:
+        return "F%d" % (code - 111)
+    return None
+
 
 def same_record(a, b):
     keys = ("kind", "title", "message", "object", "event")
     return all(a.get(k) == b.get(k) for k in keys)
 
 
-def replay(client, path, wait=10.0):
-    """Plays the mouse records back by XTest and waits for each window or dialog record to recur
-    (counting from the start of the application's run, in order). A record is made after the
-    application handled the event, so what a release caused is recorded before the release: the waits
-    are made before the next press or move, not before a release. A mouse record's y is one below the
-    pixel that was clicked. True when every record recurred, False when the application ended first
-    (its record file then tells the rest). Key records are not replayed: they carry the
-    application's key codes."""
+def replay(client, path, wait=10.0, from_now=False, grace=2.0):
+    """Plays the mouse and key records back by XTest and waits for each window or dialog record to
+    recur (counting from the start of the application's run, in order; from_now: from the start of the
+    replay, for an application that already ran). A mouse record's y is one below the pixel that was
+    clicked. Key records carry the application's key code and no modifier, so keys replay unshifted.
+
+    A record is made after the application handled the event, so the window and dialog records before
+    an event's record were caused by that event or by earlier ones. Before a press or a move the
+    client waits up to grace seconds for them (what earlier events caused, such as a window that opens
+    when a reply arrives, must be there before the next click); those still missing were caused by the
+    press itself, which is then made before waiting for them. What a release caused is waited for
+    before the next press or move. True when every record recurred, False when the application ended
+    first (its record file then tells the rest)."""
     with open(path, encoding="utf-8") as f:
         entries = [json.loads(line) for line in f if line.strip()]
-    state = {"following": 0, "seen": [], "matched": 0}
-    pending = []
-    pressed = None
+    following = client.records(1 << 62)[0] if from_now else 0
+    state = {"following": following, "seen": [], "matched": 0}
 
-    def recur(entry):
-        end = time.monotonic() + wait
+    def recur(entry, timeout):
+        end = time.monotonic() + timeout
         while True:
             seen = state["seen"]
             found = next((i for i in range(state["matched"], len(seen)) if same_record(entry, seen[i])), None)
             if found is not None:
                 state["matched"] = found + 1
-                return
+                return True
             if time.monotonic() > end:
-                raise AutomationError("the application did not report %s" % json.dumps(entry))
+                return False
             try:
                 state["following"], more = client.records(state["following"])
             except (OSError, AutomationError):
@@ -169,41 +193,78 @@ def replay(client, path, wait=10.0):
             seen.extend(more)
             time.sleep(0.05)
 
+    def recur_all(entries, timeout):
+        """The entries that did not recur in time, from the first one missing."""
+        for index, entry in enumerate(entries):
+            if not recur(entry, timeout):
+                return entries[index:]
+        return []
+
+    def must_recur(entries):
+        missing = recur_all(entries, wait)
+        if missing:
+            raise AutomationError("the application did not report %s" % json.dumps(missing[0]))
+
     try:
-        play(entries, pending, recur, client, pressed)
+        play(entries, recur_all, must_recur, client, grace)
     except ApplicationEnded:
         return False
     return True
 
 
-def play(entries, pending, recur, client, pressed):
+def send(client, request, **params):
+    try:
+        client.request(request, **params)
+    except OSError:
+        raise ApplicationEnded()
+    time.sleep(0.05)
+
+
+def replayed_input(entry):
+    """(request, params, starts) of an event record that is replayed, or None; starts: a press or a move."""
+    if entry.get("kind") != "event":
+        return None
+    if entry.get("name") == "KeyboardEvent":
+        action = KEY_ACTIONS.get(entry.get("detail"))
+        name = key_name(entry.get("value"))
+        if action is None or name is None:
+            return None
+        return "key", {"keys": name, "action": action}, action == "down"
+    if entry.get("name") == "MouseEvent":
+        match = MOUSE_DETAIL.match(entry.get("detail", ""))
+        if not match or match.group(1) not in MOUSE_ACTIONS:
+            return None
+        action, button = MOUSE_ACTIONS[match.group(1)]
+        params = {"action": action, "x": int(match.group(2)), "y": int(match.group(3)) - 1, "button": button}
+        return "mouse", params, action != "up"
+    return None
+
+
+def play(entries, recur_all, must_recur, client, grace):
+    pending = []
+    pressed = None
     for entry in entries:
-        kind = entry.get("kind")
-        if kind == "event" and entry.get("name") == "MouseEvent":
-            match = MOUSE_DETAIL.match(entry.get("detail", ""))
-            if not match or match.group(1) not in MOUSE_ACTIONS:
-                continue
-            action, button = MOUSE_ACTIONS[match.group(1)]
-            x, y = int(match.group(2)), int(match.group(3)) - 1
-            if action == "up" and pending and pressed:
-                # The press closed its window: the release was recorded against a frame without a
-                # place on the screen, so it is made where the press was.
-                x, y = pressed
-            if action != "up":
-                for waited in pending:
-                    recur(waited)
-                pending = []
-            if action == "down":
-                pressed = (x, y)
-            try:
-                client.request("mouse", action=action, x=x, y=y, button=button)
-            except OSError:
-                raise ApplicationEnded()
-            time.sleep(0.05)
-        elif kind in ("window", "dialog"):
+        if entry.get("kind") in ("window", "dialog"):
             pending.append(entry)
-    for waited in pending:
-        recur(waited)
+            continue
+        replayed = replayed_input(entry)
+        if replayed is None:
+            continue
+        request, params, starts = replayed
+        if request == "mouse" and params["action"] == "up" and pending and pressed:
+            # The press closed its window: the release was recorded against a frame without a
+            # place on the screen, so it is made where the press was.
+            params["x"], params["y"] = pressed
+        if request == "mouse" and params["action"] == "down":
+            pressed = (params["x"], params["y"])
+        if not starts:
+            send(client, request, **params)
+            continue
+        late = recur_all(pending, grace)
+        send(client, request, **params)
+        must_recur(late)
+        pending = []
+    must_recur(pending)
 
 
 def main():
@@ -218,6 +279,10 @@ def main():
     rec.add_argument("--seconds", type=float, default=60.0)
     rep = sub.add_parser("replay")
     rep.add_argument("file")
+    rep.add_argument("--from-now", action="store_true",
+                     help="wait only for records made after the replay starts")
+    rep.add_argument("--grace", type=float, default=2.0,
+                     help="seconds to wait for what earlier events caused before a press or a move")
     options = parser.parse_args()
     client = find_server(options.server)
     try:
@@ -228,7 +293,7 @@ def main():
         if options.command == "record":
             record(client, options.file, options.seconds)
         else:
-            replay(client, options.file)
+            replay(client, options.file, from_now=options.from_now, grace=options.grace)
         return 0
     finally:
         client.close()

@@ -4,8 +4,8 @@
 #include "CrashReporter/App/MainWindow.h"
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/CrashReport.h"
-#include "Platform/Display.h"
 #include "Platform/FontLookup.h"
+#include "Platform/Toolkit.h"
 #include "UI/Application.h"
 #include "UI/ApplicationMainWindow.h"
 #include "UI/Canvas.h"
@@ -53,15 +53,21 @@ int RunCrashReporter(const std::vector<String>& arguments)
   const bool glChosen = std::getenv("GDK_GL") != nullptr;
   if (!glChosen)
     setenv("GDK_GL", "disable", 1);
+  // The GTK layer goes in before the application is made: the application's constructor starts the
+  // test-automation bridge, whose start-up boxes (a library too old, no free port) are the layer's
+  // message boxes.
+  const bool displayed = Platform::StartToolkit() && UI::Native::NativeLayer::Install();
   std::shared_ptr<Application> application = std::make_shared<Application>("Halcyra", "CrashReporter");
   if (!glChosen)
     unsetenv("GDK_GL");
   // Without a display there is nothing to show: the report stays for a later run.
-  if (!Platform::HasDisplay() || !UI::Native::NativeLayer::Install())
+  if (!displayed)
   {
     std::fprintf(stderr, "CrashReporter: cannot open a display\n");
     return 1;
   }
+  // The layer was installed before there was an application menu to put in the menu bar.
+  UI::Native::NativeLayer::InstallApplicationMenu();
 
   std::unique_ptr<CrashReport> report(new CrashReport());
   if (arguments.empty())

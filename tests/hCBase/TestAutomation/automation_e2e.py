@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The reporter with the real automation library, driven by the stdlib client under a virtual display.
 
-usage: automation_e2e.py --reporter EXE --server EXE --fonts FONTS.CONF --library SO
+usage: automation_e2e.py --reporter EXE --server EXE --fonts FONTS.CONF --library SO --old-library SO
 """
 import argparse
 import json
@@ -164,6 +164,8 @@ def a_bad_folder_starts_no_server():
         os.makedirs(os.path.join(runtime, "hCTestAutomation"))
         os.chmod(os.path.join(runtime, "hCTestAutomation"), 0o755)
         start(run, runtime)
+        # No port can be used there: the bridge says so before the window shows.
+        dismiss(run, box_window(run))
         run.main_window()
         check(not os.listdir(os.path.join(runtime, "hCTestAutomation")), "a socket in a folder others may enter")
         run.process.kill()
@@ -172,15 +174,89 @@ def a_bad_folder_starts_no_server():
         run.close()
 
 
+def box_window(run):
+    """The one viewable toplevel that is not the reporter's window: a box shown before it."""
+    def look():
+        found = [w for w, title in run.display.toplevels() if title != "Halcyra Crash Reporter"]
+        return found[0] if len(found) == 1 else None
+    return wait_for(look, 20, "a box")
+
+
+def dismiss(run, box):
+    """Return on the box's default button, the keyboard given to it as a window manager would."""
+    run.display.xdotool("mousemove", "--window", box.id, 5, 5, "windowfocus", "--sync", box.id, "key", "Return")
+
+
+def records_in(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+def start_up_boxes_show_in_the_reporter():
+    """The bridge starts inside the application's constructor; its boxes must show there, before the
+    reporter's window, and the reporter goes on once they are answered."""
+    # A library too old for the bridge: its box, then the window; no server.
+    run = harness.Run(OPTIONS.reporter, OPTIONS.server, OPTIONS.fonts)
+    try:
+        run.server()
+        run.minidump(1000)
+        runtime = os.path.join(run.folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        start(run, runtime, {"HC_TEST_AUTOMATION_LIBRARY": OPTIONS.old_library})
+        box = box_window(run)
+        check(run.display.window_gone("Halcyra Crash Reporter"), "the window came before the version box")
+        dismiss(run, box)
+        run.main_window()
+        check(not os.path.exists(os.path.join(runtime, "hCTestAutomation")), "a server of a refused library")
+        run.process.kill()
+        run.process.wait()
+    finally:
+        run.close()
+
+    # Every port taken by a live listener: "Failed to start server!", recorded, and records keep flowing.
+    run = harness.Run(OPTIONS.reporter, OPTIONS.server, OPTIONS.fonts)
+    listeners = []
+    try:
+        run.server()
+        run.minidump(1000)
+        runtime = os.path.join(run.folder, "runtime")
+        folder = os.path.join(runtime, "hCTestAutomation")
+        os.makedirs(folder, mode=0o700)
+        for port in range(54321, 54326):
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            listener.bind(os.path.join(folder, "%d.sock" % port))
+            listener.listen(4)
+            listeners.append(listener)
+        start(run, runtime)
+        box = box_window(run)
+        recorded = os.path.join(run.folder, "records.jsonl")
+        wait_for(lambda: any(r["kind"] == "dialog" for r in records_in(recorded)), 10, "the box's record")
+        dialogs = [(r["title"], r["message"]) for r in records_in(recorded) if r["kind"] == "dialog"]
+        check(dialogs == [("hCTestAutomation Message", "Failed to start server!")], "dialogs %r" % dialogs)
+        dismiss(run, box)
+        window = run.main_window()
+        run.display.click(window, harness.centre(MAIN["Ignore Button"]))
+        finish(run)
+        names = [r.get("name") or r.get("event") for r in records_in(recorded)]
+        check(names[:3] == [None, "DLOG Dismissed", "Show"] and "MouseEvent" in names,
+              "records of a server without a listener: %r" % records_in(recorded))
+    finally:
+        for listener in listeners:
+            listener.close()
+        run.close()
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
-    for option in ("reporter", "server", "fonts", "library"):
+    for option in ("reporter", "server", "fonts", "library", "old-library"):
         parser.add_argument("--" + option, required=True)
     OPTIONS = parser.parse_args()
     OPTIONS.fonts = os.path.abspath(OPTIONS.fonts)
     failed = 0
-    for scenario in (drive_the_reporter, a_bad_folder_starts_no_server):
+    for scenario in (drive_the_reporter, a_bad_folder_starts_no_server, start_up_boxes_show_in_the_reporter):
         try:
             scenario()
             print("ok   %s" % scenario.__name__)

@@ -81,10 +81,15 @@ bool NativeLayer::Install()
                     : AskYesNo(nullptr, caption, message, false, 0, kInformational);
   });
   AccessibilityServerRoot::SetFactory([](Frame* frame) { return new AccessibilityServerRootCocoa(frame); });
-  if (::Application::s_pInstance)
-    ApplicationMenuBar::Install(::Application::s_pInstance->GetMainMenu());
   g_bInstalled = true;
+  InstallApplicationMenu();
   return true;
+}
+
+void NativeLayer::InstallApplicationMenu()
+{
+  if (g_bInstalled && ::Application::s_pInstance)
+    ApplicationMenuBar::Install(::Application::s_pInstance->GetMainMenu());
 }
 
 void NativeLayer::Uninstall()

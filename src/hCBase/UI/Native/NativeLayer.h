@@ -10,6 +10,9 @@ class NativeLayer
 public:
   // True when the layer is (now) installed.
   static bool Install();
+  // Puts the application's menu in the menu bar; Install does so when the application already exists.
+  // Installed again, the old items go.
+  static void InstallApplicationMenu();
   // Puts the stand-ins back (tests that switch between the layer and a fake).
   static void Uninstall();
   static bool IsInstalled();

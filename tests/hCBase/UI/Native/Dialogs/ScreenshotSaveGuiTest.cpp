@@ -1,0 +1,292 @@
+#include "ChooserScript.h"
+#include "NativeFrameFixture.h"
+
+#include "TestAutomation/Screenshot.h"
+#include "UI/Controls/Box.h"
+#include "UI/Drawing/DIBits.h"
+#include "UI/Native/ScreenshotCommands.h"
+#include "Util/ConfigFile.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace hc::test::gui;
+
+namespace {
+
+// A PNG file read by libpng itself, as 0xAARRGGBB words.
+struct DecodedPNG
+{
+  bool m_bRead = false;
+  bool m_bRGBA8 = false;
+  int m_width = 0;
+  int m_height = 0;
+  std::vector<uint32_t> m_pixels;
+};
+
+DecodedPNG DecodePNG(const std::string& path)
+{
+  DecodedPNG result;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    return result;
+  // As stored: 8-bit samples with colour and alpha.
+  result.m_bRGBA8 = image.format == PNG_FORMAT_RGBA;
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    return result;
+  result.m_bRead = true;
+  result.m_width = static_cast<int>(image.width);
+  result.m_height = static_cast<int>(image.height);
+  result.m_pixels = std::move(pixels);
+  return result;
+}
+
+std::string Contents(const std::string& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string Preference(const char* key)
+{
+  Util::ConfigFile preferences("com.halcyra");
+  return preferences.GetString(key, String("")).c_str();
+}
+
+// The text of the open message box, and a click on its button with that label.
+std::string BoxText(GtkWidget* box)
+{
+  gchar* text = nullptr;
+  g_object_get(box, "text", &text, nullptr);
+  const std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}
+
+void ClickBoxButton(GtkWidget* box, const std::string& label)
+{
+  for (int response = 1000; response <= 1002; ++response)
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response))
+      if (label == gtk_button_get_label(GTK_BUTTON(button)))
+      {
+        ClickWidget(button);
+        return;
+      }
+  ADD_FAILURE() << "no button " << label;
+}
+
+// A 64 x 48 frame on screen: a blue background with a red box, the surface the screenshots are compared to.
+class ScreenshotSaveGuiTest : public NativeFrameFixture
+{
+protected:
+  void SetUp() override
+  {
+    NativeFrameFixture::SetUp();
+    m_pHost = MakeHost("Shots", UI::Rect(200, 263, 150, 197));
+    ASSERT_NE(m_pHost, nullptr);
+    UI::Frame* frame = m_pHost->GetFrame();
+    frame->SetBackgroundColor(0xFF2040A0u);
+    new UI::Box(frame, nullptr, "Red", false, 0, 0xFFE01010u, UI::Rect(10, 29, 5, 14));
+    frame->Invalidate(frame->GetClientRect(), false);
+    frame->Paint(true);
+    m_surface = UI::CaptureFrame(frame);
+    ASSERT_TRUE(m_surface);
+    ASSERT_EQ(m_surface->GetSize(), UI::Size(64, 48));
+  }
+
+  void SetLastScreenshot(const std::string& folder, const std::string& name)
+  {
+    Util::ConfigFile preferences("com.halcyra");
+    preferences.SetString("LastScreenShotFolder", folder.c_str());
+    preferences.SetString("LastScreenShotFilename", name.c_str());
+    preferences.Synchronize();
+  }
+
+  // The picture decodes to the surface, every pixel opaque.
+  void ExpectSurface(const DecodedPNG& picture, const std::string& what)
+  {
+    ASSERT_TRUE(picture.m_bRead) << what;
+    ASSERT_EQ(picture.m_width, 64) << what;
+    ASSERT_EQ(picture.m_height, 48) << what;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(picture.m_pixels[static_cast<size_t>(y) * 64 + x],
+                  m_surface->GetPixels()[y * m_surface->m_nStride + x] | 0xFF000000u)
+          << what << " at " << x << "," << y;
+  }
+
+  UI::Native::HostWindow* m_pHost = nullptr;
+  boost::shared_ptr<UI::DIBits> m_surface;
+  TempFolder m_folder;
+};
+
+TEST_F(ScreenshotSaveGuiTest, SavedWhereTheUserChoseWithTheExtensionAndRemembered)
+{
+  const std::string other = m_folder.MakeFolder("other");
+  SetLastScreenshot(m_folder.Path() + "/", "previous.png");
+  struct Case
+  {
+    std::string typed;
+    std::string saved;
+    std::string folder;
+  };
+  const Case cases[] = {
+    {"shot", m_folder.Path() + "/shot.png", m_folder.Path() + "/"},
+    {"a.jpg", m_folder.Path() + "/a.jpg.png", m_folder.Path() + "/"},
+    // Another folder typed into the name; an upper-case extension stays.
+    {other + "/Pic.PNG", other + "/Pic.PNG", other + "/"},
+  };
+  std::string expectedFolder = m_folder.Path();
+  std::string expectedName = "previous.png";
+  for (const Case& c : cases)
+  {
+    std::string openedIn;
+    std::string proposed;
+    std::string title;
+    Script script({{[] { return OpenChooser() != nullptr; }, [&] {
+                      GtkWidget* chooser = OpenChooser();
+                      openedIn = CurrentFolder(chooser);
+                      gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
+                      proposed = name ? name : "";
+                      g_free(name);
+                      title = gtk_window_get_title(GTK_WINDOW(chooser));
+                      TypeName(c.typed);
+                    }}});
+    UI::SaveScreenshotToFile(m_pHost->GetFrame());
+    EXPECT_EQ(script.Done(), 1u) << c.typed;
+    EXPECT_EQ(openedIn, expectedFolder) << c.typed;
+    EXPECT_EQ(proposed, expectedName) << c.typed;
+    EXPECT_EQ(title, "Save Screenshot");
+    ExpectSurface(DecodePNG(c.saved), c.saved);
+    EXPECT_TRUE(DecodePNG(c.saved).m_bRGBA8) << c.saved;
+    EXPECT_EQ(Preference("LastScreenShotFolder"), c.folder);
+    expectedFolder = c.folder.substr(0, c.folder.size() - 1);
+    expectedName = c.saved.substr(c.folder.size());
+    EXPECT_EQ(Preference("LastScreenShotFilename"), expectedName);
+  }
+}
+
+TEST_F(ScreenshotSaveGuiTest, OverwritingAsksAndNoLeavesFileAndPreferences)
+{
+  const std::string existing = m_folder.Touch("old.png");
+  SetLastScreenshot(m_folder.Path() + "/", "previous.png");
+  for (const char* answer : {"No", "Yes"})
+  {
+    std::string question;
+    // The chooser asks about its final name first; then the screenshot asks, No being the default.
+    Script script({{[] { return OpenChooser() != nullptr; }, [] { TypeName("old"); }},
+                   {[] { return OpenQuestion() != nullptr && OpenChooser() != nullptr; },
+                    [] {
+                      FocusWindow(OpenQuestion());
+                      PressKey(XK_r, {XK_Alt_L});
+                    }},
+                   {[] { return OpenQuestion() != nullptr && OpenChooser() == nullptr; },
+                    [&] {
+                      GtkWidget* box = OpenQuestion();
+                      question = BoxText(box);
+                      if (std::string(answer) == "No")
+                      {
+                        FocusWindow(box);
+                        PressKey(XK_Return);
+                      }
+                      else
+                      {
+                        ClickBoxButton(box, answer);
+                      }
+                    }}});
+    UI::SaveScreenshotToFile(m_pHost->GetFrame());
+    EXPECT_EQ(script.Done(), 3u) << answer;
+    EXPECT_EQ(question, "The file old.png already exists, are you sure you want to overwrite it?");
+    if (std::string(answer) == "No")
+    {
+      EXPECT_EQ(Contents(existing), "x");
+      EXPECT_EQ(Preference("LastScreenShotFilename"), "previous.png");
+    }
+    else
+    {
+      ExpectSurface(DecodePNG(existing), existing);
+      EXPECT_EQ(Preference("LastScreenShotFilename"), "old.png");
+    }
+  }
+}
+
+TEST_F(ScreenshotSaveGuiTest, AFailedWriteShowsTheErrorBoxAndLeavesNoFile)
+{
+  // While the overwrite question waits, a folder takes the file's place: the picture is written
+  // beside it but cannot be renamed over it.
+  const std::string target = m_folder.Touch("old.png");
+  SetLastScreenshot(m_folder.Path() + "/", "previous.png");
+  std::string message;
+  auto boxSays = [](const char* start) {
+    GtkWidget* box = OpenQuestion();
+    return box && OpenChooser() == nullptr && BoxText(box).rfind(start, 0) == 0;
+  };
+  Script script({{[] { return OpenChooser() != nullptr; }, [] { TypeName("old"); }},
+                 {[] { return OpenQuestion() != nullptr && OpenChooser() != nullptr; },
+                  [] {
+                    FocusWindow(OpenQuestion());
+                    PressKey(XK_r, {XK_Alt_L});
+                  }},
+                 {[&] { return boxSays("The file"); },
+                  [&] {
+                    ASSERT_EQ(0, std::remove(target.c_str()));
+                    ASSERT_EQ(0, mkdir(target.c_str(), 0700));
+                    ClickBoxButton(OpenQuestion(), "Yes");
+                  }},
+                 {[&] { return boxSays("Writing"); },
+                  [&] {
+                    GtkWidget* box = OpenQuestion();
+                    message = BoxText(box);
+                    FocusWindow(box);
+                    PressKey(XK_Return);
+                  }}});
+  UI::SaveScreenshotToFile(m_pHost->GetFrame());
+  EXPECT_EQ(script.Done(), 4u);
+  EXPECT_EQ(message, "Writing to PNG " + target + " failed.");
+  EXPECT_EQ(nullptr, OpenQuestion());
+  // Nothing was left beside the folder, and the folder is as it was.
+  GDir* folder = g_dir_open(m_folder.Path().c_str(), 0, nullptr);
+  ASSERT_NE(folder, nullptr);
+  std::vector<std::string> names;
+  while (const gchar* name = g_dir_read_name(folder))
+    names.push_back(name);
+  g_dir_close(folder);
+  EXPECT_EQ(names, std::vector<std::string>{"old.png"});
+  EXPECT_TRUE(g_file_test(target.c_str(), G_FILE_TEST_IS_DIR));
+}
+
+// xclip asks this process for the clipboard's PNG, so the main context runs until it has answered.
+std::string ReadClipboardPNG(const std::string& path)
+{
+  const std::string command = "xclip -selection clipboard -t image/png -o > '" + path + "'";
+  const gchar* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  GPid child = 0;
+  if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                     &child, nullptr))
+    return "";
+  int status = -1;
+  g_child_watch_add(child, [](GPid pid, gint code, gpointer data) {
+    *static_cast<int*>(data) = code;
+    g_spawn_close_pid(pid);
+  }, &status);
+  EXPECT_TRUE(PumpUntil([&] { return status != -1; }));
+  return status == 0 ? path : "";
+}
+
+TEST_F(ScreenshotSaveGuiTest, CopiedPictureIsTheWholeSurfaceOnTheClipboard)
+{
+  UI::CopyScreenshotToClipboard(m_pHost->GetFrame());
+  const std::string path = ReadClipboardPNG(m_folder.Path() + "/clipboard.png");
+  ASSERT_FALSE(path.empty());
+  ExpectSurface(DecodePNG(path), "clipboard");
+}
+
+} // namespace

@@ -33,6 +33,8 @@
 
 namespace {
 
+using hc::bench::Median;
+
 const char kChildVariable[] = "HC_BENCH_ACCESSIBILITY_CHILD";
 
 // The user's first moments in the window: a click on Send's neighbour field, keys, focus moves, a
@@ -159,12 +161,6 @@ Times RunChild(bool bridge)
   }
   g_free(out);
   return times;
-}
-
-double Median(std::vector<double> values)
-{
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void BM_AccessibilityNoClientCost(benchmark::State& state)

@@ -11,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,12 @@ TEST_F(AccessibleValueGuiTest, ValuesAreSetThroughTheValueTextAndRefusedByKnobsA
   g_value_set_double(&value, 0.25);
   EXPECT_TRUE(atk_value_set_current_value(ATK_VALUE(group.p), &value));
   EXPECT_FLOAT_EQ(m_param.Get(), 0.25f);
+  for (double odd : {std::nan(""), HUGE_VAL})
+  {
+    g_value_set_double(&value, odd);
+    EXPECT_FALSE(atk_value_set_current_value(ATK_VALUE(group.p), &value));
+    EXPECT_FLOAT_EQ(m_param.Get(), 0.25f);
+  }
 
   const int knobAt = m_pKnob->GetPosition();
   g_value_set_double(&value, 300);
@@ -257,6 +264,38 @@ TEST_F(AccessibleValueGuiTest, NodesOfDeletedValueControlsAnswerAsDefunct)
     EXPECT_FALSE(atk_action_do_action(ATK_ACTION(gone), 0));
     atk_value_set_value(ATK_VALUE(gone), 1.0);
   }
+}
+
+// Hooks of the controls' changes that close the whole panel while assistive technology moves them.
+TEST_F(AccessibleValueGuiTest, AMoveWhoseHookDeletesTheControlsLeavesNothingBehind)
+{
+  AtkRef group = Element(1);
+  AtkRef slider = Element(2);
+  m_param.m_valueChanged.Connect([this](const float&) {
+    delete m_pPanel;
+    m_pPanel = nullptr;
+  });
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(group.p), 0));
+  Turn();
+  EXPECT_EQ(m_pPanel, nullptr);
+  EXPECT_TRUE(HasState(group.p, ATK_STATE_DEFUNCT));
+  EXPECT_TRUE(HasState(slider.p, ATK_STATE_DEFUNCT));
+
+  // Again for a value set on a slider whose move deletes it.
+  m_pPanel = new UI::Box(m_pFrame, nullptr, String("Panel"), false, 0);
+  m_pPanel->SetRect(0, 0, 400, 300);
+  m_pSlider = new TestSlider(m_pFrame, m_pPanel, String("Pan Slider"), 1);
+  m_pSlider->SetRect(200, 10, 10, 52);
+  new TestSlider(m_pFrame, m_pPanel, String("Tilt Slider"), 1);
+  m_pSlider->m_positionChanged.Connect([this](int) {
+    delete m_pPanel;
+    m_pPanel = nullptr;
+  });
+  AtkRef pan = Element(0);
+  ASSERT_EQ(Name(pan.p), "Pan");
+  atk_value_set_value(ATK_VALUE(pan.p), 3.0);
+  EXPECT_EQ(m_pPanel, nullptr);
+  EXPECT_TRUE(HasState(pan.p, ATK_STATE_DEFUNCT));
 }
 
 } // namespace hc::test

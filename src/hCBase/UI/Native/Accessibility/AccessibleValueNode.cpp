@@ -2,6 +2,7 @@
 
 #include "UI/AccessibilityServerRoot.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +32,8 @@ void AccessibleValueNode::PerformAction(const char* name)
 
 bool AccessibleValueNode::SetCurrentValue(double value)
 {
-  if (!CanAct())
+  // No control holds a value that is not a number, nor an infinite one.
+  if (!CanAct() || !std::isfinite(value))
     return false;
   // A whole number is written without a fraction, so that a slider, which takes whole positions only,
   // reads it.

@@ -347,66 +347,6 @@ void ActionInit(gpointer iface, gpointer)
   action->do_action = &DoAction;
 }
 
-// --- AtkText, AtkEditableText ------------------------------------------------------------------------
-
-std::string TextOf(gpointer object)
-{
-  Entry node(object);
-  return node ? node->GetTextValue() : std::string();
-}
-
-gchar* GetText(AtkText* text, gint start, gint end)
-{
-  const std::string value = TextOf(text);
-  const glong length = g_utf8_strlen(value.c_str(), -1);
-  if (start < 0)
-    start = 0;
-  if (end < 0 || end > length)
-    end = static_cast<gint>(length);
-  if (start > end)
-    start = end;
-  return g_utf8_substring(value.c_str(), start, end);
-}
-
-gint GetCharacterCount(AtkText* text)
-{
-  return static_cast<gint>(g_utf8_strlen(TextOf(text).c_str(), -1));
-}
-
-gunichar GetCharacterAtOffset(AtkText* text, gint offset)
-{
-  const std::string value = TextOf(text);
-  if (offset < 0 || offset >= g_utf8_strlen(value.c_str(), -1))
-    return 0;
-  return g_utf8_get_char(g_utf8_offset_to_pointer(value.c_str(), offset));
-}
-
-gint GetCaretOffset(AtkText*)
-{
-  return 0;
-}
-
-void TextInit(gpointer iface, gpointer)
-{
-  auto* text = static_cast<AtkTextIface*>(iface);
-  text->get_text = &GetText;
-  text->get_character_count = &GetCharacterCount;
-  text->get_character_at_offset = &GetCharacterAtOffset;
-  text->get_caret_offset = &GetCaretOffset;
-}
-
-void SetTextContents(AtkEditableText* text, const gchar* contents)
-{
-  Entry node(text);
-  if (node)
-    node->SetTextValue(contents ? contents : "");
-}
-
-void EditableTextInit(gpointer iface, gpointer)
-{
-  static_cast<AtkEditableTextIface*>(iface)->set_text_contents = &SetTextContents;
-}
-
 // --- AtkValue ------------------------------------------------------------------------------------------
 
 // The value node of an entry, or null for a detached node.
@@ -506,6 +446,66 @@ void ValueInit(gpointer iface, gpointer)
   value->set_current_value = &SetCurrentValue;
 }
 
+// --- AtkText, AtkEditableText ------------------------------------------------------------------------
+
+std::string TextOf(gpointer object)
+{
+  Entry node(object);
+  return node ? node->GetTextValue() : std::string();
+}
+
+gchar* GetText(AtkText* text, gint start, gint end)
+{
+  const std::string value = TextOf(text);
+  const glong length = g_utf8_strlen(value.c_str(), -1);
+  if (start < 0)
+    start = 0;
+  if (end < 0 || end > length)
+    end = static_cast<gint>(length);
+  if (start > end)
+    start = end;
+  return g_utf8_substring(value.c_str(), start, end);
+}
+
+gint GetCharacterCount(AtkText* text)
+{
+  return static_cast<gint>(g_utf8_strlen(TextOf(text).c_str(), -1));
+}
+
+gunichar GetCharacterAtOffset(AtkText* text, gint offset)
+{
+  const std::string value = TextOf(text);
+  if (offset < 0 || offset >= g_utf8_strlen(value.c_str(), -1))
+    return 0;
+  return g_utf8_get_char(g_utf8_offset_to_pointer(value.c_str(), offset));
+}
+
+gint GetCaretOffset(AtkText*)
+{
+  return 0;
+}
+
+void TextInit(gpointer iface, gpointer)
+{
+  auto* text = static_cast<AtkTextIface*>(iface);
+  text->get_text = &GetText;
+  text->get_character_count = &GetCharacterCount;
+  text->get_character_at_offset = &GetCharacterAtOffset;
+  text->get_caret_offset = &GetCaretOffset;
+}
+
+void SetTextContents(AtkEditableText* text, const gchar* contents)
+{
+  Entry node(text);
+  if (node)
+    node->SetTextValue(contents ? contents : "");
+}
+
+void EditableTextInit(gpointer iface, gpointer)
+{
+  static_cast<AtkEditableTextIface*>(iface)->set_text_contents = &SetTextContents;
+}
+
 std::map<unsigned, GType>& Types()
 {
   static std::map<unsigned, GType> types;
@@ -529,17 +529,17 @@ GType TypeFor(unsigned interfaces)
     const GInterfaceInfo action = {&ActionInit, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
   }
+  if (interfaces & AccessibleNode::kValue)
+  {
+    const GInterfaceInfo value = {&ValueInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_VALUE, &value);
+  }
   if (interfaces & AccessibleNode::kText)
   {
     const GInterfaceInfo text = {&TextInit, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_TEXT, &text);
     const GInterfaceInfo editable = {&EditableTextInit, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_EDITABLE_TEXT, &editable);
-  }
-  if (interfaces & AccessibleNode::kValue)
-  {
-    const GInterfaceInfo value = {&ValueInit, nullptr, nullptr};
-    g_type_add_interface_static(type, ATK_TYPE_VALUE, &value);
   }
   types[interfaces] = type;
   return type;

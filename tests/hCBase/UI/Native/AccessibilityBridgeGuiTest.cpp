@@ -100,6 +100,8 @@ protected:
       GTEST_SKIP() << "no dbus-run-session";
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const char* bridge = std::getenv("NO_AT_BRIDGE");
+    const std::string previous = bridge ? bridge : "1";
     g_setenv(kChildVariable, "1", TRUE);
     g_setenv("NO_AT_BRIDGE", "0", TRUE);
     gchar* self = g_file_read_link("/proc/self/exe", nullptr);
@@ -107,7 +109,7 @@ protected:
     g_free(self);
     const ProcessRun run = RunPumping({"dbus-run-session", "--", program, filter}, 120);
     g_unsetenv(kChildVariable);
-    g_setenv("NO_AT_BRIDGE", "1", TRUE);
+    g_setenv("NO_AT_BRIDGE", previous.c_str(), TRUE);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.status, 0) << run.output;
   }

@@ -107,11 +107,15 @@ protected:
     gchar* self = g_file_read_link("/proc/self/exe", nullptr);
     const std::string program = self ? self : "";
     g_free(self);
-    const ProcessRun run = RunPumping({"dbus-run-session", "--", program, filter}, 120);
+    // The child runs this one test, whatever shard of the suite this process runs.
+    const ProcessRun run = RunPumping({"env", "-u", "GTEST_SHARD_INDEX", "-u", "GTEST_TOTAL_SHARDS", "-u",
+                                       "GTEST_SHARD_STATUS_FILE", "dbus-run-session", "--", program, filter},
+                                      120);
     g_unsetenv(kChildVariable);
     g_setenv("NO_AT_BRIDGE", previous.c_str(), TRUE);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos) << run.output;
   }
 
   // The AT-SPI client's JSON lines for this process.

@@ -98,6 +98,8 @@ protected:
     g_free(launcher);
     if (!launcher)
       GTEST_SKIP() << "no dbus-run-session";
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no display";
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
     const char* bridge = std::getenv("NO_AT_BRIDGE");
@@ -115,6 +117,8 @@ protected:
     g_setenv("NO_AT_BRIDGE", previous.c_str(), TRUE);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.status, 0) << run.output;
+    if (run.status == 0 && run.output.find("[  SKIPPED ] 1 test") != std::string::npos)
+      GTEST_SKIP() << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos) << run.output;
   }
 

@@ -3,9 +3,9 @@
 // a private accessibility bus (the registry running, no client) and once with NO_AT_BRIDGE=1. Each
 // side runs in a child process of its own (the bridge is chosen when the toolkit starts), seven
 // interleaved rounds, and the medians of the wall and the process times are compared (the bridge's
-// own work is process time; the wall time also holds the display server's). Before the repaints the frame is shown, clicked,
-// typed into, given the focus and has windows made: none of it may make an accessibility tree.
-// Needs a display and dbus-run-session:
+// own work is process time; the wall time also holds the display server's). Before the repaints the
+// frame is shown, clicked, typed into, given the focus and has windows made: none of it may make an
+// accessibility tree. Needs a display and dbus-run-session:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" hc_bench --benchmark_filter=AccessibilityNoClient
 #include "Platform/Toolkit.h"
 #include "UI/Canvas.h"
@@ -106,7 +106,7 @@ void BM_AccessibilityNoClientRepaint(benchmark::State& state)
   host.reset();
   canvas.reset();
 }
-BENCHMARK(BM_AccessibilityNoClientRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AccessibilityNoClientRepaint)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 struct Times
 {
@@ -132,8 +132,13 @@ Times RunChild(bool bridge)
   gchar** env = g_get_environ();
   env = g_environ_setenv(env, kChildVariable, "1", TRUE);
   env = g_environ_setenv(env, "NO_AT_BRIDGE", bridge ? "0" : "1", TRUE);
-  const gchar* argv[] = {"dbus-run-session", "--", program.c_str(), "--benchmark_filter=^BM_AccessibilityNoClientRepaint$",
-                         outArgument.c_str(), "--benchmark_out_format=json", nullptr};
+  const gchar* argv[] = {"dbus-run-session",
+                         "--",
+                         program.c_str(),
+                         "--benchmark_filter=^BM_AccessibilityNoClientRepaint/",
+                         outArgument.c_str(),
+                         "--benchmark_out_format=json",
+                         nullptr};
   gint status = -1;
   const bool ran = g_spawn_sync(
     nullptr, const_cast<gchar**>(argv), env,
@@ -177,8 +182,18 @@ void BM_AccessibilityNoClientCost(benchmark::State& state)
   {
     for (int round = 0; round < 7; ++round)
     {
-      const Times withBridge = RunChild(true);
-      const Times without = RunChild(false);
+      // Each side goes first in every other round, so that what the order does cancels out.
+      Times withBridge, without;
+      if (round % 2 == 0)
+      {
+        withBridge = RunChild(true);
+        without = RunChild(false);
+      }
+      else
+      {
+        without = RunChild(false);
+        withBridge = RunChild(true);
+      }
       if (withBridge.real <= 0 || without.real <= 0 || withBridge.cpu <= 0 || without.cpu <= 0)
       {
         state.SkipWithError("a repaint child failed (or made an accessibility tree)");

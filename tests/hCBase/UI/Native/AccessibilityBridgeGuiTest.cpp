@@ -125,7 +125,8 @@ protected:
   // The AT-SPI client's JSON lines for this process.
   std::vector<std::string> Client(const std::vector<std::string>& arguments)
   {
-    std::vector<std::string> command = {"/usr/bin/python3", HC_SOURCE_DIR "/tests/e2e/atspi_client.py", g_get_prgname()};
+    std::vector<std::string> command = {"/usr/bin/python3", HC_SOURCE_DIR "/tests/e2e/atspi_client.py",
+                                        g_get_prgname()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const ProcessRun run = RunPumping(command, 60);
     EXPECT_EQ(run.status, 0) << run.output;

@@ -49,8 +49,9 @@ Reading Read(AtkObject* object)
   reading.text = text ? text : "";
   g_free(text);
   AtkRange* range = atk_value_get_range(ATK_VALUE(object));
-  reading.numbers = {value, range ? atk_range_get_lower_limit(range) : -1, range ? atk_range_get_upper_limit(range) : -1,
-                     atk_value_get_increment(ATK_VALUE(object))};
+  const double lower = range ? atk_range_get_lower_limit(range) : -1;
+  const double upper = range ? atk_range_get_upper_limit(range) : -1;
+  reading.numbers = {value, lower, upper, atk_value_get_increment(ATK_VALUE(object))};
   if (range)
     atk_range_free(range);
   return reading;

@@ -28,6 +28,8 @@
 
 namespace {
 
+using hc::bench::Median;
+
 constexpr int kGroups = 50;
 constexpr int kButtons = 20;
 
@@ -100,12 +102,6 @@ void FillFrame(UI::Frame* frame)
       button->SetRect(g * 24, b * 24, 22, 22);
     }
   }
-}
-
-double Median(std::vector<double> values)
-{
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void BM_AccessibilityWalk(benchmark::State& state)

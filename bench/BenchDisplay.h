@@ -1,13 +1,15 @@
 #pragma once
 
 // What the window benchmarks share: running the loop until something happened, letting the server
-// catch up, painting a window now, and reading back a pixel of the screen.
+// catch up, painting a window now, reading back a pixel of the screen, and the median of rounds.
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace hc::bench {
 
@@ -47,6 +49,13 @@ inline void PaintNow(GtkWidget* window)
   gdk_window_process_updates(gtk_widget_get_window(window), TRUE);
   G_GNUC_END_IGNORE_DEPRECATIONS
   gdk_display_sync(gdk_display_get_default());
+}
+
+// The middle value of rounds that were run (at least one).
+inline double Median(std::vector<double> values)
+{
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 } // namespace hc::bench

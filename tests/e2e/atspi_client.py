@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """An assistive-technology client on AT-SPI: it reads and drives another process's accessible tree.
 
-usage: atspi_client.py APP tree | APP watch SECONDS | APP do NAME ACTION
-tree prints one JSON object per element (depth, role, name, states, extents, actions, text); watch
-prints the focus events it hears; do performs the named action of the first element of that name.
+usage: atspi_client.py APP tree | APP watch SECONDS | APP do NAME ACTION | APP set NAME VALUE
+tree prints one JSON object per element (depth, role, name, states, extents, actions, text, value as
+[current, minimum, maximum, increment]); watch prints the focus events it hears; do performs the named
+action of the first element of that name; set sets the value of that element.
 """
 import json
 import sys
@@ -45,6 +46,10 @@ def describe(element, depth):
     text = element.get_text_iface()
     if text is not None:
         entry["text"] = text.get_text(0, -1)
+    value = element.get_value_iface()
+    if value is not None:
+        entry["value"] = [value.get_current_value(), value.get_minimum_value(), value.get_maximum_value(),
+                          value.get_minimum_increment()]
     return entry
 
 
@@ -86,10 +91,14 @@ def main():
         loop = GLib.MainLoop()
         GLib.timeout_add(int(float(sys.argv[3]) * 1000), loop.quit)
         loop.run()
-    elif command == "do":
+    elif command in ("do", "set"):
         element = find(app, sys.argv[3])
         if element is None:
             raise SystemExit("no element named %s" % sys.argv[3])
+        if command == "set":
+            value = element.get_value_iface()
+            print(json.dumps({"set": bool(value is not None and value.set_current_value(float(sys.argv[4])))}))
+            return 0
         action = element.get_action_iface()
         names = [action.get_action_name(i) for i in range(action.get_n_actions())]
         print(json.dumps({"done": bool(action.do_action(names.index(sys.argv[4])))}))

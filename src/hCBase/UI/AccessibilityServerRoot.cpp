@@ -4,13 +4,18 @@
 #include "UI/Controls/CheckBox.h"
 #include "UI/Controls/ComboBox.h"
 #include "UI/Controls/Edit.h"
+#include "UI/Controls/Knob.h"
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/PushButton.h"
 #include "UI/Controls/RadioButton.h"
 #include "UI/Controls/SimpleSliderGroup.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Controls/Text.h"
 #include "UI/Frame.h"
 #include "UI/Window.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace UI {
 namespace Native {
@@ -88,7 +93,13 @@ String AccessibilityServerRoot::GetAccessibleName(Window* window)
     return radio->GetLabelText();
   if (dynamic_cast<Button*>(window))
     return WithoutSuffix(name, " Button");
-  if (dynamic_cast<SimpleSliderGroup*>(window))
+  if (auto* group = dynamic_cast<SimpleSliderGroup*>(window))
+  {
+    const String label = group->GetAccessibleLabel();
+    if (!label.IsEmpty())
+      return label;
+  }
+  if (dynamic_cast<SimpleSliderGroup*>(window) || dynamic_cast<Slider*>(window))
     return WithoutSuffix(WithoutSuffix(name, " Slider"), " SliderGroup");
   if (dynamic_cast<Edit*>(window))
     return WithoutSuffix(WithoutSuffix(name, " Edit"), " Text");
@@ -98,6 +109,8 @@ String AccessibilityServerRoot::GetAccessibleName(Window* window)
     return WithoutSuffix(name, " Label");
   if (dynamic_cast<ComboBox*>(window))
     return WithoutSuffix(name, " ComboBox");
+  if (dynamic_cast<Knob*>(window))
+    return WithoutSuffix(name, " Knob");
   return name;
 }
 
@@ -109,6 +122,24 @@ bool AccessibilityServerRoot::SetValueFromText(Window* window, String& text)
   {
     edit->SetText(text);
     edit->m_textEntered();
+    return true;
+  }
+  if (auto* group = dynamic_cast<SimpleSliderGroup*>(window))
+  {
+    const checked_value<float> value = text.ToFloat();
+    if (!value.IsValid())
+      return false;
+    group->SetValue(value.GetValue());
+    return true;
+  }
+  if (auto* slider = dynamic_cast<Slider*>(window))
+  {
+    const checked_value<unsigned int> position = text.ToUInt(10);
+    if (!position.IsValid())
+      return false;
+    // Past the end the slider holds its last position; the position must not wrap to a negative one.
+    const unsigned int capped = std::min(position.GetValue(), static_cast<unsigned int>(INT_MAX));
+    slider->SetPositionAsUser(static_cast<int>(capped));
     return true;
   }
   if (auto* checkBox = dynamic_cast<CheckBox*>(window))
@@ -130,6 +161,9 @@ Window* AccessibilityServerRoot::GetFocusedWindow(Frame* frame)
 
 Window* AccessibilityServerRoot::MapSliderToGroup(Window* window)
 {
+  // The slider of a slider group is part of the group's one element.
+  if (dynamic_cast<Slider*>(window) && window->GetParent())
+    return window->GetParent();
   return window;
 }
 

@@ -63,6 +63,14 @@ void Slider::SetPosition(int position)
     Invalidate();
 }
 
+void Slider::SetPositionAsUser(int position)
+{
+  const std::shared_ptr<const bool> alive = m_life.Watch();
+  SetPosition(position);
+  if (*alive)
+    m_userMoved.Emit(m_nPosition);
+}
+
 void Slider::MoveToPoint(const Point& point)
 {
   int a = PositionFromPoint(point, true);

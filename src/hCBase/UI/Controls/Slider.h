@@ -25,6 +25,9 @@ public:
   ~Slider() override;
 
   void SetPosition(int position);
+  // Sets the position as a user's move: the position the slider then holds is emitted through
+  // m_userMoved, unless a slot of m_positionChanged destroyed the slider.
+  void SetPositionAsUser(int position);
   void MoveToPoint(const Point& point);
   void EditReadout();
   void SetReadoutText(const String& text);

@@ -1,4 +1,5 @@
 #include "ControlTest.h"
+#include "RecordingParam.h"
 #include "TestSliderGroup.h"
 
 #include "UI/AccessibilityServerRoot.h"
@@ -6,6 +7,7 @@
 #include "UI/Controls/CheckBox.h"
 #include "UI/Controls/ComboBox.h"
 #include "UI/Controls/Edit.h"
+#include "UI/Controls/Knob.h"
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/SimplePushButton.h"
 #include "UI/Controls/SimpleSliderGroup.h"
@@ -22,6 +24,17 @@ class AccessibilityServerRootTest : public hc::test::ControlTest
 {
 protected:
   UI::Frame* Frame() { return m_pFrame.get(); }
+};
+
+// A slider group that offers no label of its own: assistive technology hears its name.
+class UnlabelledSliderGroup : public hc::test::TestSliderGroup
+{
+public:
+  UnlabelledSliderGroup(UI::Frame* frame, const String& name, Controller::FloatParam* param = nullptr)
+    : TestSliderGroup(frame, nullptr, name, param, 100)
+  {
+  }
+  String GetAccessibleLabel() override { return String(""); }
 };
 
 class PlainButton : public UI::Button
@@ -51,6 +64,9 @@ TEST_F(AccessibilityServerRootTest, AccessibleNameDropsTheSuffixOfTheWindowsKind
   auto text = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::Text(f, nullptr, n, String("")); };
   auto combo = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::ComboBox(f, nullptr, n, String("")); };
   auto other = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::Box(f, nullptr, n, false, 0); };
+  auto unlabelled = [](UI::Frame* f, const String& n) -> UI::Window* { return new UnlabelledSliderGroup(f, n); };
+  auto slider = [](UI::Frame* f, const String& n) -> UI::Window* { return new hc::test::TestSlider(f, nullptr, n, 0); };
+  auto knob = [](UI::Frame* f, const String& n) -> UI::Window* { return new UI::Knob(f, nullptr, n, String("Cutoff"), 1); };
   const Case cases[] = {
     {push, "Send PushButton", "Send"},
     {push, "Ignore Button", "Ignore"},
@@ -61,6 +77,15 @@ TEST_F(AccessibilityServerRootTest, AccessibleNameDropsTheSuffixOfTheWindowsKind
     {check, "Remember Button", "Remember"},
     {group, "Gain Slider", "Gain"},
     {group, "Gain SliderGroup", "Gain"},
+    {group, "Volume SliderGroup", "Gain"},
+    {unlabelled, "Pan SliderGroup", "Pan"},
+    {unlabelled, "Pan Slider", "Pan"},
+    {unlabelled, "Pan slider SliderGroup", "Pan slider"},
+    {slider, "Pan Slider", "Pan"},
+    {slider, "Pan SLIDERGROUP", "Pan"},
+    {knob, "Cutoff Knob", "Cutoff"},
+    {knob, "Resonance knob", "Resonance"},
+    {knob, "Knob", "Knob"},
     {edit, "Mail Edit Text", "Mail Edit"},
     {edit, "Mail Edit", "Mail"},
     {list, "Items ListBox", "Items"},
@@ -108,6 +133,60 @@ TEST_F(AccessibilityServerRootTest, ValueFromTextSetsEditsAndCheckBoxesOnly)
   auto* other = new UI::Box(Frame(), nullptr, String("Panel"), false, 0);
   EXPECT_FALSE(Root::SetValueFromText(other, any));
   EXPECT_FALSE(Root::SetValueFromText(nullptr, any));
+}
+
+TEST_F(AccessibilityServerRootTest, ValueFromTextMovesSliderGroupsAndSlidersAsTheUserWould)
+{
+  hc::test::RecordingParam param(0.0f, 1.0f, 0.5f, 0.5f);
+  auto* group = new UnlabelledSliderGroup(Frame(), String("Gain SliderGroup"), &param);
+  String quarter("0.25");
+  EXPECT_TRUE(Root::SetValueFromText(group, quarter));
+  EXPECT_FLOAT_EQ(param.Get(), 0.25f);
+  String word("loud");
+  EXPECT_FALSE(Root::SetValueFromText(group, word));
+  EXPECT_FLOAT_EQ(param.Get(), 0.25f);
+
+  // A 52-pixel track: positions 0 to 50.
+  auto* slider = new hc::test::TestSlider(Frame(), nullptr, String("Pan Slider"), 0);
+  slider->SetRect(0, 0, 52, 10);
+  ASSERT_EQ(slider->m_nMaxPosition, 50);
+  std::vector<int> moves;
+  slider->m_userMoved.Connect([&](int position) { moves.push_back(position); });
+  struct Case
+  {
+    const char* text;
+    bool result;
+    int position;
+  };
+  const Case cases[] = {{"7", true, 7}, {"9999", true, 50}, {"4294967295", true, 50}, {"2.5", false, 50},
+                        {"-1", false, 50}, {"x", false, 50}, {"0", true, 0}};
+  for (const Case& c : cases)
+  {
+    String text(c.text);
+    EXPECT_EQ(Root::SetValueFromText(slider, text), c.result) << c.text;
+    EXPECT_EQ(slider->m_nPosition, c.position) << c.text;
+  }
+  EXPECT_EQ(moves, (std::vector<int>{7, 50, 50, 0}));
+
+  // A slot that destroys the slider as it moves: nothing is emitted by the gone slider.
+  slider->m_positionChanged.Connect([&](int) { delete slider; });
+  String three("3");
+  EXPECT_TRUE(Root::SetValueFromText(slider, three));
+  EXPECT_EQ(moves.size(), 4u);
+}
+
+TEST_F(AccessibilityServerRootTest, TheSliderOfAGroupStandsForItsGroup)
+{
+  auto* group = new UnlabelledSliderGroup(Frame(), String("Gain SliderGroup"));
+  auto* alone = new hc::test::TestSlider(Frame(), nullptr, String("Alone Slider"), 0);
+  auto* panel = new UI::Box(Frame(), nullptr, String("Panel"), false, 0);
+  EXPECT_EQ(Root::MapSliderToGroup(group->GetSlider()), group);
+  EXPECT_EQ(Root::MapSliderToGroup(alone), alone);
+  EXPECT_EQ(Root::MapSliderToGroup(panel), panel);
+  EXPECT_EQ(Root::MapSliderToGroup(nullptr), nullptr);
+  Frame()->SetFocusedWindow(group->GetSlider());
+  ASSERT_EQ(Frame()->GetFocusedWindow(), group->GetSlider());
+  EXPECT_EQ(Root::GetFocusedWindow(Frame()), group);
 }
 
 TEST_F(AccessibilityServerRootTest, ScreenRectIsTheHitRectangleWhereAButtonHasOne)

@@ -5,6 +5,7 @@
 #include "UI/Frame.h"
 #include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
 #include "UI/Native/Accessibility/AccessibleNode.h"
+#include "UI/Native/Accessibility/AccessibleValueNode.h"
 
 #include <gtk/gtk.h>
 
@@ -346,6 +347,105 @@ void ActionInit(gpointer iface, gpointer)
   action->do_action = &DoAction;
 }
 
+// --- AtkValue ------------------------------------------------------------------------------------------
+
+// The value node of an entry, or null for a detached node.
+AccessibleValueNode* ValueNode(const Entry& node)
+{
+  return node ? dynamic_cast<AccessibleValueNode*>(node.Get()) : nullptr;
+}
+
+void GetValueAndText(AtkValue* object, gdouble* value, gchar** text)
+{
+  Entry node(object);
+  AccessibleValueNode* valueNode = ValueNode(node);
+  if (value)
+    *value = valueNode ? valueNode->GetCurrentValue() : 0.0;
+  if (text)
+  {
+    const std::string description = valueNode ? valueNode->GetValueText() : std::string();
+    *text = description.empty() ? nullptr : g_strdup(description.c_str());
+  }
+}
+
+AtkRange* GetRange(AtkValue* object)
+{
+  Entry node(object);
+  AccessibleValueNode* valueNode = ValueNode(node);
+  if (!valueNode)
+    return nullptr;
+  return atk_range_new(valueNode->GetMinimumValue(), valueNode->GetMaximumValue(), nullptr);
+}
+
+gdouble GetIncrement(AtkValue* object)
+{
+  Entry node(object);
+  AccessibleValueNode* valueNode = ValueNode(node);
+  return valueNode ? valueNode->GetIncrement() : 0.0;
+}
+
+void SetValue(AtkValue* object, gdouble value)
+{
+  Entry node(object);
+  if (AccessibleValueNode* valueNode = ValueNode(node))
+    valueNode->SetCurrentValue(value);
+}
+
+// The older entries, which clients still use.
+void ReadValue(AtkValue* object, double (AccessibleValueNode::*read)(), GValue* out)
+{
+  Entry node(object);
+  AccessibleValueNode* valueNode = ValueNode(node);
+  g_value_init(out, G_TYPE_DOUBLE);
+  g_value_set_double(out, valueNode ? (valueNode->*read)() : 0.0);
+}
+
+void GetCurrentValue(AtkValue* object, GValue* out)
+{
+  ReadValue(object, &AccessibleValueNode::GetCurrentValue, out);
+}
+
+void GetMinimumValue(AtkValue* object, GValue* out)
+{
+  ReadValue(object, &AccessibleValueNode::GetMinimumValue, out);
+}
+
+void GetMaximumValue(AtkValue* object, GValue* out)
+{
+  ReadValue(object, &AccessibleValueNode::GetMaximumValue, out);
+}
+
+void GetMinimumIncrement(AtkValue* object, GValue* out)
+{
+  ReadValue(object, &AccessibleValueNode::GetIncrement, out);
+}
+
+gboolean SetCurrentValue(AtkValue* object, const GValue* value)
+{
+  if (!G_VALUE_HOLDS(value, G_TYPE_DOUBLE) && !g_value_type_transformable(G_VALUE_TYPE(value), G_TYPE_DOUBLE))
+    return FALSE;
+  GValue number = G_VALUE_INIT;
+  g_value_init(&number, G_TYPE_DOUBLE);
+  g_value_transform(value, &number);
+  Entry node(object);
+  AccessibleValueNode* valueNode = ValueNode(node);
+  return valueNode && valueNode->SetCurrentValue(g_value_get_double(&number));
+}
+
+void ValueInit(gpointer iface, gpointer)
+{
+  auto* value = static_cast<AtkValueIface*>(iface);
+  value->get_value_and_text = &GetValueAndText;
+  value->get_range = &GetRange;
+  value->get_increment = &GetIncrement;
+  value->set_value = &SetValue;
+  value->get_current_value = &GetCurrentValue;
+  value->get_minimum_value = &GetMinimumValue;
+  value->get_maximum_value = &GetMaximumValue;
+  value->get_minimum_increment = &GetMinimumIncrement;
+  value->set_current_value = &SetCurrentValue;
+}
+
 // --- AtkText, AtkEditableText ------------------------------------------------------------------------
 
 std::string TextOf(gpointer object)
@@ -428,6 +528,11 @@ GType TypeFor(unsigned interfaces)
   {
     const GInterfaceInfo action = {&ActionInit, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
+  }
+  if (interfaces & AccessibleNode::kValue)
+  {
+    const GInterfaceInfo value = {&ValueInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_VALUE, &value);
   }
   if (interfaces & AccessibleNode::kText)
   {

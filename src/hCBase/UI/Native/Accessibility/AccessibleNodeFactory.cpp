@@ -4,7 +4,10 @@
 #include "UI/Controls/CheckBox.h"
 #include "UI/Controls/Edit.h"
 #include "UI/Controls/FileExplorerView.h"
+#include "UI/Controls/Knob.h"
 #include "UI/Controls/RadioButton.h"
+#include "UI/Controls/SimpleSliderGroup.h"
+#include "UI/Controls/Slider.h"
 #include "UI/Controls/Tab.h"
 #include "UI/Controls/Text.h"
 #include "UI/Controls/WindowStack.h"
@@ -14,7 +17,9 @@
 #include "UI/Native/Accessibility/AccessibleEdit.h"
 #include "UI/Native/Accessibility/AccessibleFileExplorer.h"
 #include "UI/Native/Accessibility/AccessibleGroup.h"
+#include "UI/Native/Accessibility/AccessibleKnob.h"
 #include "UI/Native/Accessibility/AccessibleRadioButton.h"
+#include "UI/Native/Accessibility/AccessibleSliderGroup.h"
 #include "UI/Native/Accessibility/AccessibleStaticText.h"
 #include "UI/Native/Accessibility/AccessibleTab.h"
 #include "UI/Native/Accessibility/AccessibleToggleButton.h"
@@ -47,6 +52,12 @@ AccessibleNode* BuiltIn(Window* window, AccessibleNode* parent, AccessibilitySer
       return new AccessibleToggleButton(window, parent, root);
     return new AccessibleButton(window, parent, root);
   }
+  if (dynamic_cast<Knob*>(window))
+    return new AccessibleKnob(window, parent, root);
+  if (dynamic_cast<SimpleSliderGroup*>(window))
+    return new AccessibleSliderGroup(window, parent, root);
+  if (dynamic_cast<Slider*>(window))
+    return new AccessibleSlider(window, parent, root);
   if (dynamic_cast<FileExplorerView*>(window))
     return new AccessibleFileExplorer(window, parent, root);
   if (dynamic_cast<Text*>(window))

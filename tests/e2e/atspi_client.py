@@ -20,7 +20,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 warnings.simplefilter("ignore", DeprecationWarning)
 
 
-def find_app(name, timeout=10):
+def find_app(name, timeout=30):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         desktop = Atspi.get_desktop(0)

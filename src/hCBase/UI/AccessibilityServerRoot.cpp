@@ -111,6 +111,12 @@ bool AccessibilityServerRoot::SetValueFromText(Window* window, String& text)
     edit->m_textEntered();
     return true;
   }
+  // The box takes the first item containing the text; the answer stays false, chosen or not.
+  if (auto* comboBox = dynamic_cast<ComboBox*>(window))
+  {
+    comboBox->SelectItemByText(text);
+    return false;
+  }
   if (auto* checkBox = dynamic_cast<CheckBox*>(window))
   {
     text = text.ToLower();

@@ -47,7 +47,7 @@ AccessibleNode::~AccessibleNode() = default;
 void AccessibleNode::SetAtk(AtkObject* atk)
 {
   m_pAtk = atk;
-  if (m_pWindow && !m_pVisibilityWatch)
+  if (m_pWindow && m_bWatchesVisibility && !m_pVisibilityWatch)
   {
     m_pVisibilityWatch.reset(new AccessibleVisibilityWatch(this));
     m_pWindow->m_visibilityChanged.Connect(m_pVisibilityWatch.get(), &AccessibleVisibilityWatch::OnVisibilityChanged);
@@ -199,6 +199,16 @@ bool AccessibleNode::SetTextValue(const std::string& text)
   String value = text.empty() || text.size() > 1000000 ? String() : String(text.c_str());
   AccessibilityServerRoot::SetValueFromText(m_pWindow, value);
   return true;
+}
+
+bool AccessibleNode::SetChildSelected(AccessibleNode*, bool)
+{
+  return false;
+}
+
+bool AccessibleNode::SetAllChildrenSelected(bool)
+{
+  return false;
 }
 
 void AccessibleNode::SetFocused()

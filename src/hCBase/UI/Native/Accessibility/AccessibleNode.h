@@ -83,12 +83,18 @@ public:
   // enabled control.
   virtual std::vector<const char*> GetActionNames() { return {}; }
   virtual void PerformAction(const char* name);
-  bool CanAct();
+  virtual bool CanAct();
 
   // Text and value, for the nodes that answer them.
   virtual std::string GetTextValue() { return std::string(); }
   virtual bool SetTextValue(const std::string& text);
-  void SetFocused();
+  virtual void SetFocused();
+
+  // Selection among the exposed children, for the nodes that answer it (lists and menus). The setters
+  // answer whether the request was taken.
+  virtual std::vector<AccessibleNode*> GetSelectedChildren() { return {}; }
+  virtual bool SetChildSelected(AccessibleNode* child, bool selected);
+  virtual bool SetAllChildrenSelected(bool selected);
 
   virtual void AppendDotData(std::string& out);
   std::string GetDescriptionText();
@@ -104,6 +110,9 @@ protected:
   AtkObject* m_pAtk = nullptr;
   std::unique_ptr<AccessibilityServerCocoaValueChangedNotifier> m_pValueChangedNotifier;
   std::unique_ptr<AccessibleVisibilityWatch> m_pVisibilityWatch;
+  // Off for the rows of lists and menus: they stand for a part of their window, whose showing and
+  // hiding their container announces.
+  bool m_bWatchesVisibility = true;
 
   friend class AccessibilityServerCocoaValueChangedNotifier;
 };

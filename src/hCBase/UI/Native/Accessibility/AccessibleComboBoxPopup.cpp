@@ -46,11 +46,9 @@ void AccessibleComboBoxPopup::ReleaseRows(size_t from)
 {
   while (m_rows.size() > from)
   {
-    AccessibleComboBoxPopupItem* row = m_rows.back();
+    AccessibleNode* row = m_rows.back();
     m_rows.pop_back();
-    AtkObject* atk = row->GetAtk();
-    row->Detach();
-    g_object_unref(atk);
+    ReleaseChild(row);
   }
 }
 

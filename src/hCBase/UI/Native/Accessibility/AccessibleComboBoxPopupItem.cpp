@@ -66,8 +66,9 @@ Rect AccessibleComboBoxPopupItem::GetScreenRect()
   if (!popup || !GetComboBox())
     return Rect(0, -1, 0, -1);
   const Rect list = AccessibilityServerRoot::GetWindowScreenRect(popup);
-  const Rect row = popup->GetItemRect(m_uItemIndex);
-  return Rect(list.left + row.left, list.left + row.right, list.top + row.top, list.top + row.bottom);
+  Rect row = popup->GetItemRect(m_uItemIndex);
+  row.Offset(list.left, list.top);
+  return row;
 }
 
 std::vector<const char*> AccessibleComboBoxPopupItem::GetActionNames()

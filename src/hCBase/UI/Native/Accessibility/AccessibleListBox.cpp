@@ -73,11 +73,9 @@ void AccessibleListBox::ReleaseRows(size_t from)
 {
   while (m_rows.size() > from)
   {
-    AccessibleListBoxItem* row = m_rows.back();
+    AccessibleNode* row = m_rows.back();
     m_rows.pop_back();
-    AtkObject* atk = row->GetAtk();
-    row->Detach();
-    g_object_unref(atk);
+    ReleaseChild(row);
   }
   m_announced.resize(m_rows.size());
 }

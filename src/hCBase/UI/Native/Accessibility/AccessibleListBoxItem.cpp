@@ -113,8 +113,9 @@ Rect AccessibleListBoxItem::GetScreenRect()
   if (!m_pList)
     return AccessibilityServerRoot::GetWindowOwnScreenRect(m_pWindow);
   const Rect list = AccessibilityServerRoot::GetWindowOwnScreenRect(m_pList);
-  const Rect row = m_pList->GetItemRect(m_uIndex);
-  return Rect(list.left + row.left, list.left + row.right, list.top + row.top, list.top + row.bottom);
+  Rect row = m_pList->GetItemRect(m_uIndex);
+  row.Offset(list.left, list.top);
+  return row;
 }
 
 std::vector<const char*> AccessibleListBoxItem::GetActionNames()

@@ -118,6 +118,13 @@ std::vector<AccessibleNode*> AccessibleNode::Expose(const std::vector<Accessible
   return exposed;
 }
 
+void AccessibleNode::ReleaseChild(AccessibleNode* child)
+{
+  AtkObject* atk = child->GetAtk();
+  child->Detach();
+  g_object_unref(atk);
+}
+
 AccessibleNode* AccessibleNode::GetExposedParent()
 {
   AccessibleNode* parent = m_pParent;

@@ -63,6 +63,9 @@ public:
   // The children assistive technology sees: each ignored child replaced by its own exposed children.
   std::vector<AccessibleNode*> GetExposedChildren();
   static std::vector<AccessibleNode*> Expose(const std::vector<AccessibleNode*>& children);
+  // A container lets a child go: detached, so that a reference assistive technology still holds
+  // reaches nothing, and its ATK object released.
+  static void ReleaseChild(AccessibleNode* child);
   // The nearest exposed ancestor, or null when that is the frame's view.
   AccessibleNode* GetExposedParent();
   // pixel: top-down screen coordinates.

@@ -6,6 +6,7 @@
 #include "UI/Controls/ComboBoxPopup.h"
 #include "UI/Controls/DefaultControlCreators.h"
 #include "UI/Controls/ListBox.h"
+#include "UI/Controls/ListBoxItem.h"
 #include "UI/HostWindow.h"
 #include "UI/WidgetCreatorTable.h"
 
@@ -116,11 +117,27 @@ TEST_F(AccessibleListGuiTest, ListBoxRowsAnswerNamesStatesGeometryAndPress)
   // A press scrolls the row into view and clicks it, as the user would.
   ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(row4.p)), 1);
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(row4.p), 0));
-  Turn();
-  EXPECT_EQ(list->GetSelection().GetValueOr(99), 4u);
+  EXPECT_TRUE(XHarness::PumpUntil([list] { return list->GetSelection().GetValueOr(99) == 4u; }));
   EXPECT_EQ(m_listChanges, 1);
   EXPECT_TRUE(HasState(row4.p, ATK_STATE_SHOWING));
   EXPECT_TRUE(HasState(row4.p, ATK_STATE_SELECTED));
+
+  // Focus asked for a row goes to the row's window, with the list scrolled to show it; the focused
+  // list's current row is focused as well.
+  gtk_widget_grab_focus(m_pView);
+  // Without a window manager the host never becomes the key window.
+  m_pCanvas->m_bActivateOnClick = false;
+  int focusGained = 0;
+  g_signal_connect(row1.p, "state-change::focused",
+                   G_CALLBACK(+[](AtkObject*, gchar*, gboolean on, int* n) { *n += on ? 1 : 0; }), &focusGained);
+  EXPECT_TRUE(atk_component_grab_focus(ATK_COMPONENT(row1.p)));
+  EXPECT_EQ(m_pFrame->GetFocusedWindow(), static_cast<UI::Window*>(list->GetItem(1)));
+  EXPECT_EQ(focusGained, 1);
+  EXPECT_TRUE(HasState(row1.p, ATK_STATE_FOCUSED));
+  EXPECT_TRUE(HasState(row1.p, ATK_STATE_SHOWING));
+  m_pFrame->SetFocusedWindow(list);
+  EXPECT_FALSE(HasState(row1.p, ATK_STATE_FOCUSED));
+  EXPECT_TRUE(HasState(row4.p, ATK_STATE_FOCUSED));
 }
 
 // Selection requests in each mode: what they leave selected, whether the list's listeners hear them as a
@@ -230,8 +247,7 @@ TEST_F(AccessibleListGuiTest, ComboBoxValueNameAndPress)
   EXPECT_STREQ(atk_action_get_name(ATK_ACTION(comboAtk.p), 1), "showmenu");
   EXPECT_TRUE(atk_action_do_action(ATK_ACTION(comboAtk.p), 1));
   EXPECT_FALSE(combo->IsPopupOpen());
-  Turn();
-  EXPECT_TRUE(combo->IsPopupOpen());
+  EXPECT_TRUE(XHarness::PumpUntil([combo] { return combo->IsPopupOpen(); }));
   combo->GetPopup()->Close();
   combo->ClearItems();
   EXPECT_FALSE(HasState(comboAtk.p, ATK_STATE_ENABLED));
@@ -286,7 +302,7 @@ TEST_F(AccessibleListGuiTest, PopupRowsChooseAndDieWithTheirPopup)
   EXPECT_EQ(hit.p, three.p);
 
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(three.p), 0));
-  Turn();
+  EXPECT_TRUE(XHarness::PumpUntil([&chosen] { return !chosen.empty(); }));
   EXPECT_EQ(chosen, std::vector<unsigned>{2});
   EXPECT_FALSE(combo->IsPopupOpen());
 

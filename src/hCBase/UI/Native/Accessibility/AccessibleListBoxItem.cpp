@@ -96,9 +96,12 @@ void AccessibleListBoxItem::AddStates(AtkStateSet* states)
         row.left < m_pList->GetWidth())
       atk_state_set_add_state(states, ATK_STATE_SHOWING);
     atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
-    // The focused list's current row is the focused element, as the keys move it.
-    if (m_pRoot && m_pRoot->ViewHasFocus() && AccessibilityServerRoot::GetFocusedWindow(m_pList->GetFrame()) == m_pList &&
-        m_pList->GetSelection().IsValid() && m_pList->GetSelection().GetValue() == m_uIndex)
+    // Focused: the row's own window, or the focused list's current row, which the keys move.
+    Window* focused = m_pRoot && m_pRoot->ViewHasFocus() ? AccessibilityServerRoot::GetFocusedWindow(m_pList->GetFrame())
+                                                        : nullptr;
+    const bool current = focused == m_pList && m_pList->GetSelection().IsValid() &&
+                         m_pList->GetSelection().GetValue() == m_uIndex;
+    if (focused && (current || (m_pParent && m_pParent->FindNodeForUIWindow(focused) == this)))
       atk_state_set_add_state(states, ATK_STATE_FOCUSED);
   }
   atk_state_set_add_state(states, ATK_STATE_SELECTABLE);

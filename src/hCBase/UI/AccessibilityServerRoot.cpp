@@ -141,7 +141,12 @@ Window* AccessibilityServerRoot::MapSliderToGroup(Window* window)
 
 Rect AccessibilityServerRoot::GetWindowScreenRect(Window* window)
 {
-  Rect rect = GetWindowOwnScreenRect(window);
+  return GetWindowScreenRect(window, FrameOrigin(window));
+}
+
+Rect AccessibilityServerRoot::GetWindowScreenRect(Window* window, const Point& frameOrigin)
+{
+  Rect rect = GetWindowOwnScreenRect(window, frameOrigin);
   auto* button = dynamic_cast<Button*>(window);
   if (button && button->m_hitRect.right >= button->m_hitRect.left && button->m_hitRect.bottom >= button->m_hitRect.top)
   {
@@ -153,18 +158,23 @@ Rect AccessibilityServerRoot::GetWindowScreenRect(Window* window)
   return rect;
 }
 
+Point AccessibilityServerRoot::FrameOrigin(Window* window)
+{
+  Frame* frame = window->GetFrame();
+  return frame ? frame->GetScreenOrigin() : Point(0, 0);
+}
+
 Rect AccessibilityServerRoot::GetWindowOwnScreenRect(Window* window)
+{
+  return GetWindowOwnScreenRect(window, FrameOrigin(window));
+}
+
+Rect AccessibilityServerRoot::GetWindowOwnScreenRect(Window* window, const Point& frameOrigin)
 {
   const Rect& own = window->GetRect();
   Rect rect(0, own.right - own.left, 0, own.bottom - own.top);
-  Point offset = window->GetCanvasPosition();
-  if (Frame* frame = window->GetFrame())
-  {
-    const Point origin = frame->GetScreenOrigin();
-    offset.x += origin.x;
-    offset.y += origin.y;
-  }
-  rect.Offset(offset.x, offset.y);
+  const Point& offset = window->GetCanvasPosition();
+  rect.Offset(offset.x + frameOrigin.x, offset.y + frameOrigin.y);
   return rect;
 }
 

@@ -163,6 +163,21 @@ TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
   EXPECT_EQ(hit.p, editAtk.p);
 }
 
+// The frame's place on the screen is kept between requests: a move of the window must reach the extents.
+TEST_F(AccessibleTreeGuiTest, ExtentsFollowTheWindowWhenItMoves)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Send Button", 10, 10);
+  MakeButton(panel, "Ignore Button", 10, 40);
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef send = Child(panelAtk.p, 0);
+  EXPECT_EQ(Extents(send.p), (std::vector<int>{110, 110, 80, 20}));
+  m_pHost->SetWindowRect(300, 200, 400, 300);
+  ASSERT_TRUE(XHarness::PumpUntil([this] { return m_pFrame->GetScreenOrigin() == UI::Point(300, 200); }));
+  EXPECT_TRUE(XHarness::PumpUntil([&send] { return Extents(send.p) == std::vector<int>{310, 210, 80, 20}; }))
+    << Extents(send.p)[0] << "," << Extents(send.p)[1];
+}
+
 TEST_F(AccessibleTreeGuiTest, ActionsRunLaterAndOnlyOnLiveEnabledShownControls)
 {
   UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);

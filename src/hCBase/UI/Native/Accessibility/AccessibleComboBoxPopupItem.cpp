@@ -65,7 +65,7 @@ Rect AccessibleComboBoxPopupItem::GetScreenRect()
   ComboBoxPopup* popup = GetPopup();
   if (!popup || !GetComboBox())
     return Rect(0, -1, 0, -1);
-  const Rect list = AccessibilityServerRoot::GetWindowScreenRect(popup);
+  const Rect list = ScreenRectOf(popup, false);
   Rect row = popup->GetItemRect(m_uItemIndex);
   row.Offset(list.left, list.top);
   return row;

@@ -114,7 +114,7 @@ AccessibleNode* AccessibleListBox::HitTest(const Point& pixel)
   ListBox* list = GetList();
   if (!list)
     return this;
-  const Rect screen = AccessibilityServerRoot::GetWindowOwnScreenRect(list);
+  const Rect screen = ScreenRectOf(list, true);
   const checked_value<unsigned int> index = list->ItemAtPoint(Point(pixel.x - screen.left, pixel.y - screen.top));
   const std::vector<AccessibleNode*> rows = GetChildren();
   return index.IsValid() && index.GetValue() < rows.size() ? rows[index.GetValue()] : this;

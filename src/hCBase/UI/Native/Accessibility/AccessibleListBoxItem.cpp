@@ -114,8 +114,8 @@ Rect AccessibleListBoxItem::GetScreenRect()
   if (!IsInRange())
     return Rect(0, -1, 0, -1);
   if (!m_pList)
-    return AccessibilityServerRoot::GetWindowOwnScreenRect(m_pWindow);
-  const Rect list = AccessibilityServerRoot::GetWindowOwnScreenRect(m_pList);
+    return ScreenRectOf(m_pWindow, true);
+  const Rect list = ScreenRectOf(m_pList, true);
   Rect row = m_pList->GetItemRect(m_uIndex);
   row.Offset(list.left, list.top);
   return row;

@@ -74,7 +74,16 @@ AccessibleNode* AccessibleNode::FindNodeForUIWindow(Window* window)
 
 Rect AccessibleNode::GetScreenRect()
 {
-  return m_pWindow ? AccessibilityServerRoot::GetWindowScreenRect(m_pWindow) : Rect(0, -1, 0, -1);
+  return m_pWindow ? ScreenRectOf(m_pWindow, false) : Rect(0, -1, 0, -1);
+}
+
+Rect AccessibleNode::ScreenRectOf(Window* window, bool own) const
+{
+  if (!m_pRoot)
+    return own ? AccessibilityServerRoot::GetWindowOwnScreenRect(window) : AccessibilityServerRoot::GetWindowScreenRect(window);
+  const Point origin = m_pRoot->GetScreenOrigin();
+  return own ? AccessibilityServerRoot::GetWindowOwnScreenRect(window, origin)
+             : AccessibilityServerRoot::GetWindowScreenRect(window, origin);
 }
 
 void AccessibleNode::Detach()
@@ -189,7 +198,7 @@ void AccessibleNode::AddStates(AtkStateSet* states)
 Rect AccessibleNode::GetExtents()
 {
   // One rectangle, the window's own: a button's hit rectangle answers hit tests, not the extents.
-  return m_pWindow ? AccessibilityServerRoot::GetWindowOwnScreenRect(m_pWindow) : Rect(0, -1, 0, -1);
+  return m_pWindow ? ScreenRectOf(m_pWindow, true) : Rect(0, -1, 0, -1);
 }
 
 void AccessibleNode::PerformAction(const char*) {}

@@ -107,6 +107,10 @@ public:
   static std::string EscapeDot(const std::string& text);
 
 protected:
+  // A window's rectangle on the screen (own: without a button's hit rectangle), from the frame position
+  // the root keeps.
+  Rect ScreenRectOf(Window* window, bool own) const;
+
   Window* m_pWindow;
   AccessibleNode* m_pParent;
   AccessibilityServerRootCocoa* m_pRoot;

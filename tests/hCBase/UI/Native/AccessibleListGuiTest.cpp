@@ -8,6 +8,9 @@
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/ListBoxItem.h"
 #include "UI/HostWindow.h"
+#include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
+#include "UI/Native/Accessibility/AccessibleNode.h"
+#include "UI/Native/Accessibility/AccessibleNodeFactory.h"
 #include "UI/WidgetCreatorTable.h"
 
 #include <string>
@@ -138,6 +141,25 @@ TEST_F(AccessibleListGuiTest, ListBoxRowsAnswerNamesStatesGeometryAndPress)
   m_pFrame->SetFocusedWindow(list);
   EXPECT_FALSE(HasState(row1.p, ATK_STATE_FOCUSED));
   EXPECT_TRUE(HasState(row4.p, ATK_STATE_FOCUSED));
+}
+
+// A row window handed to the factory on its own gets a row node that finds its list and index.
+TEST_F(AccessibleListGuiTest, RowWindowNodeFindsItsList)
+{
+  UI::ListBox* list = MakeList(false);
+  list->Select(2, false);
+  auto* root = dynamic_cast<UI::Native::AccessibilityServerRootCocoa*>(m_pFrame->GetAccessibilityRoot());
+  ASSERT_NE(root, nullptr);
+  UI::Native::AccessibleNode* node = UI::Native::AccessibleNodeFactory::Create(list->GetItem(1), nullptr, root);
+  AtkRef row(node->GetAtk());
+  EXPECT_EQ(atk_object_get_role(row.p), ATK_ROLE_LIST_ITEM);
+  EXPECT_EQ(Name(row.p), "Row 1");
+  EXPECT_FALSE(HasState(row.p, ATK_STATE_SELECTED));
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(row.p), 0));
+  EXPECT_TRUE(XHarness::PumpUntil([list] { return list->GetSelection().GetValueOr(99) == 1u; }));
+  EXPECT_TRUE(HasState(row.p, ATK_STATE_SELECTED));
+  EXPECT_EQ(m_listChanges, 1);
+  node->Detach();
 }
 
 // Selection requests in each mode: what they leave selected, whether the list's listeners hear them as a

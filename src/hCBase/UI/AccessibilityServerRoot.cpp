@@ -142,6 +142,12 @@ bool AccessibilityServerRoot::SetValueFromText(Window* window, String& text)
     slider->SetPositionAsUser(static_cast<int>(capped));
     return true;
   }
+  // The box takes the first item containing the text; the answer stays false, chosen or not.
+  if (auto* comboBox = dynamic_cast<ComboBox*>(window))
+  {
+    comboBox->SelectItemByText(text);
+    return false;
+  }
   if (auto* checkBox = dynamic_cast<CheckBox*>(window))
   {
     text = text.ToLower();
@@ -169,7 +175,12 @@ Window* AccessibilityServerRoot::MapSliderToGroup(Window* window)
 
 Rect AccessibilityServerRoot::GetWindowScreenRect(Window* window)
 {
-  Rect rect = GetWindowOwnScreenRect(window);
+  return GetWindowScreenRect(window, FrameOrigin(window));
+}
+
+Rect AccessibilityServerRoot::GetWindowScreenRect(Window* window, const Point& frameOrigin)
+{
+  Rect rect = GetWindowOwnScreenRect(window, frameOrigin);
   auto* button = dynamic_cast<Button*>(window);
   if (button && button->m_hitRect.right >= button->m_hitRect.left && button->m_hitRect.bottom >= button->m_hitRect.top)
   {
@@ -181,18 +192,23 @@ Rect AccessibilityServerRoot::GetWindowScreenRect(Window* window)
   return rect;
 }
 
+Point AccessibilityServerRoot::FrameOrigin(Window* window)
+{
+  Frame* frame = window->GetFrame();
+  return frame ? frame->GetScreenOrigin() : Point(0, 0);
+}
+
 Rect AccessibilityServerRoot::GetWindowOwnScreenRect(Window* window)
+{
+  return GetWindowOwnScreenRect(window, FrameOrigin(window));
+}
+
+Rect AccessibilityServerRoot::GetWindowOwnScreenRect(Window* window, const Point& frameOrigin)
 {
   const Rect& own = window->GetRect();
   Rect rect(0, own.right - own.left, 0, own.bottom - own.top);
-  Point offset = window->GetCanvasPosition();
-  if (Frame* frame = window->GetFrame())
-  {
-    const Point origin = frame->GetScreenOrigin();
-    offset.x += origin.x;
-    offset.y += origin.y;
-  }
-  rect.Offset(offset.x, offset.y);
+  const Point& offset = window->GetCanvasPosition();
+  rect.Offset(offset.x + frameOrigin.x, offset.y + frameOrigin.y);
   return rect;
 }
 

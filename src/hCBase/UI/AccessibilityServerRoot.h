@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Util/Point.h"
 #include "Util/Rect.h"
 #include "Util/String.h"
 
@@ -46,10 +47,16 @@ public:
   static Rect GetWindowScreenRect(Window* window);
   // The window's own rectangle in top-down screen coordinates, whatever its hit rectangle.
   static Rect GetWindowOwnScreenRect(Window* window);
+  // The same two, with the screen position of the window's frame known already.
+  static Rect GetWindowScreenRect(Window* window, const Point& frameOrigin);
+  static Rect GetWindowOwnScreenRect(Window* window, const Point& frameOrigin);
   static Rect GetCanvasScreenRect(Frame* frame);
 
 protected:
   Frame* m_pFrame;
+
+private:
+  static Point FrameOrigin(Window* window);
 };
 
 } // namespace Native

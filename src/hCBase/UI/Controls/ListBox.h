@@ -96,6 +96,9 @@ public:
   ScrollView* GetScrollView() const { return m_pScrollView; }
 
   checked_value<unsigned int> ItemAtPoint(const Point& local) const;
+  // A row's rectangle in the list's own coordinates, where it lies now (outside the list while scrolled
+  // out of view); empty for an index past the rows.
+  Rect GetItemRect(unsigned int index) const;
   void EditItem(checked_value<unsigned int> index = checked_value<unsigned int>());
 
   // --- Window ---

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,6 +188,24 @@ TEST_F(AccessibilityServerRootTest, TheSliderOfAGroupStandsForItsGroup)
   Frame()->SetFocusedWindow(group->GetSlider());
   ASSERT_EQ(Frame()->GetFocusedWindow(), group->GetSlider());
   EXPECT_EQ(Root::GetFocusedWindow(Frame()), group);
+}
+
+// The first item containing the text, in any case, is chosen as a user's choice; the answer is false
+// whether or not one matched.
+TEST_F(AccessibilityServerRootTest, ValueFromTextChoosesAComboBoxItem)
+{
+  auto* combo = new UI::ComboBox(Frame(), nullptr, String("Kind ComboBox"), String(""));
+  for (const char* item : {"Crash", "Hang", "Hanging"})
+    combo->AddItem(String(item));
+  std::vector<unsigned> chosen;
+  combo->m_userSelected.Connect([&](unsigned int i) { chosen.push_back(i); });
+  for (const char* text : {"HANG", "nothing", "ash"})
+  {
+    String value(text);
+    EXPECT_FALSE(Root::SetValueFromText(combo, value)) << text;
+  }
+  EXPECT_EQ(chosen, (std::vector<unsigned>{1, 0}));
+  EXPECT_EQ(combo->GetSelection().GetValueOr(99), 0u);
 }
 
 TEST_F(AccessibilityServerRootTest, ScreenRectIsTheHitRectangleWhereAButtonHasOne)

@@ -226,6 +226,25 @@ TEST_F(ListBoxTest, ClickItemScrollsTheRowIntoViewFirst)
   EXPECT_EQ(Signals(), "25");
 }
 
+// Rows in view lie where their windows are; rows out of view at their pitch above or below the view.
+TEST_F(ListBoxTest, ItemRectsFollowTheScrollingAlsoOutOfView)
+{
+  ListBox* list = MakeList(30);
+  auto own = [list](unsigned int i) {
+    const UI::Rect canvas = list->GetItem(i)->GetCanvasRect();
+    const UI::Point at = list->GetCanvasPosition();
+    return UI::Rect(canvas.left - at.x, canvas.right - at.x, canvas.top - at.y, canvas.bottom - at.y);
+  };
+  EXPECT_EQ(list->GetItemRect(1), own(1));
+  const UI::Rect below = list->GetItemRect(25);
+  EXPECT_EQ(below.top, own(1).top + 24 * 18);
+  list->ScrollItemIntoView(checked_value<unsigned int>(25));
+  EXPECT_EQ(list->GetItemRect(25), own(25));
+  EXPECT_LT(list->GetItemRect(25).top, below.top);
+  EXPECT_EQ(list->GetItemRect(1).top, own(25).top - 24 * 18);
+  EXPECT_EQ(list->GetItemRect(30), UI::Rect(0, -1, 0, -1));
+}
+
 TEST_F(ListBoxTest, DoubleClickActivatesAndWheelSkipsTheFirstRow)
 {
   ListBox* list = MakeList(3);

@@ -1,5 +1,4 @@
-#include "AtkTestSupport.h"
-#include "NativeGuiFixture.h"
+#include "AccessibleGuiFixture.h"
 
 #include "UI/AccessibilityServerRoot.h"
 #include "UI/Controls/Box.h"
@@ -22,40 +21,7 @@ namespace hc::test {
 
 namespace {
 
-class AccessibleTreeGuiTest : public NativeGuiTest
-{
-protected:
-  void SetUp() override
-  {
-    NativeGuiTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    m_pHost = MakeHost("Accessible", UI::Rect(100, 499, 100, 399));
-    m_pFrame = m_pHost->GetFrame();
-    m_pView = GTK_WIDGET(m_pFrame->GetNativeView());
-  }
-
-  AtkObject* View() { return gtk_widget_get_accessible(m_pView); }
-  AtkRef Child(AtkObject* parent, int index) { return AtkRef(atk_object_ref_accessible_child(parent, index)); }
-  UI::Box* MakeBox(UI::Window* parent, const char* name, int x, int y, int width, int height)
-  {
-    auto* box = new UI::Box(m_pFrame, parent, String(name), false, 0);
-    box->SetRect(x, y, width, height);
-    return box;
-  }
-  UI::PushButton* MakeButton(UI::Window* parent, const char* name, int x, int y)
-  {
-    auto* button = new UI::SimplePushButton(m_pFrame, parent, String(name), String(name), String(""));
-    button->SetRect(x, y, 80, 20);
-    return button;
-  }
-  // Turns the main loop so that deferred actions and announcements run.
-  void Turn() { XHarness::PumpUntil([] { return false; }, 50); }
-
-  UI::Native::HostWindowCocoa* m_pHost = nullptr;
-  UI::Frame* m_pFrame = nullptr;
-  GtkWidget* m_pView = nullptr;
-};
+using AccessibleTreeGuiTest = AccessibleGuiTest;
 
 } // namespace
 
@@ -195,6 +161,21 @@ TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
   EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{110, 170, 200, 20}));
   AtkRef hit(atk_component_ref_accessible_at_point(ATK_COMPONENT(View()), 115, 175, ATK_XY_SCREEN));
   EXPECT_EQ(hit.p, editAtk.p);
+}
+
+// The frame's place on the screen is kept between requests: a move of the window must reach the extents.
+TEST_F(AccessibleTreeGuiTest, ExtentsFollowTheWindowWhenItMoves)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Send Button", 10, 10);
+  MakeButton(panel, "Ignore Button", 10, 40);
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef send = Child(panelAtk.p, 0);
+  EXPECT_EQ(Extents(send.p), (std::vector<int>{110, 110, 80, 20}));
+  m_pHost->SetWindowRect(300, 200, 400, 300);
+  ASSERT_TRUE(XHarness::PumpUntil([this] { return m_pFrame->GetScreenOrigin() == UI::Point(300, 200); }));
+  EXPECT_TRUE(XHarness::PumpUntil([&send] { return Extents(send.p) == std::vector<int>{310, 210, 80, 20}; }))
+    << Extents(send.p)[0] << "," << Extents(send.p)[1];
 }
 
 TEST_F(AccessibleTreeGuiTest, ActionsRunLaterAndOnlyOnLiveEnabledShownControls)

@@ -156,6 +156,31 @@ AtkObject* AccessibilityServerRootCocoa::GetViewAccessible() const
   return view && GTK_IS_WIDGET(view) ? gtk_widget_get_accessible(GTK_WIDGET(view)) : nullptr;
 }
 
+Point AccessibilityServerRootCocoa::GetScreenOrigin()
+{
+  if (!m_pFrame)
+    return Point(0, 0);
+  void* view = GetView();
+  GtkWidget* widget = view && GTK_IS_WIDGET(view) ? GTK_WIDGET(view) : nullptr;
+  GtkWidget* toplevel = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+  GdkWindow* top = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+  // Only a window placed on the root window hears its moves; an embedded one (its parent another
+  // program's window) is asked every time.
+  if (!top || gdk_window_get_parent(top) != gdk_screen_get_root_window(gdk_window_get_screen(top)))
+    return m_pFrame->GetScreenOrigin();
+  int topX = 0, topY = 0, viewX = 0, viewY = 0;
+  gdk_window_get_position(top, &topX, &topY);
+  gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &viewX, &viewY);
+  const Rect key(topX, viewX, topY, viewY);
+  if (!m_bOriginKnown || !(key == m_originKey))
+  {
+    m_origin = m_pFrame->GetScreenOrigin();
+    m_originKey = key;
+    m_bOriginKnown = true;
+  }
+  return m_origin;
+}
+
 bool AccessibilityServerRootCocoa::ViewHasFocus() const
 {
   void* view = GetView();

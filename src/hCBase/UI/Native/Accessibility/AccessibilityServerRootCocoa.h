@@ -38,6 +38,10 @@ public:
   const void* GetViewAddress() const { return GetView(); }
   AtkObject* GetViewAccessible() const;
   bool ViewHasFocus() const;
+  // The frame's client area's top-left corner on the screen. Asking the X server costs a round trip
+  // per element that assistive technology measures; the answer is kept while GDK has heard of no move
+  // of the top-level window and the view keeps its place in it.
+  Point GetScreenOrigin();
 
 private:
   void DropTree();
@@ -51,6 +55,11 @@ private:
   unsigned m_eventSource = 0;
   // The element last announced focused (reference held).
   AtkObject* m_pFocused = nullptr;
+  // The kept screen origin, and the top-level window's position and the view's offset in it that it
+  // was asked for.
+  Point m_origin;
+  Rect m_originKey;
+  bool m_bOriginKnown = false;
 };
 
 } // namespace UI::Native

@@ -9,6 +9,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -50,6 +51,9 @@ public:
       m_pNode = nullptr;
       return;
     }
+    // What the request reaches may drop the tree: the object, and with it the node, lives until the
+    // request is answered.
+    m_pObject = g_object_ref(object);
     Frame* frame = m_pNode->GetFrame();
     if (frame && frame->GetCanvas())
       m_pToken = frame->GetCanvas()->GetUICodeToken();
@@ -62,6 +66,8 @@ public:
   {
     if (m_pToken)
       m_pToken->Leave();
+    if (m_pObject)
+      g_object_unref(m_pObject);
   }
   Entry(const Entry&) = delete;
   Entry& operator=(const Entry&) = delete;
@@ -72,6 +78,7 @@ public:
 
 private:
   AccessibleNode* m_pNode;
+  gpointer m_pObject = nullptr;
   boost::shared_ptr<CanvasUICodeToken> m_pToken;
 };
 
@@ -506,6 +513,85 @@ void EditableTextInit(gpointer iface, gpointer)
   static_cast<AtkEditableTextIface*>(iface)->set_text_contents = &SetTextContents;
 }
 
+// --- AtkSelection ----------------------------------------------------------------------------------------
+
+AccessibleNode* ExposedChild(AccessibleNode* node, gint index)
+{
+  if (index < 0)
+    return nullptr;
+  const std::vector<AccessibleNode*> children = node->GetExposedChildren();
+  return static_cast<size_t>(index) < children.size() ? children[static_cast<size_t>(index)] : nullptr;
+}
+
+AccessibleNode* SelectedChild(AccessibleNode* node, gint index)
+{
+  if (index < 0)
+    return nullptr;
+  const std::vector<AccessibleNode*> selected = node->GetSelectedChildren();
+  return static_cast<size_t>(index) < selected.size() ? selected[static_cast<size_t>(index)] : nullptr;
+}
+
+gboolean AddSelection(AtkSelection* selection, gint index)
+{
+  Entry node(selection);
+  AccessibleNode* child = node ? ExposedChild(node.Get(), index) : nullptr;
+  return child && node->CanAct() && node->SetChildSelected(child, true);
+}
+
+gboolean RemoveSelection(AtkSelection* selection, gint index)
+{
+  Entry node(selection);
+  AccessibleNode* child = node ? SelectedChild(node.Get(), index) : nullptr;
+  return child && node->CanAct() && node->SetChildSelected(child, false);
+}
+
+gboolean ClearSelection(AtkSelection* selection)
+{
+  Entry node(selection);
+  return node && node->CanAct() && node->SetAllChildrenSelected(false);
+}
+
+gboolean SelectAllSelection(AtkSelection* selection)
+{
+  Entry node(selection);
+  return node && node->CanAct() && node->SetAllChildrenSelected(true);
+}
+
+AtkObject* RefSelection(AtkSelection* selection, gint index)
+{
+  Entry node(selection);
+  AccessibleNode* child = node ? SelectedChild(node.Get(), index) : nullptr;
+  return child ? ATK_OBJECT(g_object_ref(child->GetAtk())) : nullptr;
+}
+
+gint GetSelectionCount(AtkSelection* selection)
+{
+  Entry node(selection);
+  return node ? static_cast<gint>(node->GetSelectedChildren().size()) : 0;
+}
+
+gboolean IsChildSelected(AtkSelection* selection, gint index)
+{
+  Entry node(selection);
+  AccessibleNode* child = node ? ExposedChild(node.Get(), index) : nullptr;
+  if (!child)
+    return FALSE;
+  const std::vector<AccessibleNode*> selected = node->GetSelectedChildren();
+  return std::find(selected.begin(), selected.end(), child) != selected.end();
+}
+
+void SelectionInit(gpointer iface, gpointer)
+{
+  auto* selection = static_cast<AtkSelectionIface*>(iface);
+  selection->add_selection = &AddSelection;
+  selection->remove_selection = &RemoveSelection;
+  selection->clear_selection = &ClearSelection;
+  selection->select_all_selection = &SelectAllSelection;
+  selection->ref_selection = &RefSelection;
+  selection->get_selection_count = &GetSelectionCount;
+  selection->is_child_selected = &IsChildSelected;
+}
+
 std::map<unsigned, GType>& Types()
 {
   static std::map<unsigned, GType> types;
@@ -540,6 +626,11 @@ GType TypeFor(unsigned interfaces)
     g_type_add_interface_static(type, ATK_TYPE_TEXT, &text);
     const GInterfaceInfo editable = {&EditableTextInit, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_EDITABLE_TEXT, &editable);
+  }
+  if (interfaces & AccessibleNode::kSelection)
+  {
+    const GInterfaceInfo selection = {&SelectionInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_SELECTION, &selection);
   }
   types[interfaces] = type;
   return type;

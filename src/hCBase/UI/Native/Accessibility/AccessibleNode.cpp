@@ -47,7 +47,7 @@ AccessibleNode::~AccessibleNode() = default;
 void AccessibleNode::SetAtk(AtkObject* atk)
 {
   m_pAtk = atk;
-  if (m_pWindow && !m_pVisibilityWatch)
+  if (m_pWindow && m_bWatchesVisibility && !m_pVisibilityWatch)
   {
     m_pVisibilityWatch.reset(new AccessibleVisibilityWatch(this));
     m_pWindow->m_visibilityChanged.Connect(m_pVisibilityWatch.get(), &AccessibleVisibilityWatch::OnVisibilityChanged);
@@ -74,7 +74,16 @@ AccessibleNode* AccessibleNode::FindNodeForUIWindow(Window* window)
 
 Rect AccessibleNode::GetScreenRect()
 {
-  return m_pWindow ? AccessibilityServerRoot::GetWindowScreenRect(m_pWindow) : Rect(0, -1, 0, -1);
+  return m_pWindow ? ScreenRectOf(m_pWindow, false) : Rect(0, -1, 0, -1);
+}
+
+Rect AccessibleNode::ScreenRectOf(Window* window, bool own) const
+{
+  if (!m_pRoot)
+    return own ? AccessibilityServerRoot::GetWindowOwnScreenRect(window) : AccessibilityServerRoot::GetWindowScreenRect(window);
+  const Point origin = m_pRoot->GetScreenOrigin();
+  return own ? AccessibilityServerRoot::GetWindowOwnScreenRect(window, origin)
+             : AccessibilityServerRoot::GetWindowScreenRect(window, origin);
 }
 
 void AccessibleNode::Detach()
@@ -116,6 +125,13 @@ std::vector<AccessibleNode*> AccessibleNode::Expose(const std::vector<Accessible
     }
   }
   return exposed;
+}
+
+void AccessibleNode::ReleaseChild(AccessibleNode* child)
+{
+  AtkObject* atk = child->GetAtk();
+  child->Detach();
+  g_object_unref(atk);
 }
 
 AccessibleNode* AccessibleNode::GetExposedParent()
@@ -182,7 +198,7 @@ void AccessibleNode::AddStates(AtkStateSet* states)
 Rect AccessibleNode::GetExtents()
 {
   // One rectangle, the window's own: a button's hit rectangle answers hit tests, not the extents.
-  return m_pWindow ? AccessibilityServerRoot::GetWindowOwnScreenRect(m_pWindow) : Rect(0, -1, 0, -1);
+  return m_pWindow ? ScreenRectOf(m_pWindow, true) : Rect(0, -1, 0, -1);
 }
 
 void AccessibleNode::PerformAction(const char*) {}
@@ -199,6 +215,16 @@ bool AccessibleNode::SetTextValue(const std::string& text)
   String value = text.empty() || text.size() > 1000000 ? String() : String(text.c_str());
   AccessibilityServerRoot::SetValueFromText(m_pWindow, value);
   return true;
+}
+
+bool AccessibleNode::SetChildSelected(AccessibleNode*, bool)
+{
+  return false;
+}
+
+bool AccessibleNode::SetAllChildrenSelected(bool)
+{
+  return false;
 }
 
 void AccessibleNode::SetFocused()

@@ -63,6 +63,9 @@ public:
   // The children assistive technology sees: each ignored child replaced by its own exposed children.
   std::vector<AccessibleNode*> GetExposedChildren();
   static std::vector<AccessibleNode*> Expose(const std::vector<AccessibleNode*>& children);
+  // A container lets a child go: detached, so that a reference assistive technology still holds
+  // reaches nothing, and its ATK object released.
+  static void ReleaseChild(AccessibleNode* child);
   // The nearest exposed ancestor, or null when that is the frame's view.
   AccessibleNode* GetExposedParent();
   // pixel: top-down screen coordinates.
@@ -83,12 +86,18 @@ public:
   // enabled control.
   virtual std::vector<const char*> GetActionNames() { return {}; }
   virtual void PerformAction(const char* name);
-  bool CanAct();
+  virtual bool CanAct();
 
   // Text and value, for the nodes that answer them.
   virtual std::string GetTextValue() { return std::string(); }
   virtual bool SetTextValue(const std::string& text);
-  void SetFocused();
+  virtual void SetFocused();
+
+  // Selection among the exposed children, for the nodes that answer it (lists and menus). The setters
+  // answer whether the request was taken.
+  virtual std::vector<AccessibleNode*> GetSelectedChildren() { return {}; }
+  virtual bool SetChildSelected(AccessibleNode* child, bool selected);
+  virtual bool SetAllChildrenSelected(bool selected);
 
   virtual void AppendDotData(std::string& out);
   std::string GetDescriptionText();
@@ -98,12 +107,19 @@ public:
   static std::string EscapeDot(const std::string& text);
 
 protected:
+  // A window's rectangle on the screen (own: without a button's hit rectangle), from the frame position
+  // the root keeps.
+  Rect ScreenRectOf(Window* window, bool own) const;
+
   Window* m_pWindow;
   AccessibleNode* m_pParent;
   AccessibilityServerRootCocoa* m_pRoot;
   AtkObject* m_pAtk = nullptr;
   std::unique_ptr<AccessibilityServerCocoaValueChangedNotifier> m_pValueChangedNotifier;
   std::unique_ptr<AccessibleVisibilityWatch> m_pVisibilityWatch;
+  // Off for the rows of lists and menus: they stand for a part of their window, whose showing and
+  // hiding their container announces.
+  bool m_bWatchesVisibility = true;
 
   friend class AccessibilityServerCocoaValueChangedNotifier;
 };

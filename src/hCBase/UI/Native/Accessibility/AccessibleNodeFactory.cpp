@@ -2,9 +2,13 @@
 
 #include "UI/Controls/Button.h"
 #include "UI/Controls/CheckBox.h"
+#include "UI/Controls/ComboBox.h"
+#include "UI/Controls/ComboBoxPopup.h"
 #include "UI/Controls/Edit.h"
 #include "UI/Controls/FileExplorerView.h"
 #include "UI/Controls/Knob.h"
+#include "UI/Controls/ListBox.h"
+#include "UI/Controls/ListBoxItem.h"
 #include "UI/Controls/RadioButton.h"
 #include "UI/Controls/SimpleSliderGroup.h"
 #include "UI/Controls/Slider.h"
@@ -14,10 +18,14 @@
 #include "UI/Native/Accessibility/AccessibleAtkObject.h"
 #include "UI/Native/Accessibility/AccessibleButton.h"
 #include "UI/Native/Accessibility/AccessibleCheckBox.h"
+#include "UI/Native/Accessibility/AccessibleComboBox.h"
+#include "UI/Native/Accessibility/AccessibleComboBoxPopup.h"
 #include "UI/Native/Accessibility/AccessibleEdit.h"
 #include "UI/Native/Accessibility/AccessibleFileExplorer.h"
 #include "UI/Native/Accessibility/AccessibleGroup.h"
 #include "UI/Native/Accessibility/AccessibleKnob.h"
+#include "UI/Native/Accessibility/AccessibleListBox.h"
+#include "UI/Native/Accessibility/AccessibleListBoxItem.h"
 #include "UI/Native/Accessibility/AccessibleRadioButton.h"
 #include "UI/Native/Accessibility/AccessibleSliderGroup.h"
 #include "UI/Native/Accessibility/AccessibleStaticText.h"
@@ -58,8 +66,16 @@ AccessibleNode* BuiltIn(Window* window, AccessibleNode* parent, AccessibilitySer
     return new AccessibleSliderGroup(window, parent, root);
   if (dynamic_cast<Slider*>(window))
     return new AccessibleSlider(window, parent, root);
+  if (dynamic_cast<ListBox*>(window))
+    return new AccessibleListBox(window, parent, root);
+  if (dynamic_cast<ListBoxItem*>(window))
+    return new AccessibleListBoxItem(window, parent, root);
   if (dynamic_cast<FileExplorerView*>(window))
     return new AccessibleFileExplorer(window, parent, root);
+  if (dynamic_cast<ComboBox*>(window))
+    return new AccessibleComboBox(window, parent, root);
+  if (dynamic_cast<ComboBoxPopup*>(window))
+    return new AccessibleComboBoxPopup(window, parent, root);
   if (dynamic_cast<Text*>(window))
     return new AccessibleStaticText(window, parent, root);
   if (dynamic_cast<WindowStack*>(window))

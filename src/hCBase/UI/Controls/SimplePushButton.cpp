@@ -49,13 +49,13 @@ bool ChangedOnlyInside(const DIBits& before, const DIBits& after, const Rect& bo
 // wherever and however clipped the button is painted, and the image holds exactly its pixels.
 struct SimplePushButton::Caption
 {
-  bool Fits(const Face& f, const String& t, Font* fnt, const Size& s, const checked_value<uint32>& o, uint32_t c,
-            uint8_t a) const
+  bool Fits(const Face& newFace, const String& newText, Font* newFont, const Size& newSize,
+            const checked_value<uint32>& newOutline, uint32_t newTextColor, uint8_t newAlpha) const
   {
-    return f.pressed == face.pressed && f.color == face.color && f.alpha == face.alpha && fnt == font &&
-           s == size && o == outline && c == textColor && a == alpha && t == text &&
-           !FontDescription::FullLess(description, fnt->GetDescription()) &&
-           !FontDescription::FullLess(fnt->GetDescription(), description);
+    return newFace.pressed == face.pressed && newFace.color == face.color && newFace.alpha == face.alpha &&
+           newFont == font && newSize == size && newOutline == outline && newTextColor == textColor &&
+           newAlpha == alpha && newText == text && !FontDescription::FullLess(description, newFont->GetDescription()) &&
+           !FontDescription::FullLess(newFont->GetDescription(), description);
   }
 
   String text;
@@ -161,8 +161,9 @@ std::unique_ptr<SimplePushButton::Caption> SimplePushButton::MakeCaption(const F
   const int textWidth = font->GetStringWidth(text);
   caption->at = Point((width - 2 - textWidth) / 2, (height - 2 - font->GetHeight()) / 2);
   const Rect box(caption->at.x, caption->at.x + textWidth - 1, caption->at.y, caption->at.y + font->GetHeight() - 1);
-  if (RedrawDebug::IsOverlayActive() || box.IsEmpty() || box.left < 0 || box.top < 0 || box.right >= width ||
-      box.bottom >= height)
+  // A translucent face (a fade, say) lets the parent through: no image to try.
+  if (RedrawDebug::IsOverlayActive() || face.alpha < 255 || box.IsEmpty() || box.left < 0 || box.top < 0 ||
+      box.right >= width || box.bottom >= height)
     return caption;
 
   MemoryDrawContext context(String("Caption Face"));

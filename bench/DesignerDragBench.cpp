@@ -2,7 +2,8 @@
 // window contents (446 x 535, memory draw context): one step is the motion event and the paint of what
 // it invalidated. Each step checks that it invalidated no more than the union of the button's old and
 // new rectangles grown by the overlay's margin; the full repaint of the same scene, and
-// BM_CairoPangoRepaint (MainWindowPaintBench) as the peer, give the scale.
+// BM_CairoPangoRepaint (MainWindowPaintBench) as the peer, give the scale. A step should take at most a
+// tenth of the full repaint: BM_DesignerDragStepShare times both in one run.
 #include "ReporterScene.h"
 
 #include "FrameworkTestSupport.h"
@@ -14,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -67,8 +70,18 @@ public:
     return design->IsActive() && design->m_selection.size() == 1 && design->m_selection[0] == m_pSend;
   }
 
+  // The fake platform and host window record every call made of them; emptied at each step so that
+  // their logs do not grow through the run (the real ones keep none).
+  void ForgetCalls()
+  {
+    m_pScene->m_platform->m_calls.clear();
+    m_pScene->m_pHost->m_calls.clear();
+    m_pScene->m_pHost->m_invalidated.clear();
+  }
+
   void Paint(const UI::Rect& r)
   {
+    ForgetCalls();
     Frame()->Invalidate(r, false);
     Frame()->Paint(true);
   }
@@ -79,6 +92,7 @@ public:
   {
     const int phase = index % 200;
     const int dx = phase < 100 ? phase - 50 : 150 - phase;
+    ForgetCalls();
     const UI::Rect before = m_pSend->GetCanvasRect();
     Frame()->OnMouseEvent(UI::kMouseMove, UI::Point(m_start.x + dx, m_start.y), 0, 0);
     const UI::Rect after = m_pSend->GetCanvasRect();
@@ -137,5 +151,43 @@ void BM_DesignerFullRepaint(benchmark::State& state)
     state.SkipWithError("the designer did not pick the button");
 }
 BENCHMARK(BM_DesignerFullRepaint)->Unit(benchmark::kMicrosecond);
+
+// The step's share of a full repaint, both timed in the same run and interleaved (one sweep of 100 steps,
+// then one full repaint, per iteration) so that the machine's load weighs on them alike.
+void BM_DesignerDragStepShare(benchmark::State& state)
+{
+  typedef std::chrono::steady_clock Clock;
+  DesignerScene scene;
+  if (!scene.IsDragging())
+  {
+    state.SkipWithError("the designer did not pick the button");
+    return;
+  }
+  const int kSweep = 100;
+  Clock::duration steps(0);
+  Clock::duration repaints(0);
+  int index = 0;
+  long long dirty = 0;
+  bool bounded = true;
+  for (auto _ : state)
+  {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kSweep; ++i)
+      bounded = scene.Step(index++, dirty) && bounded;
+    const Clock::time_point swept = Clock::now();
+    scene.Paint(UI::Rect(0, kWidth - 1, 0, kHeight - 1));
+    repaints += Clock::now() - swept;
+    steps += swept - start;
+  }
+  if (!bounded)
+    state.SkipWithError("a step invalidated more than the moved rectangles");
+  const double sweeps = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  const double stepUs = std::chrono::duration<double, std::micro>(steps).count() / (sweeps * kSweep);
+  const double repaintUs = std::chrono::duration<double, std::micro>(repaints).count() / sweeps;
+  state.counters["step_us"] = benchmark::Counter(stepUs);
+  state.counters["full_us"] = benchmark::Counter(repaintUs);
+  state.counters["step_pct"] = benchmark::Counter(repaintUs > 0.0 ? 100.0 * stepUs / repaintUs : 0.0);
+}
+BENCHMARK(BM_DesignerDragStepShare)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -93,6 +93,8 @@ bool FakePlatform::RunInlineEditor(UI::Frame*, const UI::Point& centre, String& 
   m_lastInlineEditorWidth = width;
   m_lastInlineEditorRefused = refused;
   m_nLastInlineEditorAlignment = alignment;
+  if (m_whileInlineEditorRuns)
+    m_whileInlineEditorRuns();
   if (!m_bInlineEditorAccepts)
     return false;
   text = m_sInlineEditorText;

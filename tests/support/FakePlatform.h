@@ -82,6 +82,8 @@ public:
   // Answers of the inline editor: accept, with this text.
   bool m_bInlineEditorAccepts = false;
   String m_sInlineEditorText;
+  // Runs while the inline editor is up, as the timers and idle ticks of its loop would.
+  std::function<void()> m_whileInlineEditorRuns;
   // What the last inline editor was given.
   UI::Point m_lastInlineEditorCentre;
   String m_sLastInlineEditorText;

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -427,8 +428,16 @@ void LayoutFile::ReadChild(Frame* frame, Window* parent, const hCTiXmlElement* e
     window = parent ? parent->FindChild(name) : (frame ? frame->FindWindow(name) : nullptr);
     if (!window)
     {
-      if (factory)
-        window = factory->Create(type, frame, parent, &name);
+      try
+      {
+        if (factory)
+          window = factory->Create(type, frame, parent, &name);
+      }
+      catch (const std::exception&)
+      {
+        // A broken creator costs its child, like an unknown type, not the rest of the layout.
+        window = nullptr;
+      }
       if (!window)
       {
         Drop(String("Could not create child %1 of type %2").Arg(name).Arg(type));

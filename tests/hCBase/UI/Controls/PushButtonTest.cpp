@@ -1,5 +1,6 @@
 #include "ControlTest.h"
 
+#include "UI/Controls/Borders.h"
 #include "UI/Controls/MultiText.h"
 #include "UI/Controls/PushButton.h"
 #include "UI/Controls/SimplePushButton.h"
@@ -311,6 +312,92 @@ TEST_F(SimplePushButtonTest, FillColoursAndCaption)
   EXPECT_GT(red, 10);
   EXPECT_EQ(UI::NewSimplePushButton(m_pFrame.get(), nullptr, String("Made"), String("c"), String(""))->GetCaptionText(),
             String("c"));
+}
+
+// A button keeps its caption as an image between paints: every paint, whole or partial, gives exactly
+// the pixels of the face, border and text drawn straight, for each face and text colour, and follows
+// changes of caption, colour, state and size.
+TEST_F(SimplePushButtonTest, KeptCaptionPaintsTheStraightPixels)
+{
+  UI::SimplePushButton* send =
+    new UI::SimplePushButton(m_pFrame.get(), nullptr, String("Send"), String("Send"), String(""));
+  send->SetOnFillColor(0xFFE6E6E6u);
+  send->SetOffFillColor(0xFFB3B3B3u);
+  send->SetOutlineColor(0xFF999999u);
+
+  struct Case
+  {
+    const char* caption;
+    int width;
+    bool pressed;
+    uint32_t textColor;
+    uint32_t face;
+  };
+  const Case cases[] = {
+    {"Send", 100, false, 0xFF000000u, 0xFFB3B3B3u},
+    {"Send", 100, true, 0xFF000000u, 0xFFE6E6E6u},
+    {"Send", 100, false, 0xFFFF0000u, 0xFFB3B3B3u},
+    {"Don't Send", 90, false, 0xFFFFFFFFu, 0xFFB3B3B3u},
+  };
+  const uint32_t background = 0xFF204060u;
+  const UI::Rect part(40, 95, 45, 52);
+  boost::shared_ptr<UI::DIBits> previous;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + (c.pressed ? " pressed" : " up"));
+    send->SetRect(60, 40, c.width, 20);
+    send->SetProperty(String("Caption Text"), String(c.caption));
+    send->SetTextColor(c.textColor);
+    send->SetDown(c.pressed);
+    Paint(0xFF000000u);
+    m_pFrame->SetBackgroundColor(checked_value<unsigned int>(background));
+    m_pFrame->Invalidate(part, false);
+    m_pFrame->Paint(true);
+    auto partly = m_pDrawContext->CopyToDIBits();
+    auto painted = Paint(background);
+    boost::shared_ptr<UI::DIBits> image = send->GetCaptionImage();
+    ASSERT_TRUE(image);
+    EXPECT_NE(image, previous);
+    previous = image;
+
+    // The straight drawing: face, border and text over the background.
+    UI::MemoryDrawContext expected(String("Expected"));
+    expected.SetSize(UI::Size(kClientWidth, kClientHeight));
+    expected.DrawRect(UI::Rect(0, kClientWidth - 1, 0, kClientHeight - 1), 1, background, 255);
+    expected.SetOrigin(UI::Point(60, 40));
+    expected.DrawRoundRect(UI::Rect(1, c.width - 4, 1, 20 - 4), 2, 1, c.face, 255);
+    UI::Borders border(send, c.pressed ? 4 : 5, checked_value<uint32>(0xFF999999u),
+                       checked_value<UI::Rect>(c.pressed ? UI::Rect(0, c.width - 3, 0, 20 - 3)
+                                                         : UI::Rect(0, c.width - 1, 0, 20 - 1)));
+    border.Draw(expected);
+    const int textWidth = Font0().GetStringWidth(String(c.caption));
+    const UI::Point at((c.width - 2 - textWidth) / 2, (20 - 2 - Font0().GetHeight()) / 2);
+    expected.DrawText(Font0(), at, String(c.caption), c.textColor, 255);
+    auto reference = expected.CopyToDIBits();
+    int differing = 0;
+    int partlyDiffering = 0;
+    int inked = 0;
+    for (int y = 0; y < kClientHeight; ++y)
+      for (int x = 0; x < kClientWidth; ++x) {
+        differing += PixelAt(*painted, x, y) != PixelAt(*reference, x, y);
+        const bool inPart = x >= part.left && x <= part.right && y >= part.top && y <= part.bottom;
+        partlyDiffering += inPart && PixelAt(*partly, x, y) != PixelAt(*reference, x, y);
+        inked += y >= 40 + at.y && y < 40 + at.y + Font0().GetHeight() && x >= 60 + at.x &&
+                 x < 60 + at.x + textWidth && PixelAt(*painted, x, y) != c.face;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(partlyDiffering, 0);
+    EXPECT_GT(inked, 20);
+  }
+  // Painting again reuses the image.
+  Paint(0xFF000000u);
+  EXPECT_EQ(send->GetCaptionImage(), previous);
+
+  // A translucent face lets the parent show under the text: no image, the text is drawn each time.
+  UI::SimplePushButton* plain =
+    new UI::SimplePushButton(m_pFrame.get(), nullptr, String("Plain"), String("Go"), String(""));
+  plain->SetRect(10, 70, 40, 20);
+  Paint(0xFF000000u);
+  EXPECT_FALSE(plain->GetCaptionImage());
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "DesignerFixture.h"
 
 #include "TestEnvironment.h"
+#include "UI/Designer/DesignerMessages.h"
 #include "UI/WindowFactory.h"
 
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -19,6 +21,26 @@ class Marker : public UI::Window
 {
 public:
   Marker(UI::Frame* frame, UI::Window* parent, const String& name)
+    : UI::Window(frame, parent, name)
+  {
+  }
+};
+
+// A window whose constructor fails once the window has joined its parent.
+class HalfBuilt : public UI::Window
+{
+public:
+  HalfBuilt(UI::Frame* frame, UI::Window* parent, const String& name)
+    : UI::Window(frame, parent, name)
+  {
+    throw std::runtime_error("half built");
+  }
+};
+
+class Leftover : public UI::Window
+{
+public:
+  Leftover(UI::Frame* frame, UI::Window* parent, const String& name)
     : UI::Window(frame, parent, name)
   {
   }
@@ -142,4 +164,67 @@ TEST_F(DesignSaveTest, FailedWritesKeepTheOldFile)
   Key('S', UI::kInputShift);
   EXPECT_EQ(Readout(), "SaveLayout failed");
   EXPECT_EQ(ReadFile(blocked + "/UI"), "not a folder");
+}
+
+// Creators that throw: before making anything, after making a window under the parent (which keeps
+// it), and from the window's own constructor. The U command reports each like an unknown type; a reload
+// skips such children and reads the rest of the file. Run under ASan.
+TEST_F(DesignSaveTest, ThrowingCreatorsAreReportedAndTheRestGoesOn)
+{
+  WindowFactory* factory = Frame()->GetCanvas()->GetWindowFactory();
+  factory->Register(
+    "ThrowsFirst", [](UI::Frame*, UI::Window*, void*) -> UI::Window* { throw std::runtime_error("broken"); },
+    typeid(int));
+  factory->Register<Leftover>("ThrowsAfter", [](UI::Frame* frame, UI::Window* parent, void* data) -> UI::Window* {
+    new Leftover(frame, parent, *static_cast<String*>(data) + "Made");
+    throw std::runtime_error("late");
+  });
+  factory->Register<HalfBuilt>("ThrowsInside", [](UI::Frame* frame, UI::Window* parent, void* data) -> UI::Window* {
+    return new HalfBuilt(frame, parent, *static_cast<String*>(data));
+  });
+  std::vector<std::string> messages;
+  UI::SetDesignerMessageHandler(
+    [&messages](UI::Frame*, const String&, const String& text) { messages.push_back(text.c_str()); });
+
+  Platform().m_bInlineEditorAccepts = true;
+  const char* const types[] = { "ThrowsFirst", "ThrowsAfter", "ThrowsInside" };
+  for (const char* type : types)
+  {
+    SCOPED_TRACE(type);
+    Platform().m_sInlineEditorText = type;
+    Design().m_selection = { m_pPanel };
+    Key('U');
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), std::string("Could not create a child window of type ") + type);
+    EXPECT_EQ(Design().m_selection, std::vector<UI::Window*>{ m_pPanel });
+  }
+  UI::SetDesignerMessageHandler(nullptr);
+  EXPECT_EQ(messages.size(), 3u);
+  // Only the window made before the throw stays, under its parent.
+  EXPECT_EQ(m_pPanel->GetChildCount(), 4u);
+  EXPECT_NE(m_pPanel->FindChild("ThrowsAfterMade"), nullptr);
+  EXPECT_EQ(m_pPanel->FindChild("ThrowsInside"), nullptr);
+
+  // A saved layout naming broken types before an ordinary child.
+  Design().m_selection.clear();
+  Key('S', UI::kInputShift);
+  std::string text = ReadFile(LayoutPath());
+  const size_t firstChild = text.find("<Child");
+  ASSERT_NE(firstChild, std::string::npos);
+  text.insert(firstChild, "<NewChild Name=\"One\" Type=\"ThrowsFirst\" X=\"1\" Y=\"1\" Width=\"5\" Height=\"5\"/>"
+                          "<NewChild Name=\"Two\" Type=\"ThrowsAfter\"/>"
+                          "<NewChild Name=\"Three\" Type=\"ThrowsInside\"/>");
+  std::ofstream(LayoutPath(), std::ios::trunc) << text;
+  m_pB->SetRect(99, 98, 30, 10);
+  Key('L', UI::kInputCommand);
+  EXPECT_EQ(Readout(), "Loaded layout from Panel.layout");
+  EXPECT_EQ(m_pB->GetRect().left, 50);
+  EXPECT_EQ(m_pPanel->GetChildCount(), 5u);
+  EXPECT_NE(m_pPanel->FindChild("TwoMade"), nullptr);
+  EXPECT_EQ(m_pPanel->FindChild("One"), nullptr);
+  EXPECT_EQ(m_pPanel->FindChild("Three"), nullptr);
+  // The designer goes on working over the tree.
+  Design().m_selection = { m_pB };
+  Key(UI::Keyboard::kKeyRight);
+  EXPECT_EQ(m_pB->GetRect().left, 51);
 }

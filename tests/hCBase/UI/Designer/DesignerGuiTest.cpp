@@ -9,6 +9,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace hc::test::gui;
@@ -40,6 +42,28 @@ std::string ChildAttribute(xmlNode* node, const char* name, const char* attribut
   return "";
 }
 
+// The item of that label in a menu that shows on the screen, or null.
+GtkWidget* ShownMenuItem(const char* label)
+{
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* window = windows; window && !found; window = window->next)
+  {
+    GtkWidget* menu = GTK_IS_BIN(window->data) ? gtk_bin_get_child(GTK_BIN(window->data)) : nullptr;
+    if (!menu || !GTK_IS_MENU(menu) || !IsShownOnServer(menu))
+      continue;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* item = items; item && !found; item = item->next)
+    {
+      if (GTK_IS_MENU_ITEM(item->data) && g_strcmp0(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)), label) == 0)
+        found = GTK_WIDGET(item->data);
+    }
+    g_list_free(items);
+  }
+  g_list_free(windows);
+  return found;
+}
+
 class DesignerGuiTest : public NativeFrameFixture
 {
 protected:
@@ -61,6 +85,50 @@ protected:
     preferences.Remove("RuntimeDesignLayoutFolder");
     preferences.Synchronize();
   }
+  // A host with a root panel holding Alpha, and the designer turned on by the real Caps Lock.
+  UI::Native::HostWindow* MakeDesignedHost(UI::Window*& alpha)
+  {
+    UI::Native::HostWindow* host = MakeHost("Designer Host", UI::Rect(40, 439, 40, 339));
+    if (!host)
+      return nullptr;
+    UI::Frame* frame = host->GetFrame();
+    UI::Window* panel = new UI::Window(frame, nullptr, "Panel");
+    panel->SetRect(0, 0, 400, 300);
+    panel->m_layoutName = "DesignerPanel";
+    frame->SetRootWindow(panel);
+    alpha = new UI::Window(frame, panel, "Alpha");
+    alpha->SetRect(100, 100, 60, 40);
+    UI::Design* design = frame->GetDesign();
+    if (!SetCapsLock(true) || !PumpUntil([frame, design]() {
+          frame->OnIdle();
+          return design->IsActive();
+        }))
+      return nullptr;
+    return host;
+  }
+
+  // Presses the right button over Alpha (at a view point far enough from the last press that it makes
+  // no double click) and, from inside the menu's loop, runs `meanwhile` once the menu shows, then
+  // chooses Panel > Alpha with the mouse; true once the menu has closed again.
+  bool ChooseAlphaFromTheWindowMenu(UI::Native::HostWindow* host, const UI::Point& at,
+                                    const std::function<void()>& meanwhile)
+  {
+    bool closed = false;
+    WhenReady opener([]() { return ShownMenuItem("Panel") != nullptr; },
+                     [&meanwhile]() {
+                       meanwhile();
+                       ClickWidget(ShownMenuItem("Panel"));
+                     });
+    WhenReady chooser([&opener]() { return opener.Done() && ShownMenuItem("Alpha") != nullptr; },
+                      []() { ClickWidget(ShownMenuItem("Alpha")); });
+    WhenReady after([&chooser]() { return chooser.Done() && ShownMenuItem("Panel") == nullptr; },
+                    [&closed]() { closed = true; });
+    int rootX = 0, rootY = 0;
+    ViewPoint(host, at.x, at.y, rootX, rootY);
+    ClickAt(rootX, rootY, 3);
+    return PumpUntil([&closed]() { return closed; });
+  }
+
   std::string m_folder;
 };
 
@@ -140,4 +208,41 @@ TEST_F(DesignerGuiTest, CapsLockClickArrowDragAndSave)
     return !design->IsActive();
   }));
   EXPECT_EQ(design->m_pReadoutHostWindow, nullptr);
+}
+
+// The right button's window menu, a real popup: choosing a window selects it; a window that goes while
+// the menu is up is not selected when chosen, and the designer that goes with its frame is not touched.
+TEST_F(DesignerGuiTest, WindowMenuChoosesAWindowAndSurvivesWhatGoesMeanwhile)
+{
+  UI::Window* alpha = nullptr;
+  UI::Native::HostWindow* host = MakeDesignedHost(alpha);
+  ASSERT_NE(host, nullptr);
+  UI::Design* design = host->GetFrame()->GetDesign();
+
+  ASSERT_TRUE(ChooseAlphaFromTheWindowMenu(host, UI::Point(110, 110), []() {}));
+  ASSERT_TRUE(PumpUntil([design, alpha]() { return design->m_selection == std::vector<UI::Window*>{ alpha }; }));
+  EXPECT_NE(std::string(design->m_pReadoutText->GetText().c_str()).find("Alpha"), std::string::npos);
+
+  // Alpha is deleted while the menu is up, then chosen.
+  UI::Window* panel = alpha->GetParent();
+  ASSERT_TRUE(ChooseAlphaFromTheWindowMenu(host, UI::Point(150, 130), [&alpha]() {
+    delete alpha;
+    alpha = nullptr;
+  }));
+  Flush();
+  EXPECT_TRUE(design->m_selection.empty());
+  EXPECT_EQ(panel->GetChildCount(), 0u);
+
+  // The frame goes while the menu is up: the menu closes on Escape and nothing is chosen.
+  WhenReady closer([]() { return ShownMenuItem("Panel") != nullptr; },
+                   [this, host]() {
+                     m_hosts.erase(std::find(m_hosts.begin(), m_hosts.end(), host));
+                     delete host;
+                     PressKey(XK_Escape);
+                   });
+  int rootX = 0, rootY = 0;
+  ViewPoint(host, 110, 130, rootX, rootY);
+  ClickAt(rootX, rootY, 3);
+  ASSERT_TRUE(PumpUntil([&closer]() { return closer.Done() && ShownMenuItem("Panel") == nullptr; }));
+  Flush();
 }

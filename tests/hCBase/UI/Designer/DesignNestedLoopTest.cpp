@@ -1,0 +1,141 @@
+// The designer's questions (the inline editor, message boxes) run nested loops whose ticks may delete
+// windows, turn the designer off or take the whole frame away; the fake editor's hook and the message
+// handler stand in for those ticks. Run under ASan.
+#include "DesignerFixture.h"
+
+#include "UI/Controls/PushButton.h"
+#include "UI/Designer/DesignerMessages.h"
+#include "UI/WindowFactory.h"
+
+#include <string>
+#include <vector>
+
+using namespace hc::test;
+
+namespace {
+
+class NestedLoopTest : public DesignerFixture
+{
+protected:
+  void SetUp() override
+  {
+    DesignerFixture::SetUp();
+    Frame()->GetCanvas()->GetWindowFactory()->Register<UI::Window>(
+      "Plain", [](UI::Frame* frame, UI::Window* parent, void* data) -> UI::Window* {
+        return new UI::Window(frame, parent, *static_cast<String*>(data));
+      });
+    UI::SetDesignerMessageHandler([this](UI::Frame*, const String&, const String& text) {
+      m_messages.push_back(text.c_str());
+      if (m_whileMessageShows)
+        m_whileMessageShows();
+    });
+    Platform().m_bInlineEditorAccepts = true;
+    Platform().m_sInlineEditorText = "Plain";
+  }
+  void TearDown() override
+  {
+    UI::SetDesignerMessageHandler(nullptr);
+    Platform().m_whileInlineEditorRuns = nullptr;
+    DesignerFixture::TearDown();
+  }
+
+  size_t Questions() const { return Platform().CallCount("RunInlineEditor"); }
+  void TakeTheFrameAway()
+  {
+    m_pHost = nullptr;
+    m_pScene->m_pHost.reset();
+  }
+
+  std::vector<std::string> m_messages;
+  std::function<void()> m_whileMessageShows;
+};
+
+} // namespace
+
+TEST_F(NestedLoopTest, QuestionsStopWhenTheirWindowOrTheDesignerGoes)
+{
+  // The parent goes while the new child's type is asked: no second question, nothing made or reported.
+  UI::Window* parent = MakeWindow(m_pOther, "Host", 0, 0, 50, 50);
+  Design().m_selection = { parent };
+  Platform().m_whileInlineEditorRuns = [&parent]() {
+    delete parent;
+    parent = nullptr;
+  };
+  size_t asked = Questions();
+  Key('U');
+  EXPECT_EQ(Questions() - asked, 1u);
+  EXPECT_EQ(m_pOther->GetChildCount(), 0u);
+  EXPECT_TRUE(Design().m_selection.empty());
+
+  // Caps Lock goes off while the name is asked: the designer is off and makes nothing.
+  int question = 0;
+  Platform().m_whileInlineEditorRuns = [this, &question]() {
+    if (++question == 2)
+    {
+      Platform().m_bCapsLockOn = false;
+      Frame()->OnIdle();
+    }
+  };
+  Design().m_selection = { m_pPanel };
+  Key('U');
+  EXPECT_EQ(question, 2);
+  EXPECT_FALSE(Design().IsActive());
+  EXPECT_EQ(m_pPanel->GetChildCount(), 3u);
+  Platform().m_bCapsLockOn = true;
+  Frame()->OnIdle();
+  ASSERT_TRUE(Design().IsActive());
+
+  // The holder of the property being edited goes: the property mode ends, nothing is set.
+  UI::PushButton* button = new UI::PushButton(Frame(), m_pPanel, "Go", String("Old"));
+  Design().m_selection = { button };
+  Key('O');
+  ASSERT_TRUE(Design().m_currentProperty.m_bOn);
+  Platform().m_whileInlineEditorRuns = [&button]() {
+    delete button;
+    button = nullptr;
+  };
+  Key('I');
+  EXPECT_FALSE(Design().m_currentProperty.m_bOn);
+  EXPECT_TRUE(Design().m_selection.empty());
+
+  // Caps Lock goes off while the find text is asked: nothing is selected.
+  Platform().m_whileInlineEditorRuns = [this]() {
+    Platform().m_bCapsLockOn = false;
+    Frame()->OnIdle();
+  };
+  Platform().m_sInlineEditorText = "gn";
+  Key('F');
+  EXPECT_FALSE(Design().IsActive());
+  EXPECT_TRUE(Design().m_selection.empty());
+  EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(NestedLoopTest, QuestionsStopWhenTheFrameGoes)
+{
+  // The frame (and its designer) goes while the editor is up.
+  bool gone = false;
+  Platform().m_whileInlineEditorRuns = [this, &gone]() {
+    if (!gone)
+      TakeTheFrameAway();
+    gone = true;
+  };
+  UI::Frame* frame = Frame();
+  Design().m_selection = { m_pPanel };
+  frame->OnKeyEvent(UI::kKeyEventPress, 'U', 0, 0, false);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(Questions(), 1u);
+  EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(NestedLoopTest, MessageBoxesStopWhenTheFrameGoes)
+{
+  // The duplicate-name error box: the frame goes while it shows.
+  m_whileMessageShows = [this]() { TakeTheFrameAway(); };
+  Platform().m_sInlineEditorText = "Alpha";
+  UI::Frame* frame = Frame();
+  Design().m_selection = { m_pPanel };
+  frame->OnKeyEvent(UI::kKeyEventPress, 'U', 0, 0, false);
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_EQ(m_messages[0], "Child window Alpha already exists, cannot create it.");
+  EXPECT_EQ(m_pScene->m_pHost, nullptr);
+}

@@ -62,8 +62,12 @@ bool Frame::IsDialogAnimating() const
 
 bool Frame::OnMouseEvent(MouseEventType type, const Point& point, unsigned int flags, int wheelDelta)
 {
+  // A handler may destroy this frame (a click that closes its window, a menu's loop): then there is no
+  // frame left to place the record.
+  const boost::weak_ptr<void> alive = GetTrackingToken();
   const bool handled = HandleMouseEvent(type, point, flags, wheelDelta);
-  TestAutomation::RecordMouseEvent(type, point, flags, handled, this);
+  if (!alive.expired())
+    TestAutomation::RecordMouseEvent(type, point, flags, handled, this);
   return handled;
 }
 
@@ -114,6 +118,7 @@ bool Frame::HandleMouseEvent(MouseEventType type, const Point& point, unsigned i
   Window* const outerCursorWindow = m_pDispatchCursorWindow;
   m_pDispatchCursorWindow = nullptr;
   bool handled = false;
+  const boost::weak_ptr<void> alive = GetTrackingToken();
   if (Window* capture = m_pCapture)
   {
     m_pDispatchCursorWindow = capture;
@@ -124,6 +129,9 @@ bool Frame::HandleMouseEvent(MouseEventType type, const Point& point, unsigned i
   {
     handled = DispatchMouseEvent(type, p, flags, wheelDelta, &m_pDispatchCursorWindow, false);
   }
+  // The window's handler may have destroyed the frame with its host window.
+  if (alive.expired())
+    return handled;
   Window* cursorWindow = m_pDispatchCursorWindow;
   m_pDispatchCursorWindow = outerCursorWindow;
 

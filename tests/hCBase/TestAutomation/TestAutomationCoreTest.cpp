@@ -485,6 +485,32 @@ TEST_F(BridgeTest, RecordsReachTheServerOnlyWhileTheBridgeRuns)
   EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(start), calls.end()), expected);
 }
 
+// A press whose handler destroys the frame (its host window closed by the click) is not recorded from the
+// gone frame (ASan watches); the frame's next owner records as before.
+TEST_F(RequestTest, APressThatDestroysTheFrameIsNotRecordedFromIt)
+{
+  struct Closer : UI::Window
+  {
+    Closer(UI::Frame* frame, std::unique_ptr<FrameworkScene>& scene)
+      : UI::Window(frame, nullptr, "Closer")
+      , m_scene(scene)
+    {
+    }
+    bool OnLeftDown(const UI::Point&, unsigned int) override
+    {
+      m_scene->m_pHost.reset();
+      return true;
+    }
+    std::unique_ptr<FrameworkScene>& m_scene;
+  };
+  auto* closer = new Closer(m_pScene->GetFrame(), m_pScene);
+  closer->SetRect(0, 0, 50, 50);
+  const size_t start = Calls().size();
+  EXPECT_TRUE(m_pScene->GetFrame()->OnMouseEvent(UI::kMouseLeftDown, UI::Point(10, 10), 1, 0));
+  EXPECT_EQ(m_pScene->m_pHost, nullptr);
+  EXPECT_EQ(Calls().size(), start);
+}
+
 TEST_F(RequestTest, MouseRecordsAreOnTheScreenOneBelowTheClientPoint)
 {
   m_pScene->m_platform->m_frameScreenPosition = UI::Point(100, 200);

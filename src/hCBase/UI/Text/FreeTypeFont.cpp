@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace UI {
 namespace {
@@ -223,6 +224,7 @@ void FreeTypeFont::MapGlyphs(const uint16* text, GlyphList& glyphs)
   glyphs.clear();
   if (text == nullptr)
     return;
+  glyphs.reserve(String::UnicodeLength(text));
   for (const uint16* unit = text; *unit != 0; ++unit)
   {
     MappedGlyph mapped;
@@ -399,8 +401,12 @@ int FreeTypeFont::MeasureGlyphs(const uint16* text, const GlyphList& glyphs)
     if (m_bHasKerning && previousFont == mapped.m_pFont && previousIndex != 0)
       kerning = GetKerningX(face, previousIndex, mapped.m_uGlyphIndex);
     // The own face's glyphs are known after their first load; a fallback face's are loaded each time.
-    KnownGlyph spare;
-    KnownGlyph& glyph = mapped.m_pFont == this ? FindKnownGlyph(mapped.m_uGlyphIndex, spare) : spare;
+    // The spare record is made only when needed: measuring long lists of texts is dominated by it.
+    std::optional<KnownGlyph> spare;
+    auto known = mapped.m_pFont == this ? m_pKnownGlyphs->find(mapped.m_uGlyphIndex) : m_pKnownGlyphs->end();
+    KnownGlyph& glyph = known != m_pKnownGlyphs->end() ? known->second
+                        : mapped.m_pFont == this  ? FindKnownGlyph(mapped.m_uGlyphIndex, spare.emplace())
+                                                  : spare.emplace();
     if (MeasureKnownGlyph(face, mapped.m_uGlyphIndex, glyph) && glyph.m_bHasBox)
     {
       if (!measuredAny)

@@ -117,6 +117,38 @@ void PutTextPixel(uint32& pixel, uint32 rgb, int v, uint8 a)
     pixel = TextBlend::BlendOver(pixel, rgb, a);
 }
 
+// Blends the coverage of the visible part of a line (sample(x, y) gives grey and monochrome values,
+// from the visible rectangle's top-left) over the pixels. The coverage of a pixel depends only on its
+// grey value and whether the monochrome shape covers it: 512 values at most, each worked out on first
+// use.
+template <typename Sample>
+void BlendCoverage(Sample sample, int width, int height, uint32* pixels, int stride, const Rect& visible, uint32 rgb,
+                   uint8 alpha, float blendFactor, float exponent)
+{
+  int coverage[2][256];
+  uint8 opacity[2][256];
+  std::fill(&coverage[0][0], &coverage[0][0] + 512, -1);
+  for (int y = 0; y < height; ++y)
+  {
+    uint32* row = pixels + static_cast<long>(visible.top + y) * stride + visible.left;
+    for (int x = 0; x < width; ++x)
+    {
+      const std::pair<uint8, uint8> gm = sample(x, y);
+      const int g = gm.first;
+      const int m = gm.second;
+      if ((g | m) == 0)
+        continue;
+      int& v = coverage[m != 0][g];
+      if (v < 0)
+      {
+        v = TextBlend::Coverage(g, m, blendFactor, exponent);
+        opacity[m != 0][g] = TextBlend::ScaleAlpha(v & 0xFF, alpha);
+      }
+      PutTextPixel(row[x], rgb, v, opacity[m != 0][g]);
+    }
+  }
+}
+
 } // namespace
 
 Rect FreeTypeFont::DrawString(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
@@ -132,6 +164,29 @@ Rect FreeTypeFont::DrawString(const Point& anchor, const String& text, uint32 rg
   }
 
   TextBitmapCache* cache = m_pCanvas->GetTextBitmapCache();
+  if (cache->IsCoverageCaching(caching) && !m_pDescription->m_bUnderline)
+  {
+    // The coverage does not depend on the colour: one record per text, kept under colour 0.
+    boost::shared_ptr<DIBits> kept = cache->Find(caching, m_uFontKey, *m_pDescription, text, 0u);
+    if (!kept)
+    {
+      GlyphList glyphs;
+      const int width = GetStringWidth(text, glyphs);
+      if (width < 1 || m_nLineHeight < 1)
+        return kEmptyRect;
+      kept = DIBits::Create(Size(width, m_nLineHeight), checked_value<uint32>(0u));
+      if (RenderLine(Point(0, 0), text, rgb, 255, kept->GetRect(), kept->GetSize(), kept->m_nStride, nullptr, 0, 0,
+                     kEmptyRect, glyphs, kept.get())
+            .IsEmpty())
+      {
+        glyphs.clear();
+        return RenderString(anchor, text, rgb, alpha, clip, surface.m_size, surface.m_nStride, surface.m_pPixels,
+                            hAlign, vAlign, box, glyphs);
+      }
+      cache->Store(caching, m_uFontKey, *m_pDescription, text, 0u, kept);
+    }
+    return DrawCoverage(*kept, anchor, rgb, alpha, clip, surface, hAlign, vAlign, box);
+  }
   boost::shared_ptr<DIBits> picture = cache->Find(caching, m_uFontKey, *m_pDescription, text, rgb);
   if (!picture)
   {
@@ -150,11 +205,45 @@ Rect FreeTypeFont::DrawString(const Point& anchor, const String& text, uint32 rg
   return kEmptyRect;
 }
 
+Rect FreeTypeFont::DrawCoverage(const DIBits& coverage, const Point& anchor, uint32 rgb, uint8 alpha, const Rect& clip,
+                                Native::DIBSection& surface, int hAlign, int vAlign, const Rect& box)
+{
+  uint32* pixels = surface.m_pPixels;
+  if (pixels == nullptr)
+    return kEmptyRect;
+  const Rect line = AlignLineBox(coverage.m_nWidth, m_nLineHeight, anchor, hAlign, vAlign, box);
+  const Rect visible =
+    Rect::Intersect(Rect::Intersect(line, clip), Rect(0, surface.m_size.width - 1, 0, surface.m_size.height - 1));
+  if (visible.IsEmpty())
+    return kEmptyRect;
+  const int stride = surface.m_nStride;
+  const unsigned int background =
+    TextBlend::EstimateBackground(pixels, stride, visible.left, visible.top, visible.Width(), visible.Height());
+  const float exponent = TextBlend::Exponent(rgb, background);
+  const uint32* origin = coverage.GetPixels() + static_cast<long>(visible.top - line.top) * coverage.m_nStride +
+                         (visible.left - line.left);
+  const int pitch = coverage.m_nStride;
+  BlendCoverage(
+    [&](int x, int y) {
+      const uint32 c = origin[static_cast<long>(y) * pitch + x];
+      return std::make_pair(static_cast<uint8>(c & 0xFF), static_cast<uint8>((c >> 8) & 0xFF));
+    },
+    visible.Width(), visible.Height(), pixels, stride, visible, rgb, alpha, m_fBlendFactor, exponent);
+  return line;
+}
+
 Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
                                 const Size& surfaceSize, int stride, uint32* pixels, int hAlign, int vAlign,
                                 const Rect& box, GlyphList& glyphs)
 {
-  if (text.IsEmpty() || pixels == nullptr)
+  return RenderLine(anchor, text, rgb, alpha, clip, surfaceSize, stride, pixels, hAlign, vAlign, box, glyphs, nullptr);
+}
+
+Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
+                              const Size& surfaceSize, int stride, uint32* pixels, int hAlign, int vAlign,
+                              const Rect& box, GlyphList& glyphs, DIBits* coverage)
+{
+  if (text.IsEmpty() || (pixels == nullptr && coverage == nullptr))
     return kEmptyRect;
   String::UnicodeArray units = text.Unicode(String::kEncodingUTF8);
   if (!units)
@@ -199,14 +288,19 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
   const int width = LineWidth(drawn);
 
   const Rect line = AlignLineBox(width, m_nLineHeight, anchor, hAlign, vAlign, box);
+  if (coverage != nullptr && (coverage->m_nWidth != width || coverage->m_nHeight != m_nLineHeight))
+    return kEmptyRect;
   const Rect visible =
-    Rect::Intersect(Rect::Intersect(line, clip), Rect(0, surfaceSize.width - 1, 0, surfaceSize.height - 1));
+    coverage != nullptr
+      ? line
+      : Rect::Intersect(Rect::Intersect(line, clip), Rect(0, surfaceSize.width - 1, 0, surfaceSize.height - 1));
   if (visible.IsEmpty())
     return kEmptyRect;
   const int vw = visible.Width();
   const int vh = visible.Height();
 
-  const unsigned int background = TextBlend::EstimateBackground(pixels, stride, visible.left, visible.top, vw, vh);
+  const unsigned int background =
+    coverage != nullptr ? 0u : TextBlend::EstimateBackground(pixels, stride, visible.left, visible.top, vw, vh);
   const float exponent = TextBlend::Exponent(rgb, background);
 
   // The pen starts at the first glyph that some face has, its ink at the line box's left edge. Grey and
@@ -230,31 +324,18 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
       AddMonoBitmap(mono, drawn[i].glyph->m_mono, static_cast<int>(penX), static_cast<int>(penY));
   }
 
-  // The coverage of a pixel depends only on its grey value and whether the monochrome shape covers
-  // it: 512 values at most, each worked out on first use.
-  int coverage[2][256];
-  uint8 opacity[2][256];
-  std::fill(&coverage[0][0], &coverage[0][0] + 512, -1);
-  for (int y = 0; y < grey.maxY; ++y)
+  if (coverage != nullptr)
   {
-    uint32* row = pixels + static_cast<long>(visible.top + y) * stride + visible.left;
-    const uint8* greyRow = &grey.At(0, y);
-    const uint8* monoRow = &mono.At(0, y);
-    for (int x = 0; x < grey.maxX; ++x)
+    for (int y = 0; y < grey.maxY; ++y)
     {
-      const int g = greyRow[x];
-      const int m = monoRow[x];
-      if ((g | m) == 0)
-        continue;
-      int& v = coverage[m != 0][g];
-      if (v < 0)
-      {
-        v = TextBlend::Coverage(g, m, m_fBlendFactor, exponent);
-        opacity[m != 0][g] = TextBlend::ScaleAlpha(v & 0xFF, alpha);
-      }
-      PutTextPixel(row[x], rgb, v, opacity[m != 0][g]);
+      uint32* row = coverage->GetPixels() + static_cast<long>(y) * coverage->m_nStride;
+      for (int x = 0; x < grey.maxX; ++x)
+        row[x] = static_cast<uint32>(grey.At(x, y)) | (static_cast<uint32>(mono.At(x, y)) << 8);
     }
+    return line;
   }
+  BlendCoverage([&](int x, int y) { return std::make_pair(grey.At(x, y), mono.At(x, y)); }, grey.maxX, grey.maxY,
+                pixels, stride, visible, rgb, alpha, m_fBlendFactor, exponent);
 
   if (m_pDescription->m_bUnderline)
   {

@@ -121,13 +121,31 @@ void PutTextPixel(uint32& pixel, uint32 rgb, int v, uint8 a)
 // from the visible rectangle's top-left) over the pixels. The coverage of a pixel depends only on its
 // grey value and whether the monochrome shape covers it: 512 values at most, each worked out on first
 // use.
+// The values are a function of the blend factor, the exponent and the alpha alone, and the lines of
+// one window mostly share them: the last set stays for the next line drawn on this thread.
+struct CoverageTable
+{
+  float blendFactor = -1.0f;
+  float exponent = 0.0f;
+  uint8 alpha = 0;
+  int coverage[2][256];
+  uint8 opacity[2][256];
+};
+
 template <typename Sample>
 void BlendCoverage(Sample sample, int width, int height, uint32* pixels, int stride, const Rect& visible, uint32 rgb,
                    uint8 alpha, float blendFactor, float exponent)
 {
-  int coverage[2][256];
-  uint8 opacity[2][256];
-  std::fill(&coverage[0][0], &coverage[0][0] + 512, -1);
+  thread_local CoverageTable table;
+  if (table.blendFactor != blendFactor || table.exponent != exponent || table.alpha != alpha)
+  {
+    table.blendFactor = blendFactor;
+    table.exponent = exponent;
+    table.alpha = alpha;
+    std::fill(&table.coverage[0][0], &table.coverage[0][0] + 512, -1);
+  }
+  int (&coverage)[2][256] = table.coverage;
+  uint8 (&opacity)[2][256] = table.opacity;
   for (int y = 0; y < height; ++y)
   {
     uint32* row = pixels + static_cast<long>(visible.top + y) * stride + visible.left;

@@ -157,11 +157,12 @@ public:
   std::unique_ptr<std::map<uint32, KnownGlyph>> m_pKnownGlyphs;
 
 private:
-  // RenderString's work; with a coverage picture (the line's size) it composes the whole line's
-  // coverage into it instead of blending: grey in the low byte of each pixel, monochrome in the next.
+  // RenderString's work; given somewhere to keep it, it composes the whole line's coverage into a new
+  // picture of the line's size instead of blending: grey in the low byte of each pixel, monochrome in
+  // the next.
   Rect RenderLine(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
                   const Size& surfaceSize, int stride, uint32* pixels, int hAlign, int vAlign, const Rect& box,
-                  GlyphList& glyphs, DIBits* coverage);
+                  GlyphList& glyphs, boost::shared_ptr<DIBits>* coverage);
   // Draws a line from its kept coverage: the same pixels as RenderString.
   Rect DrawCoverage(const DIBits& coverage, const Point& anchor, uint32 rgb, uint8 alpha, const Rect& clip,
                     Native::DIBSection& surface, int hAlign, int vAlign, const Rect& box);

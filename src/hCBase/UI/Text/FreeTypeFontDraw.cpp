@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
+#include <list>
 #include <vector>
 
 namespace UI {
@@ -34,7 +34,6 @@ struct CoveragePlane
     , bytes(static_cast<size_t>(width) * static_cast<size_t>(height), 0)
   {
   }
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < maxX && y < maxY; }
   uint8& At(int x, int y) { return bytes[static_cast<size_t>(y) * pitch + x]; }
 
   int pitch;
@@ -43,35 +42,54 @@ struct CoveragePlane
   std::vector<uint8> bytes;
 };
 
+// The columns [first, last) of a glyph bitmap that fall inside the plane, and the same for its rows.
+struct GlyphSpan
+{
+  GlyphSpan(const CoveragePlane& plane, const FreeTypeFont::GlyphBitmap& image, int penX, int penY)
+    : x0(penX + image.m_nLeft)
+    , y0(penY - image.m_nTop)
+    , firstColumn(std::max(0, -x0))
+    , lastColumn(std::min(image.m_nWidth, plane.maxX - x0))
+    , firstRow(std::max(0, -y0))
+    , lastRow(std::min(image.m_nRows, plane.maxY - y0))
+  {
+  }
+  int x0;
+  int y0;
+  int firstColumn;
+  int lastColumn;
+  int firstRow;
+  int lastRow;
+};
+
 // Overlapping glyph boxes (as in "Te" or "ff") keep the fuller coverage of either glyph.
 void AddGreyBitmap(CoveragePlane& plane, const FreeTypeFont::GlyphBitmap& image, int penX, int penY)
 {
-  for (int r = 0; r < image.m_nRows; ++r)
+  const GlyphSpan span(plane, image, penX, penY);
+  if (span.firstColumn >= span.lastColumn)
+    return;
+  for (int r = span.firstRow; r < span.lastRow; ++r)
   {
-    const uint8* row = image.m_bytes.data() + static_cast<size_t>(r) * image.m_nPitch;
-    const int y = penY - image.m_nTop + r;
-    for (int c = 0; c < image.m_nWidth; ++c)
-    {
-      const int x = penX + image.m_nLeft + c;
-      if (row[c] != 0 && plane.Inside(x, y))
-        plane.At(x, y) = std::max(plane.At(x, y), row[c]);
-    }
+    const uint8* in = image.m_bytes.data() + static_cast<size_t>(r) * image.m_nPitch + span.firstColumn;
+    uint8* out = &plane.At(span.x0 + span.firstColumn, span.y0 + r);
+    for (int c = 0; c < span.lastColumn - span.firstColumn; ++c)
+      out[c] = std::max(out[c], in[c]);
   }
 }
 
 void AddMonoBitmap(CoveragePlane& plane, const FreeTypeFont::GlyphBitmap& image, int penX, int penY)
 {
-  for (int r = 0; r < image.m_nRows; ++r)
+  const GlyphSpan span(plane, image, penX, penY);
+  if (span.firstColumn >= span.lastColumn)
+    return;
+  for (int r = span.firstRow; r < span.lastRow; ++r)
   {
     const uint8* row = image.m_bytes.data() + static_cast<size_t>(r) * image.m_nPitch;
-    const int y = penY - image.m_nTop + r;
-    for (int c = 0; c < image.m_nWidth; ++c)
+    uint8* out = &plane.At(span.x0 + span.firstColumn, span.y0 + r);
+    for (int c = span.firstColumn; c < span.lastColumn; ++c)
     {
-      if ((row[c >> 3] & (0x80 >> (c & 7))) == 0)
-        continue;
-      const int x = penX + image.m_nLeft + c;
-      if (plane.Inside(x, y))
-        plane.At(x, y) = 255;
+      if ((row[c >> 3] & (0x80 >> (c & 7))) != 0)
+        out[c - span.firstColumn] = 255;
     }
   }
 }
@@ -189,18 +207,10 @@ Rect FreeTypeFont::DrawString(const Point& anchor, const String& text, uint32 rg
     if (!kept)
     {
       GlyphList glyphs;
-      const int width = GetStringWidth(text, glyphs);
-      if (width < 1 || m_nLineHeight < 1)
+      if (RenderLine(Point(0, 0), text, rgb, 255, kEmptyRect, Size(0, 0), 0, nullptr, 0, 0, kEmptyRect, glyphs, &kept)
+            .IsEmpty() ||
+          !kept)
         return kEmptyRect;
-      kept = DIBits::Create(Size(width, m_nLineHeight), checked_value<uint32>(0u));
-      if (RenderLine(Point(0, 0), text, rgb, 255, kept->GetRect(), kept->GetSize(), kept->m_nStride, nullptr, 0, 0,
-                     kEmptyRect, glyphs, kept.get())
-            .IsEmpty())
-      {
-        glyphs.clear();
-        return RenderString(anchor, text, rgb, alpha, clip, surface.m_size, surface.m_nStride, surface.m_pPixels,
-                            hAlign, vAlign, box, glyphs);
-      }
       cache->Store(caching, m_uFontKey, *m_pDescription, text, 0u, kept);
     }
     return DrawCoverage(*kept, anchor, rgb, alpha, clip, surface, hAlign, vAlign, box);
@@ -259,7 +269,7 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
 
 Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
                               const Size& surfaceSize, int stride, uint32* pixels, int hAlign, int vAlign,
-                              const Rect& box, GlyphList& glyphs, DIBits* coverage)
+                              const Rect& box, GlyphList& glyphs, boost::shared_ptr<DIBits>* coverage)
 {
   if (text.IsEmpty() || (pixels == nullptr && coverage == nullptr))
     return kEmptyRect;
@@ -278,7 +288,8 @@ Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rg
   const bool wantMono = m_fBlendFactor != 1.0f;
   std::vector<RenderedGlyph> drawn;
   drawn.reserve(glyphs.size());
-  std::deque<KnownGlyph> lineOnly;
+  // A list: nothing to allocate for a line whose glyphs the font knows, and records that stay put.
+  std::list<KnownGlyph> lineOnly;
   const uint32 unitCount = String::UnicodeLength(units.get());
   for (size_t i = 0; i < glyphs.size() && i < unitCount; ++i)
   {
@@ -291,9 +302,14 @@ Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rg
       glyph.kerning = GetKerningX(face, drawn.back().index, mapped.m_uGlyphIndex);
     glyph.index = mapped.m_uGlyphIndex;
     glyph.font = mapped.m_pFont;
-    lineOnly.emplace_back();
-    KnownGlyph& known = mapped.m_pFont == this ? FindKnownGlyph(mapped.m_uGlyphIndex, lineOnly.back()) : lineOnly.back();
-    if (&known != &lineOnly.back())
+    // A glyph the font knows needs no record of the line's own.
+    const auto found = mapped.m_pFont == this ? m_pKnownGlyphs->find(mapped.m_uGlyphIndex) : m_pKnownGlyphs->end();
+    if (found == m_pKnownGlyphs->end())
+      lineOnly.emplace_back();
+    KnownGlyph& known = found != m_pKnownGlyphs->end() ? found->second
+                        : mapped.m_pFont == this       ? FindKnownGlyph(mapped.m_uGlyphIndex, lineOnly.back())
+                                                       : lineOnly.back();
+    if (found == m_pKnownGlyphs->end() && &known != &lineOnly.back())
       lineOnly.pop_back();
     if ((wantGrey && !RenderKnownGlyph(face, mapped.m_uGlyphIndex, known, true)) ||
         (wantMono && !RenderKnownGlyph(face, mapped.m_uGlyphIndex, known, false)))
@@ -306,8 +322,6 @@ Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rg
   const int width = LineWidth(drawn);
 
   const Rect line = AlignLineBox(width, m_nLineHeight, anchor, hAlign, vAlign, box);
-  if (coverage != nullptr && (coverage->m_nWidth != width || coverage->m_nHeight != m_nLineHeight))
-    return kEmptyRect;
   const Rect visible =
     coverage != nullptr
       ? line
@@ -344,9 +358,10 @@ Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rg
 
   if (coverage != nullptr)
   {
+    *coverage = DIBits::Create(Size(vw, vh), checked_value<uint32>(0u));
     for (int y = 0; y < grey.maxY; ++y)
     {
-      uint32* row = coverage->GetPixels() + static_cast<long>(y) * coverage->m_nStride;
+      uint32* row = (*coverage)->GetPixels() + static_cast<long>(y) * (*coverage)->m_nStride;
       for (int x = 0; x < grey.maxX; ++x)
         row[x] = static_cast<uint32>(grey.At(x, y)) | (static_cast<uint32>(mono.At(x, y)) << 8);
     }

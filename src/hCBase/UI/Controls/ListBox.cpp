@@ -1,6 +1,5 @@
 #include "UI/Controls/ListBox.h"
 
-#include "UI/Canvas.h"
 #include "UI/Controls/ListBoxItem.h"
 #include "UI/Controls/ScrollBar.h"
 #include "UI/Controls/ScrollView.h"
@@ -8,7 +7,6 @@
 #include "UI/Frame.h"
 #include "UI/Keyboard.h"
 #include "UI/PlatformSupport.h"
-#include "UI/Text/TextBitmapCache.h"
 
 #include <algorithm>
 #include <climits>
@@ -49,20 +47,11 @@ ListBox::ListBox(Frame* frame, Window* parent, const String& name, checked_value
     }
   });
   SetRect(m_rect.left, m_rect.top, 200, 250);
-  // Repaints blend each row's text from the coverage kept for the list instead of rasterising it
-  // again: the same pixels, a fraction of the work.
-  if (Canvas* canvas = GetCanvas())
-  {
-    canvas->SetTextCachingWindow(this, true);
-    canvas->GetTextBitmapCache()->SetCoverageCaching(this, true);
-  }
 }
 
 ListBox::~ListBox()
 {
   *m_pAlive = false;
-  if (Canvas* canvas = GetCanvas())
-    canvas->SetTextCachingWindow(this, false);
   // Rows held elsewhere outlive the list: they must not keep pointing into the scroll view.
   for (size_t i = m_windowRows.size(); i-- > 0;)
     DetachWindow(m_windowRows[i]);
@@ -244,16 +233,6 @@ ScrollView* ListBox::GetScrollView() const
 void ListBox::Draw(DrawContext& dc)
 {
   SyncRows();
-  // The lines of rows scrolled far away are of no use: keep a few pages' worth.
-  Canvas* canvas = GetCanvas();
-  TextBitmapCache* cache = canvas ? canvas->GetTextBitmapCache() : nullptr;
-  const size_t page = static_cast<size_t>(std::max(1, GetHeight() / m_nRowHeight + 1));
-  if (cache && cache->IsCoverageCaching(this) && cache->GetPictureCount(this) > std::max<size_t>(256, 8 * page))
-  {
-    canvas->SetTextCachingWindow(this, false);
-    canvas->SetTextCachingWindow(this, true);
-    cache->SetCoverageCaching(this, true);
-  }
   Window::Draw(dc);
 }
 

@@ -10,6 +10,8 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -25,7 +27,6 @@ typedef struct FT_GlyphSlotRec_* FT_GlyphSlot;
 namespace UI {
 
 class Canvas;
-class DIBits;
 struct Size;
 
 namespace Native {
@@ -155,17 +156,11 @@ public:
   bool m_bHasKerning = false;
   std::unique_ptr<std::map<uint32, GlyphPtr>> m_pGlyphCache;
   std::unique_ptr<std::map<uint32, KnownGlyph>> m_pKnownGlyphs;
+  // The own face's glyph of each ASCII unit once looked up (-1: not yet): lists of texts map the same
+  // few characters over and over.
+  std::array<std::atomic<int32>, 128> m_asciiGlyphs;
 
 private:
-  // RenderString's work; given somewhere to keep it, it composes the whole line's coverage into a new
-  // picture of the line's size instead of blending: grey in the low byte of each pixel, monochrome in
-  // the next.
-  Rect RenderLine(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
-                  const Size& surfaceSize, int stride, uint32* pixels, int hAlign, int vAlign, const Rect& box,
-                  GlyphList& glyphs, boost::shared_ptr<DIBits>* coverage);
-  // Draws a line from its kept coverage: the same pixels as RenderString.
-  Rect DrawCoverage(const DIBits& coverage, const Point& anchor, uint32 rgb, uint8 alpha, const Rect& clip,
-                    Native::DIBSection& surface, int hAlign, int vAlign, const Rect& box);
   bool OpenFace(const Util::FilePath& path, const String& postScriptName);
   bool SizeFace();
   long GetKerningX(FT_Face face, uint32 left, uint32 right) const;

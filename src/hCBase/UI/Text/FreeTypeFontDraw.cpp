@@ -200,21 +200,6 @@ Rect FreeTypeFont::DrawString(const Point& anchor, const String& text, uint32 rg
   }
 
   TextBitmapCache* cache = m_pCanvas->GetTextBitmapCache();
-  if (cache->IsCoverageCaching(caching) && !m_pDescription->m_bUnderline)
-  {
-    // The coverage does not depend on the colour: one record per text, kept under colour 0.
-    boost::shared_ptr<DIBits> kept = cache->Find(caching, m_uFontKey, *m_pDescription, text, 0u);
-    if (!kept)
-    {
-      GlyphList glyphs;
-      if (RenderLine(Point(0, 0), text, rgb, 255, kEmptyRect, Size(0, 0), 0, nullptr, 0, 0, kEmptyRect, glyphs, &kept)
-            .IsEmpty() ||
-          !kept)
-        return kEmptyRect;
-      cache->Store(caching, m_uFontKey, *m_pDescription, text, 0u, kept);
-    }
-    return DrawCoverage(*kept, anchor, rgb, alpha, clip, surface, hAlign, vAlign, box);
-  }
   boost::shared_ptr<DIBits> picture = cache->Find(caching, m_uFontKey, *m_pDescription, text, rgb);
   if (!picture)
   {
@@ -233,45 +218,11 @@ Rect FreeTypeFont::DrawString(const Point& anchor, const String& text, uint32 rg
   return kEmptyRect;
 }
 
-Rect FreeTypeFont::DrawCoverage(const DIBits& coverage, const Point& anchor, uint32 rgb, uint8 alpha, const Rect& clip,
-                                Native::DIBSection& surface, int hAlign, int vAlign, const Rect& box)
-{
-  uint32* pixels = surface.m_pPixels;
-  if (pixels == nullptr)
-    return kEmptyRect;
-  const Rect line = AlignLineBox(coverage.m_nWidth, m_nLineHeight, anchor, hAlign, vAlign, box);
-  const Rect visible =
-    Rect::Intersect(Rect::Intersect(line, clip), Rect(0, surface.m_size.width - 1, 0, surface.m_size.height - 1));
-  if (visible.IsEmpty())
-    return kEmptyRect;
-  const int stride = surface.m_nStride;
-  const unsigned int background =
-    TextBlend::EstimateBackground(pixels, stride, visible.left, visible.top, visible.Width(), visible.Height());
-  const float exponent = TextBlend::Exponent(rgb, background);
-  const uint32* origin = coverage.GetPixels() + static_cast<long>(visible.top - line.top) * coverage.m_nStride +
-                         (visible.left - line.left);
-  const int pitch = coverage.m_nStride;
-  BlendCoverage(
-    [&](int x, int y) {
-      const uint32 c = origin[static_cast<long>(y) * pitch + x];
-      return std::make_pair(static_cast<uint8>(c & 0xFF), static_cast<uint8>((c >> 8) & 0xFF));
-    },
-    visible.Width(), visible.Height(), pixels, stride, visible, rgb, alpha, m_fBlendFactor, exponent);
-  return line;
-}
-
 Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
                                 const Size& surfaceSize, int stride, uint32* pixels, int hAlign, int vAlign,
                                 const Rect& box, GlyphList& glyphs)
 {
-  return RenderLine(anchor, text, rgb, alpha, clip, surfaceSize, stride, pixels, hAlign, vAlign, box, glyphs, nullptr);
-}
-
-Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
-                              const Size& surfaceSize, int stride, uint32* pixels, int hAlign, int vAlign,
-                              const Rect& box, GlyphList& glyphs, boost::shared_ptr<DIBits>* coverage)
-{
-  if (text.IsEmpty() || (pixels == nullptr && coverage == nullptr))
+  if (text.IsEmpty() || pixels == nullptr)
     return kEmptyRect;
   String::UnicodeArray units = text.Unicode(String::kEncodingUTF8);
   if (!units)
@@ -290,6 +241,7 @@ Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rg
   drawn.reserve(glyphs.size());
   // A list: nothing to allocate for a line whose glyphs the font knows, and records that stay put.
   std::list<KnownGlyph> lineOnly;
+  FT_Face ownFace = GetFace();
   const uint32 unitCount = String::UnicodeLength(units.get());
   for (size_t i = 0; i < glyphs.size() && i < unitCount; ++i)
   {
@@ -297,7 +249,7 @@ Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rg
     if (mapped.m_uGlyphIndex == 0)
       continue;
     RenderedGlyph glyph;
-    FT_Face face = mapped.m_pFont->GetFace();
+    FT_Face face = mapped.m_pFont == this ? ownFace : mapped.m_pFont->GetFace();
     if (!drawn.empty() && m_bHasKerning && drawn.back().font == mapped.m_pFont)
       glyph.kerning = GetKerningX(face, drawn.back().index, mapped.m_uGlyphIndex);
     glyph.index = mapped.m_uGlyphIndex;
@@ -323,16 +275,13 @@ Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rg
 
   const Rect line = AlignLineBox(width, m_nLineHeight, anchor, hAlign, vAlign, box);
   const Rect visible =
-    coverage != nullptr
-      ? line
-      : Rect::Intersect(Rect::Intersect(line, clip), Rect(0, surfaceSize.width - 1, 0, surfaceSize.height - 1));
+    Rect::Intersect(Rect::Intersect(line, clip), Rect(0, surfaceSize.width - 1, 0, surfaceSize.height - 1));
   if (visible.IsEmpty())
     return kEmptyRect;
   const int vw = visible.Width();
   const int vh = visible.Height();
 
-  const unsigned int background =
-    coverage != nullptr ? 0u : TextBlend::EstimateBackground(pixels, stride, visible.left, visible.top, vw, vh);
+  const unsigned int background = TextBlend::EstimateBackground(pixels, stride, visible.left, visible.top, vw, vh);
   const float exponent = TextBlend::Exponent(rgb, background);
 
   // The pen starts at the first glyph that some face has, its ink at the line box's left edge. Grey and
@@ -356,17 +305,6 @@ Rect FreeTypeFont::RenderLine(const Point& anchor, const String& text, uint32 rg
       AddMonoBitmap(mono, drawn[i].glyph->m_mono, static_cast<int>(penX), static_cast<int>(penY));
   }
 
-  if (coverage != nullptr)
-  {
-    *coverage = DIBits::Create(Size(vw, vh), checked_value<uint32>(0u));
-    for (int y = 0; y < grey.maxY; ++y)
-    {
-      uint32* row = (*coverage)->GetPixels() + static_cast<long>(y) * (*coverage)->m_nStride;
-      for (int x = 0; x < grey.maxX; ++x)
-        row[x] = static_cast<uint32>(grey.At(x, y)) | (static_cast<uint32>(mono.At(x, y)) << 8);
-    }
-    return line;
-  }
   BlendCoverage([&](int x, int y) { return std::make_pair(grey.At(x, y), mono.At(x, y)); }, grey.maxX, grey.maxY,
                 pixels, stride, visible, rgb, alpha, m_fBlendFactor, exponent);
 

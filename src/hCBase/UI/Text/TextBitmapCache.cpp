@@ -22,27 +22,9 @@ bool TextBitmapCache::FontKeyLess::operator()(const FontKey& a, const FontKey& b
 void TextBitmapCache::SetWindowCaching(Window* window, bool enable)
 {
   if (enable)
-  {
     m_windows.emplace(window, FontMap());
-  }
   else
-  {
     m_windows.erase(window);
-    m_coverageWindows.erase(window);
-  }
-}
-
-void TextBitmapCache::SetCoverageCaching(Window* window, bool enable)
-{
-  if (!enable)
-    m_coverageWindows.erase(window);
-  else if (IsCaching(window))
-    m_coverageWindows.insert(window);
-}
-
-bool TextBitmapCache::IsCoverageCaching(Window* window) const
-{
-  return m_coverageWindows.count(window) != 0;
 }
 
 bool TextBitmapCache::IsCaching(Window* window) const

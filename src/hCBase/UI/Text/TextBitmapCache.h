@@ -7,7 +7,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <map>
-#include <set>
 
 namespace UI {
 
@@ -38,11 +37,6 @@ public:
   // Enable gives the window an empty map when it has none; disable drops the window and its pictures.
   void SetWindowCaching(Window* window, bool enable);
   bool IsCaching(Window* window) const;
-  // A registered window may keep the coverage of its lines instead of their pictures: each draw then
-  // blends it over what lies beneath, exactly as drawing the line directly would. The mark goes with
-  // the window's registration.
-  void SetCoverageCaching(Window* window, bool enable);
-  bool IsCoverageCaching(Window* window) const;
 
   boost::shared_ptr<DIBits> Find(Window* window, uint32 fontKey, const FontDescription& description,
                                  const String& text, uint32 color) const;
@@ -65,7 +59,6 @@ private:
   typedef std::map<FontKey, TextMap, FontKeyLess> FontMap;
 
   std::map<Window*, FontMap> m_windows;
-  std::set<Window*> m_coverageWindows;
 };
 
 } // namespace UI

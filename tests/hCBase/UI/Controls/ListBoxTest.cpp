@@ -5,7 +5,6 @@
 #include "UI/Controls/ListBoxItem.h"
 #include "UI/Controls/ScrollView.h"
 #include "UI/Keyboard.h"
-#include "UI/Text/TextBitmapCache.h"
 #include "UI/WidgetCreatorTable.h"
 
 #include <string>
@@ -308,30 +307,6 @@ TEST_F(ListBoxTest, RowWindowsAreMadeForRowsInViewAndRowsAskedFor)
   EXPECT_EQ(list->GetItem(1), kept);
   EXPECT_EQ(list->GetItem(699)->m_swatchColor.GetValueOr(0), 0xFF00FF00u);
   delete list;
-}
-
-// The texts of the rows are drawn from pictures kept for the list, with the pixels drawn directly.
-TEST_F(ListBoxTest, TextPicturesGiveTheDirectPixels)
-{
-  ListBox* list = MakeList(5);
-  list->Select(1, true);
-  list->SetItemHighlighted(3, true);
-  const boost::shared_ptr<UI::DIBits> cached = Paint(0xFF203040u);
-  UI::TextBitmapCache* cache = m_pCanvas->GetTextBitmapCache();
-  EXPECT_EQ(cache->GetPictureCount(list), 5u);
-  const boost::shared_ptr<UI::DIBits> again = Paint(0xFF203040u);
-  m_pCanvas->SetTextCachingWindow(list, false);
-  const boost::shared_ptr<UI::DIBits> direct = Paint(0xFF203040u);
-  int differing = 0;
-  for (int y = 0; y < kClientHeight; ++y)
-  {
-    for (int x = 0; x < kClientWidth; ++x)
-    {
-      differing += PixelAt(*cached, x, y) != PixelAt(*direct, x, y);
-      differing += PixelAt(*again, x, y) != PixelAt(*direct, x, y);
-    }
-  }
-  EXPECT_EQ(differing, 0);
 }
 
 // A million rows: added, selected, moved through by keys, painted and cleared with a few windows.

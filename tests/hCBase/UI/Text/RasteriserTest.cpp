@@ -321,48 +321,6 @@ TEST_F(TextCacheTest, RegisteredWindowsDrawFromPictures)
   EXPECT_EQ(1u, Pictures(&m_dialog));
 }
 
-// A window that keeps coverage draws the pixels of direct drawing, whatever lies beneath, whatever the
-// colour, alpha and clip; one record per text serves every colour.
-TEST_F(TextCacheTest, KeptCoverageGivesTheDirectPixels)
-{
-  m_canvas->SetTextCachingWindow(&m_dialog, true);
-  m_canvas->GetTextBitmapCache()->SetCoverageCaching(&m_dialog, true);
-  EXPECT_FALSE(m_canvas->GetTextBitmapCache()->IsCoverageCaching(&m_other));
-  struct Case
-  {
-    uint32_t rgb;
-    uint8_t alpha;
-    Rect clip;
-  };
-  const Case cases[] = {
-    { 0xFFFFFFFF, 255, Rect(0, 79, 0, 29) }, { 0xFF202020, 128, Rect(0, 79, 0, 29) },
-    { 0xFFFF8000, 200, Rect(10, 30, 6, 12) }, { 0xFFFFFFFF, 255, Rect(0, 79, 0, 29) },
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.rgb);
-    // A background that changes across the line: light on the left, dark on the right.
-    Surface kept(80, 30, 0);
-    Surface direct(80, 30, 0);
-    for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 80; ++x)
-        kept.At(x, y) = direct.At(x, y) = 0xFF000000u | (static_cast<uint32_t>(255 - 3 * x) * 0x010101u);
-    m_canvas->PushDrawingWindow(&m_child);
-    m_font->DrawString(Point(3, 4), String("Kept Wg"), c.rgb, c.alpha, c.clip, kept.section, 0, 0, kEmpty);
-    m_canvas->PopDrawingWindow(&m_child);
-    UI::FreeTypeFont::GlyphList glyphs;
-    m_font->GetFreeTypeFont()->RenderString(Point(3, 4), String("Kept Wg"), c.rgb, c.alpha, c.clip,
-                                            direct.section.m_size, direct.section.m_nStride, direct.section.m_pPixels,
-                                            0, 0, kEmpty, glyphs);
-    EXPECT_EQ(kept.Copy(), direct.Copy());
-  }
-  EXPECT_EQ(1u, Pictures(&m_dialog));
-  // Leaving the cache forgets the mark.
-  m_canvas->SetTextCachingWindow(&m_dialog, false);
-  m_canvas->SetTextCachingWindow(&m_dialog, true);
-  EXPECT_FALSE(m_canvas->GetTextBitmapCache()->IsCoverageCaching(&m_dialog));
-}
-
 TEST_F(TextCacheTest, FontsWithTheSameKeyKeepTheirOwnPictures)
 {
   UI::FontDescription a = Named("DejaVu Sans", 38, 1);

@@ -139,7 +139,8 @@ void ListBox::DetachWindow(size_t index) const
   if (!row.m_pWindow)
     return;
   ListBoxItem* window = row.m_pWindow.get();
-  const checked_value<unsigned int> item = m_pScrollView ? m_pScrollView->FindItem(window) : checked_value<unsigned int>();
+  const checked_value<unsigned int> item =
+    m_pScrollView ? m_pScrollView->FindItem(window) : checked_value<unsigned int>();
   if (item.IsValid())
     m_pScrollView->RemoveItemAt(item.GetValue());
   window->Hide();
@@ -188,8 +189,9 @@ void ListBox::SyncRows() const
   const int64_t viewHeight = view.GetViewportHeight(false);
   const int64_t offsetY = view.GetOffset().y;
   const size_t first = static_cast<size_t>(std::max<int64_t>(0, (offsetY - inset) / rowHeight));
-  const size_t last = static_cast<size_t>(
-    std::max<int64_t>(0, std::min<int64_t>(static_cast<int64_t>(m_rows.size()), (offsetY + viewHeight - 1 - inset) / rowHeight + 1)));
+  const int64_t pastLastShown = (offsetY + viewHeight - 1 - inset) / rowHeight + 1;
+  const size_t last =
+    static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(static_cast<int64_t>(m_rows.size()), pastLastShown)));
 
   view.m_bLayoutSuspended = true;
   // Windows of rows that left the view go, unless someone asked for them; their state returns to the

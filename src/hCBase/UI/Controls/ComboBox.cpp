@@ -153,13 +153,7 @@ void ComboBox::AddItem(const String& text, const checked_value<float>& value)
     return;
   m_itemTexts.push_back(text);
   m_itemValues.push_back(value);
-  if (m_nWidestItem >= 0)
-  {
-    Canvas* canvas = GetCanvas();
-    Font* font = canvas ? canvas->GetFont() : nullptr;
-    if (font)
-      m_nWidestItem = std::max(m_nWidestItem, font->GetStringWidth(text));
-  }
+  CountWidth(text, true);
   if (m_bUseNativeMenu && m_pNativeMenu)
     m_pNativeMenu->AppendItem(false, text, false, 0, 0, boost::shared_ptr<Native::PopupMenu>(),
                               checked_value<unsigned int>(), checked_value<int>());
@@ -171,7 +165,7 @@ void ComboBox::InsertItem(unsigned int index, const String& text, const checked_
     return;
   m_itemTexts.insert(m_itemTexts.begin() + index, text);
   m_itemValues.insert(m_itemValues.begin() + index, value);
-  ForgetWidest();
+  CountWidth(text, true);
   if (m_selection.IsValid() && m_selection.GetValue() >= index)
     m_selection = m_selection.GetValue() + 1;
 }
@@ -180,9 +174,10 @@ void ComboBox::SetItem(unsigned int index, const String& text, const checked_val
 {
   if (!ItemsConsistent() || index >= m_itemTexts.size())
     return;
+  CountWidth(m_itemTexts[index], false);
   m_itemTexts[index] = text;
   m_itemValues[index] = value;
-  ForgetWidest();
+  CountWidth(text, true);
   if (m_selection.IsValid() && m_selection.GetValue() == index)
     Invalidate();
 }
@@ -191,9 +186,9 @@ void ComboBox::RemoveItem(unsigned int index)
 {
   if (!ItemsConsistent() || index >= m_itemTexts.size())
     return;
+  CountWidth(m_itemTexts[index], false);
   m_itemTexts.erase(m_itemTexts.begin() + index);
   m_itemValues.erase(m_itemValues.begin() + index);
-  ForgetWidest();
   if (m_pPopup && m_pPopup->m_highlighted.IsValid() && m_pPopup->m_highlighted.GetValue() >= m_itemTexts.size())
     m_pPopup->m_highlighted.Reset();
   if (!m_selection.IsValid())
@@ -215,7 +210,7 @@ void ComboBox::SetItems(const std::vector<String>& texts)
     return;
   m_itemTexts = texts;
   m_itemValues.assign(texts.size(), checked_value<float>());
-  ForgetWidest();
+  ForgetWidths();
   m_selection.Reset();
   Invalidate();
 }
@@ -226,7 +221,7 @@ void ComboBox::ClearItems()
     return;
   m_itemTexts.clear();
   m_itemValues.clear();
-  m_nWidestItem = 0;
+  m_itemWidths.clear();
   m_selection.Reset();
   m_freeText = String();
   if (m_pPopup)
@@ -234,21 +229,51 @@ void ComboBox::ClearItems()
   Invalidate();
 }
 
+void ComboBox::ForgetWidths()
+{
+  m_itemWidths.clear();
+  m_pWidthFont = nullptr;
+}
+
+void ComboBox::CountWidth(const String& text, bool add)
+{
+  if (!m_pWidthFont)
+    return;
+  Canvas* canvas = GetCanvas();
+  if (!canvas || canvas->GetFont() != m_pWidthFont)
+  {
+    // Another font 0: the next opening counts anew.
+    ForgetWidths();
+    return;
+  }
+  const int width = m_pWidthFont->GetStringWidth(text);
+  if (add)
+  {
+    ++m_itemWidths[width];
+    return;
+  }
+  const auto found = m_itemWidths.find(width);
+  // A text that no longer measures as it did (the font changed its mind): count everything again.
+  if (found == m_itemWidths.end())
+    ForgetWidths();
+  else if (--found->second == 0)
+    m_itemWidths.erase(found);
+}
+
 int ComboBox::GetWidestItemWidth()
 {
-  if (m_nWidestItem < 0)
+  Canvas* canvas = GetCanvas();
+  Font* font = canvas ? canvas->GetFont() : nullptr;
+  if (!font)
+    return 0;
+  if (font != m_pWidthFont)
   {
-    Canvas* canvas = GetCanvas();
-    Font* font = canvas ? canvas->GetFont() : nullptr;
-    int widest = 0;
-    if (font)
-    {
-      for (const String& text : m_itemTexts)
-        widest = std::max(widest, font->GetStringWidth(text));
-    }
-    m_nWidestItem = widest;
+    ForgetWidths();
+    m_pWidthFont = font;
+    for (const String& text : m_itemTexts)
+      CountWidth(text, true);
   }
-  return m_nWidestItem;
+  return m_itemWidths.empty() ? 0 : m_itemWidths.rbegin()->first;
 }
 
 // --- selection and text ------------------------------------------------------------------------------------

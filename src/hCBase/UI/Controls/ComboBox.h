@@ -8,12 +8,14 @@
 
 #include <boost/weak_ptr.hpp>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace UI {
 
 class ComboBoxPopup;
+class Font;
 class ScrollView;
 class Text;
 namespace Native {
@@ -158,7 +160,9 @@ private:
   // Converts a point of the box into the list's coordinates.
   Point ToListPoint(const Point& local) const;
   bool IsPopupHostClosing() const;
-  void ForgetWidest() { m_nWidestItem = -1; }
+  // The item widths are counted once the list first needs the widest, then kept as items change.
+  void ForgetWidths();
+  void CountWidth(const String& text, bool add);
 
   std::vector<String> m_itemTexts;
   std::vector<checked_value<float>> m_itemValues;
@@ -192,7 +196,9 @@ private:
   bool m_bLabelBelow = false;
   bool m_bLabelCentred = false;
   String m_statusName;
-  int m_nWidestItem = -1;
+  // Items per text width in font 0, and the font they were measured with (none: not counted).
+  std::map<int, size_t> m_itemWidths;
+  Font* m_pWidthFont = nullptr;
   SignalConnection m_hostDestroyedConnection;
   Native::HostWindow* m_pWatchedHost = nullptr;
   // Cleared by the destructor: a listener may delete the object while one of its signals runs, and

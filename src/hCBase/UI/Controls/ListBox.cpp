@@ -9,6 +9,7 @@
 #include "UI/PlatformSupport.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace UI {
 namespace {
@@ -16,11 +17,6 @@ namespace {
 const unsigned int kControlFlag = 0x08;
 const unsigned int kShiftFlag = 0x10;
 const unsigned int kCommandFlag = 0x20;
-
-bool Contains(const Rect& rect, const Point& point)
-{
-  return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
-}
 
 } // namespace
 
@@ -37,10 +33,19 @@ ListBox::ListBox(Frame* frame, Window* parent, const String& name, checked_value
   , m_selectedBackgroundColor(selectedBackgroundColor)
   , m_backgroundColor(backgroundColor)
 {
-  m_pScrollView = new ScrollView(frame, this, String("Scroll View"), ScrollView::kVerticalStack,
+  // The list places the windows of its rows itself, by index, so the view lays out freely: a stack
+  // would measure every row.
+  m_pScrollView = new ScrollView(frame, this, String("Scroll View"), ScrollView::kFreeLayout,
                                  ScrollView::kBarNever, ScrollView::kBarAutomatic,
                                  dynamic_cast<ScrollBar*>(horizontalScrollBar),
                                  dynamic_cast<ScrollBar*>(verticalScrollBar));
+  m_pScrollView->m_offsetChanged.Connect([this, alive = std::weak_ptr<bool>(m_pAlive)](const Point& offset) {
+    if (const std::shared_ptr<bool> live = alive.lock())
+    {
+      if (*live)
+        OnOffsetChanged(offset);
+    }
+  });
   SetRect(m_rect.left, m_rect.top, 200, 250);
 }
 
@@ -48,29 +53,222 @@ ListBox::~ListBox()
 {
   *m_pAlive = false;
   // Rows held elsewhere outlive the list: they must not keep pointing into the scroll view.
-  for (unsigned int i = static_cast<unsigned int>(m_items.size()); i-- > 0;)
-    DetachRow(i);
-  m_items.clear();
+  for (size_t i = m_windowRows.size(); i-- > 0;)
+    DetachWindow(m_windowRows[i]);
+  m_rows.clear();
+}
+
+// --- row records and windows ---------------------------------------------------------------------------
+
+const String& ListBox::RowText(size_t index) const
+{
+  const Row& row = m_rows[index];
+  return row.m_pWindow ? row.m_pWindow->m_text : row.m_text;
+}
+
+bool ListBox::RowSelected(size_t index) const
+{
+  const Row& row = m_rows[index];
+  return row.m_pWindow ? row.m_pWindow->m_bSelected : row.m_bSelected;
+}
+
+void ListBox::SetRowMark(size_t index, bool selected)
+{
+  Row& row = m_rows[index];
+  row.m_bSelected = selected;
+  if (row.m_pWindow)
+    row.m_pWindow->m_bSelected = selected;
+  if (!selected)
+    return;
+  if (m_markedFirst > m_markedLast)
+  {
+    m_markedFirst = index;
+    m_markedLast = index;
+    return;
+  }
+  m_markedFirst = std::min(m_markedFirst, index);
+  m_markedLast = std::max(m_markedLast, index);
+}
+
+void ListBox::ClearMarks()
+{
+  for (size_t i = m_markedFirst; i <= m_markedLast && i < m_rows.size(); ++i)
+    m_rows[i].m_bSelected = false;
+  m_markedFirst = 1;
+  m_markedLast = 0;
+  for (unsigned int index : m_windowRows)
+  {
+    m_rows[index].m_bSelected = false;
+    m_rows[index].m_pWindow->m_bSelected = false;
+  }
+}
+
+ListBoxItem* ListBox::MakeWindow(size_t index, bool keep) const
+{
+  Row& row = m_rows[index];
+  row.m_bKept = row.m_bKept || keep;
+  if (row.m_pWindow)
+    return row.m_pWindow.get();
+  ItemPtr window(new ListBoxItem(m_pFrame, m_pScrollView, String("ListBoxItem %1").Arg(row.m_uSerial), row.m_text,
+                                 row.m_nFontIndex, boost::shared_ptr<DIBits>(), m_nRowHeight, row.m_bSelected,
+                                 m_textColor, m_selectedTextColor, m_highlightBackgroundColor, m_highlightTextColor,
+                                 m_selectedBackgroundColor, m_backgroundColor, m_nInset));
+  // The list owns its rows through the shared pointers, never through the window tree.
+  window->m_bDeleteWithParent = false;
+  window->SetEnabled(row.m_bEnabled);
+  window->SetOpacity(row.m_uOpacity);
+  window->m_nTextIndent = row.m_nTextIndent;
+  const ScrollView& view = *m_pScrollView;
+  const int64_t top = static_cast<int64_t>(view.m_borderInset) + static_cast<int64_t>(index) * m_nRowHeight;
+  window->SetRect(window->m_rect.left, window->m_rect.top, GetRowWidth(), m_nRowHeight);
+  row.m_pWindow = window;
+  const auto at = std::lower_bound(m_windowRows.begin(), m_windowRows.end(), static_cast<unsigned int>(index));
+  const unsigned int rank = static_cast<unsigned int>(at - m_windowRows.begin());
+  m_windowRows.insert(at, static_cast<unsigned int>(index));
+  m_pScrollView->InsertItem(rank, window.get(),
+                            Point(view.m_borderInset, static_cast<int>(std::min<int64_t>(top, INT32_MAX))), true);
+  return window.get();
+}
+
+void ListBox::DetachWindow(size_t index) const
+{
+  Row& row = m_rows[index];
+  const auto at = std::lower_bound(m_windowRows.begin(), m_windowRows.end(), static_cast<unsigned int>(index));
+  if (at != m_windowRows.end() && *at == index)
+    m_windowRows.erase(at);
+  if (!row.m_pWindow)
+    return;
+  ListBoxItem* window = row.m_pWindow.get();
+  const checked_value<unsigned int> item =
+    m_pScrollView ? m_pScrollView->FindItem(window) : checked_value<unsigned int>();
+  if (item.IsValid())
+    m_pScrollView->RemoveItemAt(item.GetValue());
+  window->Hide();
+  if (window->m_pParent)
+    window->SetParent(nullptr, nullptr);
+}
+
+int ListBox::GetRowWidth() const
+{
+  const ScrollBar* bar = m_pScrollView->GetVerticalBar();
+  return m_pScrollView->GetViewportWidth(bar != nullptr && bar->IsVisible());
+}
+
+void ListBox::MarkRowsChanged()
+{
+  // Until the rows are brought up to date, the list's last invalidation has not been painted: adding
+  // a million rows invalidates once.
+  if (m_bRowsChanged)
+    return;
+  m_bRowsChanged = true;
+  Invalidate();
+}
+
+void ListBox::OnOffsetChanged(const Point& offset)
+{
+  (void)offset;
+  m_bRowsChanged = true;
+  SyncRows();
+}
+
+void ListBox::SyncRows() const
+{
+  if (!m_bRowsChanged || m_bSyncing || !m_pScrollView)
+    return;
+  m_bSyncing = true;
+  m_bRowsChanged = false;
+  ScrollView& view = *m_pScrollView;
+  const int64_t rowHeight = m_nRowHeight;
+  const int inset = view.m_borderInset;
+  const int height = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(m_rows.size()) * rowHeight, INT32_MAX));
+  // The bar shows when the rows are taller than the view; the rows take the width left beside it.
+  view.SetContentSize(Size(view.GetContentSize().width, height));
+  view.SetContentSize(Size(GetRowWidth(), height));
+  const int width = GetRowWidth();
+
+  const int64_t viewHeight = view.GetViewportHeight(false);
+  const int64_t offsetY = view.GetOffset().y;
+  const size_t first = static_cast<size_t>(std::max<int64_t>(0, (offsetY - inset) / rowHeight));
+  const int64_t pastLastShown = (offsetY + viewHeight - 1 - inset) / rowHeight + 1;
+  const size_t last =
+    static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(static_cast<int64_t>(m_rows.size()), pastLastShown)));
+
+  view.m_bLayoutSuspended = true;
+  // Windows of rows that left the view go, unless someone asked for them; their state returns to the
+  // record.
+  for (size_t k = m_windowRows.size(); k-- > 0;)
+  {
+    const unsigned int index = m_windowRows[k];
+    Row& row = m_rows[index];
+    if (row.m_bKept || (index >= first && index < last))
+      continue;
+    row.m_text = row.m_pWindow->m_text;
+    row.m_bSelected = row.m_pWindow->m_bSelected;
+    row.m_uOpacity = row.m_pWindow->m_uOpacity;
+    DetachWindow(index);
+    row.m_pWindow.reset();
+  }
+  for (size_t i = first; i < last; ++i)
+    MakeWindow(i, false);
+  // Every window at its row's place and the width of the rows.
+  const std::vector<ScrollView::Item>& items = view.GetItems();
+  for (size_t k = 0; k < m_windowRows.size(); ++k)
+  {
+    ListBoxItem* window = m_rows[m_windowRows[k]].m_pWindow.get();
+    const int64_t top = inset + static_cast<int64_t>(m_windowRows[k]) * rowHeight;
+    if (k < items.size() && items[k].m_pWindow == window)
+      view.m_items[k].m_position = Point(inset, static_cast<int>(std::min<int64_t>(top, INT32_MAX)));
+    if (window->GetWidth() != width || window->GetHeight() != m_nRowHeight)
+      window->SetRect(window->m_rect.left, window->m_rect.top, width, m_nRowHeight);
+  }
+  view.m_bLayoutSuspended = false;
+  view.Relayout();
+  m_bSyncing = false;
+}
+
+ScrollView* ListBox::GetScrollView() const
+{
+  SyncRows();
+  return m_pScrollView;
+}
+
+void ListBox::Draw(DrawContext& dc)
+{
+  SyncRows();
+  Window::Draw(dc);
 }
 
 // --- rows --------------------------------------------------------------------------------------------
 
 void ListBox::InsertItem(const String& text, boost::shared_ptr<DIBits> icon, checked_value<unsigned int> index)
 {
-  const unsigned int count = static_cast<unsigned int>(m_items.size());
-  const unsigned int n = std::min(index.GetValueOr(count), count);
+  const size_t count = m_rows.size();
+  const size_t n = std::min<size_t>(index.GetValueOr(static_cast<unsigned int>(count)), count);
   if (m_selection.IsValid() && m_selection.GetValue() >= n)
     m_selection = m_selection.GetValue() + 1;
-  ItemPtr row(new ListBoxItem(m_pFrame, m_pScrollView, String("ListBoxItem %1").Arg(count), text, m_nFontIndex,
-                              std::move(icon), m_nRowHeight, false, m_textColor, m_selectedTextColor,
-                              m_highlightBackgroundColor, m_highlightTextColor, m_selectedBackgroundColor,
-                              m_backgroundColor, m_nInset));
-  // The list owns its rows through the shared pointers, never through the window tree.
-  row->m_bDeleteWithParent = false;
-  row->SetEnabled(m_bEnabled);
-  m_items.insert(m_items.begin() + n, row);
-  m_pScrollView->InsertStackedItem(n, row.get());
-  Invalidate();
+  Row& row = n == count ? m_rows.emplace_back() : *m_rows.emplace(m_rows.begin() + static_cast<std::ptrdiff_t>(n));
+  row.m_text = text;
+  row.m_uSerial = static_cast<uint32>(count);
+  row.m_nFontIndex = m_nFontIndex;
+  row.m_bEnabled = m_bEnabled;
+  row.m_uOpacity = m_bEnabled ? 255 : 125;
+  // The rows after it moved down by one: their windows and marks with them.
+  for (unsigned int& w : m_windowRows)
+  {
+    if (w >= n)
+      ++w;
+  }
+  if (m_markedFirst <= m_markedLast)
+  {
+    if (m_markedFirst >= n)
+      ++m_markedFirst;
+    if (m_markedLast >= n)
+      ++m_markedLast;
+  }
+  // An icon is the row's own: it keeps a window.
+  if (icon)
+    MakeWindow(n, true)->SetIcon(std::move(icon));
+  MarkRowsChanged();
 }
 
 void ListBox::AddItem(const String& text, checked_value<unsigned int> index)
@@ -78,20 +276,9 @@ void ListBox::AddItem(const String& text, checked_value<unsigned int> index)
   InsertItem(text, boost::shared_ptr<DIBits>(), index);
 }
 
-void ListBox::DetachRow(unsigned int index)
-{
-  ListBoxItem* row = m_items[index].get();
-  const checked_value<unsigned int> at = m_pScrollView ? m_pScrollView->FindItem(row) : checked_value<unsigned int>();
-  if (at.IsValid())
-    m_pScrollView->RemoveItemAt(at.GetValue());
-  row->Hide();
-  if (row->m_pParent)
-    row->SetParent(nullptr, nullptr);
-}
-
 void ListBox::RemoveItem(unsigned int index)
 {
-  if (index >= m_items.size())
+  if (index >= m_rows.size())
     return;
   if (m_selection.IsValid())
   {
@@ -100,44 +287,62 @@ void ListBox::RemoveItem(unsigned int index)
     else if (m_selection.GetValue() > index)
       m_selection = m_selection.GetValue() - 1;
   }
-  DetachRow(index);
-  m_items.erase(m_items.begin() + index);
-  Invalidate();
+  DetachWindow(index);
+  m_rows.erase(m_rows.begin() + index);
+  for (unsigned int& w : m_windowRows)
+  {
+    if (w > index)
+      --w;
+  }
+  if (m_markedFirst <= m_markedLast)
+  {
+    if (m_markedFirst > index)
+      --m_markedFirst;
+    if (m_markedLast >= index && m_markedLast > 0)
+      --m_markedLast;
+  }
+  MarkRowsChanged();
 }
 
 void ListBox::Clear()
 {
-  for (unsigned int i = static_cast<unsigned int>(m_items.size()); i-- > 0;)
-    DetachRow(i);
-  m_items.clear();
+  for (size_t k = m_windowRows.size(); k-- > 0;)
+    DetachWindow(m_windowRows[k]);
+  m_windowRows.clear();
+  std::vector<Row>().swap(m_rows);
+  m_markedFirst = 1;
+  m_markedLast = 0;
   m_selection.Reset();
-  Invalidate();
+  MarkRowsChanged();
 }
 
 ListBoxItem* ListBox::GetItem(unsigned int index) const
 {
-  return index < m_items.size() ? m_items[index].get() : nullptr;
+  if (index >= m_rows.size())
+    return nullptr;
+  SyncRows();
+  return MakeWindow(index, true);
 }
 
 String ListBox::GetItemText(unsigned int index) const
 {
-  return index < m_items.size() ? m_items[index]->m_text : String("");
+  return index < m_rows.size() ? RowText(index) : String("");
 }
 
 std::vector<String> ListBox::GetItemTexts() const
 {
   std::vector<String> texts;
-  texts.reserve(m_items.size());
-  for (const ItemPtr& row : m_items)
-    texts.push_back(row->m_text);
+  texts.reserve(m_rows.size());
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    texts.push_back(RowText(i));
   return texts;
 }
 
 checked_value<unsigned int> ListBox::FindItem(const String& text) const
 {
-  for (size_t i = 0; i < m_items.size(); ++i)
+  for (size_t i = 0; i < m_rows.size(); ++i)
   {
-    if (m_items[i]->m_text == text)
+    if (RowText(i) == text)
       return checked_value<unsigned int>(static_cast<unsigned int>(i));
   }
   return checked_value<unsigned int>();
@@ -148,13 +353,20 @@ checked_value<unsigned int> ListBox::FindItem(const String& text) const
 void ListBox::Select(unsigned int index, bool scrollIntoView)
 {
   m_selection = index;
-  if (!m_items.empty() && scrollIntoView)
+  if (!m_rows.empty() && scrollIntoView)
     ScrollItemIntoView(checked_value<unsigned int>(index));
-  for (size_t i = 0; i < m_items.size(); ++i)
+  ClearMarks();
+  if (index < m_rows.size())
+    SetRowMark(index, true);
+  if (m_bDimAfterSelection)
   {
-    m_items[i]->m_bSelected = (i == index);
-    if (m_bDimAfterSelection)
-      m_items[i]->SetOpacity(i > index ? 125 : 255);
+    for (size_t i = 0; i < m_rows.size(); ++i)
+    {
+      Row& row = m_rows[i];
+      row.m_uOpacity = i > index ? 125 : 255;
+      if (row.m_pWindow)
+        row.m_pWindow->SetOpacity(row.m_uOpacity);
+    }
   }
   Invalidate();
 }
@@ -168,9 +380,9 @@ void ListBox::SelectItemByText(const String& text, bool scrollIntoView)
 
 void ListBox::Deselect()
 {
-  if (!m_selection.IsValid() || m_selection.GetValue() >= m_items.size())
+  if (!m_selection.IsValid() || m_selection.GetValue() >= m_rows.size())
     return;
-  m_items[m_selection.GetValue()]->m_bSelected = false;
+  SetRowMark(m_selection.GetValue(), false);
   m_selection.Reset();
   Invalidate();
 }
@@ -179,24 +391,25 @@ void ListBox::ScrollItemIntoView(checked_value<unsigned int> index)
 {
   if (!index.IsValid())
     index = m_selection;
-  if (!index.IsValid() || index.GetValue() >= m_items.size())
+  if (!index.IsValid() || index.GetValue() >= m_rows.size())
     return;
-  m_pScrollView->ScrollToWindow(m_items[index.GetValue()].get());
+  SyncRows();
+  const int inset = m_pScrollView->m_borderInset;
+  const int64_t top = inset + static_cast<int64_t>(index.GetValue()) * m_nRowHeight;
+  const int64_t bottom = top + m_nRowHeight - 1;
+  m_pScrollView->EnsureVisible(std::pair<int, int>(inset, inset + GetRowWidth() - 1),
+                               std::pair<int, int>(static_cast<int>(std::min<int64_t>(top, INT32_MAX)),
+                                                   static_cast<int>(std::min<int64_t>(bottom, INT32_MAX))));
 }
 
 void ListBox::GetSelectedItems(std::vector<ItemPtr>& items) const
 {
-  if (m_bMultipleSelection)
+  std::vector<unsigned int> indices;
+  GetSelectedIndices(indices);
+  for (unsigned int index : indices)
   {
-    for (const ItemPtr& row : m_items)
-    {
-      if (row->m_bSelected)
-        items.push_back(row);
-    }
-  }
-  else if (m_selection.IsValid() && m_selection.GetValue() < m_items.size())
-  {
-    items.push_back(m_items[m_selection.GetValue()]);
+    GetItem(index);
+    items.push_back(m_rows[index].m_pWindow);
   }
 }
 
@@ -204,13 +417,13 @@ void ListBox::GetSelectedIndices(std::vector<unsigned int>& indices) const
 {
   if (m_bMultipleSelection)
   {
-    for (size_t i = 0; i < m_items.size(); ++i)
+    for (size_t i = 0; i < m_rows.size(); ++i)
     {
-      if (m_items[i]->m_bSelected)
+      if (RowSelected(i))
         indices.push_back(static_cast<unsigned int>(i));
     }
   }
-  else if (m_selection.IsValid() && m_selection.GetValue() < m_items.size())
+  else if (m_selection.IsValid() && m_selection.GetValue() < m_rows.size())
   {
     indices.push_back(m_selection.GetValue());
   }
@@ -218,16 +431,16 @@ void ListBox::GetSelectedIndices(std::vector<unsigned int>& indices) const
 
 bool ListBox::IsItemSelected(unsigned int index) const
 {
-  return index < m_items.size() && m_items[index]->m_bSelected;
+  return index < m_rows.size() && RowSelected(index);
 }
 
 void ListBox::SetItemSelected(unsigned int index, bool selected, bool scrollIntoView, bool notify)
 {
-  if (index >= m_items.size())
+  if (index >= m_rows.size())
     return;
   if (m_bMultipleSelection)
   {
-    m_items[index]->m_bSelected = selected;
+    SetRowMark(index, selected);
     m_selection = index;
     m_nAnchor = index;
     if (scrollIntoView)
@@ -247,11 +460,14 @@ void ListBox::SetItemSelected(unsigned int index, bool selected, bool scrollInto
 
 void ListBox::SetItemText(unsigned int index, const String& text)
 {
-  if (ListBoxItem* row = GetItem(index))
-  {
-    row->SetText(text);
-    Invalidate();
-  }
+  if (index >= m_rows.size())
+    return;
+  Row& row = m_rows[index];
+  if (row.m_pWindow)
+    row.m_pWindow->SetText(text);
+  else
+    row.m_text = text;
+  Invalidate();
 }
 
 void ListBox::SetItemIcon(unsigned int index, boost::shared_ptr<DIBits> icon)
@@ -283,11 +499,10 @@ void ListBox::SetItemFont(unsigned int index, int fontIndex)
 
 void ListBox::SetItemSelectedFlag(unsigned int index, bool selected)
 {
-  if (ListBoxItem* row = GetItem(index))
-  {
-    row->m_bSelected = selected;
-    Invalidate();
-  }
+  if (index >= m_rows.size())
+    return;
+  SetRowMark(index, selected);
+  Invalidate();
 }
 
 void ListBox::SetItemHighlighted(unsigned int index, bool highlighted)
@@ -330,16 +545,20 @@ void ListBox::SetItemNumber(unsigned int index, checked_value<int> number)
 
 void ListBox::SetTextIndent(int indent)
 {
-  for (const ItemPtr& row : m_items)
-    row->m_nTextIndent = indent;
+  for (Row& row : m_rows)
+  {
+    row.m_nTextIndent = indent;
+    if (row.m_pWindow)
+      row.m_pWindow->m_nTextIndent = indent;
+  }
   Invalidate();
 }
 
 void ListBox::SetInset(int inset)
 {
   m_nInset = inset;
-  for (const ItemPtr& row : m_items)
-    row->m_nInset = inset;
+  for (unsigned int index : m_windowRows)
+    m_rows[index].m_pWindow->m_nInset = inset;
 }
 
 void ListBox::SetRowHeight(int height)
@@ -347,9 +566,8 @@ void ListBox::SetRowHeight(int height)
   if (height < 1)
     return;
   m_nRowHeight = height;
-  for (const ItemPtr& row : m_items)
-    row->SetRect(row->m_rect.left, row->m_rect.top, row->GetWidth(), height);
-  m_pScrollView->Relayout();
+  m_bRowsChanged = true;
+  SyncRows();
 }
 
 void ListBox::SetColors(checked_value<uint32> textColor, checked_value<uint32> selectedTextColor,
@@ -362,9 +580,9 @@ void ListBox::SetColors(checked_value<uint32> textColor, checked_value<uint32> s
   m_selectedBackgroundColor = selectedBackgroundColor;
   m_backgroundColor = backgroundColor;
   m_highlightTextColor = highlightTextColor;
-  for (const ItemPtr& row : m_items)
-    row->SetColors(textColor, selectedTextColor, highlightBackgroundColor, selectedBackgroundColor, backgroundColor,
-                   highlightTextColor);
+  for (unsigned int index : m_windowRows)
+    m_rows[index].m_pWindow->SetColors(textColor, selectedTextColor, highlightBackgroundColor,
+                                       selectedBackgroundColor, backgroundColor, highlightTextColor);
 }
 
 void ListBox::SetDimAfterSelection(bool dim)
@@ -386,7 +604,8 @@ void ListBox::SetVerticalScrollBarPolicy(int policy)
   if (policy == m_pScrollView->m_vBarPolicy)
     return;
   m_pScrollView->SetVerticalBarPolicy(policy);
-  Invalidate();
+  MarkRowsChanged();
+  SyncRows();
 }
 
 int ListBox::GetVerticalScrollBarPolicy() const
@@ -396,6 +615,7 @@ int ListBox::GetVerticalScrollBarPolicy() const
 
 bool ListBox::IsVerticalScrollBarVisible() const
 {
+  SyncRows();
   const ScrollBar* bar = m_pScrollView->GetVerticalBar();
   return bar != nullptr && bar->IsVisible();
 }
@@ -404,9 +624,13 @@ bool ListBox::IsVerticalScrollBarVisible() const
 
 Rect ListBox::GetRowRect(unsigned int index) const
 {
-  const Rect canvas = m_items[index]->GetCanvasRect();
-  return Rect(canvas.left - m_canvasPosition.x, canvas.right - m_canvasPosition.x, canvas.top - m_canvasPosition.y,
-              canvas.bottom - m_canvasPosition.y);
+  SyncRows();
+  const ScrollView& view = *m_pScrollView;
+  const int64_t left = static_cast<int64_t>(view.m_canvasPosition.x) - m_canvasPosition.x + view.m_borderInset;
+  const int64_t top = static_cast<int64_t>(view.m_canvasPosition.y) - m_canvasPosition.y + view.m_borderInset +
+                      static_cast<int64_t>(index) * m_nRowHeight - view.GetOffset().y;
+  auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  return Rect(clamp(left), clamp(left + GetRowWidth() - 1), clamp(top), clamp(top + m_nRowHeight - 1));
 }
 
 Rect ListBox::GetItemRect(unsigned int index) const
@@ -426,23 +650,23 @@ Rect ListBox::GetItemRect(unsigned int index) const
 
 checked_value<unsigned int> ListBox::ItemAtPoint(const Point& local) const
 {
-  if (m_items.empty())
+  if (m_rows.empty())
     return checked_value<unsigned int>();
-  const Point canvas(local.x + m_canvasPosition.x, local.y + m_canvasPosition.y);
-  // Rows are stacked at equal pitch, so the row under the point is found by its index; only the rows
-  // around that guess need their rectangles checked (the border may shift the stack by a pixel).
-  const ListBoxItem* first = m_items.front().get();
-  const int64_t contentY =
-    static_cast<int64_t>(canvas.y) - m_pScrollView->m_canvasPosition.y - m_pScrollView->m_borderInset +
-    m_pScrollView->GetOffset().y;
-  const int64_t guess = contentY / std::max(first->GetHeight(), 1);
-  for (int64_t i = std::max<int64_t>(guess - 1, 0); i <= guess + 1 && i < static_cast<int64_t>(m_items.size()); ++i)
-  {
-    const ListBoxItem* row = m_items[static_cast<size_t>(i)].get();
-    if (row->IsVisible() && Contains(row->GetCanvasRect(), canvas))
-      return checked_value<unsigned int>(static_cast<unsigned int>(i));
-  }
-  return checked_value<unsigned int>();
+  SyncRows();
+  // Rows lie at equal pitch, so the row under the point follows from its height; it is hit only where
+  // the view shows it.
+  const ScrollView& view = *m_pScrollView;
+  const int64_t x = static_cast<int64_t>(local.x) + m_canvasPosition.x - view.m_canvasPosition.x - view.m_borderInset;
+  const int64_t y = static_cast<int64_t>(local.y) + m_canvasPosition.y - view.m_canvasPosition.y - view.m_borderInset;
+  if (x < 0 || x >= GetRowWidth() || y < 0 || y >= view.GetViewportHeight(false) || !view.IsVisible())
+    return checked_value<unsigned int>();
+  const int64_t index = (y + view.GetOffset().y) / m_nRowHeight;
+  if (index >= static_cast<int64_t>(m_rows.size()))
+    return checked_value<unsigned int>();
+  const Row& row = m_rows[static_cast<size_t>(index)];
+  if (row.m_pWindow && !row.m_pWindow->IsVisible())
+    return checked_value<unsigned int>();
+  return checked_value<unsigned int>(static_cast<unsigned int>(index));
 }
 
 Rect ListBox::GetItemsRect()
@@ -461,22 +685,23 @@ void ListBox::OnRectChanged()
     return;
   const Rect r = GetItemsRect();
   m_pScrollView->SetRect(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+  MarkRowsChanged();
 }
 
 // --- input -----------------------------------------------------------------------------------------------
 
 void ListBox::MarkRange(unsigned int from, unsigned int to)
 {
-  const unsigned int lo = std::min(from, to);
-  const unsigned int hi = std::max(from, to);
-  for (size_t i = 0; i < m_items.size(); ++i)
-    m_items[i]->m_bSelected = (i >= lo && i <= hi);
+  ClearMarks();
+  const size_t hi = std::min<size_t>(std::max(from, to), m_rows.size() - 1);
+  for (size_t i = std::min(from, to); i <= hi; ++i)
+    SetRowMark(i, true);
 }
 
 bool ListBox::OnLeftDown(const Point& local, unsigned int flags)
 {
   (void)flags;
-  if (m_items.empty())
+  if (m_rows.empty())
     return false;
   const std::shared_ptr<bool> alive = m_pAlive;
   if (m_bFocusOnClick)
@@ -503,7 +728,7 @@ bool ListBox::OnLeftDown(const Point& local, unsigned int flags)
     const unsigned int c = hit.GetValue();
     if (m_bMultipleSelection && Keyboard::IsCommandDown())
     {
-      m_items[c]->m_bSelected = !m_items[c]->m_bSelected;
+      SetRowMark(c, !RowSelected(c));
       m_selection = c;
       m_nAnchor = c;
       ScrollItemIntoView(checked_value<unsigned int>(c));
@@ -589,9 +814,9 @@ bool ListBox::OnKeyPress(unsigned int key, unsigned int flags, bool repeat)
 {
   (void)flags;
   (void)repeat;
-  if (m_items.empty() || key < Keyboard::kKeyPageUp || key > Keyboard::kKeyDown)
+  if (m_rows.empty() || key < Keyboard::kKeyPageUp || key > Keyboard::kKeyDown)
     return false;
-  const int64_t last = static_cast<int64_t>(m_items.size()) - 1;
+  const int64_t last = static_cast<int64_t>(m_rows.size()) - 1;
   const int64_t page = GetHeight() / m_nRowHeight;
   const int64_t offsetY = m_pScrollView->GetOffset().y;
   int64_t step = 0;
@@ -652,7 +877,7 @@ bool ListBox::OnKeyPress(unsigned int key, unsigned int flags, bool repeat)
 
 void ListBox::ClickItem(unsigned int index)
 {
-  if (index >= m_items.size())
+  if (index >= m_rows.size())
     return;
   // A row out of view has no place on the screen; bring it in first so that the click lands on it.
   ScrollItemIntoView(checked_value<unsigned int>(index));
@@ -666,11 +891,11 @@ void ListBox::ClickItem(unsigned int index)
 
 void ListBox::EditItem(checked_value<unsigned int> index)
 {
-  if (m_items.empty())
+  if (m_rows.empty())
     return;
   if (!index.IsValid())
     index = m_selection;
-  if (!index.IsValid() || index.GetValue() >= m_items.size())
+  if (!index.IsValid() || index.GetValue() >= m_rows.size())
     return;
   const unsigned int i = index.GetValue();
   ScrollItemIntoView(index);
@@ -678,16 +903,17 @@ void ListBox::EditItem(checked_value<unsigned int> index)
   const Rect r = GetRowRect(i);
   const Point centre(r.left + (r.right - r.left + 1) / 2 + m_canvasPosition.x,
                      r.top + (r.bottom - r.top + 1) / 2 + m_canvasPosition.y);
-  // The row may go while the editor runs its own loop; the shared pointer keeps it for the comparison.
-  const ItemPtr row = m_items[i];
-  const String oldText = row->m_text;
+  // The row may go while the editor runs its own loop; its window, kept, tells whether it is still there.
+  MakeWindow(i, true);
+  const ItemPtr held = m_rows[i].m_pWindow;
+  const String oldText = held->m_text;
   String text = oldText;
   const std::shared_ptr<bool> alive = m_pAlive;
   const bool accepted = Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(GetWidth()),
                                                 m_editRefusedChars, false, 0);
   if (!*alive)
     return;
-  const bool changed = accepted && text != oldText && i < m_items.size() && m_items[i] == row;
+  const bool changed = accepted && text != oldText && i < m_rows.size() && m_rows[i].m_pWindow == held;
   if (changed)
     SetItemText(i, text);
   if (m_bFocusOnClick)

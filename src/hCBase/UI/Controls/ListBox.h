@@ -21,6 +21,11 @@ class ScrollView;
 // A vertical list of text rows in a scroll view, with single or multiple selection, keyboard navigation,
 // double-click activation and in-place editing of a row's text. Rows are shared: a caller may keep one
 // after the list dropped it, but only the list decides what is shown.
+//
+// A list may hold a million rows, so a row is a small record until it needs a window: the rows in view
+// have theirs (named, placed and drawn as the scroll view's items), and a row asked for by GetItem,
+// GetSelectedItems or a per-row setter keeps its window for as long as it is a row. Hit tests, keys and
+// geometry go by index.
 class ListBox : public Window
 {
 public:
@@ -42,7 +47,7 @@ public:
   void AddItem(const String& text, checked_value<unsigned int> index = checked_value<unsigned int>());
   void RemoveItem(unsigned int index);
   void Clear();
-  size_t GetItemCount() const { return m_items.size(); }
+  size_t GetItemCount() const { return m_rows.size(); }
   ListBoxItem* GetItem(unsigned int index) const;
   String GetItemText(unsigned int index) const;
   std::vector<String> GetItemTexts() const;
@@ -93,7 +98,8 @@ public:
   void SetShiftClickSignal(bool on) { m_bShiftClickSignal = on; }
   void SetOptionClickSignal(bool on) { m_bOptionClickSignal = on; }
   void SetFontIndex(int fontIndex) { m_nFontIndex = fontIndex; }
-  ScrollView* GetScrollView() const { return m_pScrollView; }
+  // The scroll view with the row windows brought up to date.
+  ScrollView* GetScrollView() const;
 
   checked_value<unsigned int> ItemAtPoint(const Point& local) const;
   // A row's rectangle in the list's own coordinates, where it lies now (outside the list while scrolled
@@ -102,6 +108,7 @@ public:
   void EditItem(checked_value<unsigned int> index = checked_value<unsigned int>());
 
   // --- Window ---
+  void Draw(DrawContext& dc) override;
   String GetBoundParameterName() override;
   void OnRectChanged() override;
   bool OnLeftDown(const Point& local, unsigned int flags) override;
@@ -124,7 +131,6 @@ public:
   checked_value<unsigned int> m_selection;
   unsigned int m_nAnchor = 0;
   int m_nFontIndex = 0;
-  std::vector<ItemPtr> m_items;
   ScrollView* m_pScrollView = nullptr;
   checked_value<uint32> m_textColor;
   checked_value<uint32> m_selectedTextColor;
@@ -146,10 +152,47 @@ public:
   bool m_bOptionClickSignal = false;
 
 private:
-  // Drops a row from the view: hidden and no longer an item, also while someone else still holds it.
-  void DetachRow(unsigned int index);
+  // One row. Its window, once made, holds the row's state (text, mark, opacity) and the record only
+  // what a window made later starts from.
+  struct Row
+  {
+    String m_text;
+    ItemPtr m_pWindow;
+    uint32 m_uSerial = 0;
+    int m_nFontIndex = 0;
+    int m_nTextIndent = 4;
+    uint8 m_uOpacity = 255;
+    bool m_bSelected = false;
+    bool m_bEnabled = true;
+    // Handed out or changed on its own: the window stays for the row's life.
+    bool m_bKept = false;
+  };
+
+  const String& RowText(size_t index) const;
+  bool RowSelected(size_t index) const;
+  void SetRowMark(size_t index, bool selected);
+  // Clears every mark: the records in the marked span and the rows with windows.
+  void ClearMarks();
+  ListBoxItem* MakeWindow(size_t index, bool keep) const;
+  // Drops a row's window from the view: hidden and no longer an item, also while someone else still
+  // holds it.
+  void DetachWindow(size_t index) const;
+  // Brings the scroll view's content size and the row windows up to date with the rows and the offset.
+  void SyncRows() const;
+  void MarkRowsChanged();
+  void OnOffsetChanged(const Point& offset);
+  int GetRowWidth() const;
   void MarkRange(unsigned int from, unsigned int to);
   Rect GetRowRect(unsigned int index) const;
+
+  mutable std::vector<Row> m_rows;
+  // The indexes of the rows with windows, ascending: the scroll view's items in the same order.
+  mutable std::vector<unsigned int> m_windowRows;
+  // No record outside [m_markedFirst, m_markedLast] is marked (the span is empty when first > last).
+  size_t m_markedFirst = 1;
+  size_t m_markedLast = 0;
+  mutable bool m_bRowsChanged = false;
+  mutable bool m_bSyncing = false;
   // Cleared by the destructor: a listener may delete the object while one of its signals runs, and
   // the signal keeps the tracking token alive for that time.
   std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);

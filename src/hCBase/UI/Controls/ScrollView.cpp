@@ -213,6 +213,7 @@ void ScrollView::ScrollToClamped(int64_t x, int64_t y)
     return;
   LayoutBars();
   ScrollItems();
+  m_offsetChanged.Emit(m_offset);
 }
 
 void ScrollView::EnsureVisible(const std::pair<int, int>& xRange, const std::pair<int, int>& yRange)

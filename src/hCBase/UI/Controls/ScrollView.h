@@ -103,6 +103,9 @@ public:
   bool OnMouseWheel(const Point& local, int delta, unsigned int flags) override;
 
   Signal<Point> m_scrolled;
+  // Every change of the offset by scrolling (bars, wheel, keys, EnsureVisible), after the items moved;
+  // owners that make item windows only for what is in view follow the view with it.
+  Signal<const Point&> m_offsetChanged;
 
   LayoutMode m_itemLayout;
   ScrollBarPolicy m_hBarPolicy;

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace UI {
 namespace {
@@ -91,6 +92,8 @@ FreeTypeFont::FreeTypeFont(Canvas* canvas, const FontDescription& description)
   , m_pGlyphCache(new std::map<uint32, GlyphPtr>)
   , m_pKnownGlyphs(new std::map<uint32, KnownGlyph>)
 {
+  for (std::atomic<int32>& glyph : m_asciiGlyphs)
+    glyph.store(-1, std::memory_order_relaxed);
   m_pNSFont = CreateNSFont(description);
   if (m_pNSFont == nullptr)
     return;
@@ -223,15 +226,26 @@ void FreeTypeFont::MapGlyphs(const uint16* text, GlyphList& glyphs)
   glyphs.clear();
   if (text == nullptr)
     return;
+  glyphs.reserve(String::UnicodeLength(text));
   for (const uint16* unit = text; *unit != 0; ++unit)
   {
     MappedGlyph mapped;
     mapped.m_pFont = this;
+    const int32 known = *unit < m_asciiGlyphs.size() ? m_asciiGlyphs[*unit].load(std::memory_order_relaxed) : -1;
+    if (known >= 0)
+    {
+      mapped.m_uGlyphIndex = static_cast<uint32>(known);
+    }
+    else
     {
       Atomic::CriticalSection::Locker lock(FTLibraryWrapper::GetCriticalSection());
       FT_Face face = *m_face;
       if (face != nullptr)
+      {
         mapped.m_uGlyphIndex = FT_Get_Char_Index(face, *unit);
+        if (*unit < m_asciiGlyphs.size())
+          m_asciiGlyphs[*unit].store(static_cast<int32>(mapped.m_uGlyphIndex), std::memory_order_relaxed);
+      }
     }
     for (unsigned int i = 0; mapped.m_uGlyphIndex == 0 && m_pCanvas != nullptr && i < 3; ++i)
     {
@@ -389,18 +403,23 @@ int FreeTypeFont::MeasureGlyphs(const uint16* text, const GlyphList& glyphs)
   FreeTypeFont* previousFont = nullptr;
   bool measuredAny = false;
   int lastXMax = 0;
+  FT_Face ownFace = GetFace();
   for (size_t i = 0; i < glyphs.size() && text != nullptr && text[i] != 0; ++i)
   {
     const MappedGlyph& mapped = glyphs[i];
     if (mapped.m_uGlyphIndex == 0)
       continue;
-    FT_Face face = mapped.m_pFont->GetFace();
+    FT_Face face = mapped.m_pFont == this ? ownFace : mapped.m_pFont->GetFace();
     long kerning = 0;
     if (m_bHasKerning && previousFont == mapped.m_pFont && previousIndex != 0)
       kerning = GetKerningX(face, previousIndex, mapped.m_uGlyphIndex);
     // The own face's glyphs are known after their first load; a fallback face's are loaded each time.
-    KnownGlyph spare;
-    KnownGlyph& glyph = mapped.m_pFont == this ? FindKnownGlyph(mapped.m_uGlyphIndex, spare) : spare;
+    // The spare record is made only when needed: measuring long lists of texts is dominated by it.
+    std::optional<KnownGlyph> spare;
+    auto known = mapped.m_pFont == this ? m_pKnownGlyphs->find(mapped.m_uGlyphIndex) : m_pKnownGlyphs->end();
+    KnownGlyph& glyph = known != m_pKnownGlyphs->end() ? known->second
+                        : mapped.m_pFont == this  ? FindKnownGlyph(mapped.m_uGlyphIndex, spare.emplace())
+                                                  : spare.emplace();
     if (MeasureKnownGlyph(face, mapped.m_uGlyphIndex, glyph) && glyph.m_bHasBox)
     {
       if (!measuredAny)

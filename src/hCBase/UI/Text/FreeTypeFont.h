@@ -10,6 +10,8 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -154,6 +156,9 @@ public:
   bool m_bHasKerning = false;
   std::unique_ptr<std::map<uint32, GlyphPtr>> m_pGlyphCache;
   std::unique_ptr<std::map<uint32, KnownGlyph>> m_pKnownGlyphs;
+  // The own face's glyph of each ASCII unit once looked up (-1: not yet): lists of texts map the same
+  // few characters over and over.
+  std::array<std::atomic<int32>, 128> m_asciiGlyphs;
 
 private:
   bool OpenFace(const Util::FilePath& path, const String& postScriptName);

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
+#include <list>
 #include <vector>
 
 namespace UI {
@@ -34,7 +34,6 @@ struct CoveragePlane
     , bytes(static_cast<size_t>(width) * static_cast<size_t>(height), 0)
   {
   }
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < maxX && y < maxY; }
   uint8& At(int x, int y) { return bytes[static_cast<size_t>(y) * pitch + x]; }
 
   int pitch;
@@ -43,35 +42,54 @@ struct CoveragePlane
   std::vector<uint8> bytes;
 };
 
+// The columns [first, last) of a glyph bitmap that fall inside the plane, and the same for its rows.
+struct GlyphSpan
+{
+  GlyphSpan(const CoveragePlane& plane, const FreeTypeFont::GlyphBitmap& image, int penX, int penY)
+    : x0(penX + image.m_nLeft)
+    , y0(penY - image.m_nTop)
+    , firstColumn(std::max(0, -x0))
+    , lastColumn(std::min(image.m_nWidth, plane.maxX - x0))
+    , firstRow(std::max(0, -y0))
+    , lastRow(std::min(image.m_nRows, plane.maxY - y0))
+  {
+  }
+  int x0;
+  int y0;
+  int firstColumn;
+  int lastColumn;
+  int firstRow;
+  int lastRow;
+};
+
 // Overlapping glyph boxes (as in "Te" or "ff") keep the fuller coverage of either glyph.
 void AddGreyBitmap(CoveragePlane& plane, const FreeTypeFont::GlyphBitmap& image, int penX, int penY)
 {
-  for (int r = 0; r < image.m_nRows; ++r)
+  const GlyphSpan span(plane, image, penX, penY);
+  if (span.firstColumn >= span.lastColumn)
+    return;
+  for (int r = span.firstRow; r < span.lastRow; ++r)
   {
-    const uint8* row = image.m_bytes.data() + static_cast<size_t>(r) * image.m_nPitch;
-    const int y = penY - image.m_nTop + r;
-    for (int c = 0; c < image.m_nWidth; ++c)
-    {
-      const int x = penX + image.m_nLeft + c;
-      if (row[c] != 0 && plane.Inside(x, y))
-        plane.At(x, y) = std::max(plane.At(x, y), row[c]);
-    }
+    const uint8* in = image.m_bytes.data() + static_cast<size_t>(r) * image.m_nPitch + span.firstColumn;
+    uint8* out = &plane.At(span.x0 + span.firstColumn, span.y0 + r);
+    for (int c = 0; c < span.lastColumn - span.firstColumn; ++c)
+      out[c] = std::max(out[c], in[c]);
   }
 }
 
 void AddMonoBitmap(CoveragePlane& plane, const FreeTypeFont::GlyphBitmap& image, int penX, int penY)
 {
-  for (int r = 0; r < image.m_nRows; ++r)
+  const GlyphSpan span(plane, image, penX, penY);
+  if (span.firstColumn >= span.lastColumn)
+    return;
+  for (int r = span.firstRow; r < span.lastRow; ++r)
   {
     const uint8* row = image.m_bytes.data() + static_cast<size_t>(r) * image.m_nPitch;
-    const int y = penY - image.m_nTop + r;
-    for (int c = 0; c < image.m_nWidth; ++c)
+    uint8* out = &plane.At(span.x0 + span.firstColumn, span.y0 + r);
+    for (int c = span.firstColumn; c < span.lastColumn; ++c)
     {
-      if ((row[c >> 3] & (0x80 >> (c & 7))) == 0)
-        continue;
-      const int x = penX + image.m_nLeft + c;
-      if (plane.Inside(x, y))
-        plane.At(x, y) = 255;
+      if ((row[c >> 3] & (0x80 >> (c & 7))) != 0)
+        out[c - span.firstColumn] = 255;
     }
   }
 }
@@ -115,6 +133,56 @@ void PutTextPixel(uint32& pixel, uint32 rgb, int v, uint8 a)
     pixel = (static_cast<uint32>(v) << 24) | (rgb & 0xFFFFFFu);
   else if (a != 0)
     pixel = TextBlend::BlendOver(pixel, rgb, a);
+}
+
+// Blends the coverage of the visible part of a line (sample(x, y) gives grey and monochrome values,
+// from the visible rectangle's top-left) over the pixels. The coverage of a pixel depends only on its
+// grey value and whether the monochrome shape covers it: 512 values at most, each worked out on first
+// use.
+// The values are a function of the blend factor, the exponent and the alpha alone, and the lines of
+// one window mostly share them: the last set stays for the next line drawn on this thread.
+struct CoverageTable
+{
+  float blendFactor = -1.0f;
+  float exponent = 0.0f;
+  uint8 alpha = 0;
+  int coverage[2][256];
+  uint8 opacity[2][256];
+};
+
+template <typename Sample>
+void BlendCoverage(Sample sample, int width, int height, uint32* pixels, int stride, const Rect& visible, uint32 rgb,
+                   uint8 alpha, float blendFactor, float exponent)
+{
+  thread_local CoverageTable table;
+  if (table.blendFactor != blendFactor || table.exponent != exponent || table.alpha != alpha)
+  {
+    table.blendFactor = blendFactor;
+    table.exponent = exponent;
+    table.alpha = alpha;
+    std::fill(&table.coverage[0][0], &table.coverage[0][0] + 512, -1);
+  }
+  int (&coverage)[2][256] = table.coverage;
+  uint8 (&opacity)[2][256] = table.opacity;
+  for (int y = 0; y < height; ++y)
+  {
+    uint32* row = pixels + static_cast<long>(visible.top + y) * stride + visible.left;
+    for (int x = 0; x < width; ++x)
+    {
+      const std::pair<uint8, uint8> gm = sample(x, y);
+      const int g = gm.first;
+      const int m = gm.second;
+      if ((g | m) == 0)
+        continue;
+      int& v = coverage[m != 0][g];
+      if (v < 0)
+      {
+        v = TextBlend::Coverage(g, m, blendFactor, exponent);
+        opacity[m != 0][g] = TextBlend::ScaleAlpha(v & 0xFF, alpha);
+      }
+      PutTextPixel(row[x], rgb, v, opacity[m != 0][g]);
+    }
+  }
 }
 
 } // namespace
@@ -171,7 +239,9 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
   const bool wantMono = m_fBlendFactor != 1.0f;
   std::vector<RenderedGlyph> drawn;
   drawn.reserve(glyphs.size());
-  std::deque<KnownGlyph> lineOnly;
+  // A list: nothing to allocate for a line whose glyphs the font knows, and records that stay put.
+  std::list<KnownGlyph> lineOnly;
+  FT_Face ownFace = GetFace();
   const uint32 unitCount = String::UnicodeLength(units.get());
   for (size_t i = 0; i < glyphs.size() && i < unitCount; ++i)
   {
@@ -179,14 +249,19 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
     if (mapped.m_uGlyphIndex == 0)
       continue;
     RenderedGlyph glyph;
-    FT_Face face = mapped.m_pFont->GetFace();
+    FT_Face face = mapped.m_pFont == this ? ownFace : mapped.m_pFont->GetFace();
     if (!drawn.empty() && m_bHasKerning && drawn.back().font == mapped.m_pFont)
       glyph.kerning = GetKerningX(face, drawn.back().index, mapped.m_uGlyphIndex);
     glyph.index = mapped.m_uGlyphIndex;
     glyph.font = mapped.m_pFont;
-    lineOnly.emplace_back();
-    KnownGlyph& known = mapped.m_pFont == this ? FindKnownGlyph(mapped.m_uGlyphIndex, lineOnly.back()) : lineOnly.back();
-    if (&known != &lineOnly.back())
+    // A glyph the font knows needs no record of the line's own.
+    const auto found = mapped.m_pFont == this ? m_pKnownGlyphs->find(mapped.m_uGlyphIndex) : m_pKnownGlyphs->end();
+    if (found == m_pKnownGlyphs->end())
+      lineOnly.emplace_back();
+    KnownGlyph& known = found != m_pKnownGlyphs->end() ? found->second
+                        : mapped.m_pFont == this       ? FindKnownGlyph(mapped.m_uGlyphIndex, lineOnly.back())
+                                                       : lineOnly.back();
+    if (found == m_pKnownGlyphs->end() && &known != &lineOnly.back())
       lineOnly.pop_back();
     if ((wantGrey && !RenderKnownGlyph(face, mapped.m_uGlyphIndex, known, true)) ||
         (wantMono && !RenderKnownGlyph(face, mapped.m_uGlyphIndex, known, false)))
@@ -230,31 +305,8 @@ Rect FreeTypeFont::RenderString(const Point& anchor, const String& text, uint32 
       AddMonoBitmap(mono, drawn[i].glyph->m_mono, static_cast<int>(penX), static_cast<int>(penY));
   }
 
-  // The coverage of a pixel depends only on its grey value and whether the monochrome shape covers
-  // it: 512 values at most, each worked out on first use.
-  int coverage[2][256];
-  uint8 opacity[2][256];
-  std::fill(&coverage[0][0], &coverage[0][0] + 512, -1);
-  for (int y = 0; y < grey.maxY; ++y)
-  {
-    uint32* row = pixels + static_cast<long>(visible.top + y) * stride + visible.left;
-    const uint8* greyRow = &grey.At(0, y);
-    const uint8* monoRow = &mono.At(0, y);
-    for (int x = 0; x < grey.maxX; ++x)
-    {
-      const int g = greyRow[x];
-      const int m = monoRow[x];
-      if ((g | m) == 0)
-        continue;
-      int& v = coverage[m != 0][g];
-      if (v < 0)
-      {
-        v = TextBlend::Coverage(g, m, m_fBlendFactor, exponent);
-        opacity[m != 0][g] = TextBlend::ScaleAlpha(v & 0xFF, alpha);
-      }
-      PutTextPixel(row[x], rgb, v, opacity[m != 0][g]);
-    }
-  }
+  BlendCoverage([&](int x, int y) { return std::make_pair(grey.At(x, y), mono.At(x, y)); }, grey.maxX, grey.maxY,
+                pixels, stride, visible, rgb, alpha, m_fBlendFactor, exponent);
 
   if (m_pDescription->m_bUnderline)
   {

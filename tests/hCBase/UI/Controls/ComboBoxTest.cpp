@@ -9,6 +9,8 @@
 #include "UI/Controls/ScrollView.h"
 #include "UI/Controls/Text.h"
 #include "UI/DisplayGeometry.h"
+#include "UI/Text/Font.h"
+#include "UI/Text/FontDescription.h"
 #include "UI/Keyboard.h"
 #include "UI/WidgetCreatorTable.h"
 
@@ -464,6 +466,38 @@ TEST_F(ComboBoxTest, BadAndHugeInput)
   huge->GetPopup()->Close();
   huge->ClearItems();
   EXPECT_EQ(huge->GetItemCount(), 0u);
+}
+
+// The list's width follows the widest text through every change of the items.
+TEST_F(ComboBoxTest, WidestTextIsKeptAsItemsChange)
+{
+  ComboBox* box = MakeBox(0);
+  for (const char* text : { "ab", "abcdefgh", "abcd" })
+    box->AddItem(String(text));
+  auto width = [&](const char* text) { return Font0().GetStringWidth(String(text)); };
+  EXPECT_EQ(box->GetWidestItemWidth(), width("abcdefgh"));
+  box->AddItem(String("WWWWWWWWWW"));
+  EXPECT_EQ(box->GetWidestItemWidth(), width("WWWWWWWWWW"));
+  box->RemoveItem(3);
+  EXPECT_EQ(box->GetWidestItemWidth(), width("abcdefgh"));
+  box->SetItem(1, String("a"));
+  EXPECT_EQ(box->GetWidestItemWidth(), width("abcd"));
+  box->InsertItem(0, String("abcdef"));
+  EXPECT_EQ(box->GetWidestItemWidth(), width("abcdef"));
+  box->SetItems({ String("x"), String("xyz") });
+  EXPECT_EQ(box->GetWidestItemWidth(), width("xyz"));
+  box->ClearItems();
+  EXPECT_EQ(box->GetWidestItemWidth(), 0);
+  box->AddItem(String("abcd"));
+  // A new font 0 is measured afresh.
+  UI::FontDescription description;
+  description.m_sFontName = String("Arial");
+  description.m_fPointSize = 20.0f;
+  description.m_nAntialias = 1;
+  m_pCanvas->SetFont(0, boost::shared_ptr<UI::Font>(new UI::Font(m_pCanvas.get(), description)));
+  box->AddItem(String("ab"));
+  EXPECT_EQ(box->GetWidestItemWidth(), width("abcd"));
+  delete box;
 }
 
 TEST_F(ComboBoxTest, ListenerDeletingTheBoxIsSafe)

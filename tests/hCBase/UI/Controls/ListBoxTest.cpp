@@ -298,6 +298,59 @@ TEST_F(ListBoxTest, ShownTextAndRowPixels)
   EXPECT_EQ(PixelAt(*image, 10 + 190, 10 + 18 + 2) & 0xFFFFFFu, 0u);
 }
 
+// Only the rows in view and the rows asked for have windows; a window asked for stays valid while its
+// row exists, wherever the list scrolls, and every window carries its row's name and state.
+TEST_F(ListBoxTest, RowWindowsAreMadeForRowsInViewAndRowsAskedFor)
+{
+  ListBox* list = MakeList(1000);
+  EXPECT_EQ(list->GetScrollView()->GetItems().size(), 5u);
+  UI::ListBoxItem* kept = list->GetItem(2);
+  list->SetItemSwatch(700, checked_value<uint32>(0xFF00FF00u));
+  list->Select(500, true);
+  EXPECT_EQ(list->GetScrollView()->GetItems().size(), 7u); // five in view, row 2 and row 700
+  EXPECT_FALSE(kept->IsVisible());
+  EXPECT_EQ(kept->GetName(), String("ListBoxItem 2"));
+  EXPECT_EQ(list->GetItem(2), kept);
+  UI::ListBoxItem* shown = list->GetItem(500);
+  EXPECT_TRUE(shown->m_bSelected);
+  EXPECT_TRUE(shown->IsVisible());
+  EXPECT_EQ(shown->GetName(), String("ListBoxItem 500"));
+  EXPECT_EQ(list->GetItem(700)->m_swatchColor.GetValueOr(0), 0xFF00FF00u);
+  // Texts changed while a row has no window reach the window made later.
+  list->SetItemText(900, String("Changed"));
+  list->Select(900, true);
+  EXPECT_EQ(list->GetItem(900)->GetText(), String("Changed"));
+  EXPECT_EQ(list->ItemAtPoint(UI::Point(5, 90 - 9)).GetValueOr(0), 900u);
+  EXPECT_EQ(Marks(list).find('1'), 900u);
+  list->RemoveItem(0);
+  EXPECT_EQ(list->GetItem(1), kept);
+  EXPECT_EQ(list->GetItem(699)->m_swatchColor.GetValueOr(0), 0xFF00FF00u);
+  delete list;
+}
+
+// A million rows: added, selected, moved through by keys, painted and cleared with a few windows.
+TEST_F(ListBoxTest, AMillionRows)
+{
+  const unsigned int count = 1000000;
+  ListBox* list = MakeList(0);
+  for (unsigned int i = 0; i < count; ++i)
+    list->AddItem(String("Row number %1 of the list").Arg(i));
+  list->Select(3, true);
+  EXPECT_TRUE(Key(list, UI::Keyboard::kKeyEnd));
+  EXPECT_EQ(list->GetSelection().GetValueOr(0), count - 1);
+  EXPECT_TRUE(Key(list, UI::Keyboard::kKeyPageUp));
+  EXPECT_EQ(list->GetSelection().GetValueOr(0), count - 6);
+  EXPECT_EQ(list->GetScrollView()->GetContentSize().height, static_cast<int>(count) * 18);
+  Paint();
+  EXPECT_LE(list->GetScrollView()->GetItems().size(), 6u);
+  EXPECT_EQ(list->GetItem(count - 6)->GetName(), String("ListBoxItem %1").Arg(count - 6));
+  EXPECT_EQ(list->FindItem(String("Row number 999999 of the list")).GetValueOr(0), count - 1);
+  list->Clear();
+  EXPECT_EQ(list->GetItemCount(), 0u);
+  EXPECT_TRUE(list->GetScrollView()->GetItems().empty());
+  EXPECT_EQ(Signals(), std::to_string(count - 1) + "," + std::to_string(count - 6));
+}
+
 // Listeners may delete the list from its signals.
 TEST_F(ListBoxTest, ListenerDeletingTheListIsSafe)
 {

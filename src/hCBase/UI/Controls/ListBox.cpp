@@ -635,17 +635,11 @@ Rect ListBox::GetRowRect(unsigned int index) const
 
 Rect ListBox::GetItemRect(unsigned int index) const
 {
-  if (index >= m_items.size())
+  if (index >= m_rows.size())
     return Rect(0, -1, 0, -1);
-  // The scroll view places only the rows in view; every row lies at its index's pitch from the top of
-  // the content, so that one is placed without its window.
-  const Point view(m_pScrollView->m_canvasPosition.x - m_canvasPosition.x,
-                   m_pScrollView->m_canvasPosition.y - m_canvasPosition.y);
-  const int64_t inset = m_pScrollView->m_borderInset;
-  const int64_t left = view.x + inset - m_pScrollView->GetOffset().x;
-  const int64_t top = view.y + inset - m_pScrollView->GetOffset().y + static_cast<int64_t>(index) * m_nRowHeight;
-  const auto clamp = [](int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); };
-  return Rect(clamp(left), clamp(left + m_items[index]->GetWidth() - 1), clamp(top), clamp(top + m_nRowHeight - 1));
+  // Every row lies at its index's pitch from the top of the content, so one out of view (and without a
+  // window) is placed all the same.
+  return GetRowRect(index);
 }
 
 checked_value<unsigned int> ListBox::ItemAtPoint(const Point& local) const

@@ -3,7 +3,8 @@
 // Lookup: 10,000 windows (10 top-level windows, each with 10 children of 99 children), every name of
 // the same length, the last window the target. Ours by FindWidget with a one-part and a two-part path;
 // the peer a depth-first search of a GtkWidget tree of the same shape by gtk_container_forall and
-// gtk_widget_get_name. The set-up checks that both find the last window.
+// gtk_widget_get_name. The set-up checks that both find the last window. A one-part path is answered
+// from the name index; the first lookup after a change of the tree (a rename) pays for rebuilding it.
 //
 // Screenshot: a 446 x 535 surface of seeded pixels written as an opaque RGBA PNG by ours and by
 // cairo_surface_write_to_png; the set-up checks that both files decode to the same pixels.
@@ -97,6 +98,22 @@ void BM_Lookup_Ours(benchmark::State& state, const char* path)
 }
 BENCHMARK_CAPTURE(BM_Lookup_Ours, one_part, "W0909098")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Lookup_Ours, two_parts, "W0999999|W0909098")->Unit(benchmark::kMicrosecond);
+
+// The first lookup after a change of the tree pays for the walk that rebuilds the name index.
+void BM_Lookup_Ours_AfterRename(benchmark::State& state)
+{
+  LookupScene scene;
+  TestAutomation::TestAutomationCore core;
+  UI::Window* renamed = scene.last->GetParent()->GetChild(0);
+  int round = 0;
+  for (auto _ : state)
+  {
+    renamed->Rename(++round % 2 ? "W0909000" : "W0909001");
+    NullReply reply;
+    benchmark::DoNotOptimize(core.FindWidget("W0909098", &scene.canvas, &reply));
+  }
+}
+BENCHMARK(BM_Lookup_Ours_AfterRename)->Unit(benchmark::kMicrosecond);
 
 struct GtkSearch
 {

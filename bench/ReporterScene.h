@@ -71,7 +71,9 @@ inline boost::shared_ptr<UI::DIBits> BannerImage()
 // holds the returned image.
 inline boost::shared_ptr<UI::DIBits> AddReporterWindows(UI::Frame* frame, bool preRendered)
 {
-    boost::shared_ptr<UI::DIBits> bannerPicture = BannerImage();
+    // One picture for the process: the cache keeps only a weak entry and takes no second picture under
+    // the name, so a scene built after an earlier one was torn down would lose its banner.
+    static const boost::shared_ptr<UI::DIBits> bannerPicture = BannerImage();
     UI::CacheEmbeddedPNG(String(kBannerPictureName), bannerPicture, 0.0f);
     UI::Window* root = new UI::Window(frame, nullptr, String("CrashReporter Main Window"));
     root->SetRect(0, 0, kWidth, kHeight);

@@ -3,10 +3,15 @@
 // Lookup: 10,000 windows (10 top-level windows, each with 10 children of 99 children), every name of
 // the same length, the last window the target. Ours by FindWidget with a one-part and a two-part path;
 // the peer a depth-first search of a GtkWidget tree of the same shape by gtk_container_forall and
-// gtk_widget_get_name. The set-up checks that both find the last window.
+// gtk_widget_get_name. The set-up checks that both find the last window. A one-part path is answered
+// from the name index; the first lookup after a change of the tree (a rename) pays for rebuilding it.
 //
-// Screenshot: a 446 x 535 surface of seeded pixels written as an opaque RGBA PNG by ours and by
-// cairo_surface_write_to_png; the set-up checks that both files decode to the same pixels.
+// Screenshot: the reporter's 446 x 535 frame captured, cut to the screenshot area and written as an
+// opaque RGBA PNG by ours, against cairo_surface_write_to_png of the captured pixels; then the same
+// writers on a surface of seeded noise. Both files must decode to the same pixels.
+#include "ReporterScene.h"
+
+#include "FrameworkTestSupport.h"
 #include "TestAutomation/RPCReply.h"
 #include "TestAutomation/Screenshot.h"
 #include "TestAutomation/TestAutomation.h"
@@ -15,6 +20,8 @@
 #include "UI/Drawing/DIBits.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Frame.h"
+#include "UI/Text/Font.h"
+#include "UI/Text/FontDescription.h"
 #include "UI/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +35,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -97,6 +105,22 @@ void BM_Lookup_Ours(benchmark::State& state, const char* path)
 }
 BENCHMARK_CAPTURE(BM_Lookup_Ours, one_part, "W0909098")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Lookup_Ours, two_parts, "W0999999|W0909098")->Unit(benchmark::kMicrosecond);
+
+// The first lookup after a change of the tree pays for the walk that rebuilds the name index.
+void BM_Lookup_Ours_AfterRename(benchmark::State& state)
+{
+  LookupScene scene;
+  TestAutomation::TestAutomationCore core;
+  UI::Window* renamed = scene.last->GetParent()->GetChild(0);
+  int round = 0;
+  for (auto _ : state)
+  {
+    renamed->Rename(++round % 2 ? "W0909000" : "W0909001");
+    NullReply reply;
+    benchmark::DoNotOptimize(core.FindWidget("W0909098", &scene.canvas, &reply));
+  }
+}
+BENCHMARK(BM_Lookup_Ours_AfterRename)->Unit(benchmark::kMicrosecond);
 
 struct GtkSearch
 {
@@ -168,11 +192,38 @@ void BM_Lookup_Gtk(benchmark::State& state, bool twoParts)
 BENCHMARK_CAPTURE(BM_Lookup_Gtk, one_part, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Lookup_Gtk, two_parts, true)->Unit(benchmark::kMicrosecond);
 
-const int kShotWidth = 446;
-const int kShotHeight = 535;
+const int kShotWidth = reporter_scene::kWidth;
+const int kShotHeight = reporter_scene::kHeight;
 
-// The reporter's frame has large flat areas and text: flat blocks with seeded noise in a few.
-boost::shared_ptr<UI::DIBits> ShotPixels()
+// The reporter's frame painted into a memory surface, as the designer's screenshot takes it.
+class ReporterFrame
+{
+public:
+  ReporterFrame()
+  {
+    m_pScene = std::make_unique<hc::test::FrameworkScene>(kShotWidth, kShotHeight, false,
+                                                         new UI::MemoryDrawContext(String("Screenshot Bench")));
+    m_pScene->m_pHost->Show(false);
+    UI::FontDescription description;
+    description.m_sFontName = String("Arial");
+    description.m_fPointSize = 12.0f;
+    description.m_nAntialias = 1;
+    m_pScene->m_pCanvas->SetFont(0, boost::shared_ptr<UI::Font>(new UI::Font(m_pScene->m_pCanvas.get(), description)));
+    m_pBanner = reporter_scene::AddReporterWindows(Frame(), true);
+    Frame()->OnIdle();
+    Frame()->Invalidate(Frame()->GetClientRect(), false);
+    Frame()->Paint(true);
+  }
+
+  UI::Frame* Frame() const { return m_pScene->GetFrame(); }
+
+private:
+  std::unique_ptr<hc::test::FrameworkScene> m_pScene;
+  boost::shared_ptr<UI::DIBits> m_pBanner;
+};
+
+// Flat blocks with seeded noise in a few: harder to compress than any real frame.
+boost::shared_ptr<UI::DIBits> NoisyPixels()
 {
   boost::shared_ptr<UI::DIBits> image = UI::DIBits::Create(UI::Size(kShotWidth, kShotHeight));
   std::mt19937 random(7);
@@ -206,37 +257,87 @@ long FileSize(const std::string& path)
   return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
-void BM_Screenshot_Ours(benchmark::State& state)
+// Cairo's writer on the pixels of the image, made opaque as ours makes them.
+void WriteWithCairo(const UI::DIBits& image, const std::string& path)
 {
-  const boost::shared_ptr<UI::DIBits> image = ShotPixels();
-  const std::string path = "/tmp/hc-bench-shot-ours.png";
-  const std::string peer = "/tmp/hc-bench-shot-cairo.png";
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
-    reinterpret_cast<unsigned char*>(image->GetPixels()), CAIRO_FORMAT_ARGB32, kShotWidth, kShotHeight,
-    image->m_nStride * 4);
-  cairo_surface_write_to_png(surface, peer.c_str());
+    reinterpret_cast<unsigned char*>(const_cast<UI::DIBits&>(image).GetPixels()), CAIRO_FORMAT_ARGB32,
+    image.m_nWidth, image.m_nHeight, image.m_nStride * 4);
+  cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
-  UI::WriteScreenshotPNG(*image, image->GetRect(), path.c_str());
-  if (DecodeWithCairo(path) != DecodeWithCairo(peer))
+}
+
+boost::shared_ptr<UI::DIBits> Opaque(const UI::DIBits& image)
+{
+  boost::shared_ptr<UI::DIBits> copy = UI::DIBits::Create(UI::Size(image.m_nWidth, image.m_nHeight));
+  for (int y = 0; y < image.m_nHeight; ++y)
+    for (int x = 0; x < image.m_nWidth; ++x)
+      copy->GetPixels()[y * copy->m_nStride + x] = image.GetPixels()[y * image.m_nStride + x] | 0xFF000000u;
+  return copy;
+}
+
+// Ours writes and cairo writes the same pixels once; both files must decode alike. Sizes as counters.
+bool SameDecodedPixels(benchmark::State& state, const UI::DIBits& pixels, const std::string& ours)
+{
+  const std::string peer = "/tmp/hc-bench-shot-cairo.png";
+  WriteWithCairo(pixels, peer);
+  state.counters["bytes"] = static_cast<double>(FileSize(ours));
+  state.counters["cairo_bytes"] = static_cast<double>(FileSize(peer));
+  return DecodeWithCairo(ours) == DecodeWithCairo(peer);
+}
+
+// Ours: the whole path of a saved screenshot after the dialog: capture without the overlay, the area,
+// the crop and the RGBA write.
+void BM_Screenshot_Reporter_Ours(benchmark::State& state)
+{
+  ReporterFrame frame;
+  const std::string path = "/tmp/hc-bench-shot-ours.png";
+  const boost::shared_ptr<UI::DIBits> image = UI::CaptureFrame(frame.Frame());
+  if (!image || image->m_nWidth != kShotWidth || image->m_nHeight != kShotHeight ||
+      !UI::WriteScreenshotPNG(*image, UI::GetScreenshotArea(frame.Frame()), path.c_str()) ||
+      !SameDecodedPixels(state, *Opaque(*image), path))
+  {
     state.SkipWithError("ours and cairo's files decode to different pixels");
+    return;
+  }
+  for (auto _ : state)
+  {
+    const boost::shared_ptr<UI::DIBits> captured = UI::CaptureFrame(frame.Frame());
+    UI::WriteScreenshotPNG(*captured, UI::GetScreenshotArea(frame.Frame()), path.c_str());
+  }
+}
+BENCHMARK(BM_Screenshot_Reporter_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_Screenshot_Reporter_Cairo(benchmark::State& state)
+{
+  ReporterFrame frame;
+  const boost::shared_ptr<UI::DIBits> image = Opaque(*UI::CaptureFrame(frame.Frame()));
+  for (auto _ : state)
+    WriteWithCairo(*image, "/tmp/hc-bench-shot-cairo.png");
+}
+BENCHMARK(BM_Screenshot_Reporter_Cairo)->Unit(benchmark::kMillisecond);
+
+void BM_Screenshot_Noisy_Ours(benchmark::State& state)
+{
+  const boost::shared_ptr<UI::DIBits> image = NoisyPixels();
+  const std::string path = "/tmp/hc-bench-shot-ours.png";
+  if (!UI::WriteScreenshotPNG(*image, image->GetRect(), path.c_str()) || !SameDecodedPixels(state, *image, path))
+  {
+    state.SkipWithError("ours and cairo's files decode to different pixels");
+    return;
+  }
   for (auto _ : state)
     UI::WriteScreenshotPNG(*image, image->GetRect(), path.c_str());
-  state.counters["bytes"] = static_cast<double>(FileSize(path));
-  state.counters["cairo_bytes"] = static_cast<double>(FileSize(peer));
 }
-BENCHMARK(BM_Screenshot_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screenshot_Noisy_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_Screenshot_Cairo(benchmark::State& state)
+void BM_Screenshot_Noisy_Cairo(benchmark::State& state)
 {
-  const boost::shared_ptr<UI::DIBits> image = ShotPixels();
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-    reinterpret_cast<unsigned char*>(image->GetPixels()), CAIRO_FORMAT_ARGB32, kShotWidth, kShotHeight,
-    image->m_nStride * 4);
+  const boost::shared_ptr<UI::DIBits> image = NoisyPixels();
   for (auto _ : state)
-    cairo_surface_write_to_png(surface, "/tmp/hc-bench-shot-cairo.png");
-  cairo_surface_destroy(surface);
+    WriteWithCairo(*image, "/tmp/hc-bench-shot-cairo.png");
 }
-BENCHMARK(BM_Screenshot_Cairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screenshot_Noisy_Cairo)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "TestAutomation/RPCReply.h"
 #include "TestAutomation/TestAutomationCore.h"
+#include "TestAutomation/WidgetNameIndex.h"
 #include "UI/Canvas.h"
 #include "UI/Controls/ComboBox.h"
 #include "UI/Controls/Edit.h"
@@ -39,7 +40,12 @@ UI::Window* TestAutomationCore::FindWidget(const String& path, UI::Canvas* canva
   if (parts.empty())
     parts.push_back(String(""));
   UI::Window* found = nullptr;
-  if (canvas)
+  if (parts.size() == 1)
+  {
+    // One name finds the first window of that name in the walk's order, which the index keeps.
+    found = WidgetNameIndex::Shared().FindFirst(canvas, parts.front());
+  }
+  else if (canvas)
   {
     for (UI::Frame* frame : canvas->GetFrames())
     {

@@ -56,12 +56,16 @@ void Canvas::OnIdle()
 void Canvas::AddFrame(Frame* frame)
 {
   if (frame && std::find(m_frames.begin(), m_frames.end(), frame) == m_frames.end())
+  {
     m_frames.push_back(frame);
+    Window::NoteTreeChanged();
+  }
 }
 
 void Canvas::RemoveFrame(Frame* frame)
 {
   m_frames.erase(std::remove(m_frames.begin(), m_frames.end(), frame), m_frames.end());
+  Window::NoteTreeChanged();
   if (m_pMainFrame == frame)
     m_pMainFrame = nullptr;
   if (m_pKeyFallbackFrame == frame)

@@ -122,6 +122,7 @@ Frame::~Frame()
     if (window->m_bDeleteWithParent)
     {
       m_windows[i] = nullptr;
+      Window::NoteTreeChanged();
       delete window;
     }
   }
@@ -195,11 +196,13 @@ void Frame::MoveFocusIndicatorToEnd()
     return;
   m_windows.erase(entry);
   m_windows.push_back(m_pFocusIndicator);
+  Window::NoteTreeChanged();
 }
 
 void Frame::AddWindow(Window* window)
 {
   m_windows.push_back(window);
+  Window::NoteTreeChanged();
   MoveFocusIndicatorToEnd();
 }
 
@@ -214,6 +217,7 @@ void Frame::BringWindowToFront(Window* window, Window* above)
     m_windows.insert(anchor + 1, window);
   else
     m_windows.push_back(window);
+  Window::NoteTreeChanged();
   MoveFocusIndicatorToEnd();
 }
 
@@ -228,6 +232,7 @@ void Frame::SendWindowToBack(Window* window, Window* below)
     m_windows.insert(anchor, window);
   else
     m_windows.insert(m_windows.begin(), window);
+  Window::NoteTreeChanged();
 }
 
 Window* Frame::GetWindow(unsigned int index) const
@@ -334,6 +339,7 @@ void Frame::OnWindowRemoved(Window* window, bool leavingFrame)
     *entry = nullptr;
   else
     m_windows.erase(entry);
+  Window::NoteTreeChanged();
 }
 
 // --- invalidation and painting --------------------------------------------------------------------------

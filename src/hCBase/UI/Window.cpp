@@ -18,6 +18,8 @@ uint8_t ClampByte(int value)
 }
 
 const char* const kWindowOnlyPrefix = "$winonly$";
+// Only the user interface thread changes windows.
+uint64_t g_treeGeneration = 0;
 const unsigned int kWindowOnlyPrefixLength = 9;
 
 // Moves window among its siblings to just above the anchor (or just below it); without an anchor, or
@@ -33,6 +35,7 @@ bool MoveAmongSiblings(Window::ChildList& siblings, Window* window, Window* anch
     siblings.insert(above ? at + 1 : at, window);
   else
     siblings.insert(above ? siblings.end() : siblings.begin(), window);
+  Window::NoteTreeChanged();
   return true;
 }
 
@@ -112,9 +115,11 @@ Window::~Window()
     }
     if (m_pFrame)
       m_pFrame->OnWindowRemoved(this, true);
+    NoteTreeChanged();
   }
   catch (...)
   {
+    NoteTreeChanged();
   }
 }
 
@@ -125,6 +130,7 @@ void Window::AddChild(Window* child)
   if (!child)
     return;
   m_children.push_back(child);
+  NoteTreeChanged();
   const String& childName = child->GetName();
   if (m_childrenByName.find(childName) == m_childrenByName.end())
     m_childrenByName[childName] = child;
@@ -145,7 +151,10 @@ void Window::RemoveChildEntry(Window* child)
 {
   auto entry = std::find(m_children.begin(), m_children.end(), child);
   if (entry != m_children.end())
+  {
     m_children.erase(entry);
+    NoteTreeChanged();
+  }
   if (!child)
     return;
   auto named = m_childrenByName.find(child->GetName());
@@ -272,8 +281,19 @@ void Window::Rename(const String& name)
       m_pParent->m_childrenByName.erase(named);
   }
   SetName(name);
+  NoteTreeChanged();
   if (m_pParent && m_pParent->m_childrenByName.find(name) == m_pParent->m_childrenByName.end())
     m_pParent->m_childrenByName[name] = this;
+}
+
+uint64_t Window::GetTreeGeneration()
+{
+  return g_treeGeneration;
+}
+
+void Window::NoteTreeChanged()
+{
+  ++g_treeGeneration;
 }
 
 bool Window::IsDescendantOf(const Window* other, bool orSelf) const

@@ -67,6 +67,11 @@ public:
   size_t GetChildCount() const { return m_children.size(); }
   // Gives the window another name; its parent finds it by the new name from then on.
   void Rename(const String& name);
+  // Changes after every change a walk of the window trees by name could see: a window added, removed,
+  // renamed or moved among its siblings, a frame's top-level list or a canvas's list of frames. What a
+  // walk found is still right while it has not changed.
+  static uint64_t GetTreeGeneration();
+  static void NoteTreeChanged();
 
   bool IsAncestorOf(const Window* other, bool orSelf) const;
   bool IsDescendantOf(const Window* other, bool orSelf = false) const;
@@ -202,6 +207,10 @@ protected:
   void UpdateEffectiveOpacity(uint8_t parentEffectiveOpacity);
   void UpdateCanvasPosition();
   bool IsShownUpToTop() const { return IsVisibleUpTo(nullptr); }
+
+private:
+  // A window changes its name only by Rename, which keeps its parent's index and the tree generation.
+  using Object::SetName;
 
 public:
   Frame* m_pFrame;

@@ -120,6 +120,16 @@ TEST_F(ScreenshotTest, FileIsAnOpaqueRgbaPngOfTheArea)
   file.read(&header[0], 26);
   EXPECT_EQ(header[24], 8);  // bits per sample
   EXPECT_EQ(header[25], 6);  // RGBA
+  file.close();
+
+  // An area away from both edges: each row of the file starts at the area's own row and column.
+  ASSERT_TRUE(UI::WriteScreenshotPNG(*whole, Rect(6, 12, 3, 10), path.c_str()));
+  const Decoded inner = Decode(path);
+  ASSERT_EQ(inner.m_width, 7);
+  ASSERT_EQ(inner.m_height, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 7; ++x)
+      ASSERT_EQ(inner.m_pixels[y * 7 + x], Expected(6 + x, 3 + y)) << x << "," << y;
 
   // An area wholly off the surface writes nothing and leaves the old file as it was.
   std::ifstream before(path, std::ios::binary);

@@ -1,5 +1,6 @@
 #include "FakeAutomationTables.h"
 #include "ScopedEnv.h"
+#include "TestEnvironment.h"
 #include "../UI/FrameworkTestSupport.h"
 
 #include "TestAutomation/DialogScope.h"
@@ -11,11 +12,15 @@
 #include "UI/Application.h"
 #include "UI/ApplicationMainWindow.h"
 #include "UI/Controls/ComboBox.h"
+#include "UI/Controls/DefaultControlCreators.h"
 #include "UI/Controls/Edit.h"
+#include "UI/Controls/FileExplorerView.h"
 #include "UI/Controls/Knob.h"
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/ListBoxItem.h"
 #include "UI/Controls/Text.h"
+#include "UI/Drawing/DIBits.h"
+#include "UI/WidgetCreatorTable.h"
 #include "UI/Window.h"
 #include "Util/ConfigFile.h"
 
@@ -25,6 +30,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace fake_automation;
 using hc::test::FrameworkScene;
@@ -434,6 +441,64 @@ TEST_F(RequestTest, WidgetInfoOfKnobsAndComboBoxesAndEntriesOfLists)
   EXPECT_EQ(answered, place);
   reply = Run("fileExplorerViewEnsureVis", { { "widget", "List" }, { "item", "Row 9" } });
   EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "ListBox could not find ListItem 'Row 9'" });
+}
+
+TEST_F(RequestTest, EntriesOfAFileExplorerAreScrolledIntoViewAndAnsweredOnlyWhereVisible)
+{
+  new Main(m_pScene->m_pCanvas.get(), m_pScene->m_pHost.get());
+  m_pScene->m_platform->m_frameScreenPosition = UI::Point(100, 200);
+  UI::InstallDefaultControlCreators();
+  m_pScene->m_pCanvas->GetWidgetCreators()->CopyScrollBarCreator(UI::GetDefaultWidgetCreators());
+  const std::string folder = hc::test::MakeTempSubdir("automation-explorer");
+  for (int i = 10; i < 40; ++i)
+    hc::test::WriteFileBytes(folder + "/file" + std::to_string(i) + ".xml", "");
+  ASSERT_EQ(0, mkdir((folder + "/sub").c_str(), 0755));
+  hc::test::WriteFileBytes(folder + "/sub/deep.xml", "");
+  const auto image = [](uint32_t color) { return UI::DIBits::Create(UI::Size(7, 7), checked_value<uint32>(color)); };
+  UI::FileExplorerView* view =
+    new UI::FileExplorerView(m_pScene->GetFrame(), nullptr, "Files", nullptr, "Explorer/Expanded", image(0xFFFF0000u),
+                             image(0xFF000000u), image(0xFFFF00FFu), image(0xFF000000u), image(0xFF000000u),
+                             image(0xFF0000FFu), false);
+  // Ten rows, the tenth cut by the bottom edge.
+  view->SetRect(20, 30, 150, 185);
+  view->SetRootFolder(folder.c_str());
+  ASSERT_NE(nullptr, view->GetScrollBar());
+  const String root = view->GetRootFolder();
+  const UI::Point origin = m_pScene->GetFrame()->GetScreenOrigin();
+  const int h = view->m_nRowHeight;
+
+  // Below the view, inside a folder not yet expanded, and back above the view.
+  for (const char* item : { "file35.xml", "sub/deep.xml", "file11.xml", "file39.xml" })
+  {
+    ReplyObject reply = Run("fileExplorerViewEnsureVis", { { "widget", "Files" }, { "item", item } });
+    EXPECT_TRUE(reply.m_errors.empty()) << item;
+    const checked_value<unsigned int> row = view->FindRow(root + item);
+    ASSERT_TRUE(row.IsValid()) << item;
+    const unsigned int top = view->GetTopRow();
+    EXPECT_LE(top, row.GetValue()) << item;
+    EXPECT_LT(row.GetValue(), top + view->GetVisibleRowCount()) << item;
+    typedef std::vector<std::pair<std::string, std::string>> Values;
+    const Values place = {
+      { "x", std::to_string(origin.x + 20 + 150 / 2) },
+      { "y", std::to_string(origin.y + 30 + static_cast<int>(row.GetValue() - top) * h + h / 2) },
+    };
+    ASSERT_GE(reply.m_values.size(), 2u) << item;
+    EXPECT_EQ(Values(reply.m_values.end() - 2, reply.m_values.end()), place) << item;
+  }
+  EXPECT_GT(view->GetTopRow(), 0u) << "the last file lies below the first page";
+
+  ReplyObject reply = Run("fileExplorerViewEnsureVis", { { "widget", "Files" }, { "item", "missing.xml" } });
+  EXPECT_EQ(reply.m_errors,
+            std::vector<std::string>{ "The selection '" + std::string(root.c_str()) + "missing.xml' was not found" });
+
+  // A view with no room for a row: even its top row, no row below the top, cannot be clicked.
+  view->SetRect(20, 30, 150, 0);
+  const std::string topPath = view->GetRows()[view->GetTopRow()].m_path.c_str();
+  reply = Run("fileExplorerViewEnsureVis", { { "widget", "Files" }, { "item", topPath.substr(root.Length()) } });
+  EXPECT_EQ(view->FindRow(topPath.c_str()).GetValue(), view->GetTopRow());
+  EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "Selection row for '" + topPath + "' could not be made visible" });
+  for (const auto& value : reply.m_values)
+    EXPECT_TRUE(value.first != "x" && value.first != "y") << value.first;
 }
 
 TEST_F(BridgeTest, RecordsReachTheServerOnlyWhileTheBridgeRuns)

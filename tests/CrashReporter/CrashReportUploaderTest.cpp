@@ -392,19 +392,20 @@ TEST_F(CrashReportUploaderTest, LargestMinidumpPassesSlowLinkLongerThanTheTimeou
 {
   CrashServerOptions options;
   options.m_mode = "trickle";
-  options.m_iTrickleDelayMs = 5;
+  options.m_iTrickleDelayMs = 10;
   CrashServerProcess server(options);
   ASSERT_TRUE(server.IsRunning());
   const std::string minidump = RandomBytes(1999999, 3);
   MakeReport(server.GetBaseURL() + "/submit", &minidump, kFullReport);
   Crash::CrashReportUploader uploader;
-  const int timeoutSeconds = 2;
+  // Long enough that a loaded machine stalling the server for a moment is not taken for a dead link.
+  const int timeoutSeconds = 4;
   uploader.SetTimeoutSeconds(timeoutSeconds);
   const auto start = std::chrono::steady_clock::now();
   const Outcome outcome = Upload(uploader);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(0, outcome.m_iCode) << Std(outcome.m_message);
-  // The server reads 4096 bytes per 5 ms, so this lasts at least 2.4 s.
+  // The server reads 4096 bytes per 10 ms, so this lasts at least 4.9 s.
   EXPECT_GT(elapsed, std::chrono::seconds(timeoutSeconds));
   const std::vector<StoredUpload> uploads = server.GetUploads();
   ASSERT_EQ(1u, uploads.size());

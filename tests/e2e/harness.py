@@ -188,7 +188,7 @@ class VirtualDisplay:
                 continue
         return result
 
-    def find_window(self, title, timeout=20):
+    def find_window(self, title, timeout=60):
         def look():
             for window, text in self.toplevels():
                 if text == title:

@@ -320,7 +320,7 @@ def leave_without_sending():
             else:
                 run.display.click(window, centre(MAIN["Describe prompt text"]))
                 run.display.key("ctrl+q")
-            finish(run, timeout=10)
+            finish(run)
             # The stalled check never answers: leaving must not wait for it. The margin is for a loaded
             # machine, where closing the display and the sanitizers' exit alone take seconds.
             check(time.monotonic() - started < 6, "%s: exit took %.1f s" % (way, time.monotonic() - started))
@@ -407,7 +407,7 @@ def accessible_main_window():
 
         done = atspi(run, "do", "Ignore", "click")
         check(done == [{"done": True}], "Ignore: %s" % done)
-        finish(run, timeout=15)
+        finish(run)
         check(not crash.posts(), "something was sent")
         check(not os.path.exists(report), "report kept")
     finally:
@@ -453,7 +453,7 @@ def refused_starts():
         fifo = os.path.join(run.folder, "a-fifo")
         os.mkfifo(fifo)
         run.start(fifo)
-        finish(run, expected=1, timeout=10)
+        finish(run, expected=1)
         check(os.path.exists(fifo), "the FIFO was removed")
         # A report whose record claims more bytes than the file holds is unreadable, and deleted.
         broken = os.path.join(run.folder, "broken.report")

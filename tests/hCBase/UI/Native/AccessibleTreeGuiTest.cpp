@@ -195,7 +195,7 @@ TEST_F(AccessibleTreeGuiTest, ActionsRunLaterAndOnlyOnLiveEnabledShownControls)
   // The request answers before the click: a modal dialog opened by it must not hold the request.
   EXPECT_TRUE(atk_action_do_action(ATK_ACTION(sendAtk.p), 0));
   EXPECT_EQ(clicks, 0);
-  Turn();
+  XHarness::PumpUntil([&] { return clicks == 1; });
   EXPECT_EQ(clicks, 1);
 
   send->SetEnabled(false);
@@ -224,7 +224,7 @@ TEST_F(AccessibleTreeGuiTest, APressWhoseHandlerClosesTheWindowLeavesNothingBehi
   AtkRef panelAtk = Child(View(), 0);
   AtkRef ignoreAtk = Child(panelAtk.p, 0);
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(ignoreAtk.p), 0));
-  Turn();
+  XHarness::PumpUntil([&] { return closed; });
   EXPECT_TRUE(closed);
   EXPECT_TRUE(HasState(ignoreAtk.p, ATK_STATE_DEFUNCT));
   EXPECT_TRUE(HasState(panelAtk.p, ATK_STATE_DEFUNCT));

@@ -277,7 +277,7 @@ TEST_F(AccessibleValueGuiTest, AMoveWhoseHookDeletesTheControlsLeavesNothingBehi
     m_pPanel = nullptr;
   });
   EXPECT_TRUE(atk_action_do_action(ATK_ACTION(group.p), 0));
-  Turn();
+  XHarness::PumpUntil([this] { return m_pPanel == nullptr; });
   EXPECT_EQ(m_pPanel, nullptr);
   EXPECT_TRUE(HasState(group.p, ATK_STATE_DEFUNCT));
   EXPECT_TRUE(HasState(slider.p, ATK_STATE_DEFUNCT));

@@ -1,5 +1,6 @@
 #include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
 
+#include "UI/Controls/ListBox.h"
 #include "UI/Frame.h"
 #include "UI/Native/Accessibility/AccessibleNode.h"
 #include "UI/Native/Accessibility/AccessibleNodeFactory.h"
@@ -7,9 +8,28 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace UI::Native {
+
+namespace {
+
+// A list box's node reads its rows by index and walks nothing inside the list, so the row windows the
+// list makes and drops as rows scroll into and out of view leave the tree as it is.
+bool IsInsideListBox(const Window* window)
+{
+  for (const Window* ancestor = window->m_pParent; ancestor; ancestor = ancestor->m_pParent)
+  {
+    if (ancestor->IsDestroying())
+      return false;
+    if (dynamic_cast<const ListBox*>(ancestor))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
 
 AccessibilityServerRootCocoa::AccessibilityServerRootCocoa(Frame* frame)
   : AccessibilityServerRoot(frame)
@@ -46,13 +66,22 @@ std::vector<AccessibleNode*> AccessibilityServerRootCocoa::GetExposedChildren()
   return AccessibleNode::Expose(std::vector<AccessibleNode*>(GetChildren()));
 }
 
-void AccessibilityServerRootCocoa::OnWindowAdded(Window*)
+void AccessibilityServerRootCocoa::OnWindowAdded(Window* window)
 {
+  if (window && IsInsideListBox(window))
+    return;
   DropTree();
 }
 
-void AccessibilityServerRootCocoa::OnWindowRemoved(Window*, bool)
+void AccessibilityServerRootCocoa::OnWindowRemoved(Window* window, bool)
 {
+  if (window && IsInsideListBox(window))
+    return;
+  // A top-level window that no node stands for (a list row scrolled out of view and parked in the frame
+  // until the list drops it) changes nothing that was built.
+  if (window && !window->m_pParent && m_bBuilt &&
+      std::none_of(m_nodes.begin(), m_nodes.end(), [window](AccessibleNode* node) { return node->GetUIWindow() == window; }))
+    return;
   DropTree();
 }
 

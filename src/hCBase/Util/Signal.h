@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Util/CheckedValue.h"
+#include "Util/Point.h"
 #include "Util/Trackable.h"
 
 #include <boost/function.hpp>
@@ -16,6 +18,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+class String;
 
 // The handle of one connection of a Signal. Dropping it leaves the connection alone; copies share the
 // connection and its blocked switch.
@@ -129,10 +133,10 @@ public:
   using SignalType =
     boost::signals2::signal<void(Args...), boost::signals2::last_value<void>, int, std::less<int>, Function>;
 
-  SignalBase() = default;
+  SignalBase();
   // A slot may destroy the signal that is calling it (a click handler that closes the window owning
   // the button): the slots after it must not run any more.
-  ~SignalBase() { m_pSignal->disconnect_all_slots(); }
+  ~SignalBase();
   SignalBase(const SignalBase&) = delete;
   SignalBase& operator=(const SignalBase&) = delete;
 
@@ -169,25 +173,16 @@ public:
 
   // Forwards to another signal: emitting this one emits that one. The connection ends when either
   // signal dies, so emitting this one after the other is gone calls nothing.
-  SignalConnection Connect(SignalBase& other)
-  {
-    SignalBase* target = &other;
-    return ConnectTracked([target](Args... args) { target->Emit(std::forward<Args>(args)...); },
-                          { boost::weak_ptr<void>(other.m_pLifeToken) });
-  }
+  SignalConnection Connect(SignalBase& other);
   SignalConnection Connect(SignalBase* other) { return Connect(*other); }
 
   // Calls every connected slot in connection order on the calling thread.
   // The library's signal is kept alive to the end of the emission, also when a slot destroys this
   // object.
-  void Emit(Args... args)
-  {
-    boost::shared_ptr<SignalType> signal(m_pSignal);
-    (*signal)(std::forward<Args>(args)...);
-  }
+  void Emit(Args... args);
   void operator()(Args... args) { Emit(std::forward<Args>(args)...); }
 
-  size_t GetSlotCount() const { return m_pSignal->num_slots(); }
+  size_t GetSlotCount() const;
 
 private:
   template <class T>
@@ -206,24 +201,99 @@ private:
   SignalConnection ConnectTracked(F&& function, const std::vector<boost::weak_ptr<void>>& tokens)
   {
     auto blocked = boost::make_shared<std::atomic<bool>>(false);
-    typename SignalType::slot_type slot(
-      Function([blocked, function = std::forward<F>(function)](Args... args) mutable {
-        if (!blocked->load())
-          function(std::forward<Args>(args)...);
-      }));
-    boost::weak_ptr<void> none;
-    for (const boost::weak_ptr<void>& token : tokens)
-    {
-      if (token.owner_before(none) || none.owner_before(token))
-        slot.track(token);
-    }
-    return SignalConnection(m_pSignal->connect(slot, boost::signals2::at_back), blocked);
+    return ConnectFunction(Function([blocked, function = std::forward<F>(function)](Args... args) mutable {
+                             if (!blocked->load())
+                               function(std::forward<Args>(args)...);
+                           }),
+                           tokens, blocked);
   }
+
+  // The part of a connection that does not depend on the slot's type, so that it is compiled once per
+  // signature (see the explicit instantiations below).
+  SignalConnection ConnectFunction(const Function& function, const std::vector<boost::weak_ptr<void>>& tokens,
+                                   const boost::shared_ptr<std::atomic<bool>>& blocked);
 
   boost::shared_ptr<SignalType> m_pSignal = boost::make_shared<SignalType>();
   // Tracked by the connections that forward to this signal.
   boost::shared_ptr<char> m_pLifeToken = boost::make_shared<char>();
 };
+
+// The members that run the signal library's own code are defined outside the class, so that the
+// explicit instantiations below keep them out of the files that merely connect or emit: the library's
+// templates are large, and compiling them again in every such file took a good part of the build.
+template <class... Args>
+SignalBase<void(Args...)>::SignalBase() = default;
+
+template <class... Args>
+SignalBase<void(Args...)>::~SignalBase()
+{
+  m_pSignal->disconnect_all_slots();
+}
+
+template <class... Args>
+SignalConnection SignalBase<void(Args...)>::Connect(SignalBase& other)
+{
+  SignalBase* target = &other;
+  return ConnectTracked([target](Args... args) { target->Emit(std::forward<Args>(args)...); },
+                        { boost::weak_ptr<void>(other.m_pLifeToken) });
+}
+
+template <class... Args>
+void SignalBase<void(Args...)>::Emit(Args... args)
+{
+  boost::shared_ptr<SignalType> signal(m_pSignal);
+  (*signal)(std::forward<Args>(args)...);
+}
+
+template <class... Args>
+size_t SignalBase<void(Args...)>::GetSlotCount() const
+{
+  return m_pSignal->num_slots();
+}
+
+template <class... Args>
+SignalConnection SignalBase<void(Args...)>::ConnectFunction(const Function& function,
+                                                            const std::vector<boost::weak_ptr<void>>& tokens,
+                                                            const boost::shared_ptr<std::atomic<bool>>& blocked)
+{
+  typename SignalType::slot_type slot(function);
+  boost::weak_ptr<void> none;
+  for (const boost::weak_ptr<void>& token : tokens)
+  {
+    if (token.owner_before(none) || none.owner_before(token))
+      slot.track(token);
+  }
+  return SignalConnection(m_pSignal->connect(slot, boost::signals2::at_back), blocked);
+}
+
+// The signatures most signals have are compiled once, in Signal.cpp; any other is compiled where it
+// is used, as before.
+#define HC_SIGNAL_SIGNATURES(X)                                                                            \
+  X(void())                                                                                                \
+  X(void(bool))                                                                                            \
+  X(void(int))                                                                                             \
+  X(void(unsigned int))                                                                                    \
+  X(void(const bool&))                                                                                     \
+  X(void(const int&))                                                                                      \
+  X(void(const unsigned int&))                                                                             \
+  X(void(const float&))                                                                                    \
+  X(void(const String&))                                                                                   \
+  X(void(const std::vector<String>&))                                                                      \
+  X(void(const checked_value<unsigned int>&))                                                              \
+  X(void(UI::Point))                                                                                       \
+  X(void(const UI::Point&))                                                                                \
+  X(void(int, int))                                                                                        \
+  X(void(int, const String&))                                                                              \
+  X(void(unsigned int, float))                                                                             \
+  X(void(unsigned int, const String&))                                                                     \
+  X(void(const String&, bool))                                                                             \
+  X(void(const String&, const String&))                                                                    \
+  X(void(bool, int, bool))                                                                                 \
+  X(void(bool, const checked_value<int>&, bool))
+
+#define HC_SIGNAL_EXTERN_TEMPLATE(signature) extern template class SignalBase<signature>;
+HC_SIGNAL_SIGNATURES(HC_SIGNAL_EXTERN_TEMPLATE)
+#undef HC_SIGNAL_EXTERN_TEMPLATE
 
 } // namespace hc_signal_detail
 

@@ -35,6 +35,14 @@ function(hc_add_sharded_tests target shards label)
   endforeach()
 endfunction()
 
+# The test sources' own compile settings (HC_TEST_UNITY_BUILD, HC_TEST_COMPILE_OPTIONS). In a unity
+# build the files of a batch share one translation unit, so helpers in their anonymous namespaces
+# need names of their own across the folder.
+function(hc_test_compile_settings target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${HC_TEST_UNITY_BUILD})
+  target_compile_options(${target} PRIVATE ${HC_TEST_COMPILE_OPTIONS})
+endfunction()
+
 # One test executable per folder of tests/. Files whose name ends in "GuiTest.cpp" need a display and
 # go into a second executable labelled "gui"; those share one X server (and its clipboard), so they
 # never run at the same time. LABEL replaces "unit" for folders whose tests need something more, such
@@ -61,10 +69,12 @@ function(hc_test_folder name)
     add_executable(${name} ${plain})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
     hc_add_sharded_tests(${name} ${ARG_SHARDS} ${ARG_LABEL})
+    hc_test_compile_settings(${name})
   endif()
   if(gui)
     add_executable(${name}_gui ${gui})
     target_link_libraries(${name}_gui PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
     hc_add_sharded_tests(${name}_gui 1 gui)
+    hc_test_compile_settings(${name}_gui)
   endif()
 endfunction()

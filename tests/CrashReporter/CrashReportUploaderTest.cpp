@@ -6,6 +6,7 @@
 #include "CrashServerProcess.h"
 #include "MainLoopRunner.h"
 #include "TestEnvironment.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,18 @@
 
 namespace {
 
+using hc::test::Std;
+using hc::test::CountOf;
 using hc::test::CrashServerOptions;
 using hc::test::CrashServerProcess;
 using hc::test::MainLoopRunner;
 using hc::test::StoredUpload;
 using StringMap = std::map<std::string, std::string>;
 
-const std::string kPrefix = "BreakpadServerParameterPrefix_";
+const std::string kParameterPrefix = "BreakpadServerParameterPrefix_";
 const int kGuardMs = 60000;
 
-std::string Record(const std::string& key, const std::string& value)
+std::string RecordLine(const std::string& key, const std::string& value)
 {
   return key + "\n" + std::to_string(value.size()) + "\n" + value + "\n";
 }
@@ -39,19 +42,6 @@ std::string RandomBytes(size_t count, unsigned int seed)
   for (char& byte : bytes)
     byte = char(generator() & 0xFF);
   return bytes;
-}
-
-std::string Std(const String& text)
-{
-  return std::string(text.c_str(), text.Length());
-}
-
-size_t CountOf(const std::string& text, const std::string& pattern)
-{
-  size_t count = 0;
-  for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
-    ++count;
-  return count;
 }
 
 struct Outcome
@@ -71,7 +61,7 @@ protected:
     const std::string folder = hc::test::MakeTempSubdir("dumps");
     if (minidump != nullptr)
       hc::test::WriteFileBytes(folder + "/0123-abcd.dmp", *minidump);
-    std::string file = Record("BreakpadURL", url) + Record("MinidumpDir", folder) + Record("MinidumpID", "0123-abcd") +
+    std::string file = RecordLine("BreakpadURL", url) + RecordLine("MinidumpDir", folder) + RecordLine("MinidumpID", "0123-abcd") +
                        moreRecords;
     const std::string path = hc::test::TempDir() + "/report.txt";
     hc::test::WriteFileBytes(path, file);
@@ -105,10 +95,10 @@ protected:
 };
 
 const std::string kFullReport =
-  Record("BreakpadProduct", "Alpha") + Record("BreakpadProductDisplay", "Alpha Deluxe") +
-  Record("BreakpadVersion", "2.01") + Record("BreakpadProcessCrashTime", "1700000100") +
-  Record("BreakpadProcStartTime", "1700000000") + Record(kPrefix + "REFCON_ID", "7") +
-  Record(kPrefix + "LICENSE_TYPE", "Standard") + Record(kPrefix + "Host Version", "11.0 (x86)");
+  RecordLine("BreakpadProduct", "Alpha") + RecordLine("BreakpadProductDisplay", "Alpha Deluxe") +
+  RecordLine("BreakpadVersion", "2.01") + RecordLine("BreakpadProcessCrashTime", "1700000100") +
+  RecordLine("BreakpadProcStartTime", "1700000000") + RecordLine(kParameterPrefix + "REFCON_ID", "7") +
+  RecordLine(kParameterPrefix + "LICENSE_TYPE", "Standard") + RecordLine(kParameterPrefix + "Host Version", "11.0 (x86)");
 
 TEST_F(CrashReportUploaderTest, EveryFieldAndTheMinidumpArriveExactly)
 {
@@ -182,9 +172,9 @@ TEST_F(CrashReportUploaderTest, BodyHoldsTheFieldsInFormOrder)
   ASSERT_TRUE(server.IsRunning());
   const std::string minidump = std::string("MDMP\0\r\n", 7) + RandomBytes(300, 4);
   MakeReport(server.GetBaseURL() + "/submit", &minidump,
-             Record(kPrefix + "Zeta", "z") + Record("BreakpadProduct", "Alpha") + Record(kPrefix + "Version", "9.9") +
-               Record("BreakpadVersion", "2.01") + Record("BreakpadProcStartTime", "1700000000") +
-               Record(kPrefix + "Alpha", "a") + Record("BreakpadProcessCrashTime", "1700000100"));
+             RecordLine(kParameterPrefix + "Zeta", "z") + RecordLine("BreakpadProduct", "Alpha") + RecordLine(kParameterPrefix + "Version", "9.9") +
+               RecordLine("BreakpadVersion", "2.01") + RecordLine("BreakpadProcStartTime", "1700000000") +
+               RecordLine(kParameterPrefix + "Alpha", "a") + RecordLine("BreakpadProcessCrashTime", "1700000100"));
   Crash::CrashReportUploader uploader;
   uploader.SetComments("c");
   uploader.SetEmail("e@example.com");
@@ -225,16 +215,16 @@ struct FieldCase
 
 const FieldCase kFieldCases[] = {
   {"MissingParameterSendsNoFieldEmptyOneAnEmptyField",
-   Record("BreakpadVersion", std::string("\0", 1)) + Record("BreakpadProduct", "P"), "", false,
+   RecordLine("BreakpadVersion", std::string("\0", 1)) + RecordLine("BreakpadProduct", "P"), "", false,
    {{"Version", ""}, {"ProductName", "P"}}},
   {"ServerParameterReplacesReportValue",
-   Record("BreakpadVersion", "1.0") + Record(kPrefix + "Version", "9.9"), "", false, {{"Version", "9.9"}}},
-  {"UserCommentsReplaceServerParameter", Record(kPrefix + "Comments", "from report"), "from user", false,
+   RecordLine("BreakpadVersion", "1.0") + RecordLine(kParameterPrefix + "Version", "9.9"), "", false, {{"Version", "9.9"}}},
+  {"UserCommentsReplaceServerParameter", RecordLine(kParameterPrefix + "Comments", "from report"), "from user", false,
    {{"Comments", "from user"}}},
-  {"ServerParameterCommentsSentWithoutUserComments", Record(kPrefix + "Comments", "from report"), "", false,
+  {"ServerParameterCommentsSentWithoutUserComments", RecordLine(kParameterPrefix + "Comments", "from report"), "", false,
    {{"Comments", "from report"}}},
   {"LookedUpMissingRefconIDIsSentEmpty", "", "", true, {{"REFCON_ID", ""}}},
-  {"TextThatIsNotUTF8IsSentEmpty", Record("BreakpadProduct", "bad\xC3"), "", false, {{"ProductName", ""}}},
+  {"TextThatIsNotUTF8IsSentEmpty", RecordLine("BreakpadProduct", "bad\xC3"), "", false, {{"ProductName", ""}}},
 };
 
 TEST_F(CrashReportUploaderTest, FieldsFollowTheReportAndTheUser)

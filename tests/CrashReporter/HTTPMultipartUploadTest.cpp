@@ -1,6 +1,7 @@
 #include "CrashReporter/HTTPMultipartUpload.h"
 
 #include "TestEnvironment.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 namespace {
 
+using hc::test::CountOf;
 using Bytes = HTTPMultipartUpload::Bytes;
 
 std::string Text(const Bytes& bytes)
@@ -24,14 +26,6 @@ Bytes ToBytes(const std::string& text)
 std::string Boundary(const HTTPMultipartUpload& upload)
 {
   return upload.GetBoundary().c_str();
-}
-
-size_t CountOf(const std::string& text, const std::string& pattern)
-{
-  size_t count = 0;
-  for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
-    ++count;
-  return count;
 }
 
 std::string HeaderValue(const Platform::UrlRequest& request, const std::string& name)

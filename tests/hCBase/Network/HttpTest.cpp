@@ -2,6 +2,7 @@
 
 #include "CrashServerProcess.h"
 #include "TestEnvironment.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,12 @@
 
 namespace {
 
+using hc::test::Std;
 using hc::test::CrashServerOptions;
 using hc::test::CrashServerProcess;
 
 const int kGuardMs = 60000;
 const char* const kVersionsPath = "/products/versions/?v=2";
-
-std::string Std(const String& text)
-{
-  return std::string(text.c_str(), text.Length());
-}
 
 // Polls IsDone as the update check does; false when the guard time-out passed first.
 bool WaitDone(Network::Http& http, int guardMs = kGuardMs)

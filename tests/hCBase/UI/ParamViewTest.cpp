@@ -36,7 +36,7 @@ public:
   std::vector<std::string> m_log;
 };
 
-class AppFloat : public Controller::FloatParam
+class LoggingAppFloat : public Controller::FloatParam
 {
 public:
   void Set(const float& value) override
@@ -134,8 +134,8 @@ TEST(ParamViewTest, TheDefaultSwitchAndChoiceEmitOnlyChanges)
 
 TEST(ParamViewTest, BindingTellsTheControlOfTheParameterThenItsValue)
 {
-  AppFloat first;
-  AppFloat second;
+  LoggingAppFloat first;
+  LoggingAppFloat second;
   second.m_value = 7.0f;
   LoggingView<float> view(&first);
   view.m_log.clear();
@@ -170,7 +170,7 @@ TEST(ParamViewTest, UnbindingMakesAFreshDefaultParameter)
   EXPECT_EQ(view.GetController(), own);
   EXPECT_EQ(view.GetController()->Get(), 0.5f);
 
-  AppFloat app;
+  LoggingAppFloat app;
   view.SetController(&app);
   EXPECT_EQ(view.GetController(), &app);
   view.SetController(nullptr);
@@ -181,7 +181,7 @@ TEST(ParamViewTest, UnbindingMakesAFreshDefaultParameter)
 
 TEST(ParamViewTest, GesturesOpenBeforeTheOldEnds)
 {
-  AppFloat param;
+  LoggingAppFloat param;
   LoggingView<float> view(&param);
   view.BeginEdit();
   EXPECT_TRUE(param.IsGrabbed());
@@ -196,8 +196,8 @@ TEST(ParamViewTest, GesturesOpenBeforeTheOldEnds)
 
 TEST(ParamViewTest, BindingAnotherParameterEndsTheOpenGesture)
 {
-  AppFloat first;
-  AppFloat second;
+  LoggingAppFloat first;
+  LoggingAppFloat second;
   LoggingView<float> view(&first);
   view.BeginEdit();
   view.SetController(&second);
@@ -209,7 +209,7 @@ TEST(ParamViewTest, BindingAnotherParameterEndsTheOpenGesture)
 
 TEST(ParamViewTest, DestroyingTheViewMidGestureEndsItOnce)
 {
-  AppFloat param;
+  LoggingAppFloat param;
   {
     LoggingView<float> view(&param);
     view.BeginEdit();

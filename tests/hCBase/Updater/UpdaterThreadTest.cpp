@@ -3,6 +3,7 @@
 #include "CrashServerProcess.h"
 #include "TestEnvironment.h"
 #include "Util/ConfigFile.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 namespace {
 
+using hc::test::Std;
 using hc::test::CrashServerOptions;
 using hc::test::CrashServerProcess;
 using Updater::UpdateEntry;
@@ -21,11 +23,6 @@ using Updater::UpdaterThread;
 const char* const kDomain = "com.halcyra.updater";
 const char* const kVersionsPath = "/products/versions/?v=2";
 const unsigned int kGuardMs = 60000;
-
-std::string Std(const String& text)
-{
-  return std::string(text.c_str(), text.Length());
-}
 
 // The installers' records: product name and installed version.
 void Install(const std::vector<std::pair<std::string, std::string>>& products)

@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace {
+// A named namespace keeps the using-directive to this file's tests.
+namespace array_test {
 
 using namespace Util;
 
@@ -289,4 +291,5 @@ TEST(ArrayTest, ConversionsToFloatingPoint)
   EXPECT_EQ(-3.5f, floats[1]);
 }
 
+} // namespace array_test
 } // namespace

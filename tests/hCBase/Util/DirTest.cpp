@@ -2,6 +2,7 @@
 #include "Util/Exception.h"
 
 #include "TestEnvironment.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,10 @@
 
 namespace {
 
+using hc::test::Std;
 using Util::Dir;
 using Util::FolderPath;
 using Util::Exception::FileIO;
-
-std::string Std(const String& text)
-{
-  return std::string(text.c_str());
-}
 
 std::vector<std::string> Names(const std::vector<String>& names)
 {

@@ -24,7 +24,7 @@ bool StartsWith(const String& text, const std::string& prefix)
 }
 
 template <typename Operation>
-String MessageOf(Operation operation)
+String FileErrorMessageOf(Operation operation)
 {
   try
   {
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(FileStreamOnDisk, OpeningAMissingFileForReading)
 {
-  String message = MessageOf([&] { FileStream stream(At("missing"), Flags::Read); });
+  String message = FileErrorMessageOf([&] { FileStream stream(At("missing"), Flags::Read); });
   EXPECT_TRUE(StartsWith(message, "Can't open file: Base:\n\tError opening file\n")) << message.c_str();
   EXPECT_NE(std::string::npos, std::string(message.c_str()).find("FileIO:\n" + Path("missing") + ": Open error"))
     << message.c_str();
@@ -82,7 +82,7 @@ TEST_F(FileStreamOnDisk, AtEndOnlyAfterAReadRanIntoTheEnd)
   EXPECT_FALSE(stream.AtEnd());
   EXPECT_EQ(2u, stream.GetRemaining());
   int destination = 77;
-  String message = MessageOf([&] { stream.ExtractInt32(destination); });
+  String message = FileErrorMessageOf([&] { stream.ExtractInt32(destination); });
   // The two bytes that arrived, over the destination's own: 0x00000201.
   EXPECT_TRUE(StartsWith(message, "Can't extract 513: Base:\n\tAttempt to read 4 bytes, only read 2 bytes\n"))
     << message.c_str();
@@ -103,24 +103,24 @@ TEST_F(FileStreamOnDisk, ShortExtractShowsTheDestinationAsTheReadLeftIt)
     {"int32 over -1", std::string("\x01\x02", 2), DataStream::LittleEndian,
      [](DataStream& s) {
        int value = -1;
-       String message = MessageOf([&] { s.ExtractInt32(value); });
+       String message = FileErrorMessageOf([&] { s.ExtractInt32(value); });
        return message + String(" | ") + String::FromNumber(value);
      }},
     // No reordering on failure, even in big-endian mode.
     {"int32 big-endian", std::string("\x01\x02", 2), DataStream::BigEndian,
      [](DataStream& s) {
        int value = -1;
-       String message = MessageOf([&] { s.ExtractInt32(value); });
+       String message = FileErrorMessageOf([&] { s.ExtractInt32(value); });
        return message + String(" | ") + String::FromNumber(value);
      }},
     {"uint16 over 0xFFFF", std::string("\x07", 1), DataStream::LittleEndian,
      [](DataStream& s) {
        unsigned short value = 0xFFFF;
-       String message = MessageOf([&] { s.ExtractUInt16(value); });
+       String message = FileErrorMessageOf([&] { s.ExtractUInt16(value); });
        return message + String(" | ") + String::FromNumber(static_cast<unsigned int>(value));
      }},
     {"read op from nothing", std::string(), DataStream::LittleEndian,
-     [](DataStream& s) { return MessageOf([&] { s.ReadInt32(); }) + String(" | -"); }},
+     [](DataStream& s) { return FileErrorMessageOf([&] { s.ReadInt32(); }) + String(" | -"); }},
   };
   const char* expected[] = {"Can't extract -65023: ", "Can't extract -65023: ", "Can't extract 65287: ",
                             "Can't extract 0: "};
@@ -149,17 +149,17 @@ TEST_F(FileStreamOnDisk, FailedReadsOfEachKind)
   hc::test::WriteFileBytes(Path("in.bin"), std::string("\x09\x00\x00\x00xy", 6));
   FileStream stream(At("in.bin"), Flags::Read);
   String text("before");
-  EXPECT_TRUE(StartsWith(MessageOf([&] { stream.ExtractString(text); }), "Can't extract string: Base:\n"));
+  EXPECT_TRUE(StartsWith(FileErrorMessageOf([&] { stream.ExtractString(text); }), "Can't extract string: Base:\n"));
   EXPECT_EQ(String("before"), text);
 
   stream.SetPosition(0);
   std::vector<unsigned char> bytes(8);
-  EXPECT_TRUE(StartsWith(MessageOf([&] { stream.ExtractBytes(bytes); }), "Can't extract 8 bytes: Base:\n"));
+  EXPECT_TRUE(StartsWith(FileErrorMessageOf([&] { stream.ExtractBytes(bytes); }), "Can't extract 8 bytes: Base:\n"));
   EXPECT_EQ(8u, bytes.size());
 
   stream.SetPosition(0);
   unsigned char buffer[9];
-  EXPECT_TRUE(StartsWith(MessageOf([&] { stream.Read(9, buffer); }), "Can't read 9 bytes: Base:\n"));
+  EXPECT_TRUE(StartsWith(FileErrorMessageOf([&] { stream.Read(9, buffer); }), "Can't read 9 bytes: Base:\n"));
 }
 
 TEST_F(FileStreamOnDisk, FailedInsertsNameTheValue)
@@ -182,7 +182,7 @@ TEST_F(FileStreamOnDisk, FailedInsertsNameTheValue)
                {[&] { stream.Write(2, "ab"); }, "Can't write 2 bytes: Base:\n"}};
   for (const Case& c : cases)
   {
-    String message = MessageOf(c.insert);
+    String message = FileErrorMessageOf(c.insert);
     EXPECT_TRUE(StartsWith(message, c.prefix)) << message.c_str();
   }
 }
@@ -199,7 +199,7 @@ TEST_F(FileStreamOnDisk, ClosedStreamFailsButStillKnowsTheFileSize)
   EXPECT_EQ(4u, stream.GetSize());
   EXPECT_THROW(stream.ReadUInt8(), DataStreamIO);
   EXPECT_THROW(stream.InsertUInt8(1), DataStreamIO);
-  EXPECT_TRUE(StartsWith(MessageOf([&] { stream.SetPosition(5); }), "Can't seek to 5: Base:\n"));
+  EXPECT_TRUE(StartsWith(FileErrorMessageOf([&] { stream.SetPosition(5); }), "Can't seek to 5: Base:\n"));
   EXPECT_NO_THROW(stream.Read(0, nullptr));
 }
 

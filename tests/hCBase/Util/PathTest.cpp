@@ -2,6 +2,7 @@
 
 #include "ScopedEnv.h"
 #include "TestEnvironment.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,9 @@
 
 namespace {
 
+using hc::test::Std;
 using Util::FilePath;
 using Util::FolderPath;
-
-std::string Std(const String& text)
-{
-  return std::string(text.c_str());
-}
 
 std::string WorkingFolder()
 {

@@ -35,7 +35,7 @@ std::string Entry(const std::string& name, uint32_t offset, uint32_t size)
   return name + std::string(1, '\0') + LE32(offset) + LE32(size);
 }
 
-std::string Bytes(const char* data, uint32_t size)
+std::string BytesOf(const char* data, uint32_t size)
 {
   return data != nullptr ? std::string(data, size) : std::string("<null>");
 }
@@ -71,7 +71,7 @@ protected:
     {
       EXPECT_EQ(0u, size);
     }
-    return Bytes(data, size);
+    return BytesOf(data, size);
   }
 
   ResourceManager m_manager;
@@ -96,7 +96,7 @@ TEST_F(ResourceManagerTest, ServesThePackedResources)
   EXPECT_EQ("<null>", Get("UI/png"));
 
   const Util::ResourceData found = m_manager.GetResource(String("a"));
-  EXPECT_EQ("first", Bytes(found.m_pData, static_cast<uint32_t>(found.m_uSize)));
+  EXPECT_EQ("first", BytesOf(found.m_pData, static_cast<uint32_t>(found.m_uSize)));
   const Util::ResourceData missing = m_manager.GetResource(String("missing"));
   EXPECT_EQ(nullptr, missing.m_pData);
   EXPECT_EQ(0u, missing.m_uSize);
@@ -300,13 +300,13 @@ TEST_F(ResourceManagerTest, OverrideFolderServesLooseFilesPerVersion)
   const char* first = nullptr;
   uint32_t firstSize = 0;
   m_manager.Get(String("f"), first, firstSize);
-  EXPECT_EQ("loose one", Bytes(first, firstSize));
+  EXPECT_EQ("loose one", BytesOf(first, firstSize));
 
   hc::test::WriteFileBytes(loose, "loose two!");
   SetModificationTime(loose, 2000000);
   EXPECT_EQ("loose two!", Get("f"));
   // The bytes handed out before stay valid and unchanged.
-  EXPECT_EQ("loose one", Bytes(first, firstSize));
+  EXPECT_EQ("loose one", BytesOf(first, firstSize));
   EXPECT_EQ(2u, m_manager.GetOverride().m_cache[String("f")].size());
 
   // A name without a loose file falls back to the container.
@@ -314,7 +314,7 @@ TEST_F(ResourceManagerTest, OverrideFolderServesLooseFilesPerVersion)
   const char* data = nullptr;
   uint32_t size = 0;
   m_manager.GetEmbedded(String("f"), data, size);
-  EXPECT_EQ("embedded", Bytes(data, size));
+  EXPECT_EQ("embedded", BytesOf(data, size));
 
   hc::test::WriteFileBytes(folder + "/empty", "");
   EXPECT_EQ("<null>", Get("empty"));
@@ -380,7 +380,7 @@ TEST(ResourcePacker, CollectsAFolderTreeWithoutHiddenEntries)
   const char* data = nullptr;
   uint32_t size = 0;
   manager.Get(String("UI/Layout/Main.layout"), data, size);
-  EXPECT_EQ("<x/>", Bytes(data, size));
+  EXPECT_EQ("<x/>", BytesOf(data, size));
 }
 
 std::string ExecutableFolder()

@@ -3,6 +3,7 @@
 
 #include "ScopedEnv.h"
 #include "TestEnvironment.h"
+#include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 #include <glib.h>
@@ -14,15 +15,11 @@
 
 namespace {
 
+using hc::test::Std;
 using Util::FilePath;
 using Util::FolderPath;
 
-std::string Std(const String& text)
-{
-  return std::string(text.c_str());
-}
-
-std::string ExecutableFolder()
+std::string ExecutableFolderWithSlash()
 {
   char buffer[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
@@ -44,7 +41,7 @@ protected:
 
 TEST_F(SpecialFolders, ApplicationFolderIsTheExecutablesFolder)
 {
-  const std::string folder = ExecutableFolder();
+  const std::string folder = ExecutableFolderWithSlash();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder, Std(Util::Path::GetApplicationFolder(true)));
   EXPECT_EQ(Std(FolderPath(folder.c_str()).GetParent().GetString()), Std(Util::Path::GetApplicationFolder(false)));

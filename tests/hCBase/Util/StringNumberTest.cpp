@@ -28,14 +28,14 @@ std::string Result(const checked_value<double>& r)
     return text;
 }
 
-struct ParseCase
+struct NumberParseCase
 {
     const char* text;
     int base;
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const ParseCase& c)
+std::ostream& operator<<(std::ostream& os, const NumberParseCase& c)
 {
     return os << "\"" << Show(c.text) << "\" base " << c.base;
 }
@@ -44,7 +44,7 @@ std::ostream& operator<<(std::ostream& os, const ParseCase& c)
 
 // --- 32-bit --------------------------------------------------------------------------------------------
 
-class StringToInt : public testing::TestWithParam<ParseCase>
+class StringToInt : public testing::TestWithParam<NumberParseCase>
 {
 };
 
@@ -55,59 +55,59 @@ TEST_P(StringToInt, Parses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StringToInt,
-    testing::Values(ParseCase{" -42 ", 10, "-42"},
-                    ParseCase{"+42", 10, "42"},
-                    ParseCase{"\t\n7\r\v\f", 10, "7"},
-                    ParseCase{"-2147483648", 10, "-2147483648"},
-                    ParseCase{"2147483647", 10, "2147483647"},
-                    ParseCase{"2147483648", 10, "invalid"},
-                    ParseCase{"-2147483649", 10, "invalid"},
-                    ParseCase{"99999999999", 10, "invalid"},
-                    ParseCase{"12a", 10, "invalid"},
-                    ParseCase{"1 2", 10, "invalid"},
-                    ParseCase{"--1", 10, "invalid"},
-                    ParseCase{"+-1", 10, "invalid"},
-                    ParseCase{"-", 10, "invalid"},
-                    ParseCase{"+", 10, "invalid"},
-                    ParseCase{"- 1", 10, "invalid"},
-                    ParseCase{"0x10", 16, "invalid"},
-                    ParseCase{"", 10, "0"},
-                    ParseCase{nullptr, 10, "0"},
-                    ParseCase{"   ", 10, "0"},
-                    ParseCase{"ff", 16, "255"},
-                    ParseCase{"FF", 16, "255"},
-                    ParseCase{"-80000000", 16, "-2147483648"},
-                    ParseCase{"80000000", 16, "invalid"},
-                    ParseCase{"7fffffff", 16, "2147483647"},
-                    ParseCase{"z", 36, "35"},
-                    ParseCase{"Z", 36, "35"},
-                    ParseCase{"101", 2, "5"},
-                    ParseCase{"102", 2, "invalid"},
-                    ParseCase{"9", 8, "invalid"},
-                    ParseCase{"a", 10, "invalid"},
-                    ParseCase{"1", 1, "invalid"},
-                    ParseCase{"1", 37, "invalid"},
-                    ParseCase{"1.5", 10, "invalid"},
-                    ParseCase{"1,5", 10, "invalid"},
-                    ParseCase{"1,000", 10, "invalid"},
+    testing::Values(NumberParseCase{" -42 ", 10, "-42"},
+                    NumberParseCase{"+42", 10, "42"},
+                    NumberParseCase{"\t\n7\r\v\f", 10, "7"},
+                    NumberParseCase{"-2147483648", 10, "-2147483648"},
+                    NumberParseCase{"2147483647", 10, "2147483647"},
+                    NumberParseCase{"2147483648", 10, "invalid"},
+                    NumberParseCase{"-2147483649", 10, "invalid"},
+                    NumberParseCase{"99999999999", 10, "invalid"},
+                    NumberParseCase{"12a", 10, "invalid"},
+                    NumberParseCase{"1 2", 10, "invalid"},
+                    NumberParseCase{"--1", 10, "invalid"},
+                    NumberParseCase{"+-1", 10, "invalid"},
+                    NumberParseCase{"-", 10, "invalid"},
+                    NumberParseCase{"+", 10, "invalid"},
+                    NumberParseCase{"- 1", 10, "invalid"},
+                    NumberParseCase{"0x10", 16, "invalid"},
+                    NumberParseCase{"", 10, "0"},
+                    NumberParseCase{nullptr, 10, "0"},
+                    NumberParseCase{"   ", 10, "0"},
+                    NumberParseCase{"ff", 16, "255"},
+                    NumberParseCase{"FF", 16, "255"},
+                    NumberParseCase{"-80000000", 16, "-2147483648"},
+                    NumberParseCase{"80000000", 16, "invalid"},
+                    NumberParseCase{"7fffffff", 16, "2147483647"},
+                    NumberParseCase{"z", 36, "35"},
+                    NumberParseCase{"Z", 36, "35"},
+                    NumberParseCase{"101", 2, "5"},
+                    NumberParseCase{"102", 2, "invalid"},
+                    NumberParseCase{"9", 8, "invalid"},
+                    NumberParseCase{"a", 10, "invalid"},
+                    NumberParseCase{"1", 1, "invalid"},
+                    NumberParseCase{"1", 37, "invalid"},
+                    NumberParseCase{"1.5", 10, "invalid"},
+                    NumberParseCase{"1,5", 10, "invalid"},
+                    NumberParseCase{"1,000", 10, "invalid"},
                     // runs of eight digits and more, with leading zeros and a stop inside the run
-                    ParseCase{"12345678", 10, "12345678"},
-                    ParseCase{"-123456789 ", 10, "-123456789"},
-                    ParseCase{"1234567a9", 10, "invalid"},
-                    ParseCase{"12345678 9", 10, "invalid"},
-                    ParseCase{"0000000000000000000000002147483647", 10, "2147483647"},
-                    ParseCase{"-0000000000000000000000002147483649", 10, "invalid"},
-                    ParseCase{"99999999999999999999999", 10, "invalid"},
+                    NumberParseCase{"12345678", 10, "12345678"},
+                    NumberParseCase{"-123456789 ", 10, "-123456789"},
+                    NumberParseCase{"1234567a9", 10, "invalid"},
+                    NumberParseCase{"12345678 9", 10, "invalid"},
+                    NumberParseCase{"0000000000000000000000002147483647", 10, "2147483647"},
+                    NumberParseCase{"-0000000000000000000000002147483649", 10, "invalid"},
+                    NumberParseCase{"99999999999999999999999", 10, "invalid"},
                     // full-width digits and minus signs read as ASCII
-                    ParseCase{"\xEF\xBC\x91\xEF\xBC\x92", 10, "12"},
-                    ParseCase{"\xE2\x88\x92\x35", 10, "-5"},
-                    ParseCase{"\xEF\xBC\x8D\xEF\xBC\x99", 10, "-9"},
-                    ParseCase{"\xE3\x80\x80" "1", 10, "invalid"},           // ideographic space is no blank
-                    ParseCase{"\xC2\xA0" "1", 10, "invalid"},               // nor is the no-break space
+                    NumberParseCase{"\xEF\xBC\x91\xEF\xBC\x92", 10, "12"},
+                    NumberParseCase{"\xE2\x88\x92\x35", 10, "-5"},
+                    NumberParseCase{"\xEF\xBC\x8D\xEF\xBC\x99", 10, "-9"},
+                    NumberParseCase{"\xE3\x80\x80" "1", 10, "invalid"},           // ideographic space is no blank
+                    NumberParseCase{"\xC2\xA0" "1", 10, "invalid"},               // nor is the no-break space
                     // text that is not UTF-8 is never a number
-                    ParseCase{"\xFF" "5", 10, "invalid"},
-                    ParseCase{"5\xC0\x80", 10, "invalid"},
-                    ParseCase{"\xED\xA0\x80", 10, "invalid"}));
+                    NumberParseCase{"\xFF" "5", 10, "invalid"},
+                    NumberParseCase{"5\xC0\x80", 10, "invalid"},
+                    NumberParseCase{"\xED\xA0\x80", 10, "invalid"}));
 
 TEST(StringToInt, ReadsTheTextNormalisingGives)
 {
@@ -133,7 +133,7 @@ TEST(StringToInt, ReadsTheTextNormalisingGives)
     }
 }
 
-class StringToUInt : public testing::TestWithParam<ParseCase>
+class StringToUInt : public testing::TestWithParam<NumberParseCase>
 {
 };
 
@@ -143,24 +143,24 @@ TEST_P(StringToUInt, Parses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringToUInt,
-                         testing::Values(ParseCase{"4294967295", 10, "4294967295"},
-                                         ParseCase{"4294967296", 10, "invalid"},
-                                         ParseCase{"4294967300", 10, "invalid"},
-                                         ParseCase{"+0", 10, "0"},
-                                         ParseCase{" 17 ", 10, "17"},
-                                         ParseCase{"-1", 10, "invalid"},
-                                         ParseCase{"-0", 10, "invalid"},
-                                         ParseCase{"", 10, "invalid"},
-                                         ParseCase{nullptr, 10, "invalid"},
-                                         ParseCase{" ", 10, "invalid"},
-                                         ParseCase{"ffffffff", 16, "4294967295"},
-                                         ParseCase{"100000000", 16, "invalid"},
-                                         ParseCase{"DeadBeef", 16, "3735928559"},
-                                         ParseCase{"\xFF", 10, "invalid"}));
+                         testing::Values(NumberParseCase{"4294967295", 10, "4294967295"},
+                                         NumberParseCase{"4294967296", 10, "invalid"},
+                                         NumberParseCase{"4294967300", 10, "invalid"},
+                                         NumberParseCase{"+0", 10, "0"},
+                                         NumberParseCase{" 17 ", 10, "17"},
+                                         NumberParseCase{"-1", 10, "invalid"},
+                                         NumberParseCase{"-0", 10, "invalid"},
+                                         NumberParseCase{"", 10, "invalid"},
+                                         NumberParseCase{nullptr, 10, "invalid"},
+                                         NumberParseCase{" ", 10, "invalid"},
+                                         NumberParseCase{"ffffffff", 16, "4294967295"},
+                                         NumberParseCase{"100000000", 16, "invalid"},
+                                         NumberParseCase{"DeadBeef", 16, "3735928559"},
+                                         NumberParseCase{"\xFF", 10, "invalid"}));
 
 // --- 16-bit ---------------------------------------------------------------------------------------------
 
-class StringToShort : public testing::TestWithParam<ParseCase>
+class StringToShort : public testing::TestWithParam<NumberParseCase>
 {
 };
 
@@ -170,16 +170,16 @@ TEST_P(StringToShort, Parses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringToShort,
-                         testing::Values(ParseCase{"-32768", 10, "-32768"},
-                                         ParseCase{"32767", 10, "32767"},
-                                         ParseCase{"32768", 10, "invalid"},
-                                         ParseCase{"-32769", 10, "invalid"},
-                                         ParseCase{"65536", 10, "invalid"},
-                                         ParseCase{"-8000", 16, "-32768"},
-                                         ParseCase{"", 10, "0"},
-                                         ParseCase{"\xFF", 10, "invalid"}));
+                         testing::Values(NumberParseCase{"-32768", 10, "-32768"},
+                                         NumberParseCase{"32767", 10, "32767"},
+                                         NumberParseCase{"32768", 10, "invalid"},
+                                         NumberParseCase{"-32769", 10, "invalid"},
+                                         NumberParseCase{"65536", 10, "invalid"},
+                                         NumberParseCase{"-8000", 16, "-32768"},
+                                         NumberParseCase{"", 10, "0"},
+                                         NumberParseCase{"\xFF", 10, "invalid"}));
 
-class StringToUShort : public testing::TestWithParam<ParseCase>
+class StringToUShort : public testing::TestWithParam<NumberParseCase>
 {
 };
 
@@ -189,16 +189,16 @@ TEST_P(StringToUShort, Parses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringToUShort,
-                         testing::Values(ParseCase{"65535", 10, "65535"},
-                                         ParseCase{"65536", 10, "invalid"},
-                                         ParseCase{"ffff", 16, "65535"},
-                                         ParseCase{"10000", 16, "invalid"},
-                                         ParseCase{"-1", 10, "invalid"},
-                                         ParseCase{"", 10, "invalid"}));
+                         testing::Values(NumberParseCase{"65535", 10, "65535"},
+                                         NumberParseCase{"65536", 10, "invalid"},
+                                         NumberParseCase{"ffff", 16, "65535"},
+                                         NumberParseCase{"10000", 16, "invalid"},
+                                         NumberParseCase{"-1", 10, "invalid"},
+                                         NumberParseCase{"", 10, "invalid"}));
 
 // --- 64-bit ---------------------------------------------------------------------------------------------
 
-class StringToInt64 : public testing::TestWithParam<ParseCase>
+class StringToInt64 : public testing::TestWithParam<NumberParseCase>
 {
 };
 
@@ -208,18 +208,18 @@ TEST_P(StringToInt64, Parses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringToInt64,
-                         testing::Values(ParseCase{"-9223372036854775808", 10, "-9223372036854775808"},
-                                         ParseCase{"9223372036854775807", 10, "9223372036854775807"},
-                                         ParseCase{"9223372036854775808", 10, "invalid"},
-                                         ParseCase{"-9223372036854775809", 10, "invalid"},
-                                         ParseCase{"18446744073709551616", 10, "invalid"},
-                                         ParseCase{"7FFFFFFFFFFFFFFF", 16, "9223372036854775807"},
-                                         ParseCase{"-8000000000000000", 16, "-9223372036854775808"},
-                                         ParseCase{"FFFFFFFFFFFFFFFF", 16, "invalid"},
-                                         ParseCase{"  +12  ", 10, "12"},
-                                         ParseCase{"", 10, "0"}));
+                         testing::Values(NumberParseCase{"-9223372036854775808", 10, "-9223372036854775808"},
+                                         NumberParseCase{"9223372036854775807", 10, "9223372036854775807"},
+                                         NumberParseCase{"9223372036854775808", 10, "invalid"},
+                                         NumberParseCase{"-9223372036854775809", 10, "invalid"},
+                                         NumberParseCase{"18446744073709551616", 10, "invalid"},
+                                         NumberParseCase{"7FFFFFFFFFFFFFFF", 16, "9223372036854775807"},
+                                         NumberParseCase{"-8000000000000000", 16, "-9223372036854775808"},
+                                         NumberParseCase{"FFFFFFFFFFFFFFFF", 16, "invalid"},
+                                         NumberParseCase{"  +12  ", 10, "12"},
+                                         NumberParseCase{"", 10, "0"}));
 
-class StringToUInt64 : public testing::TestWithParam<ParseCase>
+class StringToUInt64 : public testing::TestWithParam<NumberParseCase>
 {
 };
 
@@ -229,14 +229,14 @@ TEST_P(StringToUInt64, Parses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringToUInt64,
-                         testing::Values(ParseCase{"18446744073709551615", 10, "18446744073709551615"},
-                                         ParseCase{"18446744073709551616", 10, "invalid"},
-                                         ParseCase{"99999999999999999999", 10, "invalid"},
-                                         ParseCase{"FFFFFFFFFFFFFFFF", 16, "18446744073709551615"},
-                                         ParseCase{"10000000000000000", 16, "invalid"},
-                                         ParseCase{"-1", 10, "invalid"},
-                                         ParseCase{"", 10, "invalid"},
-                                         ParseCase{"\xEF\xBC\x95", 10, "5"}));
+                         testing::Values(NumberParseCase{"18446744073709551615", 10, "18446744073709551615"},
+                                         NumberParseCase{"18446744073709551616", 10, "invalid"},
+                                         NumberParseCase{"99999999999999999999", 10, "invalid"},
+                                         NumberParseCase{"FFFFFFFFFFFFFFFF", 16, "18446744073709551615"},
+                                         NumberParseCase{"10000000000000000", 16, "invalid"},
+                                         NumberParseCase{"-1", 10, "invalid"},
+                                         NumberParseCase{"", 10, "invalid"},
+                                         NumberParseCase{"\xEF\xBC\x95", 10, "5"}));
 
 // --- floating point -------------------------------------------------------------------------------------
 

@@ -45,30 +45,30 @@ std::vector<std::string> Events(const char* document, bool* result = nullptr)
   return recorder.m_events;
 }
 
-typedef std::vector<std::string> Lines;
+typedef std::vector<std::string> LineList;
 
 TEST(XMLSAXParser, ReportsElementsAttributesAndText)
 {
   bool ok = false;
-  const Lines events = Events("<?xml version='1.0'?>\n<r a='1' b=\"two\">hello <i>big</i> world</r>", &ok);
+  const LineList events = Events("<?xml version='1.0'?>\n<r a='1' b=\"two\">hello <i>big</i> world</r>", &ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ((Lines{"<r a=1 b=two", "hello ", "<i", "big", ">i", " world", ">r"}), events);
+  EXPECT_EQ((LineList{"<r a=1 b=two", "hello ", "<i", "big", ">i", " world", ">r"}), events);
 }
 
 TEST(XMLSAXParser, EmptyElementGivesStartAndEndAtOnce)
 {
-  EXPECT_EQ((Lines{"<r", "<e x=1", ">e", "<f", ">f", ">r"}), Events("<r><e x='1'/><f></f></r>"));
+  EXPECT_EQ((LineList{"<r", "<e x=1", ">e", "<f", ">f", ">r"}), Events("<r><e x='1'/><f></f></r>"));
 }
 
 TEST(XMLSAXParser, CommentsCDataAndProcessingInstructionsAreNotReported)
 {
-  EXPECT_EQ((Lines{"<r", "<a", ">a", "<b", ">b", ">r"}),
+  EXPECT_EQ((LineList{"<r", "<a", ">a", "<b", ">b", ">r"}),
             Events("<r><a/><!-- note --><![CDATA[ raw <x> ]]><?pi data?><b/></r>"));
 }
 
 TEST(XMLSAXParser, PredefinedEntitiesAreDecoded)
 {
-  EXPECT_EQ((Lines{"<r v=<&>", "a & b \xE2\x82\xAC", ">r"}), Events("<r v='&lt;&amp;&gt;'>a &amp; b &#x20AC;</r>"));
+  EXPECT_EQ((LineList{"<r v=<&>", "a & b \xE2\x82\xAC", ">r"}), Events("<r v='&lt;&amp;&gt;'>a &amp; b &#x20AC;</r>"));
 }
 
 // The reader works through its input in pieces, so the error sits far behind the first element.
@@ -79,10 +79,10 @@ TEST(XMLSAXParser, SyntaxErrorStopsAfterTheEventsBeforeIt)
     document += "<k/>";
   document += "<b></r>";
   bool ok = true;
-  const Lines events = Events(document.c_str(), &ok);
+  const LineList events = Events(document.c_str(), &ok);
   EXPECT_FALSE(ok);
   ASSERT_GE(events.size(), 4u);
-  EXPECT_EQ((Lines{"<r", "<a", "text", ">a"}), Lines(events.begin(), events.begin() + 4));
+  EXPECT_EQ((LineList{"<r", "<a", "text", ">a"}), LineList(events.begin(), events.begin() + 4));
   EXPECT_EQ(events.end(), std::find(events.begin(), events.end(), ">r"));
 }
 
@@ -96,13 +96,13 @@ TEST(XMLSAXParser, ParseVariantsAndMissingInput)
   const char memory[] = "<m/><<trailing garbage";
   EXPECT_TRUE(parser.ParseMemory(memory, 4, nullptr));
   EXPECT_TRUE(parser.ParseDocument(String("<d/>"), String()));
-  EXPECT_EQ((Lines{"<m", ">m", "<d", ">d"}), recorder.m_events);
+  EXPECT_EQ((LineList{"<m", ">m", "<d", ">d"}), recorder.m_events);
 
   const std::string path = hc::test::TempDir() + "/doc.xml";
   hc::test::WriteFileBytes(path, "<f k='v'/>");
   recorder.m_events.clear();
   EXPECT_TRUE(parser.ParseFile(Util::FilePath(path.c_str())));
-  EXPECT_EQ((Lines{"<f k=v", ">f"}), recorder.m_events);
+  EXPECT_EQ((LineList{"<f k=v", ">f"}), recorder.m_events);
 
   recorder.m_events.clear();
   EXPECT_FALSE(parser.ParseFile(Util::FilePath((hc::test::TempDir() + "/missing.xml").c_str())));
@@ -208,7 +208,7 @@ TEST(XMLSAXParser, GetEntityContentAnswersFromTheDocumentBeingRead)
   EXPECT_EQ("hello", probe.m_content);
   EXPECT_TRUE(probe.m_unknown);
   // The entity reference itself is not reported as text.
-  EXPECT_EQ((Lines{"<r", ">r"}), probe.m_events);
+  EXPECT_EQ((LineList{"<r", ">r"}), probe.m_events);
 }
 
 // Nothing outside the document is ever read: neither an external entity nor an external DTD.

@@ -37,7 +37,7 @@ boost::shared_ptr<UI::DIBits> Image(int width, int height)
 
 // Types a name into the first editor that shows, then Return; any later editor, or one still open
 // after the deadline, gets Escape, so that the test fails instead of hanging.
-struct Typist
+struct RenameTypist
 {
   std::string keys;
   gint64 deadline = 0;
@@ -46,7 +46,7 @@ struct Typist
 
   static gboolean Tick(gpointer data)
   {
-    Typist& self = *static_cast<Typist*>(data);
+    RenameTypist& self = *static_cast<RenameTypist*>(data);
     GtkWidget* entry = static_cast<GtkWidget*>(UI::Native::InlineEditor::GetActiveEntry());
     if (entry == nullptr || !gtk_widget_get_mapped(entry))
       return G_SOURCE_CONTINUE;
@@ -122,10 +122,10 @@ TEST(FileExplorerViewGuiTest, DoubleClickRenamesDragMovesControlAddsAltOpensTheS
     int y = 0;
 
     // Double click on "a": the real editor opens over the row; the typed name renames the file.
-    Typist typist;
+    RenameTypist typist;
     typist.keys = "Renamed";
     typist.deadline = g_get_monotonic_time() + 8 * G_USEC_PER_SEC;
-    const guint source = g_timeout_add(20, &Typist::Tick, &typist);
+    const guint source = g_timeout_add(20, &RenameTypist::Tick, &typist);
     at(1, 100, x, y);
     gui::ClickAt(x, y);
     gui::ClickAt(x, y);

@@ -15,8 +15,8 @@ namespace {
 using hc::test::RecordingParam;
 using hc::test::TestSliderGroup;
 
-const int kLeft = 10;
-const int kTop = 10;
+const int kGroupLeft = 10;
+const int kGroupTop = 10;
 
 class SliderGroupTest : public hc::test::ControlTest
 {
@@ -24,7 +24,7 @@ protected:
   TestSliderGroup* MakeGroup(RecordingParam& param, int sliderWidth = 102)
   {
     TestSliderGroup* g = new TestSliderGroup(m_pFrame.get(), nullptr, String("Group"), &param, sliderWidth);
-    g->SetRect(kLeft, kTop, 180, 40);
+    g->SetRect(kGroupLeft, kGroupTop, 180, 40);
     g->m_valueChangedByUser.Connect([this]() { m_log.push_back("user"); });
     g->m_valueText.Connect([this](const String& t) { m_log.push_back(std::string("text ") + t.c_str()); });
     g->m_resetToDefault.Connect([this](UI::SliderGroup*) { m_log.push_back("reset"); });
@@ -279,7 +279,7 @@ TEST_F(SliderGroupTest, Wheel)
     r.setup(*g);
     g->SetDisplayName(String("Gain"));
     Log();
-    EXPECT_TRUE(m_pFrame->OnMouseEvent(UI::kMouseWheel, UI::Point(kLeft + 150, kTop + 35), r.flags, r.delta));
+    EXPECT_TRUE(m_pFrame->OnMouseEvent(UI::kMouseWheel, UI::Point(kGroupLeft + 150, kGroupTop + 35), r.flags, r.delta));
     EXPECT_NEAR(param.m_value, r.expected, 1e-5f);
     EXPECT_EQ(Log(), "user,text Gain: " + std::string(g->GetSlider()->GetReadoutText().c_str()));
     delete g;
@@ -335,23 +335,23 @@ TEST_F(SliderGroupTest, DragShiftClickAndReset)
   g->SetDisplayName(String("Gain"));
   Log();
   // The slider lies at (0, 20) in the group: a press on its track jumps, a move drags.
-  Mouse(UI::kMouseLeftDown, kLeft + 30, kTop + 25);
-  Mouse(UI::kMouseMove, kLeft + 50, kTop + 25, UI::kInputLeftButton);
-  Mouse(UI::kMouseLeftUp, kLeft + 50, kTop + 25);
+  Mouse(UI::kMouseLeftDown, kGroupLeft + 30, kGroupTop + 25);
+  Mouse(UI::kMouseMove, kGroupLeft + 50, kGroupTop + 25, UI::kInputLeftButton);
+  Mouse(UI::kMouseLeftUp, kGroupLeft + 50, kGroupTop + 25);
   EXPECT_FLOAT_EQ(param.m_value, 5.0f);
   EXPECT_EQ(param.Joined(), "Begin,Set,Set,End");
   EXPECT_EQ(Log(), "user,user,text Gain: 5.0");
   EXPECT_FLOAT_EQ(g->m_fValueAtPress, 0.0f);
 
   // Shift-clicks on the group itself swap with the value remembered at the press.
-  Mouse(UI::kMouseLeftDown, kLeft + 150, kTop + 5, UI::kInputShift);
+  Mouse(UI::kMouseLeftDown, kGroupLeft + 150, kGroupTop + 5, UI::kInputShift);
   EXPECT_FLOAT_EQ(param.m_value, 0.0f);
-  Mouse(UI::kMouseLeftDown, kLeft + 150, kTop + 5, UI::kInputShift);
+  Mouse(UI::kMouseLeftDown, kGroupLeft + 150, kGroupTop + 5, UI::kInputShift);
   EXPECT_FLOAT_EQ(param.m_value, 5.0f);
   EXPECT_EQ(Log(), "user,text Gain: 0.0,user,text Gain: 5.0");
 
   // A double click on the track resets.
-  Mouse(UI::kMouseLeftDblClk, kLeft + 80, kTop + 25);
+  Mouse(UI::kMouseLeftDblClk, kGroupLeft + 80, kGroupTop + 25);
   EXPECT_FLOAT_EQ(param.m_value, 2.0f);
   EXPECT_EQ(Log(), "user,text Gain: 2.0,reset");
   EXPECT_FALSE(param.IsGrabbed());
@@ -361,17 +361,17 @@ TEST_F(SliderGroupTest, ContextMenu)
 {
   RecordingParam param(0, 10, 2, 0);
   TestSliderGroup* g = MakeGroup(param);
-  EXPECT_FALSE(Mouse(UI::kMouseRightDown, kLeft + 5, kTop + 5)) << "no popup menu in the frame";
+  EXPECT_FALSE(Mouse(UI::kMouseRightDown, kGroupLeft + 5, kGroupTop + 5)) << "no popup menu in the frame";
 
   UI::Menu* menu = new hc::test::TestMenu(m_pFrame.get(), nullptr, String("Popup"));
   m_pFrame->m_pPopupMenu = menu;
-  EXPECT_FALSE(Mouse(UI::kMouseRightDown, kLeft + 150, kTop + 35)) << "outside the slider and the label";
-  EXPECT_TRUE(Mouse(UI::kMouseRightDown, kLeft + 5, kTop + 5));
+  EXPECT_FALSE(Mouse(UI::kMouseRightDown, kGroupLeft + 150, kGroupTop + 35)) << "outside the slider and the label";
+  EXPECT_TRUE(Mouse(UI::kMouseRightDown, kGroupLeft + 5, kGroupTop + 5));
   ASSERT_EQ(menu->GetItems().size(), 2u) << "no Paste without a value on the clipboard";
   EXPECT_EQ(menu->GetItems()[0].m_pText->GetText(), String("Copy"));
   EXPECT_EQ(menu->GetItems()[1].m_pText->GetText(), String("Edit"));
   EXPECT_TRUE(menu->IsVisible());
-  EXPECT_EQ(menu->GetRect().left, kLeft + 5);
+  EXPECT_EQ(menu->GetRect().left, kGroupLeft + 5);
   EXPECT_EQ(menu->GetHeight(), 41);
   EXPECT_EQ(menu->GetOpeningPoint().GetValue(), UI::Point(0, 0));
   EXPECT_EQ(m_pFrame->GetMouseCapture(), menu);
@@ -509,11 +509,11 @@ TEST_F(SliderGroupTest, SlotsMayDeleteTheGroup)
     std::function<void()> gesture;
   };
   const Row rows[] = {
-    {"drag", [this]() { Mouse(UI::kMouseLeftDown, kLeft + 30, kTop + 25); }},
+    {"drag", [this]() { Mouse(UI::kMouseLeftDown, kGroupLeft + 30, kGroupTop + 25); }},
     {"key", [this]() { m_pFrame->OnKeyEvent(UI::kKeyEventPress, UI::Keyboard::kKeyUp, 0, 0, false); }},
-    {"wheel", [this]() { m_pFrame->OnMouseEvent(UI::kMouseWheel, UI::Point(kLeft + 150, kTop + 35), 0, 120); }},
-    {"Shift-click", [this]() { Mouse(UI::kMouseLeftDown, kLeft + 150, kTop + 5, UI::kInputShift); }},
-    {"reset", [this]() { Mouse(UI::kMouseLeftDblClk, kLeft + 80, kTop + 25); }},
+    {"wheel", [this]() { m_pFrame->OnMouseEvent(UI::kMouseWheel, UI::Point(kGroupLeft + 150, kGroupTop + 35), 0, 120); }},
+    {"Shift-click", [this]() { Mouse(UI::kMouseLeftDown, kGroupLeft + 150, kGroupTop + 5, UI::kInputShift); }},
+    {"reset", [this]() { Mouse(UI::kMouseLeftDblClk, kGroupLeft + 80, kGroupTop + 25); }},
   };
   for (const Row& row : rows)
   {

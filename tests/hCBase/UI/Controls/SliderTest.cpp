@@ -12,8 +12,8 @@ namespace {
 
 using hc::test::TestSlider;
 
-const int kLeft = 20;
-const int kTop = 40;
+const int kSliderLeft = 20;
+const int kSliderTop = 40;
 
 class SliderTest : public hc::test::ControlTest
 {
@@ -23,9 +23,9 @@ protected:
   {
     TestSlider* slider = new TestSlider(m_pFrame.get(), nullptr, String("Slider"), orientation);
     if (orientation == 0)
-      slider->SetRect(kLeft, kTop, 102, 10);
+      slider->SetRect(kSliderLeft, kSliderTop, 102, 10);
     else
-      slider->SetRect(kLeft, 0, 10, 102);
+      slider->SetRect(kSliderLeft, 0, 10, 102);
     Record(*slider);
     return slider;
   }
@@ -91,11 +91,11 @@ TEST_F(SliderTest, PositionsAlongTheTrackAndResize)
 
   s->SetPosition(50);
   Joined();
-  s->SetRect(kLeft, kTop, 52, 10);
+  s->SetRect(kSliderLeft, kSliderTop, 52, 10);
   EXPECT_EQ(s->m_nMaxPosition, 50);
   EXPECT_EQ(s->m_nPosition, 25);
   EXPECT_EQ(Joined(), "") << "resizing emits nothing";
-  s->SetRect(kLeft, kTop, 2, 10);
+  s->SetRect(kSliderLeft, kSliderTop, 2, 10);
   EXPECT_EQ(s->m_nMaxPosition, 50) << "2 pixels or less change nothing";
 
   EXPECT_EQ(s->PositionFromPoint(UI::Point(-5, 0), false), -5);
@@ -125,76 +125,76 @@ TEST_F(SliderTest, SignalOrderPerGesture)
   const Row rows[] = {
     {"press on the thumb, drag 5 right, release", [](TestSlider& s) { s.SetPosition(50); },
      [this]() {
-       Mouse(UI::kMouseLeftDown, kLeft + 50, kTop + 5);
+       Mouse(UI::kMouseLeftDown, kSliderLeft + 50, kSliderTop + 5);
        for (int x = 51; x <= 55; ++x)
-         Mouse(UI::kMouseMove, kLeft + x, kTop + 5, UI::kInputLeftButton);
-       Mouse(UI::kMouseLeftUp, kLeft + 55, kTop + 5);
+         Mouse(UI::kMouseMove, kSliderLeft + x, kSliderTop + 5, UI::kInputLeftButton);
+       Mouse(UI::kMouseLeftUp, kSliderLeft + 55, kSliderTop + 5);
      },
      "17 7 19 20 1:51 2:51 1:52 2:52 1:53 2:53 1:54 2:54 1:55 2:55 4 8", 55},
     {"track press jumps, then drags past the end", [](TestSlider& s) { s.SetPosition(10); },
      [this]() {
-       Mouse(UI::kMouseLeftDown, kLeft + 100, kTop + 5);
-       Mouse(UI::kMouseMove, kLeft + 150, kTop + 5, UI::kInputLeftButton);
-       Mouse(UI::kMouseMove, kLeft + 160, kTop + 5, UI::kInputLeftButton);
-       Mouse(UI::kMouseLeftUp, kLeft + 160, kTop + 5);
+       Mouse(UI::kMouseLeftDown, kSliderLeft + 100, kSliderTop + 5);
+       Mouse(UI::kMouseMove, kSliderLeft + 150, kSliderTop + 5, UI::kInputLeftButton);
+       Mouse(UI::kMouseMove, kSliderLeft + 160, kSliderTop + 5, UI::kInputLeftButton);
+       Mouse(UI::kMouseLeftUp, kSliderLeft + 160, kSliderTop + 5);
      },
      "17 7 19 1:100 2:100 20 4 8", 100},
     {"drag to x = -5", [](TestSlider& s) { s.SetPosition(10); },
      [this]() {
-       Mouse(UI::kMouseLeftDown, kLeft + 10, kTop + 5);
-       Mouse(UI::kMouseMove, kLeft - 5, kTop + 5, UI::kInputLeftButton);
-       Mouse(UI::kMouseLeftUp, kLeft - 5, kTop + 5);
+       Mouse(UI::kMouseLeftDown, kSliderLeft + 10, kSliderTop + 5);
+       Mouse(UI::kMouseMove, kSliderLeft - 5, kSliderTop + 5, UI::kInputLeftButton);
+       Mouse(UI::kMouseLeftUp, kSliderLeft - 5, kSliderTop + 5);
      },
      "17 7 19 20 1:0 2:0 4 8", 0},
     {"Command drag: travel since the press", [](TestSlider& s) { s.SetPosition(40); },
      [this]() {
-       Mouse(UI::kMouseLeftDown, kLeft + 40, kTop + 5);
-       Mouse(UI::kMouseMove, kLeft + 40, kTop + 5, UI::kInputLeftButton | UI::kInputCommand);
-       Mouse(UI::kMouseMove, kLeft + 65, kTop + 5, UI::kInputLeftButton | UI::kInputCommand);
-       Mouse(UI::kMouseMove, kLeft + 30, kTop + 5, UI::kInputLeftButton | UI::kInputCommand);
-       Mouse(UI::kMouseLeftUp, kLeft + 30, kTop + 5);
+       Mouse(UI::kMouseLeftDown, kSliderLeft + 40, kSliderTop + 5);
+       Mouse(UI::kMouseMove, kSliderLeft + 40, kSliderTop + 5, UI::kInputLeftButton | UI::kInputCommand);
+       Mouse(UI::kMouseMove, kSliderLeft + 65, kSliderTop + 5, UI::kInputLeftButton | UI::kInputCommand);
+       Mouse(UI::kMouseMove, kSliderLeft + 30, kSliderTop + 5, UI::kInputLeftButton | UI::kInputCommand);
+       Mouse(UI::kMouseLeftUp, kSliderLeft + 30, kSliderTop + 5);
      },
      "17 7 19 20 3:40,0 3:40,25 3:40,-10 4 8", 40},
     {"Command drag after a plain step", [](TestSlider& s) { s.SetPosition(40); },
      [this]() {
-       Mouse(UI::kMouseLeftDown, kLeft + 40, kTop + 5);
-       Mouse(UI::kMouseMove, kLeft + 45, kTop + 5, UI::kInputLeftButton);
-       Mouse(UI::kMouseMove, kLeft + 47, kTop + 5, UI::kInputLeftButton | UI::kInputCommand);
-       Mouse(UI::kMouseLeftUp, kLeft + 47, kTop + 5);
+       Mouse(UI::kMouseLeftDown, kSliderLeft + 40, kSliderTop + 5);
+       Mouse(UI::kMouseMove, kSliderLeft + 45, kSliderTop + 5, UI::kInputLeftButton);
+       Mouse(UI::kMouseMove, kSliderLeft + 47, kSliderTop + 5, UI::kInputLeftButton | UI::kInputCommand);
+       Mouse(UI::kMouseLeftUp, kSliderLeft + 47, kSliderTop + 5);
      },
      "17 7 19 20 1:45 2:45 3:45,2 4 8", 45},
     {"Option click", [](TestSlider&) {},
      [this]() {
        m_pPlatform->m_bOptionDown = true;
-       Mouse(UI::kMouseLeftDown, kLeft + 30, kTop + 5);
+       Mouse(UI::kMouseLeftDown, kSliderLeft + 30, kSliderTop + 5);
        m_pPlatform->m_bOptionDown = false;
      },
      "15 19 20", 0},
     {"double click on the track", [](TestSlider&) {},
-     [this]() { Mouse(UI::kMouseLeftDblClk, kLeft + 30, kTop + 5); }, "14", 0},
-    {"double click on a step button is a press", [](TestSlider& s) { s.m_increment = UI::Rect(102, 111, 0, 9); s.SetRect(kLeft, kTop, 112, 10); s.m_track = UI::Rect(0, 101, 0, 9); },
+     [this]() { Mouse(UI::kMouseLeftDblClk, kSliderLeft + 30, kSliderTop + 5); }, "14", 0},
+    {"double click on a step button is a press", [](TestSlider& s) { s.m_increment = UI::Rect(102, 111, 0, 9); s.SetRect(kSliderLeft, kSliderTop, 112, 10); s.m_track = UI::Rect(0, 101, 0, 9); },
      [this]() {
-       Mouse(UI::kMouseLeftDblClk, kLeft + 105, kTop + 5);
-       Mouse(UI::kMouseLeftUp, kLeft + 105, kTop + 5);
+       Mouse(UI::kMouseLeftDblClk, kSliderLeft + 105, kSliderTop + 5);
+       Mouse(UI::kMouseLeftUp, kSliderLeft + 105, kSliderTop + 5);
      },
      "10:up,100 17 7 19 20 4 8", 0},
     {"right press", [](TestSlider&) {},
-     [this]() { Mouse(UI::kMouseRightDown, kLeft + 30, kTop + 5); }, "9", 0},
+     [this]() { Mouse(UI::kMouseRightDown, kSliderLeft + 30, kSliderTop + 5); }, "9", 0},
     {"right press that jumps", [](TestSlider& s) { s.m_bRightClickJumps = true; },
-     [this]() { Mouse(UI::kMouseRightDown, kLeft + 30, kTop + 5); }, "9 1:30 2:30", 30},
+     [this]() { Mouse(UI::kMouseRightDown, kSliderLeft + 30, kSliderTop + 5); }, "9 1:30 2:30", 30},
     {"press that hits nothing, not claimed", [](TestSlider& s) { s.m_track = UI::Rect(0, 50, 0, 9); s.m_bClaimsAllPresses = false; },
-     [this]() { Mouse(UI::kMouseLeftDown, kLeft + 80, kTop + 5); }, "", 0},
+     [this]() { Mouse(UI::kMouseLeftDown, kSliderLeft + 80, kSliderTop + 5); }, "", 0},
     {"press that hits nothing, claimed", [](TestSlider& s) { s.m_track = UI::Rect(0, 50, 0, 9); },
-     [this]() { Mouse(UI::kMouseLeftDown, kLeft + 80, kTop + 5); }, "19 20", 0},
+     [this]() { Mouse(UI::kMouseLeftDown, kSliderLeft + 80, kSliderTop + 5); }, "19 20", 0},
     {"snaps: jumps land on the nearest, ties to the later", [](TestSlider& s) { s.m_snapPositions = { 10, 20 }; },
      [this]() {
-       Mouse(UI::kMouseLeftDown, kLeft + 15, kTop + 5);
-       Mouse(UI::kMouseMove, kLeft + 14, kTop + 5, UI::kInputLeftButton | UI::kInputCommand);
-       Mouse(UI::kMouseLeftUp, kLeft + 14, kTop + 5);
+       Mouse(UI::kMouseLeftDown, kSliderLeft + 15, kSliderTop + 5);
+       Mouse(UI::kMouseMove, kSliderLeft + 14, kSliderTop + 5, UI::kInputLeftButton | UI::kInputCommand);
+       Mouse(UI::kMouseLeftUp, kSliderLeft + 14, kSliderTop + 5);
      },
      "17 7 19 1:20 2:20 20 1:10 2:10 4 8", 10},
     {"takes no focus", [](TestSlider& s) { s.m_bTakesFocus = false; },
-     [this]() { Mouse(UI::kMouseLeftDown, kLeft + 0, kTop + 5); }, "16 7 19 20", 0},
+     [this]() { Mouse(UI::kMouseLeftDown, kSliderLeft + 0, kSliderTop + 5); }, "16 7 19 20", 0},
   };
   for (const Row& row : rows)
   {
@@ -271,8 +271,8 @@ TEST_F(SliderTest, PagingRepeatTimeline)
   Joined();
   // 30 pixels above the thumb of a vertical slider: position 50.
   const int y = 101 - 50;
-  m_pPlatform->m_mousePosition = UI::Point(kLeft + 5, y);
-  Mouse(UI::kMouseLeftDown, kLeft + 5, y);
+  m_pPlatform->m_mousePosition = UI::Point(kSliderLeft + 5, y);
+  Mouse(UI::kMouseLeftDown, kSliderLeft + 5, y);
   EXPECT_EQ(Joined(), "17 7 19 11:up,50 20");
   EXPECT_EQ(s->m_nPressState, 2);
   const uint32_t ticks[] = { 499, 1, 99, 1, 100, 100 };
@@ -285,7 +285,7 @@ TEST_F(SliderTest, PagingRepeatTimeline)
   }
   EXPECT_EQ(s->m_nPressState, 3);
   EXPECT_EQ(s->m_nPosition, 20) << "paging moves nothing by itself";
-  Mouse(UI::kMouseLeftUp, kLeft + 5, y);
+  Mouse(UI::kMouseLeftUp, kSliderLeft + 5, y);
   EXPECT_EQ(Joined(), "4 8");
   AdvanceClock(1000);
   m_pFrame->OnIdle();
@@ -296,13 +296,13 @@ TEST_F(SliderTest, PagingRepeatTimeline)
 TEST_F(SliderTest, StepButtonRepeatsAndCaptureLoss)
 {
   TestSlider* s = MakeSlider(0);
-  s->SetRect(kLeft, kTop, 112, 10);
+  s->SetRect(kSliderLeft, kSliderTop, 112, 10);
   s->m_track = UI::Rect(0, 101, 0, 9);
   s->m_decrement = UI::Rect(102, 106, 0, 9);
   s->m_increment = UI::Rect(107, 111, 0, 9);
   Joined();
-  m_pPlatform->m_mousePosition = UI::Point(kLeft + 108, kTop + 5);
-  Mouse(UI::kMouseLeftDown, kLeft + 108, kTop + 5);
+  m_pPlatform->m_mousePosition = UI::Point(kSliderLeft + 108, kSliderTop + 5);
+  Mouse(UI::kMouseLeftDown, kSliderLeft + 108, kSliderTop + 5);
   EXPECT_EQ(Joined(), "10:up,100 17 7 19 20");
   AdvanceClock(500);
   m_pFrame->OnIdle();
@@ -323,7 +323,7 @@ TEST_F(SliderTest, StepButtonRepeatsAndCaptureLoss)
 
   // A timer tick without the capture ends the press too.
   m_pFrame->ReleaseMouseCapture();
-  Mouse(UI::kMouseLeftDown, kLeft + 103, kTop + 5);
+  Mouse(UI::kMouseLeftDown, kSliderLeft + 103, kSliderTop + 5);
   EXPECT_EQ(Joined(), "10:down,100 7 19 20");
   m_pFrame->m_pCapture = nullptr;
   AdvanceClock(500);
@@ -334,14 +334,14 @@ TEST_F(SliderTest, StepButtonRepeatsAndCaptureLoss)
 
   // SwitchToDrag turns a paging press into a drag.
   s->m_bTrackClickPages = true;
-  Mouse(UI::kMouseLeftDown, kLeft + 60, kTop + 5);
+  Mouse(UI::kMouseLeftDown, kSliderLeft + 60, kSliderTop + 5);
   EXPECT_EQ(s->m_nPressState, 2);
   s->SwitchToDrag();
   EXPECT_EQ(s->m_nPressState, 1);
   Joined();
-  Mouse(UI::kMouseMove, kLeft + 70, kTop + 5, UI::kInputLeftButton);
+  Mouse(UI::kMouseMove, kSliderLeft + 70, kSliderTop + 5, UI::kInputLeftButton);
   EXPECT_EQ(Joined(), "1:70 2:70");
-  Mouse(UI::kMouseLeftUp, kLeft + 70, kTop + 5);
+  Mouse(UI::kMouseLeftUp, kSliderLeft + 70, kSliderTop + 5);
 }
 
 TEST_F(SliderTest, ReadoutEditorAndLayout)
@@ -359,7 +359,7 @@ TEST_F(SliderTest, ReadoutEditorAndLayout)
   int width = 0;
   UI::Point centre;
   s->GetReadoutEditorPlacement(width, centre);
-  EXPECT_EQ(m_pPlatform->m_lastInlineEditorCentre, UI::Point(kLeft + centre.x, kTop + centre.y));
+  EXPECT_EQ(m_pPlatform->m_lastInlineEditorCentre, UI::Point(kSliderLeft + centre.x, kSliderTop + centre.y));
   EXPECT_EQ(m_pPlatform->m_lastInlineEditorWidth.GetValue(), width);
   const std::vector<uint8_t> refused = UI::Slider::RefusedEditorCharacters();
   for (int c : { 48, 57, 44, 45, 46 })
@@ -371,7 +371,7 @@ TEST_F(SliderTest, ReadoutEditorAndLayout)
   m_pPlatform->m_bInlineEditorAccepts = false;
   m_pFrame->SetFocusedWindow(nullptr);
   Joined();
-  Mouse(UI::kMouseLeftDblClk, kLeft + 70, kTop + 5);
+  Mouse(UI::kMouseLeftDblClk, kSliderLeft + 70, kSliderTop + 5);
   EXPECT_EQ(Joined(), "17");
 
   // Layout: the horizontal readout sits right of the slider, shifted by the offsets.
@@ -409,25 +409,25 @@ TEST_F(SliderTest, SlotsMayDeleteTheSlider)
   auto plain = [](Signal<>& sig, std::function<void()> f) { sig.Connect(f); };
   const Row rows[] = {
     {"gesture began", [plain](UI::Slider* s, std::function<void()> f) { plain(s->m_gestureBegan, f); },
-     [this]() { Mouse(UI::kMouseLeftDown, kLeft + 30, kTop + 5); }},
+     [this]() { Mouse(UI::kMouseLeftDown, kSliderLeft + 30, kSliderTop + 5); }},
     {"moved by a jump", [](UI::Slider* s, std::function<void()> f) { s->m_positionChanged.Connect([f](int) { f(); }); },
-     [this]() { Mouse(UI::kMouseLeftDown, kLeft + 30, kTop + 5); }},
+     [this]() { Mouse(UI::kMouseLeftDown, kSliderLeft + 30, kSliderTop + 5); }},
     {"released", [plain](UI::Slider* s, std::function<void()> f) { plain(s->m_released, f); },
      [this]() {
-       Mouse(UI::kMouseLeftDown, kLeft + 30, kTop + 5);
-       Mouse(UI::kMouseLeftUp, kLeft + 30, kTop + 5);
+       Mouse(UI::kMouseLeftDown, kSliderLeft + 30, kSliderTop + 5);
+       Mouse(UI::kMouseLeftUp, kSliderLeft + 30, kSliderTop + 5);
      }},
     {"reset", [plain](UI::Slider* s, std::function<void()> f) { plain(s->m_resetRequested, f); },
      [this]() {
        m_pPlatform->m_bOptionDown = true;
-       Mouse(UI::kMouseLeftDown, kLeft + 30, kTop + 5);
+       Mouse(UI::kMouseLeftDown, kSliderLeft + 30, kSliderTop + 5);
        m_pPlatform->m_bOptionDown = false;
      }},
     {"paging", [](UI::Slider* s, std::function<void()> f) {
        s->m_bTrackClickPages = true;
        s->m_trackPaging.Connect([f](bool, int, bool) { f(); });
      },
-     [this]() { Mouse(UI::kMouseLeftDown, kLeft + 30, kTop + 5); }},
+     [this]() { Mouse(UI::kMouseLeftDown, kSliderLeft + 30, kSliderTop + 5); }},
   };
   for (const Row& row : rows)
   {

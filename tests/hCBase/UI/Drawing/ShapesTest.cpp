@@ -14,14 +14,14 @@ using UI::Rect;
 using UI::Size;
 using UI::Native::DIBSection;
 
-const uint32 kBackground = 0xFF204060u;
+const uint32 kShapeBackground = 0xFF204060u;
 
 // A surface of the given size filled with a background, and the same as a reference image.
-struct Canvas
+struct ShapeCanvas
 {
   DIBSection surface;
   ref::Image expected;
-  explicit Canvas(int size, uint32 fill = kBackground)
+  explicit ShapeCanvas(int size, uint32 fill = kShapeBackground)
     : surface(Size(size, size))
     , expected(size, size, fill, surface.GetStride())
   {
@@ -170,7 +170,7 @@ void ReferenceRoundFrame(ref::Image& image, const Rect& clip, const Rect& rect, 
 
 TEST(FillRectTest, OpaqueTranslucentAndClipped)
 {
-  Canvas canvas(20);
+  ShapeCanvas canvas(20);
   UI::FillRectPixels(canvas.surface.GetPixels(), canvas.surface.GetStride(), Rect(0, 19, 0, 19), Rect(2, 18, 3, 5),
                      0xFF0A0B0Cu, 255);
   Plotter{canvas.expected, Rect(0, 19, 0, 19), 0xFF0A0B0Cu, 255}.FillRect(2, 18, 3, 5);
@@ -218,7 +218,7 @@ TEST(FrameRectTest, SidesCutByTheClipAreNotDrawnAndPixelsBlendOnce)
 {
   for (uint8 alpha : {255, 128, 0})
   {
-    Canvas canvas(12);
+    ShapeCanvas canvas(12);
     const Rect clip(0, 8, 2, 11);
     UI::FrameRectPixels(canvas.surface.GetPixels(), canvas.surface.GetStride(), clip, Rect(1, 10, 0, 6), 0xFFFFFFFFu,
                         alpha);
@@ -235,11 +235,11 @@ TEST(FrameRectTest, SidesCutByTheClipAreNotDrawnAndPixelsBlendOnce)
     }
     EXPECT_TRUE(canvas.Matches()) << int(alpha);
   }
-  Canvas line(6);
+  ShapeCanvas line(6);
   UI::FrameRectPixels(line.surface.GetPixels(), line.surface.GetStride(), Rect(0, 5, 0, 5), Rect(1, 4, 2, 2), 0xFFFFFFFFu,
                       128);
   for (int x = 1; x <= 4; ++x)
-    line.expected.at(x, 2) = ref::FrameMix(0xFFFFFFFFu, kBackground, 128);
+    line.expected.at(x, 2) = ref::FrameMix(0xFFFFFFFFu, kShapeBackground, 128);
   EXPECT_TRUE(line.Matches()) << "a one-row rectangle blends each pixel once";
 }
 
@@ -264,7 +264,7 @@ TEST(RoundRectTest, GoldenImages)
   };
   for (const auto& c : cases)
   {
-    Canvas canvas(64);
+    ShapeCanvas canvas(64);
     UI::RoundRectPixels(canvas.surface.GetPixels(), canvas.surface.GetStride(), c.clip, c.rect, c.radius, c.fill,
                         0xFFE0C0A0u, c.alpha);
     ReferenceRoundRect(canvas.expected, c.clip, c.rect, c.radius, c.fill, 0xFFE0C0A0u, c.alpha);
@@ -275,7 +275,7 @@ TEST(RoundRectTest, GoldenImages)
 TEST(RoundRectTest, SmallRadiiAndTheMends)
 {
   // Radius 1: the corner pixels stay empty.
-  Canvas one(8);
+  ShapeCanvas one(8);
   UI::RoundRectPixels(one.surface.GetPixels(), one.surface.GetStride(), Rect(0, 7, 0, 7), Rect(0, 4, 0, 4), 1, true,
                       0xFFFFFFFFu, 255);
   for (int y = 0; y <= 4; ++y)
@@ -285,7 +285,7 @@ TEST(RoundRectTest, SmallRadiiAndTheMends)
   EXPECT_TRUE(one.Matches());
 
   // Radius 0 without fill draws nothing; a negative radius acts as 0.
-  Canvas zero(8);
+  ShapeCanvas zero(8);
   UI::RoundRectPixels(zero.surface.GetPixels(), zero.surface.GetStride(), Rect(0, 7, 0, 7), Rect(1, 5, 1, 5), 0, false,
                       0xFFFFFFFFu, 255);
   UI::RoundRectPixels(zero.surface.GetPixels(), zero.surface.GetStride(), Rect(0, 7, 0, 7), Rect(1, 5, 1, 5), -4, false,
@@ -300,7 +300,7 @@ TEST(RoundRectTest, SmallRadiiAndTheMends)
   for (int radius : {7, 12, 40, 1000000})
     for (bool fill : {false, true})
     {
-      Canvas big(64);
+      ShapeCanvas big(64);
       const Rect rect(20, 31, 24, 33);
       UI::RoundRectPixels(big.surface.GetPixels(), big.surface.GetStride(), Rect(0, 63, 0, 63), rect, radius, fill,
                           0xFFFFFFFFu, 200);
@@ -309,7 +309,7 @@ TEST(RoundRectTest, SmallRadiiAndTheMends)
         {
           if (!rect.Contains(UI::Point(x, y)))
           {
-            ASSERT_EQ(kBackground, big.surface.GetPixels()[y * 64 + x]) << x << "," << y << " radius " << radius;
+            ASSERT_EQ(kShapeBackground, big.surface.GetPixels()[y * 64 + x]) << x << "," << y << " radius " << radius;
           }
         }
     }
@@ -335,7 +335,7 @@ TEST(RoundFrameTest, GoldenImages)
   };
   for (const auto& c : cases)
   {
-    Canvas canvas(64);
+    ShapeCanvas canvas(64);
     UI::RoundFramePixels(canvas.surface.GetPixels(), canvas.surface.GetStride(), c.clip, c.rect, c.radius, c.thickness,
                          0xFF30F080u, c.alpha);
     ReferenceRoundFrame(canvas.expected, c.clip, c.rect, c.radius, c.thickness, 0xFF30F080u, c.alpha);
@@ -352,7 +352,7 @@ TEST(RoundFrameTest, HugeRadiiFinishAtOnce)
 {
   for (int r : {100000000, 1000000000})
   {
-    Canvas canvas(64);
+    ShapeCanvas canvas(64);
     const Rect rect(5, 5 + 2 * r, 30 - r, 30 + r + 100);
     UI::RoundFramePixels(canvas.surface.GetPixels(), canvas.surface.GetStride(), Rect(0, 63, 0, 63), rect, r, 2,
                          0xFFFFFFFFu, 230);
@@ -366,7 +366,7 @@ TEST(RoundFrameTest, HugeRadiiFinishAtOnce)
 
 TEST(RoundFrameTest, RadiusZeroDrawsNothingAndLargeValuesStayInside)
 {
-  Canvas canvas(16);
+  ShapeCanvas canvas(16);
   UI::RoundFramePixels(canvas.surface.GetPixels(), canvas.surface.GetStride(), Rect(0, 15, 0, 15), Rect(1, 14, 1, 14), 0,
                        5, 0xFFFFFFFFu, 255);
   UI::RoundFramePixels(canvas.surface.GetPixels(), canvas.surface.GetStride(), Rect(0, 15, 0, 15), Rect(1, 14, 1, 14), -3,
@@ -375,7 +375,7 @@ TEST(RoundFrameTest, RadiusZeroDrawsNothingAndLargeValuesStayInside)
   for (int radius : {3, 9, 50, 1000000})
     for (int thickness : {1, 8, 100, 1000000})
     {
-      Canvas big(64);
+      ShapeCanvas big(64);
       const Rect rect(20, 31, 24, 33);
       UI::RoundFramePixels(big.surface.GetPixels(), big.surface.GetStride(), Rect(0, 63, 0, 63), rect, radius, thickness,
                            0xFFFFFFFFu, 255);
@@ -384,7 +384,7 @@ TEST(RoundFrameTest, RadiusZeroDrawsNothingAndLargeValuesStayInside)
         {
           if (!rect.Contains(UI::Point(x, y)))
           {
-            ASSERT_EQ(kBackground, big.surface.GetPixels()[y * 64 + x])
+            ASSERT_EQ(kShapeBackground, big.surface.GetPixels()[y * 64 + x])
               << x << "," << y << " radius " << radius << " thickness " << thickness;
           }
         }

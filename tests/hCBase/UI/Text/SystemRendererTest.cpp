@@ -14,7 +14,7 @@ using UI::Point;
 using UI::Rect;
 using UI::Size;
 
-const Rect kEmpty(0, -1, 0, -1);
+const Rect kEmptyRect(0, -1, 0, -1);
 
 class SystemRendererTest : public hc::test::TextTest
 {
@@ -132,7 +132,7 @@ TEST_F(SystemRendererTest, AntialiasingDecision)
   auto twoValued = [this](UI::Font& font, const char* text) {
     UI::Native::DIBSection s(Size(60, 30));
     Fill(s, 0xFF000000);
-    font.DrawString(Point(5, 2), String(text), 0xFFFFFFFF, 255, Rect(0, 59, 0, 29), s, 0, 0, kEmpty);
+    font.DrawString(Point(5, 2), String(text), 0xFFFFFFFF, 255, Rect(0, 59, 0, 29), s, 0, 0, kEmptyRect);
     Ink ink = FindInk(s, 0xFF000000);
     EXPECT_GE(ink.right, ink.left) << text;
     return ink.values == std::set<uint32_t>{0xFF000000u, 0xFFFFFFFFu};
@@ -156,7 +156,7 @@ TEST_F(SystemRendererTest, PlacementClipAndTheShiftedW)
 
   // "W" without antialiasing lands one pixel right of where "V" starts, other things equal.
   Fill(s, 0xFF000000);
-  EXPECT_EQ(kEmpty, crisp->DrawString(Point(10, 5), String("W"), 0xFFFFFFFF, 255, Rect(0, 119, 0, 39), s, 0, 0, kEmpty));
+  EXPECT_EQ(kEmptyRect, crisp->DrawString(Point(10, 5), String("W"), 0xFFFFFFFF, 255, Rect(0, 119, 0, 39), s, 0, 0, kEmptyRect));
   int drawnW = FindInk(s, 0xFF000000).left;
   PangoLayout* layout = DirectLayout(*crisp, "W", false);
   PangoRectangle ink;
@@ -166,7 +166,7 @@ TEST_F(SystemRendererTest, PlacementClipAndTheShiftedW)
 
   // Right-aligned: the ink ends just left of the anchor, as with the FreeType renderer.
   Fill(s, 0xFF000000);
-  crisp->DrawString(Point(100, 5), String("Hello"), 0xFFFFFFFF, 255, Rect(0, 119, 0, 39), s, 2, 0, kEmpty);
+  crisp->DrawString(Point(100, 5), String("Hello"), 0xFFFFFFFF, 255, Rect(0, 119, 0, 39), s, 2, 0, kEmptyRect);
   Ink right = FindInk(s, 0xFF000000);
   // The width is the ceiling of the ink's right edge, so the ink ends within a pixel of the anchor.
   EXPECT_LE(right.right, 99);
@@ -179,7 +179,7 @@ TEST_F(SystemRendererTest, PlacementClipAndTheShiftedW)
   auto smooth = System("Arial", 30, 1);
   Fill(s, 0x00102030);
   Rect clip(20, 50, 8, 20);
-  smooth->DrawString(Point(10, 0), String("Mmmm"), 0xFFFFFFFF, 128, clip, s, 0, 0, kEmpty);
+  smooth->DrawString(Point(10, 0), String("Mmmm"), 0xFFFFFFFF, 128, clip, s, 0, 0, kEmptyRect);
   int changed = 0;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 120; ++x)
@@ -197,7 +197,7 @@ TEST_F(SystemRendererTest, PlacementClipAndTheShiftedW)
 
   // Empty texts draw nothing.
   Fill(s, 0xFF000000);
-  smooth->DrawString(Point(10, 0), String(""), 0xFFFFFFFF, 255, Rect(0, 119, 0, 39), s, 0, 0, kEmpty);
+  smooth->DrawString(Point(10, 0), String(""), 0xFFFFFFFF, 255, Rect(0, 119, 0, 39), s, 0, 0, kEmptyRect);
   EXPECT_EQ(std::set<uint32_t>{0xFF000000u}, FindInk(s, 0xFF000000).values);
 }
 
@@ -211,8 +211,8 @@ TEST_F(SystemRendererTest, UnderlineAndColour)
   UI::Native::DIBSection a(Size(80, 30)), b(Size(80, 30));
   Fill(a, 0xFF000000);
   Fill(b, 0xFF000000);
-  underlined->DrawString(Point(2, 2), String("ace"), 0xFFFF0000, 255, Rect(0, 79, 0, 29), a, 0, 0, kEmpty);
-  plain->DrawString(Point(2, 2), String("ace"), 0xFFFF0000, 255, Rect(0, 79, 0, 29), b, 0, 0, kEmpty);
+  underlined->DrawString(Point(2, 2), String("ace"), 0xFFFF0000, 255, Rect(0, 79, 0, 29), a, 0, 0, kEmptyRect);
+  plain->DrawString(Point(2, 2), String("ace"), 0xFFFF0000, 255, Rect(0, 79, 0, 29), b, 0, 0, kEmptyRect);
   Ink withLine = FindInk(a, 0xFF000000);
   Ink without = FindInk(b, 0xFF000000);
   EXPECT_GT(withLine.bottom, without.bottom);

@@ -36,10 +36,10 @@ function(hc_add_sharded_tests target shards label)
 endfunction()
 
 # The test sources' own compile settings (HC_TEST_UNITY_BUILD, HC_TEST_COMPILE_OPTIONS). In a unity
-# build the files of a batch share one translation unit, so helpers in their anonymous namespaces
-# need names of their own across the folder.
+# build the files of an executable share one translation unit: the headers are read once instead of
+# once a file, and helpers in the files' anonymous namespaces need names of their own across the folder.
 function(hc_test_compile_settings target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${HC_TEST_UNITY_BUILD})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${HC_TEST_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${target} PRIVATE ${HC_TEST_COMPILE_OPTIONS})
 endfunction()
 

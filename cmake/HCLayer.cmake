@@ -40,6 +40,11 @@ endfunction()
 # once a file, and helpers in the files' anonymous namespaces need names of their own across the folder.
 function(hc_test_compile_settings target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${HC_TEST_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 0)
+  if(HC_TEST_UNITY_BUILD)
+    # The files are included into the unit, so the compiler treats a test deriving from a fixture in its
+    # file's anonymous namespace as it would one in a header, and warns.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_compile_options(${target} PRIVATE ${HC_TEST_COMPILE_OPTIONS})
 endfunction()
 

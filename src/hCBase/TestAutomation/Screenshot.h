@@ -21,8 +21,8 @@ class Frame;
 // The whole surface of the frame, painted with the overlay hidden and then put back; null when the
 // frame paints into no surface of its own.
 boost::shared_ptr<DIBits> CaptureFrame(Frame* frame);
-// The screenshot area in canvas coordinates: the whole client area until the designer's trim rectangle
-// is wired in; empty when right < left or bottom < top.
+// The screenshot area in canvas coordinates: the designer's trim rectangle when the frame has a design,
+// otherwise the whole client area; empty when right < left or bottom < top.
 Rect GetScreenshotArea(Frame* frame);
 // The part of the frame's surface inside rect, opaque. Null when the frame has no surface, rect is empty
 // or rect lies wholly off the surface.

@@ -220,7 +220,8 @@ void TestAutomationCore::EnsureVisibleInList(UI::Window* window, const String& i
   if (auto* list = dynamic_cast<UI::ListBox*>(window))
   {
     bool found = false;
-    for (unsigned int i = 0; i < list->GetItemTexts().size(); ++i)
+    const size_t count = list->GetItemCount();
+    for (unsigned int i = 0; i < count; ++i)
     {
       if (list->GetItemText(i) != item)
         continue;

@@ -175,8 +175,8 @@ TEST_F(ServerTest, GreetsAndAnswersInOrder)
   EXPECT_EQ(g_handled, (std::vector<std::string>{ "a", "<null>" }));
 
   // Bad lines get an error and the connection stays.
-  for (const std::string bad : { std::string("not json"), std::string("[1]"), std::string("{\"id\":3}"),
-                                 std::string("{\"id\":4,\"request\":\"nothing\"}"), std::string("\"\xff\xfe\"") })
+  for (const std::string& bad : { std::string("not json"), std::string("[1]"), std::string("{\"id\":3}"),
+                                  std::string("{\"id\":4,\"request\":\"nothing\"}"), std::string("\"\xff\xfe\"") })
   {
     const json reply = Call(fd, bad);
     ASSERT_FALSE(reply.is_discarded()) << bad;

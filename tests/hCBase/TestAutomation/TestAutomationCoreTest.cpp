@@ -599,7 +599,9 @@ TEST_F(RequestTest, MouseRecordsAreOnTheScreenOneBelowTheClientPoint)
     EXPECT_EQ(Calls().back(), "RecordEvent MouseEvent|" + detail + "|2");
   }
   if (origin == UI::Point(100, 200))
+  {
     EXPECT_EQ(TestAutomation::MouseEventDetail(UI::kMouseLeftDown, UI::Point(10, 20), frame), "LeftDown(110,221)");
+  }
 }
 
 } // namespace

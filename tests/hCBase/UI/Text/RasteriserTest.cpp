@@ -187,7 +187,9 @@ TEST_F(RasteriserTest, GreyFringeAndOverlapsSurvive)
         ++partial;
       // Where "T" covered fully, "Te" covers fully too.
       if ((one.At(x, y) & 0xFFFFFF) == 0)
+      {
         EXPECT_EQ(0u, two.At(x, y) & 0xFFFFFF) << x << "," << y;
+      }
     }
   EXPECT_GT(partial, 0);
 }

@@ -393,6 +393,9 @@ TEST(HttpTest, CancelFromAnotherThreadWhileRequestsComeAndGo)
   stop.store(true);
   canceller.join();
 
+  // The last round's request may still be running: a cancel read the helper before that request
+  // published its own. Cancelling here joins it, so the next request is not refused as pending.
+  http.Cancel();
   http.BeginGet(url.c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
   EXPECT_EQ("after", Std(http.GetResponseText()));

@@ -32,6 +32,8 @@ public:
   static constexpr size_t kMaxPendingPerClient = 8;
   // A client with this many reply bytes it has not read gets no more answers until it reads.
   static constexpr size_t kMaxUnsent = 1 << 20;
+  // So all clients together hold at most kMaxClients × (kMaxPendingPerClient requests of kMaxLine bytes,
+  // kMaxLine unread input, kMaxUnsent plus one reply of output), and run kRequestsPerTick per tick.
   static constexpr size_t kRequestsPerTick = 64;
   static constexpr size_t kRecordsKept = 10000;
   // The longest text one "typeText" may type: the keys reach the window far slower than they are sent.

@@ -204,10 +204,10 @@ TEST_F(ServerTest, RefusedLinesChangeNothing)
   }
   EXPECT_EQ(g_counted, 0);
 
-  // Brackets inside a text are no nesting; a scalar id comes back as sent.
+  // Brackets inside a text (after an escaped quote too) are no nesting; a scalar id comes back as sent.
   const std::string brackets(40, '[');
-  const json reply = Call(fd, "{\"id\":\"" + brackets + "\",\"request\":\"count\"}");
-  EXPECT_EQ(reply["id"], brackets);
+  const json reply = Call(fd, "{\"id\":\"\\\"" + brackets + "\",\"request\":\"count\"}");
+  EXPECT_EQ(reply["id"], "\"" + brackets);
   EXPECT_EQ(reply["values"], json::parse(R"([["n",1]])"));
   EXPECT_EQ(Call(fd, R"({"id":2,"request":"getWidgetInfo","params":{"widget":""}})")["errors"], json::array());
 }

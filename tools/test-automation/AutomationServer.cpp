@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>

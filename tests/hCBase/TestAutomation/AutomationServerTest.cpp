@@ -144,7 +144,7 @@ void Count(RPCRequest*, void*, RPCReply* reply)
 void CountBig(RPCRequest*, void*, RPCReply* reply)
 {
   ++g_counted;
-  reply->SetString(std::string(64 * 1024, 'b').c_str(), "big");
+  reply->SetString(std::string(256 * 1024, 'b').c_str(), "big");
 }
 
 std::string Nested(const std::string& field, size_t depth)

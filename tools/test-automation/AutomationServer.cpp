@@ -308,7 +308,9 @@ void AutomationServer::HandleLine(int id, const std::string& line)
   JsonReply reply(requestId);
   try
   {
-    if (!HandleBuiltIn(requestName, params == parsed.end() ? nlohmann::json::object() : *params, reply))
+    if (requestName == "followRecords")
+      FollowRecords(id, params == parsed.end() ? nlohmann::json::object() : *params, reply);
+    else if (!HandleBuiltIn(requestName, params == parsed.end() ? nlohmann::json::object() : *params, reply))
     {
       auto handler = m_handlers.find(requestName);
       if (handler == m_handlers.end())
@@ -369,6 +371,29 @@ bool AutomationServer::HandleBuiltIn(const std::string& name, const nlohmann::js
   return true;
 }
 
+// The reply holds "next" and the records kept from "since" on (none without it); after it the client
+// gets every new record as a line {"record": ...} until it goes.
+void AutomationServer::FollowRecords(int id, const nlohmann::json& params, JsonReply& reply)
+{
+  const auto since = params.is_object() ? params.find("since") : params.end();
+  if (!params.is_object() || (since != params.end() && !since->is_number_unsigned()))
+  {
+    reply.SetError("since: a record number (an unsigned integer) is needed");
+    return;
+  }
+  auto client = m_clients.find(id);
+  if (client == m_clients.end())
+    return;
+  client->second.m_bFollowing = true;
+  reply.Add("next", m_nextSeq);
+  if (since == params.end())
+    return;
+  const unsigned long long from = since->get<unsigned long long>();
+  for (const nlohmann::json& record : m_records)
+    if (record["seq"].get<unsigned long long>() >= from)
+      reply.Add("record", record);
+}
+
 void AutomationServer::AddRecord(nlohmann::json record)
 {
   record.emplace("seq", m_nextSeq++);
@@ -377,6 +402,18 @@ void AutomationServer::AddRecord(nlohmann::json record)
     const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fprintf(m_pRecordFile, "%s\n", line.c_str());
     std::fflush(m_pRecordFile);
+  }
+  std::vector<int> followers;
+  for (const auto& client : m_clients)
+    if (client.second.m_bFollowing)
+      followers.push_back(client.first);
+  if (!followers.empty())
+  {
+    const nlohmann::json line = { { "record", record } };
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // A follower that stopped reading is closed by the flush once its backlog is too long.
+    for (int id : followers)
+      Send(id, text);
   }
   m_records.push_back(std::move(record));
   if (m_records.size() > kRecordsKept)

@@ -48,6 +48,8 @@ private:
     int m_fd = -1;
     std::string m_input;
     std::string m_output;
+    // Sent every record as it is made (followRecords), so a recorder misses none when the program ends.
+    bool m_bFollowing = false;
   };
   struct Pending
   {
@@ -63,6 +65,7 @@ private:
   void SendError(int id, const nlohmann::json& requestId, const std::string& message);
   void HandleLine(int id, const std::string& line);
   bool HandleBuiltIn(const std::string& name, const nlohmann::json& params, class JsonReply& reply);
+  void FollowRecords(int id, const nlohmann::json& params, class JsonReply& reply);
   void AddRecord(nlohmann::json record);
 
   std::string m_name;

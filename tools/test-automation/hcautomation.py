@@ -188,7 +188,8 @@ def replay(client, path, wait=10.0, from_now=False, grace=2.0):
     """Plays the mouse and key records back by XTest and waits for each window or dialog record to
     recur (counting from the start of the application's run, in order; from_now: from the start of the
     replay, for an application that already ran). A mouse record's y is one below the pixel that was
-    clicked. Key records carry the application's key code and no modifier, so keys replay unshifted.
+    clicked. Key records carry the application's key code and no modifier, so keys replay unshifted;
+    text typed into a native text field was recorded as text and is typed as it was, capitals included.
 
     A record is made after the application handled the event, so the window and dialog records before
     an event's record were caused by that event or by earlier ones. Before a press or a move the

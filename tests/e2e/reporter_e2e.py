@@ -475,6 +475,100 @@ def refused_starts():
         run.close()
 
 
+# ---- record and replay through the automation bridge ----------------------------------------------
+
+CLIENT = os.path.join(harness.SOURCE_DIR, "tools", "test-automation", "hcautomation.py")
+
+
+def automation_start(run, server, runtime, records):
+    """The reporter with the automation library loaded, its socket under runtime, its own record log."""
+    run.extra_env = {"HC_TEST_AUTOMATION_LIBRARY": OPTIONS.library, "XDG_RUNTIME_DIR": runtime,
+                     "HC_TEST_AUTOMATION_RECORD": records}
+    run.start(run.report(server.url))
+    return run.main_window()
+
+
+def automation_client(run, runtime, *arguments):
+    env = dict(run.environment(), XDG_RUNTIME_DIR=runtime)
+    return subprocess.Popen(["/usr/bin/python3", CLIENT] + list(arguments), env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def window_log(path):
+    with open(path) as f:
+        entries = [json.loads(line) for line in f if line.strip()]
+    return [(e["kind"], e.get("title"), e.get("object"), e.get("event"), e.get("message"))
+            for e in entries if e["kind"] in ("window", "dialog")]
+
+
+@scenario
+def record_and_replay_a_typed_session():
+    """A session driven by XTest keys and clicks (a comment, the e-mail field edited in place and ended
+    with Return, Send) is recorded by the client and replayed against a fresh reporter."""
+    if not OPTIONS.library:
+        print("skipped: no automation library given")
+        return
+    run = new_run()
+    try:
+        runtime = os.path.join(run.folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        session = os.path.join(run.folder, "session.jsonl")
+        server = run.server()
+        run.minidump(1000)
+        window = automation_start(run, server, runtime, os.path.join(run.folder, "recorded-log.jsonl"))
+        left, top = run.display.geometry(window)[:2]
+        recorder = automation_client(run, runtime, "record", session, "--seconds", "60")
+        if not recorder.stdout.readline().startswith("recording"):
+            recorder.kill()
+            raise ScenarioFailed("the recorder did not start: %s" % recorder.communicate()[1])
+        type_comment(run, window, "A Comment, Typed: 1+1=2!")
+        run.display.click(window, centre(MAIN["Email Edit"]))
+        time.sleep(0.4)
+        run.display.type_text("Someone@Example.com")
+        run.display.key("Return")
+        time.sleep(0.3)
+        press_send(run, window)
+        finish(run)
+        try:
+            _, errors = recorder.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            recorder.kill()
+            raise ScenarioFailed("the recorder did not end with the reporter")
+        check(recorder.returncode == 0 and "Traceback" not in errors,
+              "the recorder ended with %s:\n%s" % (recorder.returncode, errors))
+        with open(session) as f:
+            recorded = [json.loads(line) for line in f if line.strip()]
+        x, y = centre(MAIN["Submit Button"])
+        for event in ("LeftDown", "LeftUp"):
+            detail = "%s(%d,%d)" % (event, left + x, top + y + 1)
+            check(any(r.get("detail") == detail for r in recorded), "the click on Send lost its %s" % detail)
+        fields = server.uploads_stored()[0]["fields"]
+        check(fields.get("Comments") == b"A Comment, Typed: 1+1=2!" and fields.get("Email") == b"Someone@Example.com",
+              "the recorded session sent %r" % fields)
+
+        # A fresh reporter: its own server and preferences, so the e-mail field starts empty again.
+        shutil.rmtree(os.path.join(run.config, APP_DOMAIN), ignore_errors=True)
+        again = run.server()
+        automation_start(run, again, runtime, os.path.join(run.folder, "replayed-log.jsonl"))
+        player = automation_client(run, runtime, "replay", session)
+        try:
+            _, errors = player.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            player.kill()
+            raise ScenarioFailed("the replay hung")
+        check(player.returncode == 0 and "Traceback" not in errors,
+              "the replay ended with %s:\n%s" % (player.returncode, errors))
+        finish(run)
+        replayed = window_log(os.path.join(run.folder, "replayed-log.jsonl"))
+        check(replayed == window_log(os.path.join(run.folder, "recorded-log.jsonl")),
+              "replayed windows %r, recorded %r" % (replayed, window_log(os.path.join(run.folder, "recorded-log.jsonl"))))
+        uploads = again.uploads_stored()
+        check(len(uploads) == 1 and uploads[0]["fields"] == fields,
+              "the replay sent %r, the session %r" % ([u["fields"] for u in uploads], fields))
+    finally:
+        run.close()
+
+
 # ---- update notice ----------------------------------------------------------------------------------
 
 def install_url_handler(run):
@@ -555,6 +649,7 @@ def main():
     parser.add_argument("--server")
     parser.add_argument("--fonts")
     parser.add_argument("--render")
+    parser.add_argument("--library", help="the automation library, for the record and replay scenario")
     parser.add_argument("scenarios", nargs="*")
     OPTIONS = parser.parse_args()
     if OPTIONS.list:

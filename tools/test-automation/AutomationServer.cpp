@@ -245,8 +245,14 @@ void AutomationServer::AcceptClients()
 bool AutomationServer::DropIdlestClient()
 {
   auto idlest = m_clients.end();
+  // A recorder only listens: it goes only when every client is one.
+  const auto longerIdle = [](const Client& one, const Client& other) {
+    if (one.m_bFollowing != other.m_bFollowing)
+      return !one.m_bFollowing;
+    return one.m_lastActive < other.m_lastActive;
+  };
   for (auto client = m_clients.begin(); client != m_clients.end(); ++client)
-    if (!client->second.m_bBusy && (idlest == m_clients.end() || client->second.m_lastActive < idlest->second.m_lastActive))
+    if (!client->second.m_bBusy && (idlest == m_clients.end() || longerIdle(client->second, idlest->second)))
       idlest = client;
   if (idlest == m_clients.end())
     return false;
@@ -417,7 +423,9 @@ void AutomationServer::HandleLine(int id, const std::string& line)
     auto client = m_clients.find(id);
     if (client == m_clients.end())
       return;
-    if (!HandleBuiltIn(requestName, request, client->second.m_held, reply))
+    if (requestName == "followRecords")
+      FollowRecords(id, request, reply);
+    else if (!HandleBuiltIn(requestName, request, client->second.m_held, reply))
     {
       auto handler = m_handlers.find(requestName);
       const std::string error = RequestFields::CheckApplicationRequest(requestName, request);
@@ -500,6 +508,29 @@ bool AutomationServer::HandleBuiltIn(const std::string& name, const JsonRequest&
   return true;
 }
 
+// The reply holds "next" and the records kept from "since" on (none without it); after it the client
+// gets every new record as a line {"record": ...} until it goes.
+void AutomationServer::FollowRecords(int id, const JsonRequest& request, JsonReply& reply)
+{
+  unsigned long long from = 0;
+  std::string error = RequestFields::OnlyThese(request, { "since" });
+  if (error.empty())
+    error = request.ReadUInt64("since", from, m_nextSeq);
+  if (!error.empty())
+  {
+    reply.SetError(error.c_str());
+    return;
+  }
+  auto client = m_clients.find(id);
+  if (client == m_clients.end())
+    return;
+  client->second.m_bFollowing = true;
+  reply.Add("next", m_nextSeq);
+  for (const nlohmann::json& record : m_records)
+    if (record["seq"].get<unsigned long long>() >= from)
+      reply.Add("record", record);
+}
+
 void AutomationServer::AddRecord(nlohmann::json record)
 {
   record.emplace("seq", m_nextSeq++);
@@ -508,6 +539,24 @@ void AutomationServer::AddRecord(nlohmann::json record)
     const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fprintf(m_pRecordFile, "%s\n", line.c_str());
     std::fflush(m_pRecordFile);
+  }
+  std::vector<int> followers;
+  for (const auto& client : m_clients)
+    if (client.second.m_bFollowing)
+      followers.push_back(client.first);
+  if (!followers.empty())
+  {
+    const nlohmann::json line = { { "record", record } };
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // A follower that stopped reading may not hold the application's memory: it is closed.
+    for (int id : followers)
+    {
+      auto follower = m_clients.find(id);
+      if (follower != m_clients.end() && follower->second.m_output.size() >= kMaxUnsent)
+        CloseClient(id);
+      else
+        Send(id, text);
+    }
   }
   m_records.push_back(std::move(record));
   if (m_records.size() > kRecordsKept)

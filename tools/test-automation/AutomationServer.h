@@ -69,6 +69,8 @@ private:
     bool m_bBusy = false;
     std::chrono::steady_clock::time_point m_lastActive;
     XTestInput::Held m_held;
+    // Sent every record as it is made (followRecords), so a recorder misses none when the program ends.
+    bool m_bFollowing = false;
   };
 
   void AcceptClients();
@@ -85,6 +87,7 @@ private:
   void HandleLine(int id, const std::string& line);
   bool HandleBuiltIn(const std::string& name, const class JsonRequest& request, XTestInput::Held& held,
                      class JsonReply& reply);
+  void FollowRecords(int id, const class JsonRequest& request, class JsonReply& reply);
   void AddRecord(nlohmann::json record);
 
   std::string m_name;

@@ -2,6 +2,7 @@
 // focus indicator; the active dialog; window timers and the idle step.
 #include "UI/Frame.h"
 
+#include "TestAutomation/MouseEventScope.h"
 #include "TestAutomation/TestAutomation.h"
 #include "UI/AccessibilityServerRoot.h"
 #include "UI/AnimationHandler.h"
@@ -65,6 +66,7 @@ bool Frame::OnMouseEvent(MouseEventType type, const Point& point, unsigned int f
   // A handler may destroy this frame (a click that closes its window, a menu's loop): then there is no
   // frame left to place the record.
   const boost::weak_ptr<void> alive = GetTrackingToken();
+  const TestAutomation::MouseEventScope recording(type, point, flags, this);
   const bool handled = HandleMouseEvent(type, point, flags, wheelDelta);
   if (!alive.expired())
     TestAutomation::RecordMouseEvent(type, point, flags, handled, this);

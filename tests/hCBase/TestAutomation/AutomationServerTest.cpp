@@ -105,6 +105,40 @@ TEST_F(ServerTest, AFolderOthersMayEnterIsRefused)
   system(("rm -rf " + folder).c_str());
 }
 
+TEST_F(ServerTest, AFollowerGetsEveryRecordAsItIsMadeUntilTheServerStops)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  m_pServer->RecordEvent("MouseEvent", "LeftDown(1,2)", 0);
+  const int follower = Connect();
+  const int asker = Connect();
+  ReadLine(follower);
+  ReadLine(asker);
+  for (const char* params : { R"({"since":"x"})", R"({"since":-5})", R"("str")" })
+  {
+    const json refused = Call(asker, std::string(R"({"id":1,"request":"followRecords","params":)") + params + "}");
+    ASSERT_EQ(refused["errors"].size(), 1u) << params;
+    EXPECT_EQ(refused["errors"][0].get<std::string>().rfind("since", 0), 0u) << params;
+  }
+
+  // The records kept from "since" on come with the answer; later ones as they are made.
+  EXPECT_EQ(Call(follower, R"({"id":2,"request":"followRecords","params":{"since":1}})")["values"],
+            json::parse(R"json([["next",2],["record",{"kind":"event","name":"MouseEvent","detail":"LeftDown(1,2)","value":0,"seq":1}]])json"));
+  m_pServer->RecordEvent("TypedText", "A", 0);
+  m_pServer->NotifyWindowEvent("Title", "Host", "Hide");
+  // The click that ends the program is recorded just before its server stops: it still arrives.
+  m_pServer->RecordEvent("MouseEvent", "LeftUp(1,2)", 0);
+  m_pServer->Stop();
+  std::vector<std::string> lines;
+  for (std::string line = ReadLine(follower); line != "<closed>" && line != "<timeout>"; line = ReadLine(follower))
+    lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                     R"json({"record":{"detail":"A","kind":"event","name":"TypedText","seq":2,"value":0}})json",
+                     R"json({"record":{"event":"Hide","kind":"window","object":"Host","seq":3,"title":"Title"}})json",
+                     R"json({"record":{"detail":"LeftUp(1,2)","kind":"event","name":"MouseEvent","seq":4,"value":0}})json" }));
+  // One that only asked gets nothing it did not ask for.
+  EXPECT_EQ(ReadLine(asker), "<closed>");
+}
+
 TEST_F(ServerTest, LimitsProtectTheApplication)
 {
   ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);

@@ -7,6 +7,7 @@
 #include "UI/HostWindow.h"
 #include "UI/Native/EventFilter.h"
 #include "UI/Native/NestedLoop.h"
+#include "UI/Native/TextInputRecorder.h"
 #include "UI/Text/Font.h"
 
 #include <gtk/gtk.h>
@@ -127,6 +128,9 @@ bool HandleEvent(EditSession& session, GdkEvent* event)
     return false;
 
   const GdkEventKey& key = event->key;
+  // Recorded before the keys that end the edit are taken here, so a replay ends it the same way.
+  if (!session.bPopupOpen)
+    TextInputRecorder::RecordKeyPress(key);
   if (key.keyval == GDK_KEY_Escape)
   {
     session.End(true);

@@ -4,6 +4,7 @@
 #include "UI/Designer/Design.h"
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
+#include "UI/Native/TextInputRecorder.h"
 #include "UI/PlatformSupport.h"
 #include "Util/Utf.h"
 
@@ -16,6 +17,19 @@ namespace UI {
 namespace {
 
 const int kGtkPlatformID = 2;
+
+// The editor's own input, seen before the editor handles it (it handles nearly every key and click).
+gboolean OnEditorKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
+{
+  Native::TextInputRecorder::RecordKeyPress(*event);
+  return FALSE;
+}
+
+gboolean OnEditorButton(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+  Native::TextInputRecorder::RecordButton(*event, static_cast<NativeMultilineTextBox*>(data)->GetFrame());
+  return FALSE;
+}
 
 } // namespace
 
@@ -37,6 +51,10 @@ NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, con
   gtk_widget_set_size_request(scrolled, 100, 100);
   GtkWidget* textView = gtk_text_view_new();
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(textView), GTK_WRAP_WORD_CHAR);
+  // The view dies with the window (its destructor destroys the scrolled window), so `this` outlives it.
+  g_signal_connect(textView, "key-press-event", G_CALLBACK(OnEditorKeyPress), nullptr);
+  g_signal_connect(textView, "button-press-event", G_CALLBACK(OnEditorButton), this);
+  g_signal_connect(textView, "button-release-event", G_CALLBACK(OnEditorButton), this);
   gtk_container_add(GTK_CONTAINER(scrolled), textView);
   gtk_widget_show_all(scrolled);
   m_pScrollView = scrolled;

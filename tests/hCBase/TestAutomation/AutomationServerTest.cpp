@@ -113,11 +113,17 @@ TEST_F(ServerTest, AFollowerGetsEveryRecordAsItIsMadeUntilTheServerStops)
   const int asker = Connect();
   ReadLine(follower);
   ReadLine(asker);
-  for (const char* params : { R"({"since":"x"})", R"({"since":-5})", R"("str")" })
+  const std::pair<const char*, const char*> refusals[] = {
+    { R"({"since":"x"})", "field \"since\"" }, { R"({"since":-5})", "field \"since\"" },
+    { R"("str")", "field \"params\"" }, { R"({"from":1})", "\"from\"" },
+  };
+  for (const auto& refusal : refusals)
   {
-    const json refused = Call(asker, std::string(R"({"id":1,"request":"followRecords","params":)") + params + "}");
-    ASSERT_EQ(refused["errors"].size(), 1u) << params;
-    EXPECT_EQ(refused["errors"][0].get<std::string>().rfind("since", 0), 0u) << params;
+    const json refused =
+        Call(asker, std::string(R"({"id":1,"request":"followRecords","params":)") + refusal.first + "}");
+    ASSERT_EQ(refused["errors"].size(), 1u) << refusal.first;
+    EXPECT_NE(refused["errors"][0].get<std::string>().find(refusal.second), std::string::npos)
+        << refused["errors"][0].get<std::string>();
   }
 
   // The records kept from "since" on come with the answer; later ones as they are made.
@@ -137,6 +143,22 @@ TEST_F(ServerTest, AFollowerGetsEveryRecordAsItIsMadeUntilTheServerStops)
                      R"json({"record":{"detail":"LeftUp(1,2)","kind":"event","name":"MouseEvent","seq":4,"value":0}})json" }));
   // One that only asked gets nothing it did not ask for.
   EXPECT_EQ(ReadLine(asker), "<closed>");
+}
+
+TEST_F(ServerTest, AFollowerThatStopsReadingIsClosedInsteadOfGrowingTheProgram)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  const int follower = Connect();
+  ReadLine(follower);
+  ASSERT_TRUE(Call(follower, R"({"id":1,"request":"followRecords"})")["errors"].empty());
+  // 8 MB of records made while the follower reads nothing.
+  const std::string detail(4096, 'd');
+  for (int i = 0; i < 2000; ++i)
+    m_pServer->RecordEvent("TypedText", detail.c_str(), 0);
+  size_t received = 0;
+  for (std::string line = ReadLine(follower); line != "<closed>" && line != "<timeout>"; line = ReadLine(follower))
+    received += line.size();
+  EXPECT_LT(received, 2u << 20);
 }
 
 TEST_F(ServerTest, LimitsProtectTheApplication)

@@ -390,7 +390,8 @@ def accessible_main_window():
         check(watcher.stdout.readline().strip() == "listening", "the focus watcher did not start")
         # The reporter's bridge learns of the new listener from the registry, not at once.
         time.sleep(1.0)
-        # Tab leaves the comments box for the frame; a click gives the e-mail field the frame's focus.
+        # Ctrl+Tab leaves the comments box for the e-mail field (its editor opens), Tab ends the editor
+        # and moves on to Ignore; a click gives the e-mail field the frame's focus again.
         run.display.click(window, centre(MAIN["Comments Box"]))
         time.sleep(0.3)
         for key in ("ctrl+Tab", "Tab"):
@@ -401,7 +402,8 @@ def accessible_main_window():
         run.display.key("Escape")
         heard, _ = watcher.communicate(timeout=30)
         focused = [json.loads(line) for line in heard.splitlines() if line.startswith("{")]
-        check(any(e["role"] == "panel" for e in focused), "Tab gave the frame no focus event: %s" % focused)
+        check({"role": "push button", "name": "Ignore", "event": "object:state-changed:focused"} in focused,
+              "Tab gave Ignore no focus event: %s" % focused)
         check({"role": "entry", "name": "Email", "event": "object:state-changed:focused"} in focused,
               "no focus event of the e-mail field: %s" % focused)
 

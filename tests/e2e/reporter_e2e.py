@@ -390,7 +390,8 @@ def accessible_main_window():
         check(watcher.stdout.readline().strip() == "listening", "the focus watcher did not start")
         # The reporter's bridge learns of the new listener from the registry, not at once.
         time.sleep(1.0)
-        # Tab leaves the comments box for the frame; a click gives the e-mail field the frame's focus.
+        # Ctrl+Tab leaves the comments box for the e-mail field (its editor opens), Tab ends the editor
+        # and moves on to Ignore; a click gives the e-mail field the frame's focus again.
         run.display.click(window, centre(MAIN["Comments Box"]))
         time.sleep(0.3)
         for key in ("ctrl+Tab", "Tab"):
@@ -401,7 +402,8 @@ def accessible_main_window():
         run.display.key("Escape")
         heard, _ = watcher.communicate(timeout=30)
         focused = [json.loads(line) for line in heard.splitlines() if line.startswith("{")]
-        check(any(e["role"] == "panel" for e in focused), "Tab gave the frame no focus event: %s" % focused)
+        check({"role": "push button", "name": "Ignore", "event": "object:state-changed:focused"} in focused,
+              "Tab gave Ignore no focus event: %s" % focused)
         check({"role": "entry", "name": "Email", "event": "object:state-changed:focused"} in focused,
               "no focus event of the e-mail field: %s" % focused)
 
@@ -565,6 +567,102 @@ def record_and_replay_a_typed_session():
         uploads = again.uploads_stored()
         check(len(uploads) == 1 and uploads[0]["fields"] == fields,
               "the replay sent %r, the session %r" % ([u["fields"] for u in uploads], fields))
+    finally:
+        run.close()
+
+
+# ---- keyboard ---------------------------------------------------------------------------------------
+
+FOCUS_RING = 0x1F62D0
+
+
+def ring_around(run, window, rect):
+    """The focus ring's colour at its outer edge beside the middle of the control's left and right
+    edges (the e-mail field's open editor reaches a little past the field on the left)."""
+    x, y, width, height = rect
+    try:
+        left = run.display.pixels(window, x - 3, y + height // 2, 1, 1)[0][0]
+        right = run.display.pixels(window, x + width + 2, y + height // 2, 1, 1)[0][0]
+    except Exception:  # the window went meanwhile
+        return False
+    return left == FOCUS_RING and right == FOCUS_RING
+
+
+def tab_to(run, window, rects, name):
+    run.display.key("Tab")
+    wait_for(lambda: ring_around(run, window, rects[name]), 10, "the focus ring around " + name)
+
+
+@scenario
+def keyboard_alone_sends_and_quits():
+    run = new_run()
+    try:
+        server = run.server()
+        harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+        dump = run.minidump(2048)
+        report = run.report(server.url)
+        run.start(report)
+        window = run.main_window()
+        check(not any(ring_around(run, window, MAIN[name]) for name in
+                      ("Comments Box", "Email Edit", "Ignore Button", "Submit Button")),
+              "a focus ring before any key")
+        tab_to(run, window, MAIN, "Comments Box")
+        run.display.type_text("Typed without a mouse.")
+        # Tab leaves the comment box for the e-mail field, whose editor opens with its text selected.
+        tab_to(run, window, MAIN, "Email Edit")
+        run.display.type_text("keys@example.com")
+        tab_to(run, window, MAIN, "Ignore Button")
+        tab_to(run, window, MAIN, "Submit Button")
+        run.display.key("Return")
+
+        results = wait_results(run)
+        wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
+        upload = server.uploads_stored()[0]
+        fields = upload["fields"]
+        check(fields.get("Comments") == b"Typed without a mouse.", "comments %r" % fields.get("Comments"))
+        check(fields.get("Email") == b"keys@example.com", "email %r" % fields.get("Email"))
+        check(minidump_of(run, upload) == dump, "the minidump differs")
+
+        # The results dialog: Tab to Copy Crash ID, Space copies; Tab to Quit, Return ends it.
+        tab_to(run, results, RESULTS, "Copy Button")
+        run.display.key("space")
+        wait_for(lambda: run.display.clipboard_text() == upload["id"], 5, "the crash ID on the clipboard")
+        tab_to(run, results, RESULTS, "Quit Button")
+        run.display.key("Return")
+        finish(run)
+        check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
+        check(not os.path.exists(report), "the report file is still there")
+    finally:
+        run.close()
+
+
+@scenario
+def keyboard_escape_quits_results_and_shift_tab_goes_back():
+    run = new_run()
+    try:
+        server = run.server()
+        harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+        run.minidump(1024)
+        run.start(run.report(server.url))
+        window = run.main_window()
+        # Shift+Tab from nothing focused starts at the end; Escape in the main window discards nothing.
+        run.display.key("shift+Tab")
+        wait_for(lambda: ring_around(run, window, MAIN["Submit Button"]), 10, "the focus ring around Send")
+        run.display.key("Escape")
+        time.sleep(0.5)
+        check(run.process.poll() is None, "Escape ended the reporter")
+        run.display.key("shift+Tab")
+        wait_for(lambda: ring_around(run, window, MAIN["Ignore Button"]), 10, "the focus ring around Ignore")
+        run.display.key("shift+Tab")
+        run.display.key("Escape")  # ends the e-mail field's editor, keeping its text
+        wait_for(lambda: ring_around(run, window, MAIN["Email Edit"]), 10, "the focus ring around the e-mail")
+        run.display.key("Tab", "Tab", "space")
+        results = wait_results(run)
+        run.display.key("Escape")
+        finish(run)
+        check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
+        check("Email" not in server.uploads_stored()[0]["fields"], "the placeholder was sent as an Email")
+        check(results is not None, "no results dialog")
     finally:
         run.close()
 

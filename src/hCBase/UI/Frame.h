@@ -2,6 +2,7 @@
 
 #include "Controller/KeyValueCoding.h"
 #include "UI/KeyEventType.h"
+#include "UI/LifeFlag.h"
 #include "UI/MouseEventType.h"
 #include "Util/CheckedValue.h"
 #include "Util/FolderPath.h"
@@ -257,6 +258,8 @@ public:
   bool m_bInIdle = false;
   // The window that sets the cursor, while the mouse dispatch that chose it runs window code.
   Window* m_pDispatchCursorWindow = nullptr;
+  // A key's or a click's handler may close the host window, which deletes this frame.
+  LifeFlag m_life;
 };
 
 } // namespace UI

@@ -65,10 +65,10 @@ bool Frame::OnMouseEvent(MouseEventType type, const Point& point, unsigned int f
 {
   // A handler may destroy this frame (a click that closes its window, a menu's loop): then there is no
   // frame left to place the record.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const TestAutomation::MouseEventScope recording(type, point, flags, this);
   const bool handled = HandleMouseEvent(type, point, flags, wheelDelta);
-  if (!alive.expired())
+  if (*alive)
     TestAutomation::RecordMouseEvent(type, point, flags, handled, this);
   return handled;
 }
@@ -347,7 +347,14 @@ bool Frame::OnKeyEvent(KeyEventType type, unsigned int key, char character, unsi
   if (m_bInputEnabled)
   {
     bool byDesigner = false;
+    // A handler may close the host window (Return on a Quit button), and this frame goes with it.
+    const std::shared_ptr<const bool> alive = m_life.Watch();
     handled = DispatchKeyEvent(type, key, character, flags, repeat, &byDesigner);
+    if (!*alive)
+    {
+      TestAutomation::RecordKeyboardEvent(type, key, character, flags, handled);
+      return handled;
+    }
     if (handled && !byDesigner)
       ShowFocusIndicator();
     if (!handled && m_pCanvas && m_pCanvas->m_pKeyFallbackFrame && m_pCanvas->m_pKeyFallbackFrame != this)
@@ -362,7 +369,10 @@ bool Frame::HandleKeyEvent(KeyEventType type, unsigned int key, char character, 
   if (!m_bInputEnabled)
     return false;
   bool byDesigner = false;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   bool handled = DispatchKeyEvent(type, key, character, flags, repeat, &byDesigner);
+  if (!*alive)
+    return handled;
   if (handled && !byDesigner)
     ShowFocusIndicator();
   if (!handled && m_pCanvas && m_pCanvas->m_pKeyFallbackFrame && m_pCanvas->m_pKeyFallbackFrame != this)

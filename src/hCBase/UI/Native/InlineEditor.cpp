@@ -142,6 +142,15 @@ bool HandleEvent(EditSession& session, GdkEvent* event)
     session.End(false);
     return true;
   }
+  // Tab keeps what was typed and is then the frame's, which moves its focus on: left to GTK it would
+  // hand the keys to the next native child instead.
+  if (key.keyval == GDK_KEY_Tab || key.keyval == GDK_KEY_ISO_Left_Tab || key.keyval == GDK_KEY_KP_Tab)
+  {
+    if (!session.pReplay)
+      session.pReplay = gdk_event_copy(event);
+    session.End(false);
+    return true;
+  }
   const unsigned int modifiers = key.state & gtk_accelerator_get_default_mod_mask();
   if (!(modifiers & GDK_CONTROL_MASK))
     return false;

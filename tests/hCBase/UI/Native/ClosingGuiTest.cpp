@@ -5,10 +5,13 @@
 #include "UI/Native/NativeCursors.h"
 #include "UI/Native/NestedLoop.h"
 #include "UI/PlatformSupport.h"
+#include "UI/Window.h"
 
+#include <X11/keysym.h>
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using UI::Native::HostWindowCocoa;
@@ -199,6 +202,53 @@ TEST_F(NativeGuiTest, CursorsResolveTheirKindsOnceAndShowOnTheViewUnderThePointe
   zoom.Set();
   EXPECT_EQ(pCursors->GetNativeCursor(zoom),
             gdk_window_get_cursor(gtk_widget_get_window(static_cast<GtkWidget*>(pOther->m_pView))));
+}
+
+} // namespace hc::test
+
+namespace hc::test {
+
+namespace {
+
+// A root window whose key handler runs the given code, as a Quit button's Return would.
+class KeyActionWindow : public UI::Window
+{
+public:
+  KeyActionWindow(UI::Frame* frame, std::function<void()> action)
+    : UI::Window(frame, nullptr, String("Key Action"))
+    , m_action(std::move(action))
+  {
+  }
+
+  bool OnKeyPress(unsigned int, unsigned int, bool) override
+  {
+    m_action();
+    return true;
+  }
+
+private:
+  std::function<void()> m_action;
+};
+
+} // namespace
+
+TEST_F(NativeGuiTest, AKeyWhoseHandlerDeletesItsWindowLeavesNothingBehind)
+{
+  HostWindowCocoa* pHost = MakeHost("Closed By Key", UI::Rect(100, 299, 100, 199));
+  bool bDeleted = false;
+  UI::Frame* pFrame = pHost->GetFrame();
+  // The action goes with the window it belongs to: nothing of it is read after the deletion.
+  pFrame->SetRootWindow(new KeyActionWindow(pFrame, [&] {
+    bDeleted = true;
+    m_hosts.clear();
+  }));
+  gtk_window_present(GTK_WINDOW(pHost->GetGtkWindow()));
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(pHost->GetGtkWindow())); }));
+  m_x.MovePointer(150, 150);
+  // The frame goes with its window while its key dispatch is still on the stack.
+  m_x.TapKey(XK_Return);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return bDeleted; }));
+  m_x.Settle(5);
 }
 
 } // namespace hc::test

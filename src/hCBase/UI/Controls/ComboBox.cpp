@@ -115,7 +115,6 @@ void ComboBox::Init(int loadFlag, const String& label, checked_value<unsigned in
 
 ComboBox::~ComboBox()
 {
-  *m_pAlive = false;
   m_hostDestroyedConnection.disconnect();
   if (m_bCursorTimerRunning && m_pFrame)
     m_pFrame->RemoveTimer(m_nCursorTimer);
@@ -290,7 +289,7 @@ void ComboBox::SetSelection(const checked_value<unsigned int>& selection)
   {
     if (Controller::EnumParam* param = GetController())
     {
-      const std::shared_ptr<bool> alive = m_pAlive;
+      const std::shared_ptr<const bool> alive = m_life.Watch();
       param->SetAsGesture(param->GetRange().first + selection.GetValue());
       if (!*alive)
         return;
@@ -448,7 +447,7 @@ void ComboBox::SetRange(float minimum, float maximum)
 
 bool ComboBox::ChooseAsUser(unsigned int index)
 {
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   SetSelection(checked_value<unsigned int>(index));
   if (!*alive)
     return false;
@@ -637,7 +636,7 @@ bool ComboBox::IsPopupOpen() const
 bool ComboBox::OnLeftDown(const Point& local, unsigned int flags)
 {
   (void)flags;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (m_bFocusOnClick && m_pFrame)
     m_pFrame->SetFocusedWindow(this);
   if (!*alive)
@@ -705,7 +704,7 @@ bool ComboBox::OnLeftUp(const Point& local, unsigned int flags)
   (void)flags;
   if (!m_pFrame || m_pFrame->GetMouseCapture() != this)
     return false;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (m_bReleaseChooses && IsPopupOpen())
   {
     m_pPopup->ChooseItemAtPoint(ToListPoint(local));
@@ -867,7 +866,7 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse)
     m_pPopupHost->SetWindowRect(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
   }
 
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (Frame* popupFrame = m_pPopupHost->GetFrame())
   {
     popupFrame->ActivateHostWindow();
@@ -954,7 +953,7 @@ void ComboBox::RunInPlaceEdit()
   const Point centre(m_canvasPosition.x + edit.left + width / 2,
                      m_canvasPosition.y + edit.top + (edit.bottom - edit.top + 1) / 2);
   String text = GetText();
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const bool accepted =
     Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(width), std::vector<uint8_t>(), false, 0);
   if (!*alive || !accepted)

@@ -39,8 +39,9 @@ ListBox::ListBox(Frame* frame, Window* parent, const String& name, checked_value
                                  ScrollView::kBarNever, ScrollView::kBarAutomatic,
                                  dynamic_cast<ScrollBar*>(horizontalScrollBar),
                                  dynamic_cast<ScrollBar*>(verticalScrollBar));
-  m_pScrollView->m_offsetChanged.Connect([this, alive = std::weak_ptr<bool>(m_pAlive)](const Point& offset) {
-    if (const std::shared_ptr<bool> live = alive.lock())
+  const std::weak_ptr<const bool> alive = m_life.Watch();
+  m_offsetConnection = m_pScrollView->m_offsetChanged.Connect([this, alive](const Point& offset) {
+    if (const std::shared_ptr<const bool> live = alive.lock())
     {
       if (*live)
         OnOffsetChanged(offset);
@@ -51,7 +52,9 @@ ListBox::ListBox(Frame* frame, Window* parent, const String& name, checked_value
 
 ListBox::~ListBox()
 {
-  *m_pAlive = false;
+  // The scroll view outlives this body: detaching rows may move its offset, which must not reach a
+  // list half taken apart.
+  m_offsetConnection.disconnect();
   // Rows held elsewhere outlive the list: they must not keep pointing into the scroll view.
   for (size_t i = m_windowRows.size(); i-- > 0;)
     DetachWindow(m_windowRows[i]);
@@ -447,7 +450,7 @@ void ListBox::SetItemSelected(unsigned int index, bool selected, bool scrollInto
       ScrollItemIntoView(checked_value<unsigned int>(index));
     if (notify)
     {
-      const std::shared_ptr<bool> alive = m_pAlive;
+      const std::shared_ptr<const bool> alive = m_life.Watch();
       m_selectionChanged.Emit(m_selection);
       if (!*alive)
         return;
@@ -697,7 +700,7 @@ bool ListBox::OnLeftDown(const Point& local, unsigned int flags)
   (void)flags;
   if (m_rows.empty())
     return false;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (m_bFocusOnClick)
     SetFocus();
   if (!*alive)
@@ -780,7 +783,7 @@ bool ListBox::OnLeftDblClk(const Point& local, unsigned int flags)
   if ((m_bMultipleSelection && (flags & (kControlFlag | kShiftFlag | kCommandFlag)) != 0) ||
       !m_bDoubleClickActivates || !hit.IsValid())
     return OnLeftDown(local, flags);
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   m_itemActivated.Emit(hit.GetValue());
   if (*alive)
     Invalidate();
@@ -860,7 +863,7 @@ bool ListBox::OnKeyPress(unsigned int key, unsigned int flags, bool repeat)
   ScrollItemIntoView();
   if (before.IsValid() != m_selection.IsValid() || before.GetValueOr(0) != m_selection.GetValueOr(0))
   {
-    const std::shared_ptr<bool> alive = m_pAlive;
+    const std::shared_ptr<const bool> alive = m_life.Watch();
     m_selectionChanged.Emit(m_selection);
     if (!*alive)
       return true;
@@ -877,7 +880,7 @@ void ListBox::ClickItem(unsigned int index)
   ScrollItemIntoView(checked_value<unsigned int>(index));
   const Rect r = GetRowRect(index);
   const Point centre(r.left + (r.right - r.left + 1) / 2, r.top + (r.bottom - r.top + 1) / 2);
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   OnLeftDown(centre, 0);
   if (*alive)
     OnLeftUp(centre, 0);
@@ -902,7 +905,7 @@ void ListBox::EditItem(checked_value<unsigned int> index)
   const ItemPtr held = m_rows[i].m_pWindow;
   const String oldText = held->m_text;
   String text = oldText;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const bool accepted = Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(GetWidth()),
                                                 m_editRefusedChars, false, 0);
   if (!*alive)

@@ -249,6 +249,9 @@ void ListBox::InsertItem(const String& text, boost::shared_ptr<DIBits> icon, che
   const size_t n = std::min<size_t>(index.GetValueOr(static_cast<unsigned int>(count)), count);
   if (m_selection.IsValid() && m_selection.GetValue() >= n)
     m_selection = m_selection.GetValue() + 1;
+  // The Shift range keeps starting at the row it started at.
+  if (m_nAnchor < count && m_nAnchor >= n)
+    ++m_nAnchor;
   Row& row = n == count ? m_rows.emplace_back() : *m_rows.emplace(m_rows.begin() + static_cast<std::ptrdiff_t>(n));
   row.m_text = text;
   row.m_uSerial = static_cast<uint32>(count);
@@ -290,6 +293,11 @@ void ListBox::RemoveItem(unsigned int index)
     else if (m_selection.GetValue() > index)
       m_selection = m_selection.GetValue() - 1;
   }
+  // Without its row the Shift range starts at the top, as in a new list.
+  if (m_nAnchor == index)
+    m_nAnchor = 0;
+  else if (m_nAnchor > index)
+    --m_nAnchor;
   DetachWindow(index);
   m_rows.erase(m_rows.begin() + index);
   for (unsigned int& w : m_windowRows)
@@ -316,6 +324,7 @@ void ListBox::Clear()
   m_markedFirst = 1;
   m_markedLast = 0;
   m_selection.Reset();
+  m_nAnchor = 0;
   MarkRowsChanged();
 }
 
@@ -355,12 +364,13 @@ checked_value<unsigned int> ListBox::FindItem(const String& text) const
 
 void ListBox::Select(unsigned int index, bool scrollIntoView)
 {
+  if (index >= m_rows.size())
+    return;
   m_selection = index;
-  if (!m_rows.empty() && scrollIntoView)
+  if (scrollIntoView)
     ScrollItemIntoView(checked_value<unsigned int>(index));
   ClearMarks();
-  if (index < m_rows.size())
-    SetRowMark(index, true);
+  SetRowMark(index, true);
   if (m_bDimAfterSelection)
   {
     for (size_t i = 0; i < m_rows.size(); ++i)

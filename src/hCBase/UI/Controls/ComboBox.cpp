@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace UI {
@@ -25,6 +26,14 @@ namespace {
 
 const unsigned int kActivateKey = Keyboard::kKeyEnter; // also keypad Enter
 const int kDragThreshold = 3;
+
+// The squares of distances far beyond a display still fit in 64 bits.
+bool IsDrag(const Point& to, const Point& from)
+{
+  const int64_t dx = static_cast<int64_t>(to.x) - from.x;
+  const int64_t dy = static_cast<int64_t>(to.y) - from.y;
+  return dx * dx + dy * dy >= static_cast<int64_t>(kDragThreshold) * kDragThreshold;
+}
 
 String FixedNumber(float value, int decimals)
 {
@@ -690,10 +699,8 @@ bool ComboBox::OnMouseMove(const Point& local, unsigned int flags)
   const Rect hostRect = m_pPopupHost ? m_pPopupHost->GetWindowRect() : Rect(0, -1, 0, -1);
   if (screen.x < hostRect.left || screen.x > hostRect.right || screen.y < hostRect.top || screen.y > hostRect.bottom)
     return true;
-  const int dx = local.x - m_pressPoint.x;
-  const int dy = local.y - m_pressPoint.y;
   if (listPoint.x >= 0 && listPoint.x <= m_pPopup->GetWidth() - 1 && listPoint.y >= 0 &&
-      listPoint.y <= m_pPopup->GetHeight() - 1 && dx * dx + dy * dy >= kDragThreshold * kDragThreshold)
+      listPoint.y <= m_pPopup->GetHeight() - 1 && IsDrag(local, m_pressPoint))
     m_bReleaseChooses = true;
   m_pPopup->OnMouseMove(listPoint, flags);
   return true;
@@ -778,9 +785,7 @@ bool ComboBox::HasMouseMovedSinceOpen()
   if (!m_pFrame)
     return false;
   const Point mouse = m_pFrame->GetMousePosition();
-  const int dx = mouse.x - m_canvasPosition.x - m_openPoint.GetValue().x;
-  const int dy = mouse.y - m_canvasPosition.y - m_openPoint.GetValue().y;
-  if (dx * dx + dy * dy >= kDragThreshold * kDragThreshold)
+  if (IsDrag(Point(mouse.x - m_canvasPosition.x, mouse.y - m_canvasPosition.y), m_openPoint.GetValue()))
     m_bMovedSinceOpen = true;
   return m_bMovedSinceOpen;
 }

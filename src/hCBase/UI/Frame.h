@@ -201,6 +201,8 @@ public:
   Signal<bool> m_tabPressed;
 
 private:
+  // Adds a rectangle of the client area (clipped, not empty) to the dirty list by the merge rule.
+  void AddDirtyRect(const Rect& r);
   void MoveFocusIndicatorToEnd();
   bool DeliverMouseEvent(Window* window, MouseEventType type, const Point& canvasPoint, unsigned int flags, int delta);
   bool DeliverKeyEvent(Window* window, KeyEventType type, unsigned int key, char character, unsigned int flags,

@@ -78,8 +78,8 @@ protected:
   std::vector<bool> m_pastEnd;
 };
 
-// The Part's thumb formula restated: L x page / (span + page + 1), halves away from zero, at least the
-// minimum, at most L; the offset is the position's share of the travel.
+// The thumb's length is L x page / (span + page + 1) with halves rounded away from zero, at least the
+// minimum and at most L; its offset is the position's share of the travel.
 TEST_F(ScrollBarTest, ThumbTable)
 {
   struct Case

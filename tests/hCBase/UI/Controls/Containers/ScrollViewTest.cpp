@@ -59,7 +59,7 @@ TEST_F(ScrollViewTest, BarsAreMadeByTheCreatorTableAndNamed)
   EXPECT_EQ(view->m_layoutMode, 1);
 }
 
-// The Part's decision, restated per policy pair on a 100 x 100 view with 12-pixel bars.
+// Which bars show for each pair of policies and content size, on a 100 x 100 view with 12-pixel bars.
 TEST_F(ScrollViewTest, BarDecisionTable)
 {
   const int A = ScrollView::kBarAutomatic, N = ScrollView::kBarNever, Y = ScrollView::kBarAlways;

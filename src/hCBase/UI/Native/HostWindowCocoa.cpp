@@ -330,17 +330,17 @@ void HostWindowCocoa::MakePopup()
 bool HostWindowCocoa::WindowShouldClose()
 {
   CodeTokenBracket bracket(m_pToken);
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const auto alive = m_life.Watch();
   m_bCloseVetoed = false;
   m_sigCloseRequested();
   // A slot may have closed, destroyed or deleted the host.
-  if (alive.expired())
+  if (!*alive)
     return false;
   if (m_bCloseVetoed)
     return false;
   m_bClosing = true;
   m_sigClosing(this);
-  if (alive.expired())
+  if (!*alive)
     return false;
   if (m_pView && !m_bKeepOpenOnClose)
   {

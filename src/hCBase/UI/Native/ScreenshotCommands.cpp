@@ -1,6 +1,7 @@
 #include "UI/Native/ScreenshotCommands.h"
 
 #include "TestAutomation/Screenshot.h"
+#include "UI/Designer/Design.h"
 #include "UI/Drawing/DIBits.h"
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
@@ -12,6 +13,8 @@
 #include "Util/FolderPath.h"
 
 #include <gtk/gtk.h>
+
+#include <memory>
 
 namespace UI {
 
@@ -25,26 +28,46 @@ void* ParentView(Frame* frame)
   return frame->GetHostWindow() ? frame->GetHostWindow()->GetNativeView() : nullptr;
 }
 
+// Reads false once the frame is gone: its designer lives exactly as long as it does. A frame without
+// one cannot be watched, so it is never touched after a nested loop.
+std::shared_ptr<const bool> WatchFrame(Frame* frame)
+{
+  if (const Design* design = frame->GetDesign())
+    return design->m_life.Watch();
+  return std::make_shared<const bool>(false);
+}
+
 } // namespace
 
-void SaveScreenshotToFile(Frame* frame)
+ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
 {
   if (!frame)
-    return;
+    return ScreenshotSaveResult::kNotSaved;
+  const std::shared_ptr<const bool> alive = WatchFrame(frame);
   Util::ConfigFile preferences("com.halcyra");
-  const Util::FolderPath folder(preferences.GetString("LastScreenShotFolder", String("")));
-  const String name = preferences.GetString("LastScreenShotFilename", String(""));
-  Util::FilePath path = Native::FileDialog::ShowSaveDialog(folder, name, "Screenshots (*.png)", "*.png", 0, "Save Screenshot",
-                                               ParentView(frame), nullptr, nullptr, nullptr);
-  if (path.IsEmpty())
-    return;
+  Native::FileDialog::SaveDialogParams params;
+  params.m_folder = Util::FolderPath(preferences.GetString("LastScreenShotFolder", String("")));
+  params.m_fileName = preferences.GetString("LastScreenShotFilename", String(""));
+  params.m_filterDescription = "Screenshots (*.png)";
+  params.m_filter = "*.png";
+  params.m_title = "Save Screenshot";
+  params.m_pParentView = ParentView(frame);
+  // One question about replacing a file, below, about the name that is really written.
+  params.m_bConfirmReplace = false;
+  Util::FilePath path = Native::FileDialog::RunSavePanel(params);
+  if (path.IsEmpty() || !*alive)
+    return ScreenshotSaveResult::kNotSaved;
   if (path.GetExtension().ToLower() != "png")
     path = Util::FilePath(String("%1.png").Arg(path.GetString()));
-  if (Util::File::Exists(path) &&
-      !Native::AskYesNo(ParentView(frame), "Confirm Overwrite",
-                        String("The file %1 already exists, are you sure you want to overwrite it?").Arg(path.GetFileName()),
-                        true, 0, kInformational))
-    return;
+  if (Util::File::Exists(path))
+  {
+    const bool replace =
+      Native::AskYesNo(ParentView(frame), "Confirm Overwrite",
+                       String("The file %1 already exists, are you sure you want to overwrite it?").Arg(path.GetFileName()),
+                       true, 0, kInformational);
+    if (!replace || !*alive)
+      return ScreenshotSaveResult::kNotSaved;
+  }
   preferences.SetString("LastScreenShotFolder", path.GetFolder().GetString());
   preferences.SetString("LastScreenShotFilename", path.GetFileName());
   preferences.Synchronize();
@@ -52,10 +75,14 @@ void SaveScreenshotToFile(Frame* frame)
   const boost::shared_ptr<DIBits> image = CaptureFrame(frame);
   const Rect area = GetScreenshotArea(frame);
   if (!image || area.right < area.left || area.bottom < area.top)
-    return;
+    return ScreenshotSaveResult::kFailed;
   if (!WriteScreenshotPNG(*image, area, path.GetString()))
+  {
     Native::ShowMessage(ParentView(frame), "Screenshot Error", String("Writing to PNG %1 failed.").Arg(path.GetString()), 0,
                         kWarning);
+    return ScreenshotSaveResult::kFailed;
+  }
+  return ScreenshotSaveResult::kSaved;
 }
 
 void CopyScreenshotToClipboard(Frame* frame)

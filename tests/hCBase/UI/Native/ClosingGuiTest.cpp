@@ -80,6 +80,36 @@ TEST_F(NativeGuiTest, AWindowDestroyedByOthersClosesItsHost)
   EXPECT_EQ(1, destroyed);
 }
 
+// A listener of the close request may delete the host. The request may come while a slot bound to the
+// host runs (its own nested loop, say), and the signal keeps the host's tracking token alive for that
+// time: the host must still notice.
+TEST_F(NativeGuiTest, AListenerOfTheCloseRequestMayDeleteTheHost)
+{
+  for (bool bound : {false, true})
+  {
+    HostWindowCocoa* pHost = MakeHost("Deleted On Close", UI::Rect(100, 299, 100, 199));
+    pHost->m_sigCloseRequested.Connect([this] { m_hosts.clear(); });
+    auto requestClose = [](HostWindowCocoa* host) {
+      GtkWidget* window = host->GetGtkWindow();
+      GdkEvent* event = gdk_event_new(GDK_DELETE);
+      event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+      gtk_widget_event(window, event);
+      gdk_event_free(event);
+    };
+    if (bound)
+    {
+      Signal<> closeButton;
+      closeButton.Connect(requestClose, pHost);
+      closeButton.Emit();
+    }
+    else
+    {
+      requestClose(pHost);
+    }
+    EXPECT_TRUE(m_hosts.empty()) << bound;
+  }
+}
+
 TEST_F(NativeGuiTest, ACloseLaterOfAHostThatIsDeletedFirstNeverRuns)
 {
   HostWindowCocoa* pHost = MakeHost("Short-lived", UI::Rect(100, 299, 100, 199));

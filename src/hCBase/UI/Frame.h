@@ -182,6 +182,8 @@ public:
   DrawContext* GetDrawContext() const { return m_pDrawContext; }
   AnimationHandler* GetAnimator() const { return m_pAnimator.get(); }
   Design* GetDesign() const { return m_pDesign.get(); }
+  // Reads false once the frame is gone, for code that runs a nested loop or a dialog over it.
+  std::shared_ptr<const bool> WatchLife() const { return m_life.Watch(); }
   Window* GetRootWindow() const { return m_pRootWindow; }
   const Rect& GetClientRect() const { return m_clientRect; }
   const Point& GetDrawOffset() const { return m_drawOffset; }

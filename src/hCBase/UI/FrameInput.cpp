@@ -120,7 +120,7 @@ bool Frame::HandleMouseEvent(MouseEventType type, const Point& point, unsigned i
   Window* const outerCursorWindow = m_pDispatchCursorWindow;
   m_pDispatchCursorWindow = nullptr;
   bool handled = false;
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (Window* capture = m_pCapture)
   {
     m_pDispatchCursorWindow = capture;
@@ -132,7 +132,7 @@ bool Frame::HandleMouseEvent(MouseEventType type, const Point& point, unsigned i
     handled = DispatchMouseEvent(type, p, flags, wheelDelta, &m_pDispatchCursorWindow, false);
   }
   // The window's handler may have destroyed the frame with its host window.
-  if (alive.expired())
+  if (!*alive)
     return handled;
   Window* cursorWindow = m_pDispatchCursorWindow;
   m_pDispatchCursorWindow = outerCursorWindow;

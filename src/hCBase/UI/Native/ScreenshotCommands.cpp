@@ -28,22 +28,13 @@ void* ParentView(Frame* frame)
   return frame->GetHostWindow() ? frame->GetHostWindow()->GetNativeView() : nullptr;
 }
 
-// Reads false once the frame is gone: its designer lives exactly as long as it does. A frame without
-// one cannot be watched, so it is never touched after a nested loop.
-std::shared_ptr<const bool> WatchFrame(Frame* frame)
-{
-  if (const Design* design = frame->GetDesign())
-    return design->m_life.Watch();
-  return std::make_shared<const bool>(false);
-}
-
 } // namespace
 
 ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
 {
   if (!frame)
     return ScreenshotSaveResult::kNotSaved;
-  const std::shared_ptr<const bool> alive = WatchFrame(frame);
+  const std::shared_ptr<const bool> alive = frame->WatchLife();
   Util::ConfigFile preferences("com.halcyra");
   Native::FileDialog::SaveDialogParams params;
   params.m_folder = Util::FolderPath(preferences.GetString("LastScreenShotFolder", String("")));

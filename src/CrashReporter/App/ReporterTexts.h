@@ -12,7 +12,8 @@ namespace UI {
 
 // The product's name for the texts: the report's display name, "unknown" without a report or when the
 // report names no product (a sentence must never start with a blank). Bytes that are not UTF-8 show
-// as U+FFFD.
+// as U+FFFD; a name longer than 256 bytes is cut and ends in an ellipsis (so is the host program's
+// name in the explanation).
 String GetReportProductName(CrashReport* report);
 
 // The main window's explanation: which product crashed (in which host program), and why to send.

@@ -109,6 +109,34 @@ TEST(ReporterTextsTest, NamesThatAreNotUtf8ShowWithReplacementCharacters)
             "The plugin " + product + " running in H\xEF\xBF\xBDst \xEF\xBF\xBD( has detected an error." + Tail(product));
 }
 
+// A window shows a few hundred characters of a name at most; the texts keep no more, cut where a
+// character starts.
+TEST(ReporterTextsTest, LongNamesAreCutWithAnEllipsis)
+{
+  const std::string ellipsis = "\xE2\x80\xA6";
+  struct Case
+  {
+    std::string m_name;
+    std::string m_shown;
+  };
+  const Case cases[] = {
+    { std::string(256, 'p'), std::string(256, 'p') },
+    { std::string(257, 'p'), std::string(256, 'p') + ellipsis },
+    { std::string(1000000, 'p'), std::string(256, 'p') + ellipsis },
+    // The 256th byte is inside a two-byte character: the cut comes before it.
+    { std::string(255, 'p') + "\xC3\xA9" + "tail", std::string(255, 'p') + ellipsis },
+  };
+  for (const Case& c : cases)
+  {
+    std::unique_ptr<CrashReport> report =
+      hc::test::MakeReport({ { "BreakpadProductDisplay", c.m_name }, { "HostProgramDisplayName", c.m_name } });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(std::string(UI::GetReportProductName(report.get()).c_str()), c.m_shown) << c.m_name.size();
+    EXPECT_EQ(std::string(UI::BuildExplanationText(report.get()).c_str()),
+              "The plugin " + c.m_shown + " running in " + c.m_shown + " has detected an error." + Tail(c.m_shown));
+  }
+}
+
 TEST(ReporterTextsTest, UploadResultMessages)
 {
   struct Case

@@ -1,6 +1,6 @@
-// Start-up of the Release reporter against a minimal GTK 3 program (bench/peer): the time from the
-// process start to the first frame on the screen (a background pixel reads the banner colour 0xCDCDCD),
-// the peak resident memory (VmHWM) at that moment, and the processor time the program's threads spent
+// Start-up of the Release reporter (with an ordinary report and with 10 MB ones) against a minimal GTK 3
+// program (bench/peer): the time from the process start to the first frame on the screen (a background
+// pixel reads the banner colour 0xCDCDCD), the peak resident memory (VmHWM) at that moment, and the processor time the program's threads spent
 // until then (less disturbed than the elapsed time when the machine is busy). Needs a display (run
 // under xvfb-run); both programs run side by side in one run so the ratio is read from one report.
 #include <benchmark/benchmark.h>
@@ -39,15 +39,39 @@ std::string MakeFolder()
   return folder ? folder : "/tmp";
 }
 
+// What a report holds besides its few ordinary records.
+enum class ReportBulk
+{
+  Ordinary,
+  // 10 MB of short records, as a host that notes everything writes them.
+  ManyRecords,
+  // A product name of 10 MB.
+  HugeProductName
+};
+
+void WriteRecord(std::ofstream& out, const std::string& key, const std::string& value)
+{
+  out << key << "\n" << value.size() + 1 << "\n" << value << '\0' << "\n";
+}
+
 // A report the reporter can read: no update check, no upload.
-std::string WriteReport(const std::string& folder)
+std::string WriteReport(const std::string& folder, ReportBulk bulk)
 {
   const std::string path = folder + "/bench.report";
   std::ofstream out(path, std::ios::binary);
-  const std::string records[][2] = { { "BreakpadProduct", "Bench" }, { "BreakpadVersion", "1.0" },
+  std::string product = "Bench";
+  if (bulk == ReportBulk::HugeProductName)
+    product = std::string(10000000, 'P');
+  const std::string records[][2] = { { "BreakpadProduct", product }, { "BreakpadVersion", "1.0" },
                                      { "BreakpadURL", "http://127.0.0.1:9/submit" } };
   for (const auto& record : records)
-    out << record[0] << "\n" << record[1].size() + 1 << "\n" << record[1] << '\0' << "\n";
+    WriteRecord(out, record[0], record[1]);
+  if (bulk == ReportBulk::ManyRecords)
+  {
+    const std::string value(100, 'v');
+    for (int i = 0; i < 90000; ++i)
+      WriteRecord(out, "Filler" + std::to_string(i), value);
+  }
   return path;
 }
 
@@ -137,7 +161,7 @@ double ProcessorMilliseconds(pid_t pid)
 }
 
 void MeasureStartup(benchmark::State& state, const std::vector<std::string>& command, const std::string& title,
-                    bool withReport)
+                    bool withReport, ReportBulk bulk = ReportBulk::Ordinary)
 {
   Display* display = XOpenDisplay(nullptr);
   if (!display)
@@ -154,7 +178,7 @@ void MeasureStartup(benchmark::State& state, const std::vector<std::string>& com
     const std::string folder = MakeFolder();
     std::vector<std::string> arguments = command;
     if (withReport)
-      arguments.push_back(WriteReport(folder));
+      arguments.push_back(WriteReport(folder, bulk));
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = Spawn(arguments, folder);
     bool shown = false;
@@ -189,6 +213,17 @@ void BM_Startup_Reporter(benchmark::State& state)
   MeasureStartup(state, { HC_REPORTER_EXE }, "Halcyra Crash Reporter", true);
 }
 
+// Reading the report comes before any window: a large one must not hold the window back.
+void BM_Startup_Reporter_10MBOfRecords(benchmark::State& state)
+{
+  MeasureStartup(state, { HC_REPORTER_EXE }, "Halcyra Crash Reporter", true, ReportBulk::ManyRecords);
+}
+
+void BM_Startup_Reporter_10MBProductName(benchmark::State& state)
+{
+  MeasureStartup(state, { HC_REPORTER_EXE }, "Halcyra Crash Reporter", true, ReportBulk::HugeProductName);
+}
+
 void BM_Startup_MinimalGtk(benchmark::State& state)
 {
   MeasureStartup(state, { HC_MINIMAL_GTK_EXE }, "Minimal GTK Window", false);
@@ -197,4 +232,6 @@ void BM_Startup_MinimalGtk(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Startup_Reporter)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup_Reporter_10MBOfRecords)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup_Reporter_10MBProductName)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Startup_MinimalGtk)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -3,8 +3,10 @@
 #include "Util/Exception.h"
 #include "Util/File.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,45 +22,95 @@ String BytesToString(const std::string& bytes)
   return text;
 }
 
-// The bytes up to the next line feed (or the end of the file); line feeds before the first byte are
-// skipped, so blank lines between records do no harm. Null when the file ended first.
-String ReadLine(Util::File& file)
+// The report file read in blocks. Asking the file for its size and position before every byte cost a
+// system call or two per byte, which kept a large report busy for minutes before any window showed.
+class BlockReader
 {
-  std::string bytes;
-  for (;;)
+public:
+  // The file is open at its start; its size is asked once.
+  BlockReader(Util::File& file, const Util::FilePath& path)
+    : m_file(file)
+    , m_path(path)
+    , m_uFileLeft(file.GetRemaining().GetValueOr(0))
   {
-    const checked_value<unsigned long long> remaining = file.GetRemaining();
-    if (!remaining.IsValid() || remaining.GetValue() == 0)
-      break;
-    char byte = 0;
-    file.Read(&byte, 1);
-    if (byte == '\n')
-    {
-      if (!bytes.empty())
-        break;
-      continue;
-    }
-    bytes += byte;
   }
-  return bytes.empty() ? String() : BytesToString(bytes);
-}
 
-// The value of a record: its bytes up to the first zero byte.
-String ReadValue(Util::File& file, const Util::FilePath& path, uint32_t length)
-{
-  // A length larger than the rest of the file is a damaged record: refuse it before reserving
-  // memory for it, so that no length can exhaust memory.
-  const checked_value<unsigned long long> remaining = file.GetRemaining();
-  if (!remaining.IsValid() || remaining.GetValue() < length)
+  // The bytes up to the next line feed (or the end of the file); line feeds before the first byte are
+  // skipped, so blank lines between records do no harm. Null when the file ended first.
+  String ReadLine()
   {
-    HC_THROW(Util::Exception::FileIO,
-             String("Attempt to read %1 bytes, only %2 bytes left").Arg(length).Arg(remaining.GetValueOr(0)), path,
-             Util::Exception::FileIO::ReadError, 0);
+    std::string bytes;
+    for (;;)
+    {
+      if (m_uNext == m_block.size() && !Refill())
+        break;
+      const char* const data = m_block.data();
+      const char* begin = data + m_uNext;
+      const char* const end = data + m_block.size();
+      if (bytes.empty())
+      {
+        while (begin != end && *begin == '\n')
+          ++begin;
+        m_uNext = size_t(begin - data);
+        if (begin == end)
+          continue;
+      }
+      const char* const feed = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
+      bytes.append(begin, feed != nullptr ? feed : end);
+      m_uNext = size_t((feed != nullptr ? feed + 1 : end) - data);
+      if (feed != nullptr)
+        break;
+    }
+    return bytes.empty() ? String() : BytesToString(bytes);
   }
-  std::vector<char> bytes(length);
-  file.Read(bytes.data(), length);
-  return String(bytes.data(), length);
-}
+
+  // The value of a record: its bytes up to the first zero byte.
+  String ReadValue(uint32_t length)
+  {
+    // A length larger than the rest of the file is a damaged record: refuse it before reserving
+    // memory for it, so that no length can exhaust memory.
+    const size_t buffered = m_block.size() - m_uNext;
+    const unsigned long long remaining = buffered + m_uFileLeft;
+    if (remaining < length)
+    {
+      HC_THROW(Util::Exception::FileIO,
+               String("Attempt to read %1 bytes, only %2 bytes left").Arg(length).Arg(remaining), m_path,
+               Util::Exception::FileIO::ReadError, 0);
+    }
+    std::vector<char> bytes(length);
+    const size_t fromBlock = std::min<size_t>(buffered, length);
+    if (fromBlock > 0)
+      std::memcpy(bytes.data(), m_block.data() + m_uNext, fromBlock);
+    m_uNext += fromBlock;
+    // The rest of a long value goes straight from the file into its place.
+    m_file.Read(bytes.data() + fromBlock, uint32_t(length - fromBlock));
+    m_uFileLeft -= length - fromBlock;
+    return String(bytes.data(), length);
+  }
+
+private:
+  static constexpr unsigned long long kBlockBytes = 64 * 1024;
+
+  // False at the end of the file (or when its size could not be known, which counts as the end). A file
+  // that shrinks meanwhile makes the read fail.
+  bool Refill()
+  {
+    if (m_uFileLeft == 0)
+      return false;
+    m_block.resize(size_t(std::min(m_uFileLeft, kBlockBytes)));
+    m_uNext = 0;
+    m_file.Read(m_block.data(), uint32_t(m_block.size()));
+    m_uFileLeft -= m_block.size();
+    return true;
+  }
+
+  Util::File& m_file;
+  const Util::FilePath& m_path;
+  // Bytes of the file not yet read into the block or a value.
+  unsigned long long m_uFileLeft;
+  std::vector<char> m_block;
+  size_t m_uNext = 0;
+};
 
 } // namespace
 
@@ -72,14 +124,14 @@ bool CrashReport::Read(const Util::FilePath& path)
   {
     Util::File file(path);
     file.Open(Util::File::OpenFlags::Read);
+    BlockReader reader(file, path);
     for (;;)
     {
-      const String key = ReadLine(file);
+      const String key = reader.ReadLine();
       if (key.IsEmpty())
         return true;
-      const checked_value<unsigned int> length = ReadLine(file).ToUInt(10);
-      const String value =
-        length.GetValueOr(0) > 0 ? ReadValue(file, path, length.GetValue()) : String();
+      const checked_value<unsigned int> length = reader.ReadLine().ToUInt(10);
+      const String value = length.GetValueOr(0) > 0 ? reader.ReadValue(length.GetValue()) : String();
 
       if (key.StartsWith(kServerParameterPrefix))
       {

@@ -2,12 +2,16 @@
 
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/HTTPMultipartUpload.h"
+#include "CrashReporter/ReportText.h"
 #include "CrashReporter/UploadDelegate.h"
 #include "Platform/UrlConnection.h"
 #include "Util/Exception.h"
 #include "Util/File.h"
 #include "Util/FolderPath.h"
 #include "Util/Utf.h"
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace Crash {
 namespace {
@@ -24,12 +28,21 @@ const struct
   {"ProductName", "BreakpadProduct"},
 };
 
-// Text goes out as UTF-8; text that is not valid UTF-8 goes out empty.
+// Text goes out as UTF-8: bytes of another encoding go out as U+FFFD, so a name written in, say,
+// Latin-1 still arrives with everything else it holds.
 String PlatformText(const String& text)
 {
-  if (text.IsNull() || !Util::Utf::IsValidUtf8(text.c_str(), text.Length()))
+  if (text.IsNull())
     return String("");
-  return text;
+  return ReplaceInvalidUtf8(text);
+}
+
+// The address is sent as it is or not at all: a repaired address would name another server.
+String PlatformURL(const String& url)
+{
+  if (url.IsNull() || !Util::Utf::IsValidUtf8(url.c_str(), url.Length()))
+    return String("");
+  return url;
 }
 
 } // namespace
@@ -48,10 +61,16 @@ CrashReportUploader::~CrashReportUploader()
 
 bool CrashReportUploader::Start()
 {
-  if (m_pReport == nullptr || m_pConnection)
+  if (m_pConnection)
     return false;
+  m_startFailure = StartFailure::None;
+  if (m_pReport == nullptr)
+  {
+    m_startFailure = StartFailure::NoReport;
+    return false;
+  }
 
-  HTTPMultipartUpload upload(PlatformText(m_pReport->GetParameter("BreakpadURL")));
+  HTTPMultipartUpload upload(PlatformURL(m_pReport->GetParameter("BreakpadURL")));
   upload.SetTimeoutSeconds(m_iTimeoutSeconds);
   // In the order they enter the form; a later field of the same name replaces the earlier value.
   HTTPMultipartUpload::Fields fields;
@@ -69,23 +88,10 @@ bool CrashReportUploader::Start()
     fields.emplace_back("Email", PlatformText(m_email));
   upload.SetParameters(fields);
 
-  const Util::FilePath minidumpPath = Util::FolderPath(m_pReport->GetParameter("MinidumpDir"))
-                                        .GetFilePath(m_pReport->GetParameter("MinidumpID") + ".dmp");
   HTTPMultipartUpload::Bytes minidump;
-  try
-  {
-    Util::File file(minidumpPath);
-    file.Open(Util::File::OpenFlags::Read);
-    const unsigned long long size = file.GetSize().GetValueOr(0);
-    if (size == 0 || size >= kMaxMinidumpBytes)
-      return false;
-    minidump.resize(size_t(size));
-    file.Read(minidump.data(), uint32_t(size));
-  }
-  catch (const Util::Exception::FileIO&)
-  {
+  m_startFailure = ReadMinidump(minidump);
+  if (m_startFailure != StartFailure::None)
     return false;
-  }
   upload.AddFileContents(minidump, "upload_file_minidump");
 
   m_pDelegate = std::make_unique<UploadDelegate>(this);
@@ -93,9 +99,39 @@ bool CrashReportUploader::Start()
   if (!m_pConnection->Start())
   {
     m_pConnection.reset();
+    m_startFailure = StartFailure::ConnectionNotStarted;
     return false;
   }
   return true;
+}
+
+CrashReportUploader::StartFailure CrashReportUploader::ReadMinidump(std::vector<unsigned char>& bytes)
+{
+  m_minidumpPath = Util::FolderPath(m_pReport->GetParameter("MinidumpDir"))
+                     .GetFilePath(m_pReport->GetParameter("MinidumpID") + ".dmp");
+  m_uMinidumpSize = 0;
+  struct stat info;
+  if (::stat(m_minidumpPath.GetString().c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? StartFailure::MinidumpMissing : StartFailure::MinidumpUnreadable;
+  if (!S_ISREG(info.st_mode))
+    return StartFailure::MinidumpNotAFile;
+  try
+  {
+    Util::File file(m_minidumpPath);
+    file.Open(Util::File::OpenFlags::Read);
+    m_uMinidumpSize = file.GetSize().GetValueOr(0);
+    if (m_uMinidumpSize == 0)
+      return StartFailure::MinidumpEmpty;
+    if (m_uMinidumpSize >= kMaxMinidumpBytes)
+      return StartFailure::MinidumpTooLarge;
+    bytes.resize(size_t(m_uMinidumpSize));
+    file.Read(bytes.data(), uint32_t(m_uMinidumpSize));
+  }
+  catch (const Util::Exception::FileIO&)
+  {
+    return StartFailure::MinidumpUnreadable;
+  }
+  return StartFailure::None;
 }
 
 void CrashReportUploader::OnUploadFinished(const String& body)

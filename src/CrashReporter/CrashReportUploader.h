@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Util/FilePath.h"
 #include "Util/Object.h"
 #include "Util/Signal.h"
 #include "Util/String.h"
 
 #include <memory>
+#include <vector>
 
 class CrashReport;
 class UploadDelegate;
@@ -25,7 +27,7 @@ namespace Crash {
 class CrashReportUploader : public Object
 {
 public:
-  // Minidumps of this size or more are not sent.
+  // Minidumps of this size or more are not sent: the crash server takes no larger ones.
   static constexpr unsigned long long kMaxMinidumpBytes = 2000000;
   static constexpr int kDefaultTimeoutSeconds = 10;
 
@@ -38,9 +40,28 @@ public:
   // How long connecting, or a transfer without any progress, may take.
   void SetTimeoutSeconds(int seconds) { m_iTimeoutSeconds = seconds; }
 
+  // Why Start sent nothing, so that the user can be told.
+  enum class StartFailure
+  {
+    None,
+    NoReport,
+    MinidumpMissing,
+    MinidumpNotAFile,  // a folder, FIFO, device or socket: never opened (a FIFO would block)
+    MinidumpEmpty,
+    MinidumpTooLarge,  // kMaxMinidumpBytes or more
+    MinidumpUnreadable,
+    ConnectionNotStarted
+  };
+
   // Builds the request and starts it. False, with nothing sent and no signal to come, when there is
-  // no report or its minidump is missing, unreadable, empty, or kMaxMinidumpBytes or larger.
+  // no report or its minidump is missing, not a file, unreadable, empty, or kMaxMinidumpBytes or
+  // larger; GetStartFailure then says which.
   bool Start();
+
+  StartFailure GetStartFailure() const { return m_startFailure; }
+  // The minidump Start looked for, and its size in bytes when it was a file.
+  const Util::FilePath& GetMinidumpPath() const { return m_minidumpPath; }
+  unsigned long long GetMinidumpSize() const { return m_uMinidumpSize; }
 
   void OnUploadFinished(const String& body);
   void OnUploadFailed(const String& message);
@@ -49,10 +70,15 @@ public:
   String m_crashID;
 
 private:
+  StartFailure ReadMinidump(std::vector<unsigned char>& bytes);
+
   String m_comments;
   String m_email;
   CrashReport* m_pReport = nullptr;
   int m_iTimeoutSeconds = kDefaultTimeoutSeconds;
+  StartFailure m_startFailure = StartFailure::None;
+  Util::FilePath m_minidumpPath;
+  unsigned long long m_uMinidumpSize = 0;
   // The connection refers to the delegate, so it is declared after it and goes first.
   std::unique_ptr<UploadDelegate> m_pDelegate;
   std::unique_ptr<Platform::UrlConnection> m_pConnection;

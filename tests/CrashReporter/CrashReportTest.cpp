@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <map>
+#include <sys/stat.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,20 @@
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
                                                          void (*freeHook)(const volatile void*));
 #endif
+
+// Every fstat of the process passes here, so a test can count how often reading a file asks for its
+// size: a reader that asks once per byte spends minutes on a large report.
+std::atomic<bool> g_bCountFileStats{false};
+std::atomic<long> g_lFileStats{0};
+
+extern "C" int fstat(int descriptor, struct stat* info) noexcept
+{
+  using Fstat = int (*)(int, struct stat*);
+  static const Fstat next = reinterpret_cast<Fstat>(dlsym(RTLD_NEXT, "fstat"));
+  if (g_bCountFileStats.load())
+    ++g_lFileStats;
+  return next(descriptor, info);
+}
 
 namespace {
 
@@ -112,6 +128,44 @@ TEST_P(CrashReportReadTest, ReadsTables)
 
 INSTANTIATE_TEST_SUITE_P(Files, CrashReportReadTest, ::testing::ValuesIn(kReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.m_name); });
+
+// Records of every length around the reader's block size, so that keys, lengths and values begin and
+// end on both sides of a block's end; the last value is longer than a block.
+TEST(CrashReportTest, RecordsAcrossBlocksReadWhole)
+{
+  std::string file;
+  StringMap expected;
+  for (int i = 0; i < 400; ++i)
+  {
+    const std::string key = "Key" + std::to_string(i) + std::string(size_t(i % 7), 'k');
+    const std::string value = std::string(size_t(i * 37 % 1500 + 1), char('a' + i % 26));
+    file += (i % 5 == 0 ? "\n" : "") + Record(key, value) + "\n";
+    expected[key] = value;
+  }
+  const std::string big(200000, 'z');
+  file += Record("Big", big);
+  expected["Big"] = big;
+  CrashReport report;
+  ASSERT_TRUE(report.Read(Util::FilePath(WriteReport(file).c_str())));
+  EXPECT_EQ(expected, ToStdMap(report.GetParameters()));
+}
+
+TEST(CrashReportTest, LargeReportAsksForTheFileSizeRarely)
+{
+  std::string file;
+  while (file.size() < 1000000)
+    file += Record("BreakpadProduct", std::string(200, 'p')) + "\n";
+  file += Record("Name", std::string(300000, 'n'));
+  const std::string path = WriteReport(file);
+  CrashReport report;
+  g_lFileStats.store(0);
+  g_bCountFileStats.store(true);
+  const bool read = report.Read(Util::FilePath(path.c_str()));
+  g_bCountFileStats.store(false);
+  EXPECT_TRUE(read);
+  EXPECT_EQ(300000u, report.GetParameters().at("Name").Length());
+  EXPECT_LT(g_lFileStats.load(), 100);
+}
 
 TEST(CrashReportTest, MissingFileFails)
 {

@@ -15,6 +15,8 @@
 #include <random>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -224,7 +226,9 @@ const FieldCase kFieldCases[] = {
   {"ServerParameterCommentsSentWithoutUserComments", RecordLine(kParameterPrefix + "Comments", "from report"), "", false,
    {{"Comments", "from report"}}},
   {"LookedUpMissingRefconIDIsSentEmpty", "", "", true, {{"REFCON_ID", ""}}},
-  {"TextThatIsNotUTF8IsSentEmpty", RecordLine("BreakpadProduct", "bad\xC3"), "", false, {{"ProductName", ""}}},
+  {"TextThatIsNotUTF8IsSentRepaired",
+   RecordLine("BreakpadProduct", "Caf\xE9 Studio \xFF\xFE") + RecordLine(kParameterPrefix + "Host", "H\xF6st \xC3\x28"),
+   "", false, {{"ProductName", "Caf\xEF\xBF\xBD Studio \xEF\xBF\xBD\xEF\xBF\xBD"}, {"Host", "H\xEF\xBF\xBDst \xEF\xBF\xBD("}}},
 };
 
 TEST_F(CrashReportUploaderTest, FieldsFollowTheReportAndTheUser)
@@ -349,22 +353,58 @@ TEST_F(CrashReportUploaderTest, FollowsRedirectThatKeepsThePost)
   }
 }
 
-TEST_F(CrashReportUploaderTest, RefusedMinidumpsSendNothing)
+TEST_F(CrashReportUploaderTest, RefusedMinidumpsSendNothingAndSayWhy)
 {
+  using Failure = Crash::CrashReportUploader::StartFailure;
+  enum class Kind
+  {
+    Bytes,
+    None,
+    Folder,
+    Fifo
+  };
+  struct Case
+  {
+    const char* m_name;
+    Kind m_kind;
+    size_t m_size;
+    Failure m_failure;
+  } const cases[] = {
+    {"Missing", Kind::None, 0, Failure::MinidumpMissing},
+    {"Empty", Kind::Bytes, 0, Failure::MinidumpEmpty},
+    {"TooLarge", Kind::Bytes, 2000000, Failure::MinidumpTooLarge},
+    {"Folder", Kind::Folder, 0, Failure::MinidumpNotAFile},
+    // Opening a FIFO for reading would wait for a writer for ever.
+    {"Fifo", Kind::Fifo, 0, Failure::MinidumpNotAFile},
+  };
   CrashServerProcess server;
   ASSERT_TRUE(server.IsRunning());
-  const std::string empty;
-  const std::string tooLarge(2000000, 'x');
-  const std::string* const minidumps[] = {&empty, &tooLarge, nullptr};
-  for (const std::string* minidump : minidumps)
+  for (const Case& test : cases)
   {
-    MakeReport(server.GetBaseURL() + "/submit", minidump, kFullReport);
+    SCOPED_TRACE(test.m_name);
+    const std::string earlier = hc::test::TempDir() + "/dumps/0123-abcd.dmp";
+    ::unlink(earlier.c_str());
+    ::rmdir(earlier.c_str());
+    const std::string bytes(test.m_size, 'x');
+    MakeReport(server.GetBaseURL() + "/submit", test.m_kind == Kind::Bytes ? &bytes : nullptr, kFullReport);
+    const std::string dump = Std(m_report.GetParameter("MinidumpDir")) + "/0123-abcd.dmp";
+    if (test.m_kind == Kind::Folder)
+    {
+      ASSERT_EQ(0, mkdir(dump.c_str(), 0700));
+    }
+    if (test.m_kind == Kind::Fifo)
+    {
+      ASSERT_EQ(0, mkfifo(dump.c_str(), 0600));
+    }
     Crash::CrashReportUploader uploader;
     int calls = 0;
     uploader.m_finished.Connect([&calls](int, const String&) { ++calls; });
     uploader.SetReport(&m_report);
-    EXPECT_FALSE(uploader.Start()) << (minidump ? minidump->size() : 0);
-    MainLoopRunner().RunFor(200);
+    EXPECT_FALSE(uploader.Start());
+    EXPECT_EQ(test.m_failure, uploader.GetStartFailure());
+    EXPECT_EQ(dump, Std(uploader.GetMinidumpPath().GetString()));
+    EXPECT_EQ(test.m_size, uploader.GetMinidumpSize());
+    MainLoopRunner().RunFor(100);
     EXPECT_EQ(0, calls);
   }
   EXPECT_TRUE(server.GetRawConnections().empty());
@@ -374,6 +414,7 @@ TEST_F(CrashReportUploaderTest, NoReportSendsNothing)
 {
   Crash::CrashReportUploader uploader;
   EXPECT_FALSE(uploader.Start());
+  EXPECT_EQ(Crash::CrashReportUploader::StartFailure::NoReport, uploader.GetStartFailure());
 }
 
 // The time-out is one of idleness: a large minidump on a slow but live link goes through even

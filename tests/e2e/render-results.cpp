@@ -2,7 +2,8 @@
 // shows it, into raw RGB bytes (446 x 271, three bytes a pixel, rows top down). The end-to-end test
 // compares the dialog on the screen with it.
 //
-// usage: render-results CRASH-ID MESSAGE OUT.rgb
+// usage: render-results CRASH-ID MESSAGE OUT.rgb [no-dump]
+// ("no-dump": the failure left no crash dump to send by other means)
 #include "CrashReporter/App/ButtonColors.h"
 #include "CrashReporter/App/FocusRing.h"
 #include "CrashReporter/App/RegisterCanvasFonts.h"
@@ -18,13 +19,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
-  if (argc != 4)
+  if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "no-dump"))
   {
-    std::fprintf(stderr, "usage: render-results CRASH-ID MESSAGE OUT.rgb\n");
+    std::fprintf(stderr, "usage: render-results CRASH-ID MESSAGE OUT.rgb [no-dump]\n");
     return 2;
   }
   if (!Util::ResourceManager::Instance().Load(Util::FolderPath(Util::Path::GetApplicationFolder(true))))
@@ -42,7 +44,7 @@ int main(int argc, char** argv)
 
     UI::MemoryDrawContext dc("Results");
     UI::Frame frame(&canvas, nullptr, &dc, UI::Point(0, 0), "Results Frame", UI::Rect(0, 445, 0, 270));
-    UI::ResultsWindow* results = new UI::ResultsWindow(&frame, nullptr, "Results", argv[1], argv[2]);
+    UI::ResultsWindow* results = new UI::ResultsWindow(&frame, nullptr, "Results", argv[1], argv[2], argc == 4);
     frame.SetRootWindow(results);
     frame.SetDrawingEnabled(true);
     frame.Invalidate(UI::Rect(0, 445, 0, 270), false);

@@ -155,31 +155,130 @@ def double_click_on_send_posts_once():
         run.close()
 
 
+DUMP_KEPT = ("The crash dump file is in your crash reports folder.  You can send it to Halcyra support "
+             "yourself.")
+NO_DUMP = "No crash dump was sent.  You can tell Halcyra support what happened instead."
+ERROR_START = "There was an error posting the crash report.  "
+
+
+def results_copy_hidden(run, results):
+    """The copy button's place shows the window's background only."""
+    x, y, w, h = RESULTS["Copy Button"]
+    rows = run.display.pixels(results, x, y, w, h)
+    return len({value for row in rows for value in row}) == 1
+
+
 @scenario
-def minidump_sizes():
-    for size, sent in ((None, False), (0, False), (2000000, False), (1999999, True)):
+def failed_sends_are_shown():
+    """Without "ShowServerReportID" (the default), every Send that fails shows why in the results
+    dialog, and only a success quits in silence."""
+    cases = (  # what, minidump (size, "folder" or None), server mode or None (refused), message
+        ("no minidump", None, "normal", 'The crash dump file "0a1b2c3d.dmp" was not found.'),
+        ("empty minidump", 0, "normal", 'The crash dump file "0a1b2c3d.dmp" is empty.'),
+        ("minidump at the limit", 2000000, "normal",
+         "The crash dump file is too large to send: it holds 2,000,000 bytes, and the crash server takes only "
+         "files smaller than 2,000,000 bytes."),
+        ("folder as minidump", "folder", "normal", 'The crash dump "0a1b2c3d.dmp" is not a file.'),
+        ("server error", 100, "500", "The crash server answered with HTTP status 500."),
+        ("refused connection", 100, None, None),
+        ("largest minidump", 1999999, "normal", ""),
+    )
+    for what, size, mode, message in cases:
         run = new_run()
         try:
-            server = run.server()
-            harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
-            dump = run.minidump(size) if size is not None else None
-            report = run.report(server.url)
+            url = run.server(mode=mode).url if mode else "http://127.0.0.1:9"
+            if size == "folder":
+                os.mkdir(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp"))
+            elif size is not None:
+                run.minidump(size)
+            report = run.report(url)
             run.start(report)
             press_send(run, run.main_window())
-            if sent:
-                results = wait_results(run)
-                run.display.click(results, centre(RESULTS["Quit Button"]))
-            finish(run)
-            posts = server.posts()
-            if sent:
-                uploads = server.uploads_stored()
-                check(len(posts) == 1 and minidump_of(run, uploads[0]) == dump, "size %s: not sent whole" % size)
+            if message == "":
+                finish(run)
+                check(run.display.window_gone(TITLE_RESULTS), "%s: a dialog appeared" % what)
+                check(len(run.servers[0].uploads_stored()) == 1, "%s: not stored" % what)
             else:
-                check(not posts, "size %s: something was sent" % size)
-                check(run.display.window_gone(TITLE_RESULTS), "size %s: a dialog appeared" % size)
-            check(not os.path.exists(report), "size %s: report kept" % size)
+                results = wait_results(run)
+                check(results_copy_hidden(run, results), "%s: the copy button is visible" % what)
+                if message is not None:
+                    compare_with_offscreen(run, results, "", message, dump_kept=not isinstance(size, str)
+                                           and size not in (None, 0))
+                run.display.click(results, centre(RESULTS["Quit Button"]))
+                finish(run)
+                check(all(not server.uploads_stored() for server in run.servers), "%s: something stored" % what)
+            check(not os.path.exists(report), "%s: report kept" % what)
         finally:
             run.close()
+
+
+def results_text(run):
+    """The results dialog's text as an assistive technology reads it, line after line, blanks made one."""
+    tree = atspi(run, "tree")
+    for i, element in enumerate(tree):
+        if element["name"] == "Program Crashed Explanation" and element["role"] == "panel":
+            lines = []
+            for line in tree[i + 1:]:
+                if line["depth"] <= element["depth"]:
+                    break
+                lines.append(line.get("text", ""))
+            return " ".join(" ".join(lines).split()) or None
+    return None
+
+
+@scenario
+def send_without_minidump_shows_why():
+    """The user reads why nothing was sent; the run still ends with 0 and the report goes."""
+    bus = SessionBus() if shutil.which("dbus-daemon") else None
+    run = new_run()
+    try:
+        server = run.server()
+        report = run.report(server.url)
+        if bus:
+            run.extra_env = {"NO_AT_BRIDGE": "0", "DBUS_SESSION_BUS_ADDRESS": bus.address}
+        run.start(report)
+        press_send(run, run.main_window())
+        results = check_results_dialog(run, server)
+        message = 'The crash dump file "0a1b2c3d.dmp" was not found.'
+        expected = ERROR_START + message + "\n\n" + NO_DUMP
+        if bus:
+            text = wait_for(lambda: results_text(run), 20, "the dialog's text over AT-SPI")
+            check(text == " ".join(expected.split()), "the dialog reads %r" % text)
+        compare_with_offscreen(run, results, "", message, dump_kept=False)
+        check(results_copy_hidden(run, results), "the copy button is visible")
+        check(run.process.poll() is None, "the reporter quit while the dialog was up")
+        run.display.click(results, centre(RESULTS["Quit Button"]))
+        finish(run)
+        check(not server.posts(), "something was sent")
+        check(not os.path.exists(report), "the report file is still there")
+    finally:
+        run.close()
+        if bus:
+            bus.stop()
+
+
+@scenario
+def names_in_another_encoding_are_sent():
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(100)
+        report = run.report(server.url, {"BreakpadProduct": b"Caf\xe9 Studio \xff\xfe",
+                                         "BreakpadProductDisplay": None,
+                                         "HostProgramDisplayName": b"H\xf6st \xc3\x28"})
+        # The report's own path in Latin-1 too: the file system takes bytes.
+        latin1 = os.fsencode(run.folder) + b"/Caf\xe9.report"
+        os.rename(report, latin1)
+        run.start(latin1)
+        press_send(run, run.main_window())
+        finish(run)
+        check(not os.path.exists(latin1), "the report file is still there")
+        uploads = server.uploads_stored()
+        check(len(uploads) == 1, "expected one upload")
+        check(uploads[0]["fields"].get("ProductName") == "Caf\ufffd Studio \ufffd\ufffd".encode(),
+              "ProductName %r" % uploads[0]["fields"].get("ProductName"))
+    finally:
+        run.close()
 
 
 # ---- results dialog ---------------------------------------------------------------------------------
@@ -192,13 +291,14 @@ def check_results_dialog(run, server, expect_copy=True):
     return results
 
 
-def compare_with_offscreen(run, results, crash_id, message):
+def compare_with_offscreen(run, results, crash_id, message, dump_kept=True):
     """The dialog's pixels equal an offscreen rendering of the results window."""
     if not OPTIONS.render:
         return
     import subprocess
     out = os.path.join(run.folder, "expected.rgb")
-    subprocess.run([OPTIONS.render, crash_id, message, out], check=True, env=run.environment(), timeout=60)
+    arguments = [OPTIONS.render, crash_id, message, out] + ([] if dump_kept else ["no-dump"])
+    subprocess.run(arguments, check=True, env=run.environment(), timeout=60)
     with open(out, "rb") as f:
         expected = f.read()
     time.sleep(0.5)
@@ -282,10 +382,7 @@ def refused_connection_shows_error_without_copy():
         run.start(run.report("http://127.0.0.1:9"))
         press_send(run, run.main_window())
         results = check_results_dialog(run, None)
-        # The copy button is hidden: its place shows the window's background only.
-        x, y, w, h = RESULTS["Copy Button"]
-        rows = run.display.pixels(results, x, y, w, h)
-        check(len({value for row in rows for value in row}) == 1, "the copy button is visible")
+        check(results_copy_hidden(run, results), "the copy button is visible")
         run.display.click(results, centre(RESULTS["Quit Button"]))
         finish(run)
     finally:
@@ -439,30 +536,31 @@ def linked_report_loses_only_the_link():
 def refused_starts():
     run = new_run()
     try:
-        # No argument.
-        run.start()
-        finish(run, expected=1)
-        # A path that does not exist.
-        run.start(os.path.join(run.folder, "missing.report"))
-        finish(run, expected=1)
+        def refused(arguments, line):
+            run.start(*arguments)
+            finish(run, expected=1)
+            check(run.output == line + "\n", "%s printed %r, expected %r" % (arguments, run.output, line))
+
+        usage = "usage: CrashReporter CRASH-REPORT-FILE"
+        refused((), usage)
+        refused(("--help",), usage)
+        missing = os.path.join(run.folder, "missing.report")
+        refused((missing,), "CrashReporter: %s: No such file or directory" % missing)
         # A folder is never read nor removed.
         folder = os.path.join(run.folder, "a-folder")
         os.mkdir(folder)
-        run.start(folder)
-        finish(run, expected=1)
+        refused((folder,), "CrashReporter: %s: is a folder, not a crash report file" % folder)
         check(os.path.isdir(folder), "the folder was removed")
         # A FIFO is never opened (the read would block) nor removed.
         fifo = os.path.join(run.folder, "a-fifo")
         os.mkfifo(fifo)
-        run.start(fifo)
-        finish(run, expected=1)
+        refused((fifo,), "CrashReporter: %s: is a FIFO, not a crash report file" % fifo)
         check(os.path.exists(fifo), "the FIFO was removed")
         # A report whose record claims more bytes than the file holds is unreadable, and deleted.
         broken = os.path.join(run.folder, "broken.report")
         with open(broken, "wb") as f:
             f.write(b"BreakpadProduct\n4000\nshort\n")
-        run.start(broken)
-        finish(run, expected=1)
+        refused((broken,), "CrashReporter: %s: not a readable crash report; it was removed" % broken)
         check(not os.path.exists(broken), "the unreadable report was kept")
         check(run.display.window_gone("Halcyra Crash Reporter"), "a window appeared")
     finally:
@@ -473,6 +571,7 @@ def refused_starts():
         run.start(report)
         finish(run, expected=1)
         check(os.path.exists(report), "without a display the report was touched")
+        check("CrashReporter: cannot open a display" in run.output.splitlines(), "without a display: %r" % run.output)
     finally:
         run.close()
 

@@ -207,6 +207,12 @@ void MainWindow::OnSend()
 
   if (!m_pUploader->Start())
   {
+    // The user asked for the report to go: leaving without a word would look as if it had.
+    if (m_pHostWindow)
+      m_pHostWindow->Hide();
+    const bool dumpKept = IsDumpKept(m_pUploader->GetStartFailure());
+    if (!ShowResults(GetStartFailureMessage(*m_pUploader), dumpKept))
+      return;
     if (m_pApplication)
       m_pApplication->Quit();
     return;
@@ -232,16 +238,20 @@ void MainWindow::OnIgnore()
 
 void MainWindow::OnUploadFinished(int result, String message)
 {
-  if (m_bShowResults)
-    ShowResults(GetUploadResultMessage(result, message));
+  // A failure is shown whatever the preference says: quitting in silence would look like success.
+  if (m_bShowResults || result != 0)
+  {
+    if (!ShowResults(GetUploadResultMessage(result, message), true))
+      return;
+  }
   if (m_pApplication)
     m_pApplication->Quit();
 }
 
-void MainWindow::ShowResults(const String& message)
+bool MainWindow::ShowResults(const String& message, bool dumpKept)
 {
   Frame* frame = new Frame(GetCanvas(), nullptr, nullptr, Point(0, 0), "Results Frame", Rect(0, 445, 0, 270));
-  ResultsWindow* results = new ResultsWindow(frame, nullptr, "Results", m_pUploader->m_crashID, message);
+  ResultsWindow* results = new ResultsWindow(frame, nullptr, "Results", m_pUploader->m_crashID, message, dumpKept);
   frame->SetRootWindow(results);
   frame->SetDrawingEnabled(true);
 
@@ -252,7 +262,9 @@ void MainWindow::ShowResults(const String& message)
     new Native::Dialog::Shell(frame, nullptr, "Crash Results Shell", "Crash Submission Results", style, rect, false));
   Native::Dialog::Shell* pShell = shell.get();
   results->m_done.Connect([pShell] { pShell->OnHostWindowClosing(pShell->GetHostWindow()); });
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   shell->RunModal(nullptr);
+  return *alive;
 }
 
 bool MainWindow::OnKeyPress(unsigned int key, unsigned int flags, bool repeat)

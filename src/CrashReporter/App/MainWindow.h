@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/ApplicationMainWindow.h"
+#include "UI/LifeFlag.h"
 #include "Updater/UpdateEntry.h"
 
 #include <cstdint>
@@ -82,7 +83,10 @@ public:
 private:
   SimplePushButton* CreateButton(const String& name, const String& caption);
   void StopUpdateCheck();
-  void ShowResults(const String& message);
+  // Runs the results dialog; false when this window was deleted while the dialog ran.
+  bool ShowResults(const String& message, bool dumpKept);
+
+  LifeFlag m_life;
 };
 
 } // namespace UI

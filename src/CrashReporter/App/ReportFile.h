@@ -14,6 +14,10 @@ enum class ReportFileKind
 
 ReportFileKind InspectReportFile(const Util::FilePath& path);
 
+// Why the path is no report to read, for the one line the reporter prints before it exits: the
+// system's reason for a path that cannot be looked at, or what kind of item it names.
+String DescribeReportFileProblem(const Util::FilePath& path);
+
 // Removes the name only: a symbolic link loses the link, never its target, and a folder is never
 // removed. Failures are ignored.
 void RemoveReportFile(const Util::FilePath& path);

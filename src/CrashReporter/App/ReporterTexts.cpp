@@ -1,8 +1,40 @@
 #include "CrashReporter/App/ReporterTexts.h"
 
 #include "CrashReporter/CrashReport.h"
+#include "CrashReporter/ReportText.h"
+
+#include <string>
 
 namespace UI {
+namespace {
+
+// 2000000 as "2,000,000": byte counts are read, not parsed.
+String GroupDigits(unsigned long long value)
+{
+  std::string digits = std::to_string(value);
+  for (size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, ",");
+  return String(digits.c_str());
+}
+
+// Names longer than this are cut where they are shown: a window cannot show more of a name anyway, and a
+// name of a million characters made the explanation's lines take minutes to lay out.
+const uint32_t kMaxShownNameBytes = 256;
+
+// The name as the texts show it: UTF-8 (see ReplaceInvalidUtf8) and, when too long, cut at a character's
+// start and marked with an ellipsis.
+String ShownName(const String& name)
+{
+  const String text = Crash::ReplaceInvalidUtf8(name);
+  if (text.Length() <= kMaxShownNameBytes)
+    return text;
+  uint32_t end = kMaxShownNameBytes;
+  while (end > 0 && (static_cast<unsigned char>(text.At(end)) & 0xC0) == 0x80)
+    --end;
+  return text.Left(end) + "\xE2\x80\xA6";
+}
+
+} // namespace
 
 String GetReportProductName(CrashReport* report)
 {
@@ -11,14 +43,14 @@ String GetReportProductName(CrashReport* report)
   const String name = report->GetProductDisplayName();
   if (name.IsEmpty())
     return "unknown";
-  return name;
+  return ShownName(name);
 }
 
 String BuildExplanationText(CrashReport* report)
 {
   const String product = GetReportProductName(report);
   String text;
-  const String host = report ? report->GetHostProgramDisplayName() : String();
+  const String host = report ? ShownName(report->GetHostProgramDisplayName()) : String();
   if (!host.IsEmpty())
     text = String("The plugin %1 running in %2 has detected an error.").Args({ product, host });
   else
@@ -29,12 +61,16 @@ String BuildExplanationText(CrashReport* report)
                   .Arg(product);
 }
 
-String BuildResultsText(const String& crashID, const String& message)
+String BuildResultsText(const String& crashID, const String& message, bool dumpKept)
 {
   if (!message.IsEmpty())
-    return String("There was an error posting the crash report.  %1\n\nThe crash dump file is in your crash "
-                  "reports folder.")
-      .Arg(message);
+  {
+    const char* const next = dumpKept ? "The crash dump file is in your crash reports folder.  You can send it to "
+                                        "Halcyra support yourself."
+                                      : "No crash dump was sent.  You can tell Halcyra support what happened "
+                                        "instead.";
+    return String("There was an error posting the crash report.  %1\n\n").Arg(message) + next;
+  }
   return String("The crash report was posted successfully.\n\nThe server ID for this crash is %1.")
     .Arg(crashID.IsNull() ? String("") : crashID);
 }
@@ -48,6 +84,40 @@ String GetUploadResultMessage(int result, const String& message)
   if (result == 2)
     return "An unknown error occurred while sending the report.";
   return message;
+}
+
+String GetStartFailureMessage(const Crash::CrashReportUploader& uploader)
+{
+  using Failure = Crash::CrashReportUploader::StartFailure;
+  const String name = Crash::ReplaceInvalidUtf8(uploader.GetMinidumpPath().GetFileName());
+  switch (uploader.GetStartFailure())
+  {
+    case Failure::MinidumpMissing:
+      return String("The crash dump file \"%1\" was not found.").Arg(name);
+    case Failure::MinidumpNotAFile:
+      return String("The crash dump \"%1\" is not a file.").Arg(name);
+    case Failure::MinidumpEmpty:
+      return String("The crash dump file \"%1\" is empty.").Arg(name);
+    case Failure::MinidumpTooLarge:
+      return String("The crash dump file is too large to send: it holds %1 bytes, and the crash server takes "
+                    "only files smaller than %2 bytes.")
+        .Args({ GroupDigits(uploader.GetMinidumpSize()),
+                GroupDigits(Crash::CrashReportUploader::kMaxMinidumpBytes) });
+    case Failure::MinidumpUnreadable:
+      return String("The crash dump file \"%1\" could not be read.").Arg(name);
+    case Failure::NoReport:
+    case Failure::ConnectionNotStarted:
+    case Failure::None:
+      break;
+  }
+  return "The upload could not be started.";
+}
+
+bool IsDumpKept(Crash::CrashReportUploader::StartFailure failure)
+{
+  using Failure = Crash::CrashReportUploader::StartFailure;
+  return failure != Failure::MinidumpMissing && failure != Failure::MinidumpNotAFile &&
+         failure != Failure::MinidumpEmpty;
 }
 
 String FindServerParameter(const CrashReport* report, const String& key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrashReporter/CrashReportUploader.h"
 #include "Util/String.h"
 
 class CrashReport;
@@ -10,14 +11,24 @@ namespace UI {
 // its own.
 
 // The product's name for the texts: the report's display name, "unknown" without a report or when the
-// report names no product (a sentence must never start with a blank).
+// report names no product (a sentence must never start with a blank). Bytes that are not UTF-8 show
+// as U+FFFD; a name longer than 256 bytes is cut and ends in an ellipsis (so is the host program's
+// name in the explanation).
 String GetReportProductName(CrashReport* report);
 
 // The main window's explanation: which product crashed (in which host program), and why to send.
 String BuildExplanationText(CrashReport* report);
 
 // The results dialog's text: the error when message is neither null nor empty, else the crash ID.
-String BuildResultsText(const String& crashID, const String& message);
+// After an error it says where the crash dump is when one was kept to send by other means (dumpKept),
+// else that there was none to send, and what the user can do either way.
+String BuildResultsText(const String& crashID, const String& message, bool dumpKept = true);
+
+// Why an upload could not start, for the results dialog: what is wrong with the crash dump (the crash
+// server's size limit included) or that the upload could not begin.
+String GetStartFailureMessage(const Crash::CrashReportUploader& uploader);
+// Whether a crash dump worth sending by other means is left after the upload could not start.
+bool IsDumpKept(Crash::CrashReportUploader::StartFailure failure);
 
 // The message the results dialog shows for an upload that ended with result: the connection's own
 // message, or a fixed text for results 1 and 2 when it gave none.

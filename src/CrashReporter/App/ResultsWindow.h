@@ -14,8 +14,10 @@ class SimplePushButton;
 class ResultsWindow : public Window
 {
 public:
-  // An empty or null message means the upload succeeded.
-  ResultsWindow(Frame* frame, Window* parent, const String& name, const String& crashID, const String& message);
+  // An empty or null message means the upload succeeded. After a failure, dumpKept says whether a crash
+  // dump is left for the user to send by other means.
+  ResultsWindow(Frame* frame, Window* parent, const String& name, const String& crashID, const String& message,
+                bool dumpKept = true);
   ~ResultsWindow() override;
 
   void OnCopyCrashID();

@@ -26,6 +26,8 @@ namespace {
 const int kClientWidth = 446;
 const int kClientHeight = 535;
 
+const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
+
 } // namespace
 
 namespace UI {
@@ -44,6 +46,26 @@ void EnsureMachineID(Util::ConfigFile& preferences)
 
 int RunCrashReporter(const std::vector<String>& arguments)
 {
+  // The command line is judged before anything starts, so that a wrong call hears why at once, with or
+  // without a display, and nothing is touched.
+  if (arguments.empty())
+  {
+    std::fprintf(stderr, "%s\n", kUsage);
+    return 1;
+  }
+  const Util::FilePath reportPath(arguments[0]);
+  // Only a regular file is read or removed: a folder or a FIFO (whose read would block) stays as it is.
+  if (UI::InspectReportFile(reportPath) != UI::ReportFileKind::Regular)
+  {
+    // Something that looks like an option (such as --help) and names no file is a question for usage.
+    if (arguments[0].StartsWith("-"))
+      std::fprintf(stderr, "%s\n", kUsage);
+    else
+      std::fprintf(stderr, "CrashReporter: %s: %s\n", arguments[0].c_str(),
+                   UI::DescribeReportFileProblem(reportPath).c_str());
+    return 1;
+  }
+
   // Its first font needs fontconfig's configuration, which takes long to read: it is read while the
   // toolkit starts.
   Platform::FontLookup::LoadConfigInBackground();
@@ -70,21 +92,9 @@ int RunCrashReporter(const std::vector<String>& arguments)
   UI::Native::NativeLayer::InstallApplicationMenu();
 
   std::unique_ptr<CrashReport> report(new CrashReport());
-  if (arguments.empty())
-    return 1;
-
-  const Util::FilePath reportPath(arguments[0]);
-  // Only a regular file is read or removed: a folder or a FIFO (whose read would block) stays as it is.
-  switch (UI::InspectReportFile(reportPath))
-  {
-    case UI::ReportFileKind::Missing:
-    case UI::ReportFileKind::Other:
-      return 1;
-    case UI::ReportFileKind::Regular:
-      break;
-  }
   if (!report->Read(reportPath))
   {
+    std::fprintf(stderr, "CrashReporter: %s: not a readable crash report; it was removed\n", arguments[0].c_str());
     UI::RemoveReportFile(reportPath);
     return 1;
   }

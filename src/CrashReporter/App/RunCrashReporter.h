@@ -7,7 +7,8 @@
 // The reporter's whole life: reads the report named by the first argument, shows the main window, runs
 // the event loop until the window quits or closes, and deletes the report. Answers the exit code: 0
 // after the event loop; 1 without an argument, for a path that is not a readable regular file, and
-// without a display (then nothing is read or removed).
+// without a display (then nothing is read or removed). Each way out with 1 prints one line to standard
+// error saying why: the usage, or the path and what is wrong with it.
 int RunCrashReporter(const std::vector<String>& arguments);
 
 namespace Util {

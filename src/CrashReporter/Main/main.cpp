@@ -7,9 +7,11 @@
 
 int main(int argc, char** argv)
 {
+  // The report's path is bytes, as the file system takes them: a folder name in another encoding than
+  // UTF-8 must still name the report.
   std::vector<String> arguments;
   for (int i = 1; i < argc; ++i)
-    arguments.push_back(String::FromPlatform(argv[i]));
+    arguments.push_back(String(argv[i]));
 
   // The container sits in the bundle's Resources folder; without it the reporter still runs, only
   // without its pictures and layouts.

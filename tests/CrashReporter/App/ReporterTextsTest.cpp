@@ -9,6 +9,9 @@ const char* const kTail = "  This could be caused by %1 or other software curren
                           "to help Halcyra understand your environment and improve our products.  This is extremely "
                           "important to us.";
 
+const char* const kDumpKept = "The crash dump file is in your crash reports folder.  You can send it to Halcyra support "
+                              "yourself.";
+
 std::string Tail(const std::string& product)
 {
   std::string tail = kTail;
@@ -69,8 +72,7 @@ TEST(ReporterTextsTest, PercentSignsInTheReportsTextsAreShownAsTheyAre)
   for (const char* message : messages)
   {
     EXPECT_EQ(std::string(UI::BuildResultsText(String(), message).c_str()),
-              "There was an error posting the crash report.  " + std::string(message) +
-                "\n\nThe crash dump file is in your crash reports folder.");
+              "There was an error posting the crash report.  " + std::string(message) + "\n\n" + kDumpKept);
     EXPECT_EQ(std::string(UI::BuildResultsText(message, String()).c_str()),
               "The crash report was posted successfully.\n\nThe server ID for this crash is " + std::string(message) + ".");
   }
@@ -84,9 +86,55 @@ TEST(ReporterTextsTest, ResultsTextShowsTheIdOrTheError)
                "The crash report was posted successfully.\n\nThe server ID for this crash is abc-123.");
   EXPECT_STREQ(UI::BuildResultsText(String(), "").c_str(),
                "The crash report was posted successfully.\n\nThe server ID for this crash is .");
-  EXPECT_STREQ(UI::BuildResultsText(String(), "Connection refused").c_str(),
-               "There was an error posting the crash report.  Connection refused\n\nThe crash dump file is in your "
-               "crash reports folder.");
+  EXPECT_EQ(std::string(UI::BuildResultsText(String(), "Connection refused").c_str()),
+            "There was an error posting the crash report.  Connection refused\n\n" + std::string(kDumpKept));
+  EXPECT_STREQ(UI::BuildResultsText(String(), "The crash dump file \"x.dmp\" was not found.", false).c_str(),
+               "There was an error posting the crash report.  The crash dump file \"x.dmp\" was not found.\n\nNo "
+               "crash dump was sent.  You can tell Halcyra support what happened instead.");
+  // Whether a dump is kept says nothing about a success.
+  EXPECT_STREQ(UI::BuildResultsText("abc-123", String(), false).c_str(),
+               "The crash report was posted successfully.\n\nThe server ID for this crash is abc-123.");
+}
+
+// Names in another encoding than UTF-8 (here Latin-1, and a cut-off sequence) show with U+FFFD in the
+// places of the bytes that are not UTF-8, and the rest of the explanation stays whole.
+TEST(ReporterTextsTest, NamesThatAreNotUtf8ShowWithReplacementCharacters)
+{
+  std::unique_ptr<CrashReport> report = hc::test::MakeReport(
+    { { "BreakpadProductDisplay", "Caf\xE9 Studio \xFF\xFE" }, { "HostProgramDisplayName", "H\xF6st \xC3\x28" } });
+  ASSERT_TRUE(report);
+  const std::string product = "Caf\xEF\xBF\xBD Studio \xEF\xBF\xBD\xEF\xBF\xBD";
+  EXPECT_EQ(std::string(UI::GetReportProductName(report.get()).c_str()), product);
+  EXPECT_EQ(std::string(UI::BuildExplanationText(report.get()).c_str()),
+            "The plugin " + product + " running in H\xEF\xBF\xBDst \xEF\xBF\xBD( has detected an error." + Tail(product));
+}
+
+// A window shows a few hundred characters of a name at most; the texts keep no more, cut where a
+// character starts.
+TEST(ReporterTextsTest, LongNamesAreCutWithAnEllipsis)
+{
+  const std::string ellipsis = "\xE2\x80\xA6";
+  struct Case
+  {
+    std::string m_name;
+    std::string m_shown;
+  };
+  const Case cases[] = {
+    { std::string(256, 'p'), std::string(256, 'p') },
+    { std::string(257, 'p'), std::string(256, 'p') + ellipsis },
+    { std::string(1000000, 'p'), std::string(256, 'p') + ellipsis },
+    // The 256th byte is inside a two-byte character: the cut comes before it.
+    { std::string(255, 'p') + "\xC3\xA9" + "tail", std::string(255, 'p') + ellipsis },
+  };
+  for (const Case& c : cases)
+  {
+    std::unique_ptr<CrashReport> report =
+      hc::test::MakeReport({ { "BreakpadProductDisplay", c.m_name }, { "HostProgramDisplayName", c.m_name } });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(std::string(UI::GetReportProductName(report.get()).c_str()), c.m_shown) << c.m_name.size();
+    EXPECT_EQ(std::string(UI::BuildExplanationText(report.get()).c_str()),
+              "The plugin " + c.m_shown + " running in " + c.m_shown + " has detected an error." + Tail(c.m_shown));
+  }
 }
 
 TEST(ReporterTextsTest, UploadResultMessages)

@@ -26,9 +26,14 @@
 #include "Util/ResourceManager.h"
 #include "Util/Thread.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -158,7 +163,7 @@ TEST_F(ReporterWindowsTest, ResultsWindowTextsCopyAndQuit)
       "The crash report was posted successfully.\n\nThe server ID for this crash is hc-1234-abcd." },
     { nullptr, "Connection refused", false,
       "There was an error posting the crash report.  Connection refused\n\nThe crash dump file is in your crash "
-      "reports folder." },
+      "reports folder.  You can send it to Halcyra support yourself." },
     { "", "", true, "The crash report was posted successfully.\n\nThe server ID for this crash is ." },
   };
   for (const Case& c : cases)
@@ -255,6 +260,196 @@ TEST_F(ReporterWindowsTest, UpdateResultIsTakenOnceAndNeverAfterAStop)
   EXPECT_FALSE(window->m_pNote->IsVisible());
   EXPECT_FALSE(window->m_pUpdateLink->IsVisible());
   m_pHost.reset();
+}
+
+// The text as the lines of a multi-line text show it, blanks left out (the breaking drops them).
+std::string ShownWithoutBlanks(const UI::MultiText* text)
+{
+  std::string shown;
+  for (size_t i = 0; i < text->GetLineCount(); ++i)
+    shown += text->GetLine(i)->GetText().c_str();
+  shown.erase(std::remove_if(shown.begin(), shown.end(), [](char c) { return std::isspace((unsigned char)c); }),
+              shown.end());
+  return shown;
+}
+
+std::string WithoutBlanks(std::string text)
+{
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return std::isspace((unsigned char)c); }),
+             text.end());
+  return text;
+}
+
+// Every line lies inside the text's own rectangle, so none is cut off.
+bool LinesFit(const UI::MultiText* text)
+{
+  for (size_t i = 0; i < text->GetLineCount(); ++i)
+  {
+    if (text->GetLine(i)->GetRect().bottom > text->GetHeight() - 1)
+      return false;
+  }
+  return text->GetLineCount() > 0;
+}
+
+TEST_F(ReporterWindowsTest, ExplanationOfNamesThatAreNotUtf8IsWhole)
+{
+  std::unique_ptr<CrashReport> report = hc::test::MakeReport(
+    { { "BreakpadProductDisplay", "Caf\xE9 Studio \xFF\xFE" }, { "HostProgramDisplayName", "H\xF6st \xC3\x28" } });
+  UI::MainWindow* window = MakeMainWindow(report.get());
+  const std::string product = "Caf\xEF\xBF\xBD Studio \xEF\xBF\xBD\xEF\xBF\xBD";
+  const std::string expected = "The plugin " + product + " running in H\xEF\xBF\xBDst \xEF\xBF\xBD( has detected an error.  "
+                               "This could be caused by " + product + " or other software currently in use.  Please "
+                               "submit this report to help Halcyra understand your environment and improve our products.  "
+                               "This is extremely important to us.";
+  ASSERT_GT(window->m_pExplanation->GetLineCount(), 0u);
+  EXPECT_EQ(std::string(window->m_pExplanation->GetLine(0)->GetText().c_str()).rfind("The plugin Caf", 0), 0u);
+  EXPECT_EQ(ShownWithoutBlanks(window->m_pExplanation), WithoutBlanks(expected));
+}
+
+// What a Send shows: every failure, whether the upload could not start or the server did not take it,
+// in the results dialog whatever the preference says, with the reason and what the user can do; a
+// success only when asked for.
+TEST_F(ReporterWindowsTest, FailedSendsAreShownWhateverThePreference)
+{
+  enum class Dump
+  {
+    None,
+    Folder,
+    Bytes
+  };
+  enum class Server
+  {
+    Normal,
+    Failing,
+    Refusing
+  };
+  const std::string kept = "\n\nThe crash dump file is in your crash reports folder.  You can send it to Halcyra "
+                           "support yourself.";
+  const std::string none = "\n\nNo crash dump was sent.  You can tell Halcyra support what happened instead.";
+  const std::string error = "There was an error posting the crash report.  ";
+  struct Case
+  {
+    const char* m_name;
+    Dump m_dump;
+    size_t m_size;
+    Server m_server;
+    bool m_bPreference;
+    bool m_bShown;
+    std::string m_start; // the dialog's text starts with this and ends with m_end
+    std::string m_end;
+  } const cases[] = {
+    { "MissingDump", Dump::None, 0, Server::Normal, false, true,
+      error + "The crash dump file \"0a1b.dmp\" was not found." + none, "" },
+    { "FolderAsDump", Dump::Folder, 0, Server::Normal, false, true,
+      error + "The crash dump \"0a1b.dmp\" is not a file." + none, "" },
+    { "EmptyDump", Dump::Bytes, 0, Server::Normal, false, true,
+      error + "The crash dump file \"0a1b.dmp\" is empty." + none, "" },
+    { "DumpAtTheServersLimit", Dump::Bytes, 2000000, Server::Normal, false, true,
+      error + "The crash dump file is too large to send: it holds 2,000,000 bytes, and the crash server takes only "
+              "files smaller than 2,000,000 bytes." + kept, "" },
+    { "RefusedConnection", Dump::Bytes, 100, Server::Refusing, false, true, error, kept },
+    { "ServerError", Dump::Bytes, 100, Server::Failing, false, true,
+      error + "The crash server answered with HTTP status 500." + kept, "" },
+    { "Success", Dump::Bytes, 100, Server::Normal, false, false, "", "" },
+    { "SuccessAskedFor", Dump::Bytes, 100, Server::Normal, true, true,
+      "The crash report was posted successfully.\n\nThe server ID for this crash is ", "." },
+  };
+  hc::test::CrashServerProcess normal;
+  hc::test::CrashServerOptions failingOptions;
+  failingOptions.m_mode = "500";
+  hc::test::CrashServerProcess failing(failingOptions);
+  ASSERT_TRUE(normal.IsRunning() && failing.IsRunning());
+  hc::test::RefusingPort refusing;
+  const std::string dumps = hc::test::MakeTempSubdir("dumps");
+  const std::string dump = dumps + "/0a1b.dmp";
+
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.m_name);
+    ::unlink(dump.c_str());
+    ::rmdir(dump.c_str());
+    if (c.m_dump == Dump::Folder)
+    {
+      ASSERT_EQ(::mkdir(dump.c_str(), 0700), 0);
+    }
+    if (c.m_dump == Dump::Bytes)
+      hc::test::WriteFileBytes(dump, std::string(c.m_size, 'm'));
+    Util::ConfigFile(m_pApplication->GetPreferenceDomain()).SetBool("ShowServerReportID", c.m_bPreference);
+    const std::string url = c.m_server == Server::Refusing ? "http://127.0.0.1:" + std::to_string(refusing.GetPort())
+                            : c.m_server == Server::Failing ? failing.GetBaseURL()
+                                                            : normal.GetBaseURL();
+    std::unique_ptr<CrashReport> report = hc::test::MakeReport(
+      { { "BreakpadProduct", "Echo" }, { "BreakpadURL", url + "/submit" }, { "MinidumpDir", dumps },
+        { "MinidumpID", "0a1b" } });
+    UI::MainWindow* window = MakeMainWindow(report.get());
+
+    // While the dialog runs, a timer notes what it shows and presses Quit.
+    struct Seen
+    {
+      explicit Seen(UI::Canvas* canvas)
+        : m_pCanvas(canvas)
+      {
+      }
+      UI::Canvas* m_pCanvas;
+      bool m_bShown = false;
+      std::string m_text;
+      bool m_bCopyVisible = false;
+      bool m_bFits = false;
+      bool m_bGuardFired = false;
+    } seen(m_pCanvas.get());
+    const guint watch = g_timeout_add(20, [](gpointer data) -> gboolean {
+      Seen* seen = static_cast<Seen*>(data);
+      for (UI::Frame* frame : seen->m_pCanvas->GetFrames())
+      {
+        auto* results = dynamic_cast<UI::ResultsWindow*>(frame->GetRootWindow());
+        if (results == nullptr)
+          continue;
+        seen->m_bShown = true;
+        seen->m_text = results->m_pExplanation->GetText().c_str();
+        seen->m_bCopyVisible = results->m_pCopyButton->IsVisible();
+        seen->m_bFits = LinesFit(results->m_pExplanation);
+        frame->SendMouseEvent(UI::kMouseLeftDown, results->m_pQuitButton, UI::Point(3, 3), 0, 0);
+        frame->SendMouseEvent(UI::kMouseLeftUp, results->m_pQuitButton, UI::Point(3, 3), 0, 0);
+        break;
+      }
+      return G_SOURCE_CONTINUE;
+    }, &seen);
+    const guint guard = g_timeout_add(30000, [](gpointer data) -> gboolean {
+      static_cast<Seen*>(data)->m_bGuardFired = true;
+      Platform::MainLoop::Quit();
+      return G_SOURCE_CONTINUE;
+    }, &seen);
+
+    UI::Frame* frame = window->GetFrame();
+    frame->SendMouseEvent(UI::kMouseLeftDown, window->m_pSendButton, UI::Point(3, 3), 0, 0);
+    frame->SendMouseEvent(UI::kMouseLeftUp, window->m_pSendButton, UI::Point(3, 3), 0, 0);
+    // Every way out quits the application; a Quit that came before this Run makes it return at once.
+    m_pApplication->Run();
+    g_source_remove(watch);
+    g_source_remove(guard);
+
+    EXPECT_FALSE(seen.m_bGuardFired) << "the application never quit";
+    EXPECT_EQ(seen.m_bShown, c.m_bShown);
+    if (c.m_bShown)
+    {
+      EXPECT_EQ(seen.m_text.rfind(c.m_start, 0), 0u) << seen.m_text;
+      EXPECT_TRUE(seen.m_text.size() >= c.m_end.size() &&
+                  seen.m_text.compare(seen.m_text.size() - c.m_end.size(), c.m_end.size(), c.m_end) == 0)
+        << seen.m_text;
+      EXPECT_TRUE(seen.m_bFits) << "the text does not fit its place";
+      EXPECT_EQ(seen.m_bCopyVisible, c.m_bPreference);
+    }
+    // The main host window's end quits the application; that Quit must not end the next row's run.
+    m_pHost.reset();
+    const guint drain = g_idle_add([](gpointer) -> gboolean {
+      Platform::MainLoop::Quit();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+    m_pApplication->Run();
+    if (GSource* left = g_main_context_find_source_by_id(nullptr, drain))
+      g_source_destroy(left);
+  }
+  EXPECT_EQ(normal.GetUploads().size(), 2u);
 }
 
 } // namespace

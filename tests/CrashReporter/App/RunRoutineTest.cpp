@@ -169,4 +169,43 @@ TEST(RunRoutineTest, ShowServerReportIdReadsBooleansAndIntegers)
   EXPECT_TRUE(Util::ConfigFile(domain).GetBool("ShowServerReportID", false));
 }
 
+// A call that cannot go on says why on one line of standard error, and touches nothing. These ways out
+// come before the display is opened, so they need none.
+TEST(RunRoutineTest, RefusedCommandLinesSayWhy)
+{
+  const std::string dir = hc::test::MakeTempSubdir("command-line");
+  const std::string folder = dir + "/a-folder";
+  const std::string fifo = dir + "/a-fifo";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string usage = "usage: CrashReporter CRASH-REPORT-FILE\n";
+  struct Case
+  {
+    std::vector<String> m_arguments;
+    std::string m_line;
+  };
+  const Case cases[] = {
+    { {}, usage },
+    { { "--help" }, usage },
+    { { "-h" }, usage },
+    { { String((dir + "/missing.report").c_str()) },
+      "CrashReporter: " + dir + "/missing.report: No such file or directory\n" },
+    { { String((dir + "/missing/x.report").c_str()) },
+      "CrashReporter: " + dir + "/missing/x.report: No such file or directory\n" },
+    { { String(folder.c_str()) }, "CrashReporter: " + folder + ": is a folder, not a crash report file\n" },
+    { { String(fifo.c_str()) }, "CrashReporter: " + fifo + ": is a FIFO, not a crash report file\n" },
+  };
+  for (const Case& c : cases)
+  {
+    testing::internal::CaptureStderr();
+    const int code = RunCrashReporter(c.m_arguments);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1) << c.m_line;
+    EXPECT_EQ(printed, c.m_line);
+  }
+  struct stat info;
+  EXPECT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(stat(fifo.c_str(), &info), 0);
+}
+
 } // namespace

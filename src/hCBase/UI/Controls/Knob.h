@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Controls/LifeFlag.h"
+#include "UI/LifeFlag.h"
 #include "UI/Controls/Taper.h"
 #include "UI/ParamView.h"
 #include "UI/Window.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Controls/LifeFlag.h"
+#include "UI/LifeFlag.h"
 #include "UI/Orientation.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Controls/LifeFlag.h"
+#include "UI/LifeFlag.h"
 #include "UI/Controls/SimpleSliderGroup.h"
 #include "UI/Controls/Taper.h"
 #include "UI/Orientation.h"

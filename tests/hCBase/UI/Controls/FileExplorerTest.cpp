@@ -121,6 +121,23 @@ TEST_F(FileExplorerOnDisk, TheSameRootSpelledOtherwiseIsNotReadAgain)
   EXPECT_EQ("", Rows(explorer));
 }
 
+TEST_F(FileExplorerOnDisk, FoldersAreReadWhenOpenedOrRescannedNotAtEveryRowBuild)
+{
+  MakeTree(m_root, {"a/", "a/x/", "b/", "c/", "c/y/"});
+  FileExplorer explorer;
+  explorer.SetRootFolder(m_root.c_str());
+  EXPECT_EQ("1-a 1-!b 1-c", Rows(explorer));
+  // Sub-folders made on the disk: opening another folder does not read b again.
+  MakeTree(m_root, {"b/new/", "a/x/deep/"});
+  EXPECT_TRUE(explorer.ToggleExpanded((m_root + "/c").c_str()));
+  EXPECT_EQ("1-a 1-!b 1+c 2-!y", Rows(explorer));
+  // Opening a reads what its rows show of their folders.
+  EXPECT_TRUE(explorer.ToggleExpanded((m_root + "/a").c_str()));
+  EXPECT_EQ("1+a 2-x 1-!b 1+c 2-!y", Rows(explorer));
+  explorer.Rescan(false);
+  EXPECT_EQ("1-a 1-b 1-c", Rows(explorer));
+}
+
 TEST_F(FileExplorerOnDisk, RootEntriesComeFirstAndACollapsedRootShowsOnlyThem)
 {
   MakeTree(m_root, {"a.xml", "d/"});
@@ -207,12 +224,13 @@ TEST_F(FileExplorerOnDisk, ExpansionByPathsAndRecursively)
   EXPECT_EQ((std::vector<String>{m_root.c_str(), (m_root + "/e").c_str()}), expanded);
 }
 
-TEST(FileExplorerNode, BackslashRunsEndAsOneAndNamesLoseOneExtension)
+TEST(FileExplorerNode, PathsKeepTheirBackslashesAndNamesLoseOneExtension)
 {
   FileExplorer explorer;
   UI::FileExplorerNode node(false, &explorer, 1, {});
+  // A backslash is part of a name: "a\\b" and "a\b" are two folders.
   node.Init(String("/nowhere/a\\\\b\\\\\\c"), String("c"), true, false);
-  EXPECT_STREQ("/nowhere/a\\b\\c", node.m_path.GetValue().c_str());
+  EXPECT_STREQ("/nowhere/a\\\\b\\\\\\c", node.m_path.GetValue().c_str());
   EXPECT_STREQ("a.b", UI::FileExplorerNode::StripExtension("a.b.xml").c_str());
   EXPECT_STREQ("", UI::FileExplorerNode::StripExtension(".xml").c_str());
   EXPECT_STREQ("plain", UI::FileExplorerNode::StripExtension("plain").c_str());

@@ -2,6 +2,7 @@
 
 #include "Util/File.h"
 #include "Util/FilePath.h"
+#include "Util/Path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,19 +53,12 @@ FileExplorerOperations::FileExplorerOperations(const String& rootFolder) : m_roo
 
 String FileExplorerOperations::GetParentText(const String& path)
 {
-  const std::string text = WithoutTrailingSlashes(ToStd(path));
-  const size_t slash = text.rfind('/');
-  if (slash == std::string::npos)
-    return String();
-  return String(text.c_str(), static_cast<unsigned long>(slash + 1));
+  return Util::Path::GetListedFolder(path);
 }
 
 String FileExplorerOperations::GetName(const String& path)
 {
-  const std::string text = WithoutTrailingSlashes(ToStd(path));
-  const size_t slash = text.rfind('/');
-  const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
-  return String(name.c_str(), static_cast<unsigned long>(name.size()));
+  return Util::Path::GetListedName(path);
 }
 
 String FileExplorerOperations::GetExtensionWithDot(const String& name)

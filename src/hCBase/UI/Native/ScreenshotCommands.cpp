@@ -10,6 +10,7 @@
 #include "Util/File.h"
 #include "Util/FilePath.h"
 #include "Util/FolderPath.h"
+#include "Util/Path.h"
 
 #include <gtk/gtk.h>
 
@@ -39,22 +40,22 @@ void SaveScreenshotToFile(Frame* frame)
   if (path.IsEmpty())
     return;
   if (path.GetExtension().ToLower() != "png")
-    path = Util::FilePath(String("%1.png").Arg(path.GetString()));
+    path = Util::FilePath(String("%1.png").Arg(path.GetStoredString()));
   if (Util::File::Exists(path) &&
       !Native::AskYesNo(ParentView(frame), "Confirm Overwrite",
                         String("The file %1 already exists, are you sure you want to overwrite it?").Arg(path.GetFileName()),
                         true, 0, kInformational))
     return;
-  preferences.SetString("LastScreenShotFolder", path.GetFolder().GetString());
-  preferences.SetString("LastScreenShotFilename", path.GetFileName());
+  preferences.SetString("LastScreenShotFolder", Util::Path::GetListedFolder(path.GetStoredString()));
+  preferences.SetString("LastScreenShotFilename", Util::Path::GetListedName(path.GetStoredString()));
   preferences.Synchronize();
 
   const boost::shared_ptr<DIBits> image = CaptureFrame(frame);
   const Rect area = GetScreenshotArea(frame);
   if (!image || area.right < area.left || area.bottom < area.top)
     return;
-  if (!WriteScreenshotPNG(*image, area, path.GetString()))
-    Native::ShowMessage(ParentView(frame), "Screenshot Error", String("Writing to PNG %1 failed.").Arg(path.GetString()), 0,
+  if (!WriteScreenshotPNG(*image, area, path.GetStoredString()))
+    Native::ShowMessage(ParentView(frame), "Screenshot Error", String("Writing to PNG %1 failed.").Arg(path.GetStoredString()), 0,
                         kWarning);
 }
 

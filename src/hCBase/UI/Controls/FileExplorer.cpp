@@ -157,7 +157,7 @@ void FileExplorer::GetRootEntryIcons(const String& key, boost::shared_ptr<DIBits
 
 checked_value<String> FileExplorer::CreateNewFolder(const String& folderText, const checked_value<String>& name)
 {
-  const Util::FolderPath parent(folderText);
+  const Util::FolderPath parent(FileExplorerOperations::GetFolderText(folderText));
   const Util::FolderPath path = MakeUniqueFolderPath(parent, name.GetValueOr(String("New Folder")));
   // A folder that is there already (taken since the names were chosen, or every numbered name in use)
   // is not new: offering it for renaming as new would rename someone else's folder.

@@ -61,6 +61,13 @@ String FileExplorerOperations::GetName(const String& path)
   return Util::Path::GetListedName(path);
 }
 
+String FileExplorerOperations::GetFolderText(const String& folder)
+{
+  if (folder.IsEmpty() || folder.At(folder.Length() - 1) == '/')
+    return folder;
+  return folder + "/";
+}
+
 String FileExplorerOperations::GetExtensionWithDot(const String& name)
 {
   const std::string text = ToStd(name);

@@ -29,6 +29,9 @@ public:
   static String GetParentText(const String& path);
   // The item's own name: the text after the last "/" (trailing ones ignored).
   static String GetName(const String& path);
+  // The folder's text ending in "/", to join names to. A folder path's text cannot serve: it counts a
+  // trailing backslash as the separator, so "d\" would join "New Folder" as a sibling, "d\New Folder".
+  static String GetFolderText(const String& folder);
   // The name up to its last ".", and the text from that "." on (empty when the name has no ".").
   static String GetExtensionWithDot(const String& name);
   // A typed name that stays one item of the folder it is typed in and that every path of the system

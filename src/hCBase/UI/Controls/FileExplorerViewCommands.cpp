@@ -169,9 +169,9 @@ void FileExplorerView::ScrollToSelection()
 Util::FolderPath FileExplorerView::GetTargetFolder() const
 {
   if (!m_selectedFolders.empty())
-    return Util::FolderPath(m_selectedFolders.back());
+    return Util::FolderPath(FileExplorerOperations::GetFolderText(m_selectedFolders.back()));
   if (m_selectedFiles.empty() || IsLastSelectedRootEntry())
-    return m_explorer.m_rootFolder.GetValue();
+    return Util::FolderPath(FileExplorerOperations::GetFolderText(m_explorer.GetRootFolder()));
   return Util::FolderPath(FileExplorerOperations::GetParentText(m_selectedFiles.back()));
 }
 
@@ -358,7 +358,7 @@ void FileExplorerView::CreateNewFolder()
 void FileExplorerView::MoveSelectionTo(const String& destination)
 {
   // The destination's text as given, ending in one "/": the folder the user dropped on.
-  const String destFolder = Util::FolderPath(destination).GetStoredString();
+  const String destFolder = FileExplorerOperations::GetFolderText(Util::FolderPath(destination).GetStoredString());
   std::vector<String> newFiles;
   std::vector<String> newFolders;
   int moved = 0;

@@ -621,6 +621,8 @@ TEST_F(FileExplorerViewCommands, EveryCommandActsOnExactlyTheChosenItem)
     {"p\\\\q", true, {"p\\q/", "p/", "p/q/"}},
     {"t ", true, {"t/"}},
     {"C", true, {"c/", "d/c/"}},
+    // A folder path's text counts a trailing backslash as its separator.
+    {"z\\", true, {"z/"}},
   };
   enum Command
   {
@@ -640,7 +642,8 @@ TEST_F(FileExplorerViewCommands, EveryCommandActsOnExactlyTheChosenItem)
       if ((command == kNewFolder && !c.folder) || (command == kTrash && !trashUsable))
         continue;
       m_root = hc::test::MakeTempSubdir("exact" + std::to_string(run++));
-      Make({"d/", "e/"});
+      // The plain destination is "d\", beside a "d" that its canonical spelling names.
+      Make({"d/", "d\\/", "e/"});
       Make(c.others);
       Make({chosen + (c.folder ? "/" : ""), "e/" + chosen + (c.folder ? "/" : "")});
       if (c.folder)
@@ -671,8 +674,8 @@ TEST_F(FileExplorerViewCommands, EveryCommandActsOnExactlyTheChosenItem)
           expected = Moved(before, chosen, c.folder ? "n" : "n.xml");
           break;
         case kMove:
-          m_pView->MoveSelectionTo(P("d"));
-          expected = Moved(before, chosen, "d/" + chosen);
+          m_pView->MoveSelectionTo(P("d\\"));
+          expected = Moved(before, chosen, "d\\/" + chosen);
           break;
         case kMoveReplacing:
           m_pView->MoveSelectionTo(P("e"));

@@ -616,6 +616,7 @@ TEST_F(FileExplorerViewCommands, EveryCommandActsOnExactlyTheChosenItem)
     {"\\b.xml", false, {"b.xml", "d/b.xml"}},
     {"x%2.xml", false, {"x.xml", "x%1.xml"}},
     {"t .xml", false, {"t.xml"}},
+    {"caf\xe9.xml", false, {"caf\xef\xbf\xbd.xml", "caf.xml"}},
     {"B.xml", false, {"b.xml", "d/b.xml"}},
     {"a\\b", true, {"a/", "a/b/", "d/b/"}},
     {"p\\\\q", true, {"p\\q/", "p/", "p/q/"}},

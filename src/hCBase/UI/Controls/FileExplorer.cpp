@@ -17,7 +17,11 @@ void FileExplorer::SetRootFolder(const String& path)
 {
   const String stripped = StripTrailingSlash(path);
   const Util::FolderPath folder(stripped);
-  if (m_rootFolder.IsValid() && m_rootFolder.GetValue() == folder)
+  // The same folder by its text, a trailing "/" aside: "x\y" and "x/y" are two folders here, which
+  // the canonical comparison would take for one, leaving the other folder shown.
+  if (m_rootFolder.IsValid() && m_rootFolder.GetValue() == folder &&
+      FileExplorerOperations::GetFolderText(GetRootFolder()) ==
+        FileExplorerOperations::GetFolderText(folder.GetStoredString()))
     return;
   m_nEntryCount = 0;
   m_pRoot->Init(stripped, folder.GetName(), m_bFoldersOnly, m_bKeepFolders);

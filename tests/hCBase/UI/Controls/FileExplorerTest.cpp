@@ -119,6 +119,12 @@ TEST_F(FileExplorerOnDisk, TheSameRootSpelledOtherwiseIsNotReadAgain)
     c = static_cast<char>(::toupper(c));
   explorer.SetRootFolder(upper.c_str());
   EXPECT_EQ("", Rows(explorer));
+  // Nor does a backslash stand for a "/".
+  MakeTree(m_root, {"x\\y/", "x\\y/in.xml", "x/", "x/y/", "x/y/other.xml"});
+  explorer.SetRootFolder((m_root + "/x\\y").c_str());
+  EXPECT_EQ("1in", Rows(explorer));
+  explorer.SetRootFolder((m_root + "/x/y").c_str());
+  EXPECT_EQ("1other", Rows(explorer));
 }
 
 TEST_F(FileExplorerOnDisk, FoldersAreReadWhenOpenedOrRescannedNotAtEveryRowBuild)

@@ -1,6 +1,7 @@
 #include "UI/Controls/FileExplorerNode.h"
 
 #include "UI/Controls/FileExplorer.h"
+#include "UI/Controls/FileExplorerOperations.h"
 #include "UI/Controls/NaturalStringLess.h"
 #include "Util/Dir.h"
 #include "Util/FilePath.h"
@@ -182,7 +183,9 @@ void FileExplorerNode::SetSubtreeExpanded(bool expand, std::vector<String>& out)
 
 void FileExplorerNode::SetExpandedRecursive(const String& path, bool expand, std::vector<String>& out)
 {
-  if (m_path.IsValid() && Util::FilePath(m_path.GetValue()) == Util::FilePath(path))
+  // By the text, a trailing "/" aside: the canonical form would take "a\b" for the folder "a/b".
+  if (m_path.IsValid() &&
+      FileExplorerOperations::GetFolderText(m_path.GetValue()) == FileExplorerOperations::GetFolderText(path))
   {
     SetSubtreeExpanded(expand, out);
     return;

@@ -228,6 +228,12 @@ TEST_F(FileExplorerOnDisk, ExpansionByPathsAndRecursively)
   std::vector<String> expanded;
   explorer.GetExpandedPaths(expanded);
   EXPECT_EQ((std::vector<String>{m_root.c_str(), (m_root + "/e").c_str()}), expanded);
+  // The folder "a\b", not "a/b", which comes first.
+  MakeTree(m_root, {"a\\b/", "a\\b/c/"});
+  explorer.Rescan(false);
+  changed.clear();
+  explorer.SetExpandedRecursive((m_root + "/a\\b").c_str(), true, changed);
+  EXPECT_EQ((std::vector<String>{(m_root + "/a\\b").c_str(), (m_root + "/a\\b/c").c_str()}), changed);
 }
 
 TEST(FileExplorerNode, PathsKeepTheirBackslashesAndNamesLoseOneExtension)

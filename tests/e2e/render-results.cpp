@@ -4,6 +4,7 @@
 //
 // usage: render-results CRASH-ID MESSAGE OUT.rgb
 #include "CrashReporter/App/ButtonColors.h"
+#include "CrashReporter/App/FocusRing.h"
 #include "CrashReporter/App/RegisterCanvasFonts.h"
 #include "CrashReporter/App/ResultsWindow.h"
 #include "UI/Application.h"
@@ -11,7 +12,6 @@
 #include "UI/Drawing/DIBSection.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Frame.h"
-#include "UI/WidgetCreatorTable.h"
 #include "Util/FolderPath.h"
 #include "Util/Path.h"
 #include "Util/ResourceManager.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
   int status = 0;
   {
     UI::Canvas canvas("CrashReporter", 1000, 5, "CrashReporter/app/resources", "UI/Layout");
-    canvas.GetWidgetCreators()->CopyFocusIndicatorCreator(UI::GetDefaultWidgetCreators());
+    UI::UseFocusRing(&canvas);
     UI::RegisterButtonColors(&canvas);
     UI::RegisterCanvasFonts(&canvas);
 

@@ -390,7 +390,8 @@ def accessible_main_window():
         check(watcher.stdout.readline().strip() == "listening", "the focus watcher did not start")
         # The reporter's bridge learns of the new listener from the registry, not at once.
         time.sleep(1.0)
-        # Tab leaves the comments box for the frame; a click gives the e-mail field the frame's focus.
+        # Ctrl+Tab leaves the comments box for the e-mail field (its editor opens), Tab ends the editor
+        # and moves on to Ignore; a click gives the e-mail field the frame's focus again.
         run.display.click(window, centre(MAIN["Comments Box"]))
         time.sleep(0.3)
         for key in ("ctrl+Tab", "Tab"):
@@ -401,7 +402,8 @@ def accessible_main_window():
         run.display.key("Escape")
         heard, _ = watcher.communicate(timeout=30)
         focused = [json.loads(line) for line in heard.splitlines() if line.startswith("{")]
-        check(any(e["role"] == "panel" for e in focused), "Tab gave the frame no focus event: %s" % focused)
+        check({"role": "push button", "name": "Ignore", "event": "object:state-changed:focused"} in focused,
+              "Tab gave Ignore no focus event: %s" % focused)
         check({"role": "entry", "name": "Email", "event": "object:state-changed:focused"} in focused,
               "no focus event of the e-mail field: %s" % focused)
 
@@ -471,6 +473,196 @@ def refused_starts():
         run.start(report)
         finish(run, expected=1)
         check(os.path.exists(report), "without a display the report was touched")
+    finally:
+        run.close()
+
+
+# ---- record and replay through the automation bridge ----------------------------------------------
+
+CLIENT = os.path.join(harness.SOURCE_DIR, "tools", "test-automation", "hcautomation.py")
+
+
+def automation_start(run, server, runtime, records):
+    """The reporter with the automation library loaded, its socket under runtime, its own record log."""
+    run.extra_env = {"HC_TEST_AUTOMATION_LIBRARY": OPTIONS.library, "XDG_RUNTIME_DIR": runtime,
+                     "HC_TEST_AUTOMATION_RECORD": records}
+    run.start(run.report(server.url))
+    return run.main_window()
+
+
+def automation_client(run, runtime, *arguments):
+    env = dict(run.environment(), XDG_RUNTIME_DIR=runtime)
+    return subprocess.Popen(["/usr/bin/python3", CLIENT] + list(arguments), env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def window_log(path):
+    with open(path) as f:
+        entries = [json.loads(line) for line in f if line.strip()]
+    return [(e["kind"], e.get("title"), e.get("object"), e.get("event"), e.get("message"))
+            for e in entries if e["kind"] in ("window", "dialog")]
+
+
+@scenario
+def record_and_replay_a_typed_session():
+    """A session driven by XTest keys and clicks (a comment, the e-mail field edited in place and ended
+    with Return, Send) is recorded by the client and replayed against a fresh reporter."""
+    if not OPTIONS.library:
+        print("skipped: no automation library given")
+        return
+    run = new_run()
+    try:
+        runtime = os.path.join(run.folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        session = os.path.join(run.folder, "session.jsonl")
+        server = run.server()
+        run.minidump(1000)
+        window = automation_start(run, server, runtime, os.path.join(run.folder, "recorded-log.jsonl"))
+        left, top = run.display.geometry(window)[:2]
+        recorder = automation_client(run, runtime, "record", session, "--seconds", "60")
+        if not recorder.stdout.readline().startswith("recording"):
+            recorder.kill()
+            raise ScenarioFailed("the recorder did not start: %s" % recorder.communicate()[1])
+        type_comment(run, window, "A Comment, Typed: 1+1=2!")
+        run.display.click(window, centre(MAIN["Email Edit"]))
+        time.sleep(0.4)
+        run.display.type_text("Someone@Example.com")
+        run.display.key("Return")
+        time.sleep(0.3)
+        press_send(run, window)
+        finish(run)
+        try:
+            _, errors = recorder.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            recorder.kill()
+            raise ScenarioFailed("the recorder did not end with the reporter")
+        check(recorder.returncode == 0 and "Traceback" not in errors,
+              "the recorder ended with %s:\n%s" % (recorder.returncode, errors))
+        with open(session) as f:
+            recorded = [json.loads(line) for line in f if line.strip()]
+        x, y = centre(MAIN["Submit Button"])
+        for event in ("LeftDown", "LeftUp"):
+            detail = "%s(%d,%d)" % (event, left + x, top + y + 1)
+            check(any(r.get("detail") == detail for r in recorded), "the click on Send lost its %s" % detail)
+        fields = server.uploads_stored()[0]["fields"]
+        check(fields.get("Comments") == b"A Comment, Typed: 1+1=2!" and fields.get("Email") == b"Someone@Example.com",
+              "the recorded session sent %r" % fields)
+
+        # A fresh reporter: its own server and preferences, so the e-mail field starts empty again.
+        shutil.rmtree(os.path.join(run.config, APP_DOMAIN), ignore_errors=True)
+        again = run.server()
+        automation_start(run, again, runtime, os.path.join(run.folder, "replayed-log.jsonl"))
+        player = automation_client(run, runtime, "replay", session)
+        try:
+            _, errors = player.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            player.kill()
+            raise ScenarioFailed("the replay hung")
+        check(player.returncode == 0 and "Traceback" not in errors,
+              "the replay ended with %s:\n%s" % (player.returncode, errors))
+        finish(run)
+        replayed = window_log(os.path.join(run.folder, "replayed-log.jsonl"))
+        check(replayed == window_log(os.path.join(run.folder, "recorded-log.jsonl")),
+              "replayed windows %r, recorded %r" % (replayed, window_log(os.path.join(run.folder, "recorded-log.jsonl"))))
+        uploads = again.uploads_stored()
+        check(len(uploads) == 1 and uploads[0]["fields"] == fields,
+              "the replay sent %r, the session %r" % ([u["fields"] for u in uploads], fields))
+    finally:
+        run.close()
+
+
+# ---- keyboard ---------------------------------------------------------------------------------------
+
+FOCUS_RING = 0x1F62D0
+
+
+def ring_around(run, window, rect):
+    """The focus ring's colour at its outer edge beside the middle of the control's left and right
+    edges (the e-mail field's open editor reaches a little past the field on the left)."""
+    x, y, width, height = rect
+    try:
+        left = run.display.pixels(window, x - 3, y + height // 2, 1, 1)[0][0]
+        right = run.display.pixels(window, x + width + 2, y + height // 2, 1, 1)[0][0]
+    except Exception:  # the window went meanwhile
+        return False
+    return left == FOCUS_RING and right == FOCUS_RING
+
+
+def tab_to(run, window, rects, name):
+    run.display.key("Tab")
+    wait_for(lambda: ring_around(run, window, rects[name]), 10, "the focus ring around " + name)
+
+
+@scenario
+def keyboard_alone_sends_and_quits():
+    run = new_run()
+    try:
+        server = run.server()
+        harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+        dump = run.minidump(2048)
+        report = run.report(server.url)
+        run.start(report)
+        window = run.main_window()
+        check(not any(ring_around(run, window, MAIN[name]) for name in
+                      ("Comments Box", "Email Edit", "Ignore Button", "Submit Button")),
+              "a focus ring before any key")
+        tab_to(run, window, MAIN, "Comments Box")
+        run.display.type_text("Typed without a mouse.")
+        # Tab leaves the comment box for the e-mail field, whose editor opens with its text selected.
+        tab_to(run, window, MAIN, "Email Edit")
+        run.display.type_text("keys@example.com")
+        tab_to(run, window, MAIN, "Ignore Button")
+        tab_to(run, window, MAIN, "Submit Button")
+        run.display.key("Return")
+
+        results = wait_results(run)
+        wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
+        upload = server.uploads_stored()[0]
+        fields = upload["fields"]
+        check(fields.get("Comments") == b"Typed without a mouse.", "comments %r" % fields.get("Comments"))
+        check(fields.get("Email") == b"keys@example.com", "email %r" % fields.get("Email"))
+        check(minidump_of(run, upload) == dump, "the minidump differs")
+
+        # The results dialog: Tab to Copy Crash ID, Space copies; Tab to Quit, Return ends it.
+        tab_to(run, results, RESULTS, "Copy Button")
+        run.display.key("space")
+        wait_for(lambda: run.display.clipboard_text() == upload["id"], 5, "the crash ID on the clipboard")
+        tab_to(run, results, RESULTS, "Quit Button")
+        run.display.key("Return")
+        finish(run)
+        check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
+        check(not os.path.exists(report), "the report file is still there")
+    finally:
+        run.close()
+
+
+@scenario
+def keyboard_escape_quits_results_and_shift_tab_goes_back():
+    run = new_run()
+    try:
+        server = run.server()
+        harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+        run.minidump(1024)
+        run.start(run.report(server.url))
+        window = run.main_window()
+        # Shift+Tab from nothing focused starts at the end; Escape in the main window discards nothing.
+        run.display.key("shift+Tab")
+        wait_for(lambda: ring_around(run, window, MAIN["Submit Button"]), 10, "the focus ring around Send")
+        run.display.key("Escape")
+        time.sleep(0.5)
+        check(run.process.poll() is None, "Escape ended the reporter")
+        run.display.key("shift+Tab")
+        wait_for(lambda: ring_around(run, window, MAIN["Ignore Button"]), 10, "the focus ring around Ignore")
+        run.display.key("shift+Tab")
+        run.display.key("Escape")  # ends the e-mail field's editor, keeping its text
+        wait_for(lambda: ring_around(run, window, MAIN["Email Edit"]), 10, "the focus ring around the e-mail")
+        run.display.key("Tab", "Tab", "space")
+        results = wait_results(run)
+        run.display.key("Escape")
+        finish(run)
+        check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
+        check("Email" not in server.uploads_stored()[0]["fields"], "the placeholder was sent as an Email")
+        check(results is not None, "no results dialog")
     finally:
         run.close()
 
@@ -555,6 +747,7 @@ def main():
     parser.add_argument("--server")
     parser.add_argument("--fonts")
     parser.add_argument("--render")
+    parser.add_argument("--library", help="the automation library, for the record and replay scenario")
     parser.add_argument("scenarios", nargs="*")
     OPTIONS = parser.parse_args()
     if OPTIONS.list:

@@ -2,12 +2,15 @@
 
 #include "JsonReply.h"
 #include "JsonRequest.h"
+#include "RequestFields.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -45,6 +48,21 @@ bool ServerAnswers(const std::string& path)
   const bool answers = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   close(fd);
   return answers;
+}
+
+// The peer closed its end entirely; one that only stopped writing still reads its answers.
+bool PeerGone(int fd)
+{
+  pollfd state{ fd, 0, 0 };
+  return poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+bool IsOneOf(const std::string& text, std::initializer_list<const char*> choices)
+{
+  for (const char* choice : choices)
+    if (text == choice)
+      return true;
+  return false;
 }
 
 } // namespace
@@ -118,7 +136,6 @@ void AutomationServer::Stop()
   }
   while (!m_clients.empty())
     CloseClient(m_clients.begin()->first);
-  m_pending.clear();
 }
 
 void AutomationServer::RegisterHandler(const char* requestName, RPCHandler handler)
@@ -140,26 +157,56 @@ void AutomationServer::ProcessRequests()
   for (const auto& client : m_clients)
     ids.push_back(client.first);
   for (int id : ids)
-  {
-    auto client = m_clients.find(id);
-    if (client != m_clients.end())
-      ReadClient(id, client->second);
-  }
-  // Each request leaves the queue before its handler runs: a handler that opens a box runs a nested
+    ReadClient(id);
+  // The clients take turns, one request each, so one that sends much cannot keep the others waiting.
+  // Each request leaves its queue before its handler runs: a handler that opens a box runs a nested
   // loop which calls in here again, and that call must not answer the same request twice.
-  std::deque<Pending> batch;
-  while (!m_pending.empty() && batch.size() < kRequestsPerTick)
+  size_t handled = 0;
+  bool progress = true;
+  while (progress && handled < kRequestsPerTick)
   {
-    batch.push_back(std::move(m_pending.front()));
-    m_pending.pop_front();
+    progress = false;
+    for (int id : ids)
+    {
+      if (handled >= kRequestsPerTick)
+        break;
+      if (HandleNextRequest(id))
+      {
+        ++handled;
+        progress = true;
+      }
+    }
   }
-  for (const Pending& pending : batch)
-    HandleLine(pending.m_clientId, pending.m_line);
   ids.clear();
   for (const auto& client : m_clients)
     ids.push_back(client.first);
   for (int id : ids)
     FlushClient(id);
+}
+
+bool AutomationServer::HandleNextRequest(int id)
+{
+  auto found = m_clients.find(id);
+  if (found == m_clients.end())
+    return false;
+  Client& client = found->second;
+  if (client.m_bBusy || client.m_pending.empty() || client.m_output.size() >= kMaxUnsent)
+    return false;
+  // A client that went takes its queue along: the requests of a test that gave up do not act.
+  if (PeerGone(client.m_fd))
+  {
+    CloseClient(id);
+    return false;
+  }
+  const std::string line = std::move(client.m_pending.front());
+  client.m_pending.pop_front();
+  client.m_pendingBytes -= line.size();
+  client.m_bBusy = true;
+  HandleLine(id, line);
+  found = m_clients.find(id);
+  if (found != m_clients.end())
+    found->second.m_bBusy = false;
+  return true;
 }
 
 void AutomationServer::AcceptClients()
@@ -178,7 +225,7 @@ void AutomationServer::AcceptClients()
       close(fd);
       continue;
     }
-    if (m_clients.size() >= kMaxClients)
+    if (m_clients.size() >= kMaxClients && !DropIdlestClient())
     {
       static const char refused[] = "{\"id\":null,\"values\":[],\"errors\":[\"too many clients\"]}\n";
       send(fd, refused, sizeof refused - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -187,6 +234,7 @@ void AutomationServer::AcceptClients()
     }
     const int id = m_nextClientId++;
     m_clients[id].m_fd = fd;
+    m_clients[id].m_lastActive = std::chrono::steady_clock::now();
     const nlohmann::json greeting = {
       { "server", m_name }, { "pid", getpid() }, { "port", m_port }, { "version", kVersion }
     };
@@ -194,10 +242,66 @@ void AutomationServer::AcceptClients()
   }
 }
 
-void AutomationServer::ReadClient(int id, Client& client)
+bool AutomationServer::DropIdlestClient()
 {
+  auto idlest = m_clients.end();
+  // A recorder only listens: it goes only when every client is one.
+  const auto longerIdle = [](const Client& one, const Client& other) {
+    if (one.m_bFollowing != other.m_bFollowing)
+      return !one.m_bFollowing;
+    return one.m_lastActive < other.m_lastActive;
+  };
+  for (auto client = m_clients.begin(); client != m_clients.end(); ++client)
+    if (!client->second.m_bBusy && (idlest == m_clients.end() || longerIdle(client->second, idlest->second)))
+      idlest = client;
+  if (idlest == m_clients.end())
+    return false;
+  const int id = idlest->first;
+  SendError(id, nullptr, "closed: idle longest when a new client came");
+  CloseClient(id);
+  return true;
+}
+
+bool AutomationServer::HasRoom(const Client& client) const
+{
+  return client.m_pending.size() < kMaxPendingPerClient && client.m_pendingBytes < kMaxLine &&
+         client.m_output.size() < kMaxUnsent;
+}
+
+void AutomationServer::TakeLines(Client& client)
+{
+  size_t start = 0;
+  size_t end;
+  while (HasRoom(client) && (end = client.m_input.find('\n', start)) != std::string::npos && end - start <= kMaxLine)
+  {
+    std::string line = client.m_input.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (!line.empty())
+    {
+      client.m_pendingBytes += line.size();
+      client.m_pending.push_back(std::move(line));
+    }
+    start = end + 1;
+  }
+  client.m_input.erase(0, start);
+}
+
+void AutomationServer::ReadClient(int id)
+{
+  auto found = m_clients.find(id);
+  if (found == m_clients.end())
+    return;
+  Client& client = found->second;
+  if (!HasRoom(client) && PeerGone(client.m_fd))
+  {
+    CloseClient(id);
+    return;
+  }
+  TakeLines(client);
   char buffer[65536];
-  while (true)
+  // A client with its queue full is left unread: what it sends waits in the socket, not here.
+  while (HasRoom(client) && client.m_input.size() <= kMaxLine)
   {
     const ssize_t count = recv(client.m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
@@ -207,25 +311,12 @@ void AutomationServer::ReadClient(int id, Client& client)
     }
     if (count < 0)
       break;
+    client.m_lastActive = std::chrono::steady_clock::now();
     client.m_input.append(buffer, static_cast<size_t>(count));
-    if (client.m_input.size() > kMaxLine && client.m_input.find('\n') == std::string::npos)
-      break;
+    TakeLines(client);
   }
-  size_t start = 0;
-  size_t end;
-  while ((end = client.m_input.find('\n', start)) != std::string::npos)
-  {
-    if (end - start > kMaxLine)
-      break;
-    std::string line = client.m_input.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (!line.empty())
-      m_pending.push_back(Pending{ id, std::move(line) });
-    start = end + 1;
-  }
-  client.m_input.erase(0, start);
-  if (client.m_input.size() > kMaxLine)
+  const size_t end = client.m_input.find('\n');
+  if (end == std::string::npos ? client.m_input.size() > kMaxLine : end > kMaxLine)
   {
     SendError(id, nullptr, "line too long");
     FlushClient(id);
@@ -259,11 +350,9 @@ void AutomationServer::FlushClient(int id)
       CloseClient(id);
       return;
     }
+    client.m_lastActive = std::chrono::steady_clock::now();
     client.m_output.erase(0, static_cast<size_t>(sent));
   }
-  // A client that stops reading is not allowed to hold the application's memory.
-  if (client.m_output.size() > kMaxQueued)
-    CloseClient(id);
 }
 
 void AutomationServer::CloseClient(int id)
@@ -271,6 +360,8 @@ void AutomationServer::CloseClient(int id)
   auto client = m_clients.find(id);
   if (client == m_clients.end())
     return;
+  // Keys and buttons a crashed test held down would stay down for the whole session.
+  m_input.Release(client->second.m_held);
   close(client->second.m_fd);
   m_clients.erase(client);
 }
@@ -284,6 +375,12 @@ void AutomationServer::SendError(int id, const nlohmann::json& requestId, const 
 
 void AutomationServer::HandleLine(int id, const std::string& line)
 {
+  // Copying and printing a parsed value recurse once per level: a deep one is refused unparsed.
+  if (JsonRequest::NestsDeeperThan(line, kMaxDepth))
+  {
+    SendError(id, nullptr, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    return;
+  }
   const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
   if (parsed.is_discarded())
   {
@@ -295,7 +392,17 @@ void AutomationServer::HandleLine(int id, const std::string& line)
     SendError(id, nullptr, "a request is an object");
     return;
   }
-  const nlohmann::json requestId = parsed.contains("id") ? parsed["id"] : nlohmann::json();
+  nlohmann::json requestId;
+  auto idField = parsed.find("id");
+  if (idField != parsed.end())
+  {
+    if (idField->is_structured())
+    {
+      SendError(id, nullptr, "field \"id\": must be a text, a number, true, false or null");
+      return;
+    }
+    requestId = *idField;
+  }
   auto name = parsed.find("request");
   if (name == parsed.end() || !name->is_string())
   {
@@ -304,15 +411,28 @@ void AutomationServer::HandleLine(int id, const std::string& line)
   }
   const std::string requestName = name->get<std::string>();
   auto params = parsed.find("params");
+  if (params != parsed.end() && !params->is_object())
+  {
+    SendError(id, requestId, "field \"params\": must be an object");
+    return;
+  }
   JsonRequest request(requestName.c_str(), params == parsed.end() ? nlohmann::json::object() : *params);
   JsonReply reply(requestId);
   try
   {
-    if (!HandleBuiltIn(requestName, params == parsed.end() ? nlohmann::json::object() : *params, reply))
+    auto client = m_clients.find(id);
+    if (client == m_clients.end())
+      return;
+    if (requestName == "followRecords")
+      FollowRecords(id, request, reply);
+    else if (!HandleBuiltIn(requestName, request, client->second.m_held, reply))
     {
       auto handler = m_handlers.find(requestName);
+      const std::string error = RequestFields::CheckApplicationRequest(requestName, request);
       if (handler == m_handlers.end())
         reply.SetError(("unknown request: " + requestName).c_str());
+      else if (!error.empty())
+        reply.SetError(error.c_str());
       else
         handler->second(&request, nullptr, &reply);
     }
@@ -324,41 +444,60 @@ void AutomationServer::HandleLine(int id, const std::string& line)
   Send(id, reply.Dump());
 }
 
-bool AutomationServer::HandleBuiltIn(const std::string& name, const nlohmann::json& params, JsonReply& reply)
+// Every field is checked before anything is sent to the display: a refused request does nothing.
+bool AutomationServer::HandleBuiltIn(const std::string& name, const JsonRequest& request, XTestInput::Held& held,
+                                     JsonReply& reply)
 {
-  JsonRequest request(name.c_str(), params);
+  static const int one = 1;
+  static const long long kLowest = -32768;
+  static const long long kHighest = 32767;
   std::string error;
+  int x = 0, y = 0, button = 1, count = 1;
+  std::string text, action;
   if (name == "click")
   {
-    const int button = request.HasParameter("button") ? request.GetInt("button") : 1;
-    const int count = request.HasParameter("count") ? request.GetInt("count") : 1;
-    error = m_input.Click(request.GetInt("x"), request.GetInt("y"), button, count);
+    if ((error = RequestFields::OnlyThese(request, { "x", "y", "button", "count" })).empty() &&
+        (error = request.ReadInt("x", kLowest, kHighest, x)).empty() &&
+        (error = request.ReadInt("y", kLowest, kHighest, y)).empty() &&
+        (error = request.ReadInt("button", 1, 5, button, &one)).empty() &&
+        (error = request.ReadInt("count", 1, 3, count, &one)).empty())
+      error = m_input.Click(x, y, button, count);
   }
   else if (name == "mouse")
   {
-    const char* action = request.GetString("action");
-    const int button = request.HasParameter("button") ? request.GetInt("button") : 1;
-    error = m_input.Mouse(action ? action : "", request.GetInt("x"), request.GetInt("y"), button);
+    if ((error = RequestFields::OnlyThese(request, { "action", "x", "y", "button" })).empty() &&
+        (error = request.ReadText("action", 16, action)).empty() &&
+        (error = IsOneOf(action, { "move", "down", "up" }) ? "" : "field \"action\": must be move, down or up").empty() &&
+        (error = request.ReadInt("x", kLowest, kHighest, x)).empty() &&
+        (error = request.ReadInt("y", kLowest, kHighest, y)).empty() &&
+        (error = request.ReadInt("button", 1, 5, button, &one)).empty())
+      error = m_input.Mouse(action, x, y, button, held);
   }
   else if (name == "key")
   {
-    const char* keys = request.GetString("keys");
-    const char* action = request.GetString("action");
-    error = m_input.Key(keys ? keys : "", action ? action : "tap");
+    if ((error = RequestFields::OnlyThese(request, { "keys", "action" })).empty() &&
+        (error = request.ReadText("keys", 256, text)).empty() &&
+        (error = request.ReadText("action", 16, action, "tap")).empty() &&
+        (error = IsOneOf(action, { "tap", "down", "up" }) ? "" : "field \"action\": must be tap, down or up").empty())
+      error = m_input.Key(text, action, held);
   }
   else if (name == "typeText")
   {
-    const char* text = request.GetString("text");
-    error = m_input.TypeText(text ? text : "");
+    if ((error = RequestFields::OnlyThese(request, { "text" })).empty() &&
+        (error = request.ReadText("text", kMaxTypedText, text)).empty())
+      error = m_input.TypeText(text);
   }
   else if (name == "getRecords")
   {
-    const nlohmann::json* from = request.Find("since");
-    const unsigned long long since = from && from->is_number_unsigned() ? from->get<unsigned long long>() : 0;
-    reply.Add("next", m_nextSeq);
-    for (const nlohmann::json& record : m_records)
-      if (record["seq"].get<unsigned long long>() >= since)
-        reply.Add("record", record);
+    unsigned long long since = 0;
+    if ((error = RequestFields::OnlyThese(request, { "since" })).empty() &&
+        (error = request.ReadUInt64("since", since, 0)).empty())
+    {
+      reply.Add("next", m_nextSeq);
+      for (const nlohmann::json& record : m_records)
+        if (record["seq"].get<unsigned long long>() >= since)
+          reply.Add("record", record);
+    }
   }
   else
   {
@@ -369,6 +508,29 @@ bool AutomationServer::HandleBuiltIn(const std::string& name, const nlohmann::js
   return true;
 }
 
+// The reply holds "next" and the records kept from "since" on (none without it); after it the client
+// gets every new record as a line {"record": ...} until it goes.
+void AutomationServer::FollowRecords(int id, const JsonRequest& request, JsonReply& reply)
+{
+  unsigned long long from = 0;
+  std::string error = RequestFields::OnlyThese(request, { "since" });
+  if (error.empty())
+    error = request.ReadUInt64("since", from, m_nextSeq);
+  if (!error.empty())
+  {
+    reply.SetError(error.c_str());
+    return;
+  }
+  auto client = m_clients.find(id);
+  if (client == m_clients.end())
+    return;
+  client->second.m_bFollowing = true;
+  reply.Add("next", m_nextSeq);
+  for (const nlohmann::json& record : m_records)
+    if (record["seq"].get<unsigned long long>() >= from)
+      reply.Add("record", record);
+}
+
 void AutomationServer::AddRecord(nlohmann::json record)
 {
   record.emplace("seq", m_nextSeq++);
@@ -377,6 +539,24 @@ void AutomationServer::AddRecord(nlohmann::json record)
     const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fprintf(m_pRecordFile, "%s\n", line.c_str());
     std::fflush(m_pRecordFile);
+  }
+  std::vector<int> followers;
+  for (const auto& client : m_clients)
+    if (client.second.m_bFollowing)
+      followers.push_back(client.first);
+  if (!followers.empty())
+  {
+    const nlohmann::json line = { { "record", record } };
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // A follower that stopped reading may not hold the application's memory: it is closed.
+    for (int id : followers)
+    {
+      auto follower = m_clients.find(id);
+      if (follower != m_clients.end() && follower->second.m_output.size() >= kMaxUnsent)
+        CloseClient(id);
+      else
+        Send(id, text);
+    }
   }
   m_records.push_back(std::move(record));
   if (m_records.size() > kRecordsKept)

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -14,16 +15,29 @@ namespace TestAutomation {
 
 // The library's server: UTF-8 JSON lines over a Unix socket in a folder only the user can enter, taken
 // only from the user's own processes. All socket work happens inside ProcessRequests on the caller's
-// thread, without blocking; the registered handlers run there too.
+// thread, without blocking; the registered handlers run there too. Any process of the user may connect,
+// so every line is outside input: what one client may make the application hold or do is bounded, and
+// the clients take turns.
 class AutomationServer : public RPCServer
 {
 public:
   static constexpr unsigned int kVersion = 4;
+  // A new client past this many takes the place of the one idle longest.
   static constexpr size_t kMaxClients = 16;
   static constexpr size_t kMaxLine = 1 << 20;
-  static constexpr size_t kMaxQueued = 4 << 20;
+  // Arrays and objects nested deeper are refused before parsing.
+  static constexpr size_t kMaxDepth = 32;
+  // A client with this many requests waiting (or kMaxLine bytes of them) is not read until they are
+  // answered; the socket's own buffer then holds the client back.
+  static constexpr size_t kMaxPendingPerClient = 8;
+  // A client with this many reply bytes it has not read gets no more answers until it reads.
+  static constexpr size_t kMaxUnsent = 1 << 20;
+  // So all clients together hold at most kMaxClients × (kMaxPendingPerClient requests of kMaxLine bytes,
+  // kMaxLine unread input, kMaxUnsent plus one reply of output), and run kRequestsPerTick per tick.
   static constexpr size_t kRequestsPerTick = 64;
   static constexpr size_t kRecordsKept = 10000;
+  // The longest text one "typeText" may type: the keys reach the window far slower than they are sent.
+  static constexpr size_t kMaxTypedText = 1000;
 
   AutomationServer();
   ~AutomationServer() override;
@@ -48,21 +62,32 @@ private:
     int m_fd = -1;
     std::string m_input;
     std::string m_output;
-  };
-  struct Pending
-  {
-    int m_clientId;
-    std::string m_line;
+    // Lines read and not yet handled, oldest first; they go with the client.
+    std::deque<std::string> m_pending;
+    size_t m_pendingBytes = 0;
+    // One of its requests is being handled: a nested loop must not answer its next one first.
+    bool m_bBusy = false;
+    std::chrono::steady_clock::time_point m_lastActive;
+    XTestInput::Held m_held;
+    // Sent every record as it is made (followRecords), so a recorder misses none when the program ends.
+    bool m_bFollowing = false;
   };
 
   void AcceptClients();
-  void ReadClient(int id, Client& client);
+  // Makes room for a new client by closing the one idle longest; false when every client is busy.
+  bool DropIdlestClient();
+  void ReadClient(int id);
+  bool HasRoom(const Client& client) const;
+  void TakeLines(Client& client);
+  bool HandleNextRequest(int id);
   void FlushClient(int id);
   void CloseClient(int id);
   void Send(int id, const std::string& line);
   void SendError(int id, const nlohmann::json& requestId, const std::string& message);
   void HandleLine(int id, const std::string& line);
-  bool HandleBuiltIn(const std::string& name, const nlohmann::json& params, class JsonReply& reply);
+  bool HandleBuiltIn(const std::string& name, const class JsonRequest& request, XTestInput::Held& held,
+                     class JsonReply& reply);
+  void FollowRecords(int id, const class JsonRequest& request, class JsonReply& reply);
   void AddRecord(nlohmann::json record);
 
   std::string m_name;
@@ -71,7 +96,6 @@ private:
   std::string m_socketPath;
   int m_nextClientId = 1;
   std::map<int, Client> m_clients;
-  std::deque<Pending> m_pending;
   std::map<std::string, RPCHandler> m_handlers;
   std::deque<nlohmann::json> m_records;
   unsigned long long m_nextSeq = 1;

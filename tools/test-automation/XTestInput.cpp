@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace TestAutomation {
@@ -86,7 +87,7 @@ std::string XTestInput::Click(int x, int y, int button, int count)
   return std::string();
 }
 
-std::string XTestInput::Mouse(const std::string& action, int x, int y, int button)
+std::string XTestInput::Mouse(const std::string& action, int x, int y, int button, Held& held)
 {
   if (action != "move" && action != "down" && action != "up")
     return "bad action";
@@ -99,10 +100,13 @@ std::string XTestInput::Mouse(const std::string& action, int x, int y, int butto
   if (action != "move")
     XTestFakeButtonEvent(m_pDisplay, button, action == "down", CurrentTime);
   Sync();
+  held.m_buttons.erase(std::remove(held.m_buttons.begin(), held.m_buttons.end(), button), held.m_buttons.end());
+  if (action == "down")
+    held.m_buttons.push_back(button);
   return std::string();
 }
 
-std::string XTestInput::Key(const std::string& keys, const std::string& action)
+std::string XTestInput::Key(const std::string& keys, const std::string& action, Held& held)
 {
   if (action != "tap" && action != "down" && action != "up")
     return "bad action";
@@ -127,6 +131,12 @@ std::string XTestInput::Key(const std::string& keys, const std::string& action)
     for (auto code = codes.rbegin(); code != codes.rend(); ++code)
       XTestFakeKeyEvent(m_pDisplay, *code, False, CurrentTime);
   Sync();
+  for (KeyCode code : codes)
+  {
+    held.m_keys.erase(std::remove(held.m_keys.begin(), held.m_keys.end(), code), held.m_keys.end());
+    if (action == "down")
+      held.m_keys.push_back(code);
+  }
   return std::string();
 }
 
@@ -136,25 +146,49 @@ std::string XTestInput::TypeText(const std::string& text)
   if (!error.empty())
     return error;
   const KeyCode shift = XKeysymToKeycode(m_pDisplay, XK_Shift_L);
+  struct Stroke
+  {
+    KeyCode m_code;
+    bool m_bShifted;
+  };
+  std::vector<Stroke> strokes;
+  strokes.reserve(text.size());
   for (unsigned char c : text)
   {
+    if (c >= 0x80 || (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
+      return "only printable ASCII can be typed";
     // Latin-1 keysyms equal their characters; a line feed is Return.
     const KeySym sym = c == '\n' ? XK_Return : c == '\t' ? XK_Tab : static_cast<KeySym>(c);
-    if (c >= 0x80 || (c < 0x20 && c != '\n' && c != '\t'))
-      return "only printable ASCII can be typed";
     const KeyCode code = XKeysymToKeycode(m_pDisplay, sym);
     if (code == 0)
       return "no key types this character";
-    const bool shifted = XkbKeycodeToKeysym(m_pDisplay, code, 0, 0) != sym;
-    if (shifted)
+    strokes.push_back(Stroke{ code, XkbKeycodeToKeysym(m_pDisplay, code, 0, 0) != sym });
+  }
+  for (const Stroke& stroke : strokes)
+  {
+    if (stroke.m_bShifted)
       XTestFakeKeyEvent(m_pDisplay, shift, True, CurrentTime);
-    XTestFakeKeyEvent(m_pDisplay, code, True, CurrentTime);
-    XTestFakeKeyEvent(m_pDisplay, code, False, CurrentTime);
-    if (shifted)
+    XTestFakeKeyEvent(m_pDisplay, stroke.m_code, True, CurrentTime);
+    XTestFakeKeyEvent(m_pDisplay, stroke.m_code, False, CurrentTime);
+    if (stroke.m_bShifted)
       XTestFakeKeyEvent(m_pDisplay, shift, False, CurrentTime);
   }
   Sync();
   return std::string();
+}
+
+void XTestInput::Release(Held& held)
+{
+  if (m_pDisplay && (!held.m_keys.empty() || !held.m_buttons.empty()))
+  {
+    for (auto code = held.m_keys.rbegin(); code != held.m_keys.rend(); ++code)
+      XTestFakeKeyEvent(m_pDisplay, *code, False, CurrentTime);
+    for (int button : held.m_buttons)
+      XTestFakeButtonEvent(m_pDisplay, static_cast<unsigned int>(button), False, CurrentTime);
+    Sync();
+  }
+  held.m_keys.clear();
+  held.m_buttons.clear();
 }
 
 } // namespace TestAutomation

@@ -6,6 +6,9 @@ usage: hcautomation.py [--server NAME] request REQUEST [PARAMS-JSON]
        hcautomation.py [--server NAME] record FILE [--seconds N]
        hcautomation.py [--server NAME] replay FILE [--from-now] [--grace SECONDS]
 
+record appends every record the application makes to FILE until it quits (or N seconds passed);
+replay plays the clicks, keys and typed text of such a file back and waits for each window to recur.
+
 Standard library only. Requests and replies are JSON lines on a Unix socket in a folder only the user
 can enter: $XDG_RUNTIME_DIR/hCTestAutomation (else /tmp/hCTestAutomation-UID), one socket per port.
 """
@@ -23,6 +26,10 @@ MOUSE_DETAIL = re.compile(r"^(\w+)\((-?\d+),(-?\d+)\)$")
 
 class AutomationError(Exception):
     pass
+
+
+class ConnectionClosed(AutomationError):
+    """The server closed the connection: the application quit."""
 
 
 class ApplicationEnded(Exception):
@@ -51,10 +58,12 @@ class Client:
         self.sock.close()
 
     def read_line(self):
+        """The next line; AutomationError once the server closed the connection, socket.timeout when
+        none came in time."""
         while b"\n" not in self.buffer:
             chunk = self.sock.recv(65536)
             if not chunk:
-                raise AutomationError("the server closed the connection")
+                raise ConnectionClosed("the server closed the connection")
             self.buffer += chunk
         line, self.buffer = self.buffer.split(b"\n", 1)
         return line.decode("utf-8")
@@ -114,17 +123,34 @@ def find_server(name, timeout=20.0, folder=None):
         time.sleep(0.1)
 
 
-def record(client, path, seconds, poll=0.1):
-    """Appends the application's records to the file, one JSON line each, for the given time."""
-    following, _ = client.records(1 << 62)
+def record(client, path, seconds, started=None):
+    """Appends the application's records from now on to the file, one JSON line each, until the
+    application ends or the given time has passed; the number of records written. The server sends
+    each record as it is made, so those of the click that quits the application are not lost."""
+    _, errors = client.call("followRecords")
+    if errors:
+        raise AutomationError("followRecords: %s" % "; ".join(errors))
+    if started:
+        started()
+    count = 0
     end = time.monotonic() + seconds
     with open(path, "a", encoding="utf-8") as out:
-        while time.monotonic() < end:
-            following, found = client.records(following)
-            for entry in found:
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                return count
+            client.sock.settimeout(left)
+            try:
+                line = client.read_line()
+            except socket.timeout:
+                return count
+            except (OSError, ConnectionClosed):
+                return count  # the application ended
+            entry = json.loads(line).get("record")
+            if entry is not None:
                 out.write(json.dumps(entry) + "\n")
-            out.flush()
-            time.sleep(poll)
+                out.flush()
+                count += 1
 
 
 MOUSE_ACTIONS = {
@@ -162,7 +188,8 @@ def replay(client, path, wait=10.0, from_now=False, grace=2.0):
     """Plays the mouse and key records back by XTest and waits for each window or dialog record to
     recur (counting from the start of the application's run, in order; from_now: from the start of the
     replay, for an application that already ran). A mouse record's y is one below the pixel that was
-    clicked. Key records carry the application's key code and no modifier, so keys replay unshifted.
+    clicked. Key records carry the application's key code and no modifier, so keys replay unshifted;
+    text typed into a native text field was recorded as text and is typed as it was, capitals included.
 
     A record is made after the application handled the event, so the window and dialog records before
     an event's record were caused by that event or by earlier ones. Before a press or a move the
@@ -215,15 +242,39 @@ def replay(client, path, wait=10.0, from_now=False, grace=2.0):
 def send(client, request, **params):
     try:
         client.request(request, **params)
-    except OSError:
+    except (OSError, ConnectionClosed):
         raise ApplicationEnded()
     time.sleep(0.05)
 
 
+# The most text the library types for one request.
+TYPED_TEXT_LIMIT = 1000
+
+
+def merged_typing(entries):
+    """The entries with each run of typed-text records made one record of its text, as long as one
+    request may type."""
+    merged = []
+    for entry in entries:
+        if (entry.get("kind") == "event" and entry.get("name") == "TypedText" and merged
+                and merged[-1].get("kind") == "event" and merged[-1].get("name") == "TypedText"
+                and len((merged[-1].get("detail", "") + entry.get("detail", "")).encode()) <= TYPED_TEXT_LIMIT):
+            merged[-1] = dict(merged[-1], detail=merged[-1].get("detail", "") + entry.get("detail", ""))
+        else:
+            merged.append(entry)
+    return merged
+
+
 def replayed_input(entry):
-    """(request, params, starts) of an event record that is replayed, or None; starts: a press or a move."""
+    """(request, params, starts) of an event record that is replayed, or None; starts: a press, a move
+    or typing."""
     if entry.get("kind") != "event":
         return None
+    if entry.get("name") == "TypedText":
+        return "typeText", {"text": entry.get("detail", "")}, True
+    if entry.get("name") == "TypedKey":
+        name = key_name(entry.get("value"))
+        return ("key", {"keys": name, "action": "tap"}, True) if name else None
     if entry.get("name") == "KeyboardEvent":
         action = KEY_ACTIONS.get(entry.get("detail"))
         name = key_name(entry.get("value"))
@@ -243,7 +294,16 @@ def replayed_input(entry):
 def play(entries, recur_all, must_recur, client, grace):
     pending = []
     pressed = None
-    for entry in entries:
+    held = {}
+
+    def release_held():
+        # A press that opened a loop of its own (an inline editor) has no release on record: the
+        # frame never handled it. The button goes up where it went down before other input follows.
+        for button, (x, y) in list(held.items()):
+            send(client, "mouse", action="up", x=x, y=y, button=button)
+        held.clear()
+
+    for entry in merged_typing(entries):
         if entry.get("kind") in ("window", "dialog"):
             pending.append(entry)
             continue
@@ -255,8 +315,13 @@ def play(entries, recur_all, must_recur, client, grace):
             # The press closed its window: the release was recorded against a frame without a
             # place on the screen, so it is made where the press was.
             params["x"], params["y"] = pressed
+        if request == "mouse" and params["action"] == "up":
+            held.pop(params["button"], None)
+        elif not (request == "mouse" and params["action"] == "move"):
+            release_held()
         if request == "mouse" and params["action"] == "down":
             pressed = (params["x"], params["y"])
+            held[params["button"]] = pressed
         if not starts:
             send(client, request, **params)
             continue
@@ -264,6 +329,7 @@ def play(entries, recur_all, must_recur, client, grace):
         send(client, request, **params)
         must_recur(late)
         pending = []
+    release_held()
     must_recur(pending)
 
 
@@ -284,17 +350,26 @@ def main():
     rep.add_argument("--grace", type=float, default=2.0,
                      help="seconds to wait for what earlier events caused before a press or a move")
     options = parser.parse_args()
-    client = find_server(options.server)
+    try:
+        client = find_server(options.server)
+    except AutomationError as error:
+        print("hcautomation: %s" % error, file=sys.stderr)
+        return 1
     try:
         if options.command == "request":
             values, errors = client.call(options.request, **json.loads(options.params))
             print(json.dumps({"values": values, "errors": errors}))
             return 1 if errors else 0
         if options.command == "record":
-            record(client, options.file, options.seconds)
+            count = record(client, options.file, options.seconds,
+                           started=lambda: print("recording to %s" % options.file, flush=True))
+            print("recorded %d records" % count, flush=True)
         else:
             replay(client, options.file, from_now=options.from_now, grace=options.grace)
         return 0
+    except (AutomationError, OSError) as error:
+        print("hcautomation: %s: %s" % (options.command, error), file=sys.stderr)
+        return 1
     finally:
         client.close()
 

@@ -1,7 +1,9 @@
 #include "CrashReporter/App/MainWindow.h"
 
 #include "CrashReporter/App/ButtonColors.h"
+#include "CrashReporter/App/ButtonKeys.h"
 #include "CrashReporter/App/DisplayCentring.h"
+#include "CrashReporter/App/FocusRing.h"
 #include "CrashReporter/App/RegisterCanvasFonts.h"
 #include "CrashReporter/App/ReporterTexts.h"
 #include "CrashReporter/App/ResultsWindow.h"
@@ -30,6 +32,9 @@ const uint32_t kExplanationColor = 0xff000000u;
 const uint32_t kNoticeColor = 0xffc80000u;
 const uint32_t kPromptColor = 0xff000000u;
 const uint32_t kBannerColor = 0xffcdcdcdu;
+
+const unsigned int kTabKey = 9;
+const unsigned int kShiftFlag = 0x10;
 
 const char* const kEmailPlaceholder = "(optional)";
 const char* const kVersionListPath = "/products/versions/?v=2";
@@ -118,6 +123,8 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr
   m_pEmailEdit->SetBackgroundColor(0xffe6e6e6u);
 
   frame->SetRootWindow(this);
+  frame->SetTabOrder({ m_pCommentsBox, m_pEmailEdit, m_pIgnoreButton, m_pSendButton });
+  KeepFocusMarked(frame);
 
   if (host)
   {
@@ -246,6 +253,25 @@ void MainWindow::ShowResults(const String& message)
   Native::Dialog::Shell* pShell = shell.get();
   results->m_done.Connect([pShell] { pShell->OnHostWindowClosing(pShell->GetHostWindow()); });
   shell->RunModal(nullptr);
+}
+
+bool MainWindow::OnKeyPress(unsigned int key, unsigned int flags, bool repeat)
+{
+  Frame* frame = GetFrame();
+  if (!frame)
+    return false;
+  if (key == kTabKey)
+  {
+    const bool shift = (flags & kShiftFlag) != 0;
+    frame->EmitTabPressed(shift);
+    frame->MoveFocus(!shift);
+    // The field is edited in place: arriving by Tab opens its editor, so typing goes on there as in the
+    // comment box. The editor's loop may end this window; nothing of it is touched afterwards.
+    if (frame->GetFocusedWindow() == m_pEmailEdit)
+      m_pEmailEdit->RunInlineEditor();
+    return true;
+  }
+  return PressFocusedButton(frame, { m_pIgnoreButton, m_pSendButton }, key, repeat);
 }
 
 void MainWindow::IdleCallback(void* context)

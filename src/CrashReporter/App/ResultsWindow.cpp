@@ -1,6 +1,8 @@
 #include "CrashReporter/App/ResultsWindow.h"
 
 #include "CrashReporter/App/ButtonColors.h"
+#include "CrashReporter/App/ButtonKeys.h"
+#include "CrashReporter/App/FocusRing.h"
 #include "CrashReporter/App/ReporterTexts.h"
 #include "UI/Controls/MultiText.h"
 #include "UI/Controls/SimpleBannerBG.h"
@@ -14,6 +16,7 @@ namespace {
 
 const uint32_t kTextColor = 0xff000000u;
 const uint32_t kBannerColor = 0xffcdcdcdu;
+const unsigned int kEscapeKey = 27;
 
 } // namespace
 
@@ -40,6 +43,12 @@ ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, c
 
   m_layoutName = "ResultsWindow";
   LoadLayout();
+
+  if (frame)
+  {
+    frame->SetTabOrder({ m_pCopyButton, m_pQuitButton });
+    KeepFocusMarked(frame);
+  }
 }
 
 ResultsWindow::~ResultsWindow() = default;
@@ -52,6 +61,17 @@ void ResultsWindow::OnCopyCrashID()
   Native::HostWindow* host = frame ? frame->GetHostWindow() : nullptr;
   Util::Clipboard::Put(host ? host->GetNativeView() : nullptr, checked_value<unsigned int>(), std::vector<uint8_t>(),
                        m_crashID);
+}
+
+bool ResultsWindow::OnKeyPress(unsigned int key, unsigned int, bool repeat)
+{
+  // Escape is Quit: the dialog only reports, so closing it loses nothing.
+  if (key == kEscapeKey)
+  {
+    m_done.Emit();
+    return true;
+  }
+  return PressFocusedButton(GetFrame(), { m_pCopyButton, m_pQuitButton }, key, repeat);
 }
 
 void ResultsWindow::OnRectChanged()

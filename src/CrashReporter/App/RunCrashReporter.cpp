@@ -1,6 +1,7 @@
 #include "CrashReporter/App/RunCrashReporter.h"
 
 #include "CrashReporter/App/DisplayCentring.h"
+#include "CrashReporter/App/FocusRing.h"
 #include "CrashReporter/App/MainWindow.h"
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/CrashReport.h"
@@ -12,7 +13,6 @@
 #include "UI/HostWindow.h"
 #include "UI/Native/NativeLayer.h"
 #include "UI/PlatformSupport.h"
-#include "UI/WidgetCreatorTable.h"
 #include "Util/ConfigFile.h"
 #include "Util/UUID.h"
 
@@ -93,7 +93,8 @@ int RunCrashReporter(const std::vector<String>& arguments)
 
   std::unique_ptr<UI::Canvas> canvas(
     new UI::Canvas("CrashReporter", 1000, 5, "CrashReporter/app/resources", "UI/Layout", UI::Canvas::Options()));
-  canvas->GetWidgetCreators()->CopyFocusIndicatorCreator(UI::GetDefaultWidgetCreators());
+  // The default table's indicator draws nothing; the reporter's ring shows where the keys go.
+  UI::UseFocusRing(canvas.get());
 
   const String hostName = String("%1 Host Window").Arg("CrashReporter");
   std::unique_ptr<UI::Native::HostWindow> host(

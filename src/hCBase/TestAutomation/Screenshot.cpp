@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,33 @@ Rect CutToImage(const Rect& area, const DIBits& image)
   Rect cut(std::max(area.left, 0), std::min(area.right, image.m_nWidth - 1), std::max(area.top, 0),
            std::min(area.bottom, image.m_nHeight - 1));
   return cut;
+}
+
+// The process's file creation mask, read without setting it: umask() can only be read by changing it
+// for a moment, and a file another thread creates in that moment would get the wrong mode. False when
+// the system does not tell (kernels before 4.7).
+bool ReadCreationMask(mode_t& mask)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+  {
+    if (line.compare(0, 6, "Umask:") == 0)
+    {
+      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The picture is the user's file: the mode a plain create would give, not the private one of mkstemp.
+// Set on the descriptor, so it is the file written here whatever happens to the name meanwhile; when
+// the mask cannot be read the file stays private.
+bool GiveCreationMode(int fd)
+{
+  mode_t mask = 0;
+  return !ReadCreationMask(mask) || fchmod(fd, 0666 & ~mask) == 0;
 }
 
 bool IsEmptyArea(const Rect& area)
@@ -153,7 +181,7 @@ bool WriteScreenshotPNG(const DIBits& image, const Rect& area, const String& pat
   const int fd = mkstemp(&temporary[0]);
   if (fd < 0)
     return false;
-  FILE* file = fdopen(fd, "wb");
+  FILE* file = GiveCreationMode(fd) ? fdopen(fd, "wb") : nullptr;
   if (!file)
   {
     close(fd);
@@ -187,10 +215,6 @@ bool WriteScreenshotPNG(const DIBits& image, const Rect& area, const String& pat
     unlink(temporary.c_str());
     return false;
   }
-  // The picture is the user's file: the mode a plain create would give, not the private one of mkstemp.
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(path.c_str(), 0666 & ~mask);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace TestAutomation {
 
@@ -97,7 +98,53 @@ bool FormatMouseDetail(UI::MouseEventType type, const UI::Point& point, UI::Fram
   return true;
 }
 
+// A mouse event a frame is handling, with its record as it reads when the handling began.
+struct OpenMouseEvent
+{
+  UI::MouseEventType m_type;
+  UI::Point m_point;
+  const UI::Frame* m_pFrame;
+  int m_nValue;
+  bool m_bRecordable;
+  bool m_bRecorded;
+  char m_detail[64];
+};
+
+std::vector<OpenMouseEvent>& OpenMouseEvents()
+{
+  static std::vector<OpenMouseEvent> events;
+  return events;
+}
+
+// Records the first count open events that are not recorded yet, outermost first.
+void RecordOpenMouseEvents(size_t count)
+{
+  std::vector<OpenMouseEvent>& events = OpenMouseEvents();
+  for (size_t i = 0; i < count && i < events.size(); ++i)
+  {
+    OpenMouseEvent& event = events[i];
+    if (event.m_bRecordable && !event.m_bRecorded)
+    {
+      event.m_bRecorded = true;
+      Core()->RecordEvent("MouseEvent", event.m_detail, event.m_nValue);
+    }
+  }
+}
+
 } // namespace
+
+void BeginMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned int flags, UI::Frame* frame)
+{
+  OpenMouseEvent event{ type, point, frame, static_cast<int>(flags), false, false, {} };
+  event.m_bRecordable = Core() && FormatMouseDetail(type, point, frame, event.m_detail);
+  OpenMouseEvents().push_back(event);
+}
+
+void EndMouseEvent()
+{
+  if (!OpenMouseEvents().empty())
+    OpenMouseEvents().pop_back();
+}
 
 String MouseEventDetail(UI::MouseEventType type, const UI::Point& point, UI::Frame* frame)
 {
@@ -111,17 +158,45 @@ void RecordMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned 
   char detail[64];
   if (!Core() || !handled || !FormatMouseDetail(type, point, frame, detail))
     return;
+  std::vector<OpenMouseEvent>& open = OpenMouseEvents();
+  size_t outer = open.size();
+  if (!open.empty() && open.back().m_type == type && open.back().m_point == point && open.back().m_pFrame == frame)
+  {
+    // The event's own bracket: recorded already when input inside its loop was.
+    if (open.back().m_bRecorded)
+      return;
+    open.back().m_bRecorded = true;
+    --outer;
+  }
+  RecordOpenMouseEvents(outer);
   Core()->RecordEvent("MouseEvent", detail, static_cast<int>(flags));
 }
 
 void RecordKeyboardEvent(UI::KeyEventType type, unsigned int key, char, unsigned int, bool handled)
 {
-  if (!Core() || !handled)
+  if (!Core() || !handled || (type != UI::kKeyEventPress && type != UI::kKeyEventRelease))
     return;
+  RecordOpenMouseEvents(OpenMouseEvents().size());
   if (type == UI::kKeyEventPress)
     Core()->RecordEvent("KeyboardEvent", "KeyPress", static_cast<int>(key));
   else if (type == UI::kKeyEventRelease)
     Core()->RecordEvent("KeyboardEvent", "KeyRelease", static_cast<int>(key));
+}
+
+void RecordTypedText(const char* text)
+{
+  if (!Core() || !text || !*text)
+    return;
+  RecordOpenMouseEvents(OpenMouseEvents().size());
+  Core()->RecordEvent("TypedText", text, 0);
+}
+
+void RecordTypedKey(unsigned int key)
+{
+  if (!Core() || key == 0)
+    return;
+  RecordOpenMouseEvents(OpenMouseEvents().size());
+  Core()->RecordEvent("TypedKey", "KeyPress", static_cast<int>(key));
 }
 
 void RecordEvent(const char* name, const char* detail, int value)

@@ -28,10 +28,22 @@ UI::ApplicationMainWindow* SetApplicationMainWindow(UI::ApplicationMainWindow* w
 MainPluginWindow* SetMainPluginWindow(MainPluginWindow* window);
 
 // Records of what the user does and what the application shows.
+//
+// A record of input is made after the application handled it. An event whose handler runs a nested
+// loop (an inline editor, a box) is bracketed by BeginMouseEvent and EndMouseEvent: input recorded inside
+// that loop is preceded by the event's own record, which is then not made again, so the records keep
+// the order in which the user acted.
+void BeginMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned int flags, UI::Frame* frame);
+void EndMouseEvent();
 void RecordMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned int flags, bool handled,
                       UI::Frame* frame);
 void RecordKeyboardEvent(UI::KeyEventType type, unsigned int key, char character, unsigned int flags,
                          bool handled);
+// Input that a native text field (the toolkit's own editor, which the frames never see) took: the text a
+// key typed (capitals as typed), or a key that typed nothing (BackSpace, Return, the arrows), by its
+// key code. Keys with Ctrl, Alt or Super held are shortcuts and not recorded.
+void RecordTypedText(const char* text);
+void RecordTypedKey(unsigned int key);
 void RecordEvent(const char* name, const char* detail, int value = 0);
 void RecordEvent(const String& name, const char* detail, int value = 0);
 void RecordEvent(const String& name, const String& detail, int value = 0);

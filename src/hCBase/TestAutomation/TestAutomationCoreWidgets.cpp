@@ -219,24 +219,23 @@ void TestAutomationCore::EnsureVisibleInList(UI::Window* window, const String& i
   }
   if (auto* list = dynamic_cast<UI::ListBox*>(window))
   {
-    bool found = false;
+    // The first row of that text answers; the rows are read by index, so no row gets a window of its own
+    // for being looked at.
     const size_t count = list->GetItemCount();
     for (unsigned int i = 0; i < count; ++i)
     {
       if (list->GetItemText(i) != item)
         continue;
-      found = true;
       list->ScrollItemIntoView(checked_value<unsigned int>(i));
       list->Invalidate();
       // The entry's own place: the list's parent may be absent, and the entry's x is in canvas pixels.
-      if (UI::ListBoxItem* entry = list->GetItem(i))
-      {
-        reply->SetInt(origin.x + entry->GetCanvasPosition().x + entry->GetWidth() / 2, "x");
-        reply->SetInt(origin.y + entry->GetCanvasPosition().y + 2, "y");
-      }
+      const UI::Rect rect = list->GetItemRect(i);
+      const UI::Point& position = list->GetCanvasPosition();
+      reply->SetInt(origin.x + position.x + rect.left + rect.Width() / 2, "x");
+      reply->SetInt(origin.y + position.y + rect.top + 2, "y");
+      return;
     }
-    if (!found)
-      reply->SetError(String("ListBox could not find ListItem '%1'").Arg(item).c_str());
+    reply->SetError(String("ListBox could not find ListItem '%1'").Arg(item).c_str());
     return;
   }
   reply->SetError("fileExplorerViewEnsureVis could not find the right control");

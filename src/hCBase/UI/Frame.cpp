@@ -101,7 +101,10 @@ Frame::Frame(Canvas* canvas, void* nativeView, DrawContext* drawContext, const P
     if (m_pFocusIndicator)
       m_pFocusIndicator->Hide();
   }
-  m_dirtyRects.push_back(m_clientRect);
+  // The windows made above have invalidated their places already: the whole client joins them by the
+  // merge rule, so the first paint presents it once.
+  if (!m_clientRect.IsEmpty())
+    AddDirtyRect(m_clientRect);
 }
 
 Frame::~Frame()
@@ -349,7 +352,17 @@ void Frame::Invalidate(const Rect& canvasRect, bool updateNow)
   const Rect r = Rect::Intersect(canvasRect, m_clientRect);
   if (r.right < r.left || r.bottom < r.top)
     return;
+  AddDirtyRect(r);
+  if (m_pNativeView && m_pHostWindow)
+  {
+    m_pHostWindow->InvalidateRect(r);
+    if (updateNow)
+      m_pHostWindow->RepaintPending();
+  }
+}
 
+void Frame::AddDirtyRect(const Rect& r)
+{
   const uint64_t areaR = static_cast<uint64_t>(Area(r));
   bool merged = false;
   size_t first = 0;
@@ -384,13 +397,6 @@ void Frame::Invalidate(const Rect& canvasRect, bool updateNow)
   {
     m_dirtyRects.push_back(r);
   }
-
-  if (m_pNativeView && m_pHostWindow)
-  {
-    m_pHostWindow->InvalidateRect(r);
-    if (updateNow)
-      m_pHostWindow->RepaintPending();
-  }
 }
 
 void Frame::InvalidateAndPaint(const Rect& canvasRect)
@@ -398,7 +404,7 @@ void Frame::InvalidateAndPaint(const Rect& canvasRect)
   const Rect r = Rect::Intersect(canvasRect, m_clientRect);
   if (r.IsEmpty())
     return;
-  m_dirtyRects.push_back(r);
+  AddDirtyRect(r);
   Paint(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Controller/KeyValueCoding.h"
 #include "UI/KeyEventType.h"
+#include "UI/LifeFlag.h"
 #include "UI/MouseEventType.h"
 #include "Util/CheckedValue.h"
 #include "Util/FolderPath.h"
@@ -181,6 +182,8 @@ public:
   DrawContext* GetDrawContext() const { return m_pDrawContext; }
   AnimationHandler* GetAnimator() const { return m_pAnimator.get(); }
   Design* GetDesign() const { return m_pDesign.get(); }
+  // Reads false once the frame is gone, for code that runs a nested loop or a dialog over it.
+  std::shared_ptr<const bool> WatchLife() const { return m_life.Watch(); }
   Window* GetRootWindow() const { return m_pRootWindow; }
   const Rect& GetClientRect() const { return m_clientRect; }
   const Point& GetDrawOffset() const { return m_drawOffset; }
@@ -200,6 +203,8 @@ public:
   Signal<bool> m_tabPressed;
 
 private:
+  // Adds a rectangle of the client area (clipped, not empty) to the dirty list by the merge rule.
+  void AddDirtyRect(const Rect& r);
   void MoveFocusIndicatorToEnd();
   bool DeliverMouseEvent(Window* window, MouseEventType type, const Point& canvasPoint, unsigned int flags, int delta);
   bool DeliverKeyEvent(Window* window, KeyEventType type, unsigned int key, char character, unsigned int flags,
@@ -257,6 +262,8 @@ public:
   bool m_bInIdle = false;
   // The window that sets the cursor, while the mouse dispatch that chose it runs window code.
   Window* m_pDispatchCursorWindow = nullptr;
+  // A key's or a click's handler may close the host window, which deletes this frame.
+  LifeFlag m_life;
 };
 
 } // namespace UI

@@ -2,6 +2,7 @@
 // focus indicator; the active dialog; window timers and the idle step.
 #include "UI/Frame.h"
 
+#include "TestAutomation/MouseEventScope.h"
 #include "TestAutomation/TestAutomation.h"
 #include "UI/AccessibilityServerRoot.h"
 #include "UI/AnimationHandler.h"
@@ -64,9 +65,10 @@ bool Frame::OnMouseEvent(MouseEventType type, const Point& point, unsigned int f
 {
   // A handler may destroy this frame (a click that closes its window, a menu's loop): then there is no
   // frame left to place the record.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
+  const TestAutomation::MouseEventScope recording(type, point, flags, this);
   const bool handled = HandleMouseEvent(type, point, flags, wheelDelta);
-  if (!alive.expired())
+  if (*alive)
     TestAutomation::RecordMouseEvent(type, point, flags, handled, this);
   return handled;
 }
@@ -118,7 +120,7 @@ bool Frame::HandleMouseEvent(MouseEventType type, const Point& point, unsigned i
   Window* const outerCursorWindow = m_pDispatchCursorWindow;
   m_pDispatchCursorWindow = nullptr;
   bool handled = false;
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (Window* capture = m_pCapture)
   {
     m_pDispatchCursorWindow = capture;
@@ -130,7 +132,7 @@ bool Frame::HandleMouseEvent(MouseEventType type, const Point& point, unsigned i
     handled = DispatchMouseEvent(type, p, flags, wheelDelta, &m_pDispatchCursorWindow, false);
   }
   // The window's handler may have destroyed the frame with its host window.
-  if (alive.expired())
+  if (!*alive)
     return handled;
   Window* cursorWindow = m_pDispatchCursorWindow;
   m_pDispatchCursorWindow = outerCursorWindow;
@@ -345,7 +347,14 @@ bool Frame::OnKeyEvent(KeyEventType type, unsigned int key, char character, unsi
   if (m_bInputEnabled)
   {
     bool byDesigner = false;
+    // A handler may close the host window (Return on a Quit button), and this frame goes with it.
+    const std::shared_ptr<const bool> alive = m_life.Watch();
     handled = DispatchKeyEvent(type, key, character, flags, repeat, &byDesigner);
+    if (!*alive)
+    {
+      TestAutomation::RecordKeyboardEvent(type, key, character, flags, handled);
+      return handled;
+    }
     if (handled && !byDesigner)
       ShowFocusIndicator();
     if (!handled && m_pCanvas && m_pCanvas->m_pKeyFallbackFrame && m_pCanvas->m_pKeyFallbackFrame != this)
@@ -360,7 +369,10 @@ bool Frame::HandleKeyEvent(KeyEventType type, unsigned int key, char character, 
   if (!m_bInputEnabled)
     return false;
   bool byDesigner = false;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   bool handled = DispatchKeyEvent(type, key, character, flags, repeat, &byDesigner);
+  if (!*alive)
+    return handled;
   if (handled && !byDesigner)
     ShowFocusIndicator();
   if (!handled && m_pCanvas && m_pCanvas->m_pKeyFallbackFrame && m_pCanvas->m_pKeyFallbackFrame != this)

@@ -211,11 +211,11 @@ void HostWindow::OnIdleTimer()
     return;
   // The hook may delete this host (closing the main window from its poll); then nothing of it is
   // touched again.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const auto alive = m_life.Watch();
   m_bInIdleCallback = true;
   IdleCallback callback = m_fnIdleCallback;
   callback(m_pIdleUserData);
-  if (alive.expired())
+  if (!*alive)
     return;
   m_bInIdleCallback = false;
 }

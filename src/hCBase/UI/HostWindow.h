@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "Util/CheckedValue.h"
 #include "Util/Object.h"
 #include "Util/Point.h"
@@ -205,6 +206,8 @@ public:
 protected:
   bool m_bIdleTimerRunning = false;
   int m_idleIntervalMs = 0;
+  // Tells the host's own methods whether outside code they called (a hook, a signal) deleted the host.
+  LifeFlag m_life;
 };
 
 } // namespace Native

@@ -1,133 +1,9 @@
 // The real automation library on its own: the transport, the framing of requests and replies, and the
 // limits that keep a client from harming the application.
 
-#include "ScopedEnv.h"
-
-#include "TestAutomation/RPCReply.h"
-#include "TestAutomation/RPCRequest.h"
-#include "TestAutomation/RPCServer.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <dlfcn.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-using hc::test::ScopedEnv;
-using nlohmann::json;
-using TestAutomation::RPCReply;
-using TestAutomation::RPCRequest;
-using TestAutomation::RPCServer;
+#include "AutomationServerFixture.h"
 
 namespace {
-
-class ServerTest : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    char folder[] = "/tmp/hc-automation-runtime-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    m_runtime = folder;
-    m_pEnv.reset(new ScopedEnv("XDG_RUNTIME_DIR", m_runtime.c_str()));
-    m_pLibrary = dlopen(HC_TEST_AUTOMATION_REAL, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(m_pLibrary, nullptr) << dlerror();
-    m_create = reinterpret_cast<RPCServer* (*)()>(dlsym(m_pLibrary, "RPCServer_Create"));
-    ASSERT_NE(m_create, nullptr);
-    m_pServer.reset(m_create());
-  }
-  void TearDown() override
-  {
-    for (int fd : m_clients)
-      close(fd);
-    m_pServer.reset();
-    if (m_pLibrary)
-      dlclose(m_pLibrary);
-    system(("rm -rf " + m_runtime).c_str());
-  }
-
-  std::string SocketPath(int port) const { return m_runtime + "/hCTestAutomation/" + std::to_string(port) + ".sock"; }
-
-  int Connect(int port = 54321)
-  {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", SocketPath(port).c_str());
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    m_clients.push_back(fd);
-    return fd;
-  }
-
-  // Sends all of it; the server reads on the same thread, so its crank turns while the socket is full.
-  void Write(int fd, const std::string& text)
-  {
-    size_t done = 0;
-    for (int round = 0; done < text.size() && round < 100000; ++round)
-    {
-      const ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0)
-        done += static_cast<size_t>(n);
-      else if (errno == EAGAIN || errno == EWOULDBLOCK)
-        m_pServer->ProcessRequests();
-      else
-        return;
-    }
-  }
-
-  // The next line from the server, turning the server's crank meanwhile; "<closed>" when it hung up.
-  std::string ReadLine(int fd, RPCServer* server = nullptr)
-  {
-    server = server ? server : m_pServer.get();
-    std::string& buffer = m_buffers[fd];
-    for (int round = 0; round < 2000; ++round)
-    {
-      const size_t end = buffer.find('\n');
-      if (end != std::string::npos)
-      {
-        std::string line = buffer.substr(0, end);
-        buffer.erase(0, end + 1);
-        return line;
-      }
-      server->ProcessRequests();
-      pollfd ready{ fd, POLLIN, 0 };
-      if (poll(&ready, 1, 5) > 0)
-      {
-        char chunk[65536];
-        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0)
-          return "<closed>";
-        buffer.append(chunk, static_cast<size_t>(n));
-      }
-    }
-    return "<timeout>";
-  }
-
-  json Call(int fd, const std::string& line)
-  {
-    Write(fd, line + "\n");
-    const std::string reply = ReadLine(fd);
-    return json::parse(reply, nullptr, false);
-  }
-
-  std::string m_runtime;
-  std::unique_ptr<ScopedEnv> m_pEnv;
-  void* m_pLibrary = nullptr;
-  RPCServer* (*m_create)() = nullptr;
-  std::unique_ptr<RPCServer> m_pServer;
-  std::vector<int> m_clients;
-  std::map<int, std::string> m_buffers;
-};
 
 RPCServer* g_pServer = nullptr;
 std::vector<std::string> g_handled;
@@ -229,23 +105,65 @@ TEST_F(ServerTest, AFolderOthersMayEnterIsRefused)
   system(("rm -rf " + folder).c_str());
 }
 
+TEST_F(ServerTest, AFollowerGetsEveryRecordAsItIsMadeUntilTheServerStops)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  m_pServer->RecordEvent("MouseEvent", "LeftDown(1,2)", 0);
+  const int follower = Connect();
+  const int asker = Connect();
+  ReadLine(follower);
+  ReadLine(asker);
+  const std::pair<const char*, const char*> refusals[] = {
+    { R"({"since":"x"})", "field \"since\"" }, { R"({"since":-5})", "field \"since\"" },
+    { R"("str")", "field \"params\"" }, { R"({"from":1})", "\"from\"" },
+  };
+  for (const auto& refusal : refusals)
+  {
+    const json refused =
+        Call(asker, std::string(R"({"id":1,"request":"followRecords","params":)") + refusal.first + "}");
+    ASSERT_EQ(refused["errors"].size(), 1u) << refusal.first;
+    EXPECT_NE(refused["errors"][0].get<std::string>().find(refusal.second), std::string::npos)
+        << refused["errors"][0].get<std::string>();
+  }
+
+  // The records kept from "since" on come with the answer; later ones as they are made.
+  EXPECT_EQ(Call(follower, R"({"id":2,"request":"followRecords","params":{"since":1}})")["values"],
+            json::parse(R"json([["next",2],["record",{"kind":"event","name":"MouseEvent","detail":"LeftDown(1,2)","value":0,"seq":1}]])json"));
+  m_pServer->RecordEvent("TypedText", "A", 0);
+  m_pServer->NotifyWindowEvent("Title", "Host", "Hide");
+  // The click that ends the program is recorded just before its server stops: it still arrives.
+  m_pServer->RecordEvent("MouseEvent", "LeftUp(1,2)", 0);
+  m_pServer->Stop();
+  std::vector<std::string> lines;
+  for (std::string line = ReadLine(follower); line != "<closed>" && line != "<timeout>"; line = ReadLine(follower))
+    lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                     R"json({"record":{"detail":"A","kind":"event","name":"TypedText","seq":2,"value":0}})json",
+                     R"json({"record":{"event":"Hide","kind":"window","object":"Host","seq":3,"title":"Title"}})json",
+                     R"json({"record":{"detail":"LeftUp(1,2)","kind":"event","name":"MouseEvent","seq":4,"value":0}})json" }));
+  // One that only asked gets nothing it did not ask for.
+  EXPECT_EQ(ReadLine(asker), "<closed>");
+}
+
+TEST_F(ServerTest, AFollowerThatStopsReadingIsClosedInsteadOfGrowingTheProgram)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  const int follower = Connect();
+  ReadLine(follower);
+  ASSERT_TRUE(Call(follower, R"({"id":1,"request":"followRecords"})")["errors"].empty());
+  // 8 MB of records made while the follower reads nothing.
+  const std::string detail(4096, 'd');
+  for (int i = 0; i < 2000; ++i)
+    m_pServer->RecordEvent("TypedText", detail.c_str(), 0);
+  size_t received = 0;
+  for (std::string line = ReadLine(follower); line != "<closed>" && line != "<timeout>"; line = ReadLine(follower))
+    received += line.size();
+  EXPECT_LT(received, 2u << 20);
+}
+
 TEST_F(ServerTest, LimitsProtectTheApplication)
 {
   ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
-  // Sixteen clients at most.
-  std::vector<int> fds;
-  for (int i = 0; i < 16; ++i)
-  {
-    fds.push_back(Connect());
-    ASSERT_NE(ReadLine(fds.back()).find("\"server\""), std::string::npos);
-  }
-  const int extra = Connect();
-  EXPECT_NE(ReadLine(extra).find("too many clients"), std::string::npos);
-  EXPECT_EQ(ReadLine(extra), "<closed>");
-  for (int fd : fds)
-    shutdown(fd, SHUT_RDWR);
-  m_pServer->ProcessRequests();
-
   // A line past 1 MiB: an error, then the connection ends.
   const int talker = Connect();
   ReadLine(talker);
@@ -269,13 +187,153 @@ TEST_F(ServerTest, LimitsProtectTheApplication)
   reply = Call(reader, R"({"id":2,"request":"getRecords"})");
   EXPECT_EQ(reply["values"].size(), 10001u);
   EXPECT_EQ(reply["values"][1][1]["seq"], 9);
+}
 
-  // A client that asks and never reads is dropped once 4 MiB wait for it.
-  for (int i = 0; i < 8; ++i)
-    Write(reader, R"({"id":3,"request":"getRecords"})" "\n");
-  for (int i = 0; i < 20; ++i)
+int g_counted = 0;
+
+void Count(RPCRequest*, void*, RPCReply* reply)
+{
+  ++g_counted;
+  reply->SetInt(g_counted, "n");
+}
+
+void CountBig(RPCRequest*, void*, RPCReply* reply)
+{
+  ++g_counted;
+  reply->SetString(std::string(256 * 1024, 'b').c_str(), "big");
+}
+
+std::string Nested(const std::string& field, size_t depth)
+{
+  return "{\"request\":\"count\",\"" + field + "\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+// Lines a hostile client may send: each is refused with an error naming what is wrong, the handler
+// never runs, and the same connection answers the next request.
+TEST_F(ServerTest, RefusedLinesChangeNothing)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  for (const char* name : { "count", "getWidgetInfo", "dualListBoxEnsureVis", "windowAutomationRequest" })
+    m_pServer->RegisterHandler(name, &Count);
+  const int fd = Connect();
+  ReadLine(fd);
+  g_counted = 0;
+
+  const struct
+  {
+    std::string m_line;
+    const char* m_error;
+  } cases[] = {
+    // Copying or printing a value this deep recursed once per level, past the stack's end.
+    { Nested("id", 100000), "nested deeper than 32 levels" },
+    { Nested("params", 300000), "nested deeper than 32 levels" },
+    { "{\"request\":\"count\",\"params\":{\"a\":" + std::string(32, '[') + std::string(32, ']') + "}}",
+      "nested deeper than 32 levels" },
+    { R"({"id":[1],"request":"count"})", "field \"id\"" },
+    { R"({"id":{"a":1},"request":"count"})", "field \"id\"" },
+    { R"({"id":1,"request":"count","params":"str"})", "field \"params\": must be an object" },
+    { R"({"id":1,"request":"count","params":[1]})", "field \"params\": must be an object" },
+    { R"({"id":1,"request":"count","params":{"a":[1]}})", "field \"a\"" },
+    { R"({"id":1,"request":"count","params":{"a":"x\u0000y"}})", "field \"a\": must not hold a NUL" },
+    { R"({"id":1,"request":"getWidgetInfo"})", "field \"widget\": missing" },
+    { R"({"id":1,"request":"getWidgetInfo","params":{"widget":5}})", "field \"widget\": must be a text" },
+    { R"({"id":1,"request":"getWidgetInfo","params":{"widget":"Send\u0000Button"}})", "field \"widget\": must not hold a NUL" },
+    { R"({"id":1,"request":"getWidgetInfo","params":{"widget":"A","extra":1}})", "field \"extra\": not a field" },
+    { R"({"id":1,"request":"dualListBoxEnsureVis","params":{"widget":"A","item":"b","leftSide":"yes"}})",
+      "field \"leftSide\": must be true or false" },
+    { R"({"id":1,"request":"windowAutomationRequest","params":{"widget":"A","request":"Info","fValue":[1]}})",
+      "field \"fValue\"" },
+    { R"({"id":1,"request":"getRecords","params":{"since":"x"}})", "field \"since\"" },
+    { R"({"id":1,"request":"getRecords","params":{"since":-5}})", "field \"since\"" },
+    { R"({"id":1,"request":"getRecords","params":{"since":1.5}})", "field \"since\"" },
+    { R"({"id":1,"request":"getRecords","params":{"from":1}})", "field \"from\": not a field" },
+  };
+  for (const auto& c : cases)
+  {
+    const json reply = Call(fd, c.m_line);
+    const std::string what = c.m_line.substr(0, 80);
+    ASSERT_TRUE(reply.is_object()) << what;
+    ASSERT_EQ(reply["errors"].size(), 1u) << what << reply.dump();
+    EXPECT_NE(reply["errors"][0].get<std::string>().find(c.m_error), std::string::npos) << what << reply.dump();
+    EXPECT_TRUE(reply["values"].empty()) << what;
+    EXPECT_TRUE(reply["id"].is_null() || reply["id"] == 1) << what;
+  }
+  EXPECT_EQ(g_counted, 0);
+
+  // Brackets inside a text (after an escaped quote too) are no nesting; a scalar id comes back as sent.
+  const std::string brackets(40, '[');
+  const json reply = Call(fd, "{\"id\":\"\\\"" + brackets + "\",\"request\":\"count\"}");
+  EXPECT_EQ(reply["id"], "\"" + brackets);
+  EXPECT_EQ(reply["values"], json::parse(R"([["n",1]])"));
+  EXPECT_EQ(Call(fd, R"({"id":2,"request":"getWidgetInfo","params":{"widget":""}})")["errors"], json::array());
+}
+
+// Clients that try to take the application over: each is bounded, and a well-behaved client is answered
+// within a few turns of the crank all along.
+TEST_F(ServerTest, HostileClientsLeaveTheOthersServed)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  m_pServer->RegisterHandler("count", &Count);
+  m_pServer->RegisterHandler("big", &CountBig);
+  const int good = Connect();
+  ReadLine(good);
+  auto goodIsAnswered = [&]() {
+    const int before = g_counted;
+    const json reply = Call(good, R"({"id":7,"request":"count"})");
+    g_counted = before;
+    return reply.is_object() && reply["id"] == 7;
+  };
+  // Without turning the crank: what the socket takes while the server is not looking.
+  auto fill = [](int fd, const std::string& line) {
+    std::string chunk;
+    for (int i = 0; i < 50; ++i)
+      chunk += line;
+    size_t lines = 0;
+    while (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(chunk.size()))
+      lines += 50;
+    return lines;
+  };
+
+  // A client that goes with requests queued: none of them runs after it went.
+  g_counted = 0;
+  const int quitter = Connect();
+  EXPECT_GT(fill(quitter, "{\"request\":\"count\"}\n"), 100u);
+  m_pServer->ProcessRequests();
+  const int ranBefore = g_counted;
+  close(quitter);
+  for (int i = 0; i < 50; ++i)
     m_pServer->ProcessRequests();
-  EXPECT_FALSE(m_pServer->HasClient());
+  EXPECT_EQ(g_counted, ranBefore);
+  EXPECT_TRUE(goodIsAnswered());
+
+  // A writer that never reads: its answers wait for it only up to a bound, then its requests wait too.
+  g_counted = 0;
+  const int writer = Connect();
+  size_t written = 0;
+  for (int round = 0; round < 200; ++round)
+  {
+    written += fill(writer, "{\"request\":\"big\"}\n");
+    m_pServer->ProcessRequests();
+    if (round % 50 == 0)
+      EXPECT_TRUE(goodIsAnswered()) << "round " << round;
+  }
+  EXPECT_GT(written, 1000u);
+  EXPECT_LT(g_counted, 64) << "answers held for a client that never reads";
+  EXPECT_TRUE(goodIsAnswered());
+  close(writer);
+
+  // Idle connections up to the limit: a new client still gets in, in the place of the one idle longest.
+  std::vector<int> idle;
+  for (size_t i = 1; i < 16; ++i)
+  {
+    idle.push_back(Connect());
+    ASSERT_NE(ReadLine(idle.back()).find("\"server\""), std::string::npos);
+  }
+  const int late = Connect();
+  EXPECT_NE(ReadLine(late).find("\"server\""), std::string::npos);
+  EXPECT_NE(ReadLine(good).find("idle longest"), std::string::npos);
+  EXPECT_EQ(ReadLine(good), "<closed>");
+  EXPECT_EQ(Call(late, R"({"id":3,"request":"count"})")["id"], 3);
 }
 
 } // namespace

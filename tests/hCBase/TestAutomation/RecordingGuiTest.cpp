@@ -4,8 +4,11 @@
 #include "TestAutomation/RPCServer.h"
 #include "TestAutomation/TestAutomation.h"
 #include "TestAutomation/TestAutomationCore.h"
+#include "UI/Controls/SimpleEdit.h"
+#include "UI/Native/InlineEditor.h"
 #include "UI/Native/MenuCocoa.h"
 #include "UI/Native/MessageBox.h"
+#include "UI/Native/NativeMultilineTextBox.h"
 #include "UI/Native/PopupMenuCocoa.h"
 #include "UI/Window.h"
 
@@ -241,6 +244,72 @@ TEST_F(RecordingGuiTest, RealInputGivesTheRecordsOfWhatTheFrameHandled)
     EXPECT_EQ(NewRecords(), c.records) << c.what;
     ASSERT_TRUE(TestAutomation::IsRunning()) << c.what;
   }
+}
+
+TEST_F(RecordingGuiTest, InputToNativeTextFieldsIsRecordedInTheOrderItWasMade)
+{
+  // A frame that hands its clicks to its windows: a comment box and a field edited in place.
+  UI::Native::HostWindow* host = UI::Native::CreateHostWindow(m_pCanvas.get(), "Fields");
+  m_hosts.push_back(host);
+  UI::Frame* frame = host->GetFrame();
+  frame->SetDrawingEnabled(true);
+  host->Create(nullptr, nullptr, "Fields", UI::Rect(300, 699, 300, 599), false, true, UI::Native::HostWindowStyle(),
+               false);
+  GtkWidget* view = View(host);
+  ASSERT_TRUE(PumpUntil([view]() { return IsShownOnServer(view); }));
+  auto* root = new UI::Window(frame, nullptr, "Root");
+  frame->SetRootWindow(root);
+  root->SetRect(0, 0, 400, 300);
+  auto* box = new UI::NativeMultilineTextBox(frame, root, "Comments Box");
+  box->SetRect(10, 20, 200, 100);
+  auto* edit = new UI::SimpleEdit(frame, root, "Email Edit", "old");
+  edit->SetRect(10, 200, 150, 20);
+  root->Invalidate(checked_value<UI::Rect>(), false, false);
+  gtk_widget_queue_draw(view);
+  ASSERT_TRUE(PumpUntil([box, view]() {
+    return gtk_widget_get_parent(box->m_pScrollView) == view && IsShownOnServer(box->m_pScrollView);
+  }));
+  FocusWindow(view);
+  Settle();
+  NewRecords();
+
+  int boxX = 0;
+  int boxY = 0;
+  RootPoint(view, boxX, boxY, 60, 50);
+  ClickAt(boxX, boxY);
+  Settle();
+  TypeText("Hi There");
+  PressKey(XK_BackSpace);
+  PressKey(XK_a, { XK_Control_L });
+  Settle();
+  int editX = 0;
+  int editY = 0;
+  RootPoint(view, editX, editY, 85, 210);
+  WhenReady typing([]() { return UI::Native::InlineEditor::GetActiveEntry() != nullptr; },
+                   []() {
+                     TypeText("Me");
+                     PressKey(XK_Return);
+                   });
+  ClickAt(editX, editY);
+  ASSERT_TRUE(PumpUntil([&typing, edit]() { return typing.Done() && !UI::Native::InlineEditor::GetActiveEntry(); }));
+  Settle();
+  EXPECT_STREQ(box->GetText().c_str(), "Hi Ther");
+  EXPECT_STREQ(edit->m_text.c_str(), "Me");
+
+  auto mouse = [](const char* event, int x, int y) {
+    return "event|MouseEvent|" + std::string(event) + "(" + std::to_string(x) + "," + std::to_string(y + 1) + ")|0";
+  };
+  std::vector<std::string> expected = { mouse("LeftDown", boxX, boxY), mouse("LeftUp", boxX, boxY) };
+  for (const char* typed : { "H", "i", " ", "T", "h", "e", "r", "e" })
+    expected.push_back(std::string("event|TypedText|") + typed + "|0");
+  // BackSpace types nothing: its key code. Ctrl+A is a shortcut, not recorded.
+  expected.push_back("event|TypedKey|KeyPress|8");
+  // The press that opened the editor comes before what was typed there, once; Return ends the edit.
+  for (const std::string& record : { std::string("event|EditText|InLineEdit|0"), mouse("LeftDown", editX, editY),
+                                     std::string("event|TypedText|M|0"), std::string("event|TypedText|e|0"),
+                                     std::string("event|TypedKey|KeyPress|13") })
+    expected.push_back(record);
+  EXPECT_EQ(NewRecords(), expected);
 }
 
 TEST_F(RecordingGuiTest, BoxesRecordThemselvesAndTheirDismissal)

@@ -7,11 +7,30 @@
 #include "Util/FilePath.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Every change of the process's file creation mask in this program, counted: the mask is shared by all
+// threads, so a writer that sets it for a moment gives the files other threads create meanwhile the
+// wrong mode.
+std::atomic<int> g_maskChanges{0};
+
+} // namespace
+
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+  ++g_maskChanges;
+  static const auto real = reinterpret_cast<mode_t (*)(mode_t)>(dlsym(RTLD_NEXT, "umask"));
+  return real(mask);
+}
 
 using hc::test::FrameworkScene;
 using UI::Rect;
@@ -139,6 +158,28 @@ TEST_F(ScreenshotTest, FileIsAnOpaqueRgbaPngOfTheArea)
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), old);
   // A folder that does not exist: nothing, and no stray file.
   EXPECT_FALSE(UI::WriteScreenshotPNG(*whole, Rect(0, 5, 0, 5), Temporary("missing/shot.png").c_str()));
+  std::remove(path.c_str());
+}
+
+// The file gets the mode a plain create would give under the process's mask, and the mask itself is
+// never set, not even for a moment.
+TEST_F(ScreenshotTest, FileModeFollowsTheMaskWithoutChangingIt)
+{
+  boost::shared_ptr<UI::DIBits> whole = UI::CaptureFrame(m_scene.GetFrame());
+  ASSERT_TRUE(whole);
+  const std::string path = Temporary("masked.png");
+  const mode_t saved = umask(022);
+  for (const mode_t mask : { mode_t(022), mode_t(027), mode_t(077) })
+  {
+    umask(mask);
+    const int before = g_maskChanges;
+    ASSERT_TRUE(UI::WriteScreenshotPNG(*whole, Rect(0, 9, 0, 9), path.c_str()));
+    EXPECT_EQ(g_maskChanges - before, 0) << std::oct << mask;
+    struct stat info = {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+  }
+  umask(saved);
   std::remove(path.c_str());
 }
 

@@ -18,6 +18,7 @@
 #include "UI/Controls/Knob.h"
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/ListBoxItem.h"
+#include "UI/Controls/ScrollView.h"
 #include "UI/Controls/Text.h"
 #include "UI/Drawing/DIBits.h"
 #include "UI/WidgetCreatorTable.h"
@@ -441,6 +442,29 @@ TEST_F(RequestTest, WidgetInfoOfKnobsAndComboBoxesAndEntriesOfLists)
   EXPECT_EQ(answered, place);
   reply = Run("fileExplorerViewEnsureVis", { { "widget", "List" }, { "item", "Row 9" } });
   EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "ListBox could not find ListItem 'Row 9'" });
+}
+
+TEST_F(RequestTest, AnEntryOfAListIsTheFirstOfItsTextAndGetsNoWindowOfItsOwn)
+{
+  new Main(m_pScene->m_pCanvas.get(), m_pScene->m_pHost.get());
+  UI::ListBox* list = new UI::ListBox(m_pScene->GetFrame(), nullptr, "Twins");
+  list->SetRect(10, 100, 100, 40);
+  for (int i = 0; i < 300; ++i)
+    list->AddItem(i < 100 ? String("Other") : String("Same"));
+  const size_t shownBefore = list->GetScrollView()->GetItems().size();
+
+  ReplyObject reply = Run("fileExplorerViewEnsureVis", { { "widget", "Twins" }, { "item", "Same" } });
+  EXPECT_TRUE(reply.m_errors.empty());
+  std::vector<std::string> names;
+  for (const auto& value : reply.m_values)
+    names.push_back(value.first);
+  EXPECT_EQ(names, (std::vector<std::string>{ "hierarchy", "x", "y" })) << "one place, the first match's";
+  EXPECT_LE(list->GetScrollView()->GetItems().size(), shownBefore + 1) << "only the rows in view have windows";
+  UI::ListBoxItem* entry = list->GetItem(100);
+  ASSERT_NE(nullptr, entry);
+  const UI::Point origin = m_pScene->GetFrame()->GetScreenOrigin();
+  EXPECT_EQ(reply.m_values[1].second, std::to_string(origin.x + entry->GetCanvasPosition().x + entry->GetWidth() / 2));
+  EXPECT_EQ(reply.m_values[2].second, std::to_string(origin.y + entry->GetCanvasPosition().y + 2));
 }
 
 TEST_F(RequestTest, EntriesOfAFileExplorerAreScrolledIntoViewAndAnsweredOnlyWhereVisible)

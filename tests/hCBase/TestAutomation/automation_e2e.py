@@ -44,9 +44,9 @@ def bad_lines_keep_the_connection(client):
     for line in (b"not json", b"[1,2]", b"\xff\xfe{}", json.dumps({"id": 9, "request": "noSuchRequest"}).encode()):
         reply = client.send_line(line)
         check(reply["errors"], "no error for %r: %r" % (line, reply))
-    # A missing parameter is a null text: the widget is simply not found.
+    # A missing parameter refuses the request, naming the field.
     values, errors = client.call("getWidgetInfo")
-    check(errors == ["Widget not found"], "missing widget parameter: %r" % errors)
+    check(errors == ['field "widget": missing'], "missing widget parameter: %r" % errors)
 
 
 def other_users_are_turned_away(socket_path):

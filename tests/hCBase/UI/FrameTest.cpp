@@ -63,9 +63,8 @@ TEST(FrameTest, ConstructionMakesDefaultFontsAndMarksTheWholeClientDirty)
     EXPECT_EQ(frame.GetName(), "Frame");
     ASSERT_EQ(canvas.m_fonts.size(), 3u);
     EXPECT_EQ(canvas.m_fonts[0], canvas.m_fonts[2]);
-    // Besides the whole client area, at most the pixel of the designer's proxy window, hidden at once.
-    ASSERT_FALSE(frame.GetDirtyRects().empty());
-    EXPECT_EQ(frame.GetDirtyRects().back(), Rect(0, 99, 0, 49));
+    // The pixel of the designer's proxy window, made and hidden meanwhile, lies inside the client area.
+    EXPECT_EQ(frame.GetDirtyRects(), std::vector<Rect>{ Rect(0, 99, 0, 49) });
     EXPECT_EQ(frame.GetDefaultColor(0), 0xFF000000u);
     EXPECT_EQ(frame.GetDefaultColor(1), 0xFFFFFFFFu);
     EXPECT_EQ(frame.GetDefaultColor(6), 0xFFFFFFFFu);
@@ -74,6 +73,19 @@ TEST(FrameTest, ConstructionMakesDefaultFontsAndMarksTheWholeClientDirty)
     EXPECT_EQ(frame.GetFocusIndicator(), nullptr);
   }
   EXPECT_TRUE(canvas.GetFrames().empty());
+}
+
+// The first paint of a new frame presents its client area once, whatever the windows made with the
+// frame invalidated before.
+TEST(FrameTest, FirstPaintPresentsTheClientOnce)
+{
+  hc::test::ScopedFakePlatform platform;
+  UI::Canvas canvas("Test", 1000, 5, "r", "UI/Layout");
+  RecordingDrawContext dc;
+  UI::Frame frame(&canvas, nullptr, &dc, Point(0, 0), "ignored", Rect(0, 99, 0, 49));
+  frame.SetDrawingEnabled(true);
+  frame.Paint(true);
+  EXPECT_EQ(dc.m_presented, std::vector<std::vector<Rect>>{ { Rect(0, 99, 0, 49) } });
 }
 
 TEST(FrameTest, InvalidateMergesTouchingRectanglesThatStayCompact)
@@ -101,11 +113,18 @@ TEST(FrameTest, InvalidateMergesTouchingRectanglesThatStayCompact)
   };
   FrameworkScene scene(200, 100);
   UI::Frame* frame = scene.GetFrame();
-  for (const Case& c : cases)
+  // Painting at once (without consuming) adds its rectangle by the same rule.
+  for (bool paint : { false, true })
   {
-    frame->m_dirtyRects = c.before;
-    frame->Invalidate(c.added, false);
-    EXPECT_EQ(frame->m_dirtyRects, c.after) << c.what;
+    for (const Case& c : cases)
+    {
+      frame->m_dirtyRects = c.before;
+      if (paint)
+        frame->InvalidateAndPaint(c.added);
+      else
+        frame->Invalidate(c.added, false);
+      EXPECT_EQ(frame->m_dirtyRects, c.after) << c.what << (paint ? ", painted at once" : "");
+    }
   }
 }
 

@@ -61,6 +61,33 @@ TEST(HostWindowTest, TheIdleHookNeedsDataAndIsNotReentered)
   EXPECT_EQ(calls, 2);
 }
 
+// The idle hook may delete its host (closing the main window from its poll), also when the tick runs as
+// the slot of a signal bound to the host, which keeps the host's tracking token alive meanwhile.
+TEST(HostWindowTest, TheIdleHookMayDeleteItsHost)
+{
+  FrameworkScene scene;
+  for (bool bound : { false, true })
+  {
+    FakeHostWindow* host = new FakeHostWindow(scene.m_pCanvas.get(), "Doomed");
+    int calls = 0;
+    host->SetIdleCallback([&calls, host](void*) {
+      ++calls;
+      delete host;
+    }, &calls);
+    if (bound)
+    {
+      Signal<> tick;
+      tick.Connect(host, &UI::Native::HostWindow::OnIdleTimer);
+      tick.Emit();
+    }
+    else
+    {
+      host->OnIdleTimer();
+    }
+    EXPECT_EQ(calls, 1) << bound;
+  }
+}
+
 TEST(HostWindowTest, AFrameGivenLaterReplacesTheOldOne)
 {
   FrameworkScene scene;

@@ -229,6 +229,8 @@ bool Button::OnKeyPress(unsigned int key, unsigned int flags, bool)
 {
   if (!IsActivationKey(key))
     return false;
+  // A slot may close the button's window (Return on a Quit button): then nothing of it is touched.
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   switch (m_type) {
   case Push:
   case FireOnPress:
@@ -255,7 +257,8 @@ bool Button::OnKeyPress(unsigned int key, unsigned int flags, bool)
   default:
     return false;
   }
-  Invalidate();
+  if (*alive)
+    Invalidate();
   return true;
 }
 

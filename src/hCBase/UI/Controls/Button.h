@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/Rect.h"
 #include "Util/Signal.h"
@@ -83,6 +84,8 @@ protected:
   // Stores a new down state, tells the subclass and repaints; nothing when unchanged.
   void ChangeDown(bool down);
   bool IsActivationKey(unsigned int key) const;
+
+  LifeFlag m_life;
 };
 
 } // namespace UI

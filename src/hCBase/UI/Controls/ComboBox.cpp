@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace UI {
@@ -25,6 +26,14 @@ namespace {
 
 const unsigned int kActivateKey = Keyboard::kKeyEnter; // also keypad Enter
 const int kDragThreshold = 3;
+
+// The squares of distances far beyond a display still fit in 64 bits.
+bool IsDrag(const Point& to, const Point& from)
+{
+  const int64_t dx = static_cast<int64_t>(to.x) - from.x;
+  const int64_t dy = static_cast<int64_t>(to.y) - from.y;
+  return dx * dx + dy * dy >= static_cast<int64_t>(kDragThreshold) * kDragThreshold;
+}
 
 String FixedNumber(float value, int decimals)
 {
@@ -115,7 +124,6 @@ void ComboBox::Init(int loadFlag, const String& label, checked_value<unsigned in
 
 ComboBox::~ComboBox()
 {
-  *m_pAlive = false;
   m_hostDestroyedConnection.disconnect();
   if (m_bCursorTimerRunning && m_pFrame)
     m_pFrame->RemoveTimer(m_nCursorTimer);
@@ -290,7 +298,7 @@ void ComboBox::SetSelection(const checked_value<unsigned int>& selection)
   {
     if (Controller::EnumParam* param = GetController())
     {
-      const std::shared_ptr<bool> alive = m_pAlive;
+      const std::shared_ptr<const bool> alive = m_life.Watch();
       param->SetAsGesture(param->GetRange().first + selection.GetValue());
       if (!*alive)
         return;
@@ -448,7 +456,7 @@ void ComboBox::SetRange(float minimum, float maximum)
 
 bool ComboBox::ChooseAsUser(unsigned int index)
 {
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   SetSelection(checked_value<unsigned int>(index));
   if (!*alive)
     return false;
@@ -637,7 +645,7 @@ bool ComboBox::IsPopupOpen() const
 bool ComboBox::OnLeftDown(const Point& local, unsigned int flags)
 {
   (void)flags;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (m_bFocusOnClick && m_pFrame)
     m_pFrame->SetFocusedWindow(this);
   if (!*alive)
@@ -691,10 +699,8 @@ bool ComboBox::OnMouseMove(const Point& local, unsigned int flags)
   const Rect hostRect = m_pPopupHost ? m_pPopupHost->GetWindowRect() : Rect(0, -1, 0, -1);
   if (screen.x < hostRect.left || screen.x > hostRect.right || screen.y < hostRect.top || screen.y > hostRect.bottom)
     return true;
-  const int dx = local.x - m_pressPoint.x;
-  const int dy = local.y - m_pressPoint.y;
   if (listPoint.x >= 0 && listPoint.x <= m_pPopup->GetWidth() - 1 && listPoint.y >= 0 &&
-      listPoint.y <= m_pPopup->GetHeight() - 1 && dx * dx + dy * dy >= kDragThreshold * kDragThreshold)
+      listPoint.y <= m_pPopup->GetHeight() - 1 && IsDrag(local, m_pressPoint))
     m_bReleaseChooses = true;
   m_pPopup->OnMouseMove(listPoint, flags);
   return true;
@@ -705,7 +711,7 @@ bool ComboBox::OnLeftUp(const Point& local, unsigned int flags)
   (void)flags;
   if (!m_pFrame || m_pFrame->GetMouseCapture() != this)
     return false;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (m_bReleaseChooses && IsPopupOpen())
   {
     m_pPopup->ChooseItemAtPoint(ToListPoint(local));
@@ -779,9 +785,7 @@ bool ComboBox::HasMouseMovedSinceOpen()
   if (!m_pFrame)
     return false;
   const Point mouse = m_pFrame->GetMousePosition();
-  const int dx = mouse.x - m_canvasPosition.x - m_openPoint.GetValue().x;
-  const int dy = mouse.y - m_canvasPosition.y - m_openPoint.GetValue().y;
-  if (dx * dx + dy * dy >= kDragThreshold * kDragThreshold)
+  if (IsDrag(Point(mouse.x - m_canvasPosition.x, mouse.y - m_canvasPosition.y), m_openPoint.GetValue()))
     m_bMovedSinceOpen = true;
   return m_bMovedSinceOpen;
 }
@@ -867,7 +871,7 @@ void ComboBox::OpenPopup(const Point& point, bool byMouse)
     m_pPopupHost->SetWindowRect(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
   }
 
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (Frame* popupFrame = m_pPopupHost->GetFrame())
   {
     popupFrame->ActivateHostWindow();
@@ -954,7 +958,7 @@ void ComboBox::RunInPlaceEdit()
   const Point centre(m_canvasPosition.x + edit.left + width / 2,
                      m_canvasPosition.y + edit.top + (edit.bottom - edit.top + 1) / 2);
   String text = GetText();
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const bool accepted =
     Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(width), std::vector<uint8_t>(), false, 0);
   if (!*alive || !accepted)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "UI/ParamView.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
@@ -201,9 +202,8 @@ private:
   Font* m_pWidthFont = nullptr;
   SignalConnection m_hostDestroyedConnection;
   Native::HostWindow* m_pWatchedHost = nullptr;
-  // Cleared by the destructor: a listener may delete the object while one of its signals runs, and
-  // the signal keeps the tracking token alive for that time.
-  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+  // A listener may delete the object while one of its signals runs.
+  LifeFlag m_life;
 };
 
 // The widget creator table's combo box: no parameter, no colour, the standard list.

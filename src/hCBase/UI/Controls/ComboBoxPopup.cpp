@@ -33,10 +33,7 @@ ComboBoxPopup::ComboBoxPopup(Native::HostWindow* hostWindow, ComboBox* comboBox)
   m_bTracksHover = true;
 }
 
-ComboBoxPopup::~ComboBoxPopup()
-{
-  *m_pAlive = false;
-}
+ComboBoxPopup::~ComboBoxPopup() = default;
 
 
 bool ComboBoxPopup::IsScrollBarShown() const
@@ -116,7 +113,7 @@ void ComboBoxPopup::CloseAndReturnFocus(bool evenWhileNotifying)
 {
   if (!m_bOpen)
     return;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   ComboBox* box = m_pComboBox;
   if (box)
     box->OnPopupClose();
@@ -142,7 +139,7 @@ void ComboBoxPopup::Close()
 void ComboBoxPopup::ChooseItemAtPoint(const Point& point)
 {
   const checked_value<unsigned int> row = ItemAtPoint(point);
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (row.IsValid())
   {
     m_itemChosen.Emit(static_cast<int>(row.GetValue()));
@@ -219,7 +216,7 @@ bool ComboBoxPopup::OnKeyPress(unsigned int key, unsigned int flags, bool repeat
 {
   (void)flags;
   (void)repeat;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (key == Keyboard::kKeyReturn || key == kActivateKey)
   {
     if (m_highlighted.IsValid())

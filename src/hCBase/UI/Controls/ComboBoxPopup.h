@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Drawing/Size.h"
+#include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
 #include "Util/Signal.h"
@@ -57,9 +58,8 @@ private:
   // Closes with the box's hooks; gives the box the focus back unless it is notifying (or always).
   void CloseAndReturnFocus(bool evenWhileNotifying);
   bool IsScrollBarShown() const;
-  // Cleared by the destructor: a listener may delete the object while one of its signals runs, and
-  // the signal keeps the tracking token alive for that time.
-  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+  // A listener may delete the object while one of its signals runs.
+  LifeFlag m_life;
 };
 
 // The widget creator table's combo box list.

@@ -147,9 +147,10 @@ void Edit::RunInlineEditor()
 {
   if (!m_bEditable || m_bEditing)
     return;
-  const boost::weak_ptr<void> started = GetTrackingToken();
+  // The listeners, and then the editor's nested loop, may destroy the field.
+  const auto alive = m_life.Watch();
   m_editStarted.Emit();
-  if (started.expired())
+  if (!*alive)
     return;
   String text = m_text;
   TestAutomation::RecordEvent(String("EditText"), String("InLineEdit"));
@@ -160,11 +161,9 @@ void Edit::RunInlineEditor()
   const int height = GetHeight();
   const Point centre(m_canvasPosition.x + width / 2 - 2,
                      m_bMultiLine ? m_canvasPosition.y + 9 : m_canvasPosition.y + height / 2 - 1);
-  // The editor runs a nested main loop, in which anything may destroy the field.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
   const bool accepted = Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(width),
                                                 std::vector<uint8_t>(), false, m_alignment);
-  if (alive.expired())
+  if (!*alive)
     return;
   m_bEditing = false;
   Invalidate();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
 #include "Util/Signal.h"
@@ -69,6 +70,8 @@ private:
   void ShowText();
   void FollowToolTip();
   float Clamp(float value) const;
+
+  LifeFlag m_life;
 };
 
 } // namespace UI

@@ -143,9 +143,9 @@ bool Hyperlink::OnChar(unsigned int, unsigned int, bool)
 void Hyperlink::Activate()
 {
   // A slot may destroy the link.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const auto alive = m_life.Watch();
   m_clicked.Emit();
-  if (alive.expired())
+  if (!*alive)
     return;
   if (!m_url.IsEmpty())
     Util::System::OpenURL(m_url, false);

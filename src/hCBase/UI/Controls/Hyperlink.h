@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
 #include "Util/Signal.h"
@@ -48,6 +49,8 @@ private:
   Font* GetFont() const;
   void FitSize();
   void Activate();
+
+  LifeFlag m_life;
 };
 
 } // namespace UI

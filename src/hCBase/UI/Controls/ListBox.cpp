@@ -39,8 +39,9 @@ ListBox::ListBox(Frame* frame, Window* parent, const String& name, checked_value
                                  ScrollView::kBarNever, ScrollView::kBarAutomatic,
                                  dynamic_cast<ScrollBar*>(horizontalScrollBar),
                                  dynamic_cast<ScrollBar*>(verticalScrollBar));
-  m_pScrollView->m_offsetChanged.Connect([this, alive = std::weak_ptr<bool>(m_pAlive)](const Point& offset) {
-    if (const std::shared_ptr<bool> live = alive.lock())
+  const std::weak_ptr<const bool> alive = m_life.Watch();
+  m_offsetConnection = m_pScrollView->m_offsetChanged.Connect([this, alive](const Point& offset) {
+    if (const std::shared_ptr<const bool> live = alive.lock())
     {
       if (*live)
         OnOffsetChanged(offset);
@@ -51,7 +52,9 @@ ListBox::ListBox(Frame* frame, Window* parent, const String& name, checked_value
 
 ListBox::~ListBox()
 {
-  *m_pAlive = false;
+  // The scroll view outlives this body: detaching rows may move its offset, which must not reach a
+  // list half taken apart.
+  m_offsetConnection.disconnect();
   // Rows held elsewhere outlive the list: they must not keep pointing into the scroll view.
   for (size_t i = m_windowRows.size(); i-- > 0;)
     DetachWindow(m_windowRows[i]);
@@ -246,6 +249,9 @@ void ListBox::InsertItem(const String& text, boost::shared_ptr<DIBits> icon, che
   const size_t n = std::min<size_t>(index.GetValueOr(static_cast<unsigned int>(count)), count);
   if (m_selection.IsValid() && m_selection.GetValue() >= n)
     m_selection = m_selection.GetValue() + 1;
+  // The Shift range keeps starting at the row it started at.
+  if (m_nAnchor < count && m_nAnchor >= n)
+    ++m_nAnchor;
   Row& row = n == count ? m_rows.emplace_back() : *m_rows.emplace(m_rows.begin() + static_cast<std::ptrdiff_t>(n));
   row.m_text = text;
   row.m_uSerial = static_cast<uint32>(count);
@@ -287,6 +293,11 @@ void ListBox::RemoveItem(unsigned int index)
     else if (m_selection.GetValue() > index)
       m_selection = m_selection.GetValue() - 1;
   }
+  // Without its row the Shift range starts at the top, as in a new list.
+  if (m_nAnchor == index)
+    m_nAnchor = 0;
+  else if (m_nAnchor > index)
+    --m_nAnchor;
   DetachWindow(index);
   m_rows.erase(m_rows.begin() + index);
   for (unsigned int& w : m_windowRows)
@@ -313,6 +324,7 @@ void ListBox::Clear()
   m_markedFirst = 1;
   m_markedLast = 0;
   m_selection.Reset();
+  m_nAnchor = 0;
   MarkRowsChanged();
 }
 
@@ -352,12 +364,13 @@ checked_value<unsigned int> ListBox::FindItem(const String& text) const
 
 void ListBox::Select(unsigned int index, bool scrollIntoView)
 {
+  if (index >= m_rows.size())
+    return;
   m_selection = index;
-  if (!m_rows.empty() && scrollIntoView)
+  if (scrollIntoView)
     ScrollItemIntoView(checked_value<unsigned int>(index));
   ClearMarks();
-  if (index < m_rows.size())
-    SetRowMark(index, true);
+  SetRowMark(index, true);
   if (m_bDimAfterSelection)
   {
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -447,7 +460,7 @@ void ListBox::SetItemSelected(unsigned int index, bool selected, bool scrollInto
       ScrollItemIntoView(checked_value<unsigned int>(index));
     if (notify)
     {
-      const std::shared_ptr<bool> alive = m_pAlive;
+      const std::shared_ptr<const bool> alive = m_life.Watch();
       m_selectionChanged.Emit(m_selection);
       if (!*alive)
         return;
@@ -697,7 +710,7 @@ bool ListBox::OnLeftDown(const Point& local, unsigned int flags)
   (void)flags;
   if (m_rows.empty())
     return false;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (m_bFocusOnClick)
     SetFocus();
   if (!*alive)
@@ -780,7 +793,7 @@ bool ListBox::OnLeftDblClk(const Point& local, unsigned int flags)
   if ((m_bMultipleSelection && (flags & (kControlFlag | kShiftFlag | kCommandFlag)) != 0) ||
       !m_bDoubleClickActivates || !hit.IsValid())
     return OnLeftDown(local, flags);
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   m_itemActivated.Emit(hit.GetValue());
   if (*alive)
     Invalidate();
@@ -860,7 +873,7 @@ bool ListBox::OnKeyPress(unsigned int key, unsigned int flags, bool repeat)
   ScrollItemIntoView();
   if (before.IsValid() != m_selection.IsValid() || before.GetValueOr(0) != m_selection.GetValueOr(0))
   {
-    const std::shared_ptr<bool> alive = m_pAlive;
+    const std::shared_ptr<const bool> alive = m_life.Watch();
     m_selectionChanged.Emit(m_selection);
     if (!*alive)
       return true;
@@ -877,7 +890,7 @@ void ListBox::ClickItem(unsigned int index)
   ScrollItemIntoView(checked_value<unsigned int>(index));
   const Rect r = GetRowRect(index);
   const Point centre(r.left + (r.right - r.left + 1) / 2, r.top + (r.bottom - r.top + 1) / 2);
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   OnLeftDown(centre, 0);
   if (*alive)
     OnLeftUp(centre, 0);
@@ -902,7 +915,7 @@ void ListBox::EditItem(checked_value<unsigned int> index)
   const ItemPtr held = m_rows[i].m_pWindow;
   const String oldText = held->m_text;
   String text = oldText;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const bool accepted = Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(GetWidth()),
                                                 m_editRefusedChars, false, 0);
   if (!*alive)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
 #include "Util/Signal.h"
@@ -193,9 +194,9 @@ private:
   size_t m_markedLast = 0;
   mutable bool m_bRowsChanged = false;
   mutable bool m_bSyncing = false;
-  // Cleared by the destructor: a listener may delete the object while one of its signals runs, and
-  // the signal keeps the tracking token alive for that time.
-  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+  SignalConnection m_offsetConnection;
+  // A listener may delete the object while one of its signals runs.
+  LifeFlag m_life;
 };
 
 } // namespace UI

@@ -24,7 +24,6 @@ Menu::Menu(Frame* frame, Window* parent, const String& name)
 
 Menu::~Menu()
 {
-  *m_pAlive = false;
   if (m_pParentMenu)
     m_pParentMenu->OnSubmenuGone(this);
   for (Item& item : m_items)
@@ -278,11 +277,11 @@ bool Menu::Activate(unsigned int index)
   if (index >= m_items.size())
     return true;
   const boost::shared_ptr<Signal<>> signal = m_items[index].m_pActivated;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   Menu* root = this;
   while (root->m_pParentMenu)
     root = root->m_pParentMenu;
-  const std::shared_ptr<bool> rootAlive = root->m_pAlive;
+  const auto rootAlive = root->m_life.Watch();
   signal->Emit();
   // A choice in a submenu ends the whole cascade.
   if (root != this && *rootAlive && root->IsVisible())
@@ -328,7 +327,7 @@ bool Menu::OnRightDown(const Point& local, unsigned int flags)
     return true;
   const bool captures = m_bCapturesMouse;
   const checked_value<unsigned int> hit = HitTestItem(local);
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   Close();
   if (!*alive)
     return captures;

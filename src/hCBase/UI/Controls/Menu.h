@@ -1,12 +1,12 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
 #include "Util/Signal.h"
 
 #include <boost/shared_ptr.hpp>
 
-#include <memory>
 #include <vector>
 
 namespace UI {
@@ -89,9 +89,8 @@ private:
   bool m_bCapturesMouse = true;
   bool m_bFrozen = false;
   Menu* m_pParentMenu = nullptr;
-  // Cleared by the destructor: a listener may delete the object while one of its signals runs, and
-  // the signal keeps the tracking token alive for that time.
-  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+  // A listener may delete the menu while one of its signals runs.
+  LifeFlag m_life;
 };
 
 } // namespace UI

@@ -2,8 +2,6 @@
 
 #include "UI/Frame.h"
 
-#include <boost/weak_ptr.hpp>
-
 #include <climits>
 #include <cmath>
 
@@ -211,7 +209,7 @@ bool ScrollBar::OnLeftDown(const Point& local, unsigned int)
   }
   const int64_t arrowStep = m_nPage / 10;
   // The signals run the owner's code, which may delete this bar.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const auto alive = m_life.Watch();
   if (Hits(decrement, local))
   {
     BeginTracking(kPartDecrementArrow);
@@ -219,7 +217,7 @@ bool ScrollBar::OnLeftDown(const Point& local, unsigned int)
       MoveTo(m_nPosition - arrowStep);
     else
       m_scrolledPastEnd.Emit(false);
-    if (!alive.expired())
+    if (*alive)
       StartRepeatDelay();
     return true;
   }
@@ -230,7 +228,7 @@ bool ScrollBar::OnLeftDown(const Point& local, unsigned int)
       MoveTo(m_nPosition + arrowStep);
     else
       m_scrolledPastEnd.Emit(true);
-    if (!alive.expired())
+    if (*alive)
       StartRepeatDelay();
     return true;
   }
@@ -253,7 +251,7 @@ bool ScrollBar::OnLeftDown(const Point& local, unsigned int)
   BeginTracking(kPartTrack);
   MoveTo(a < m_nThumbOffset ? static_cast<int64_t>(m_nPosition) - m_nPage
                             : static_cast<int64_t>(m_nPosition) + m_nPage);
-  if (!alive.expired())
+  if (*alive)
     StartRepeatDelay();
   return true;
 }

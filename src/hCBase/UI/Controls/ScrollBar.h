@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "UI/Orientation.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
@@ -97,6 +98,8 @@ private:
   void StepRepeat();
   int64_t Span() const { return static_cast<int64_t>(m_range.second) - m_range.first; }
   int Clamp(int64_t value) const;
+
+  LifeFlag m_life;
 };
 
 // Half away from zero, then saturated into int: the rounding of every pixel and position computation.

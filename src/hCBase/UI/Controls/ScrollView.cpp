@@ -8,8 +8,6 @@
 #include "UI/Frame.h"
 #include "UI/WidgetCreatorTable.h"
 
-#include <boost/weak_ptr.hpp>
-
 #include <algorithm>
 #include <climits>
 
@@ -470,9 +468,9 @@ bool ScrollView::OnMouseWheel(const Point& local, int delta, unsigned int flags)
   const Point canvas(m_canvasPosition.x + local.x, m_canvasPosition.y + local.y);
   const Point barPoint(canvas.x - m_pVBar->GetCanvasPosition().x, canvas.y - m_pVBar->GetCanvasPosition().y);
   // The bar's listeners run outside code that may delete this view.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const auto alive = m_life.Watch();
   const bool handled = m_pFrame->SendMouseEvent(kMouseWheel, m_pVBar, barPoint, flags, delta);
-  if (!alive.expired())
+  if (*alive)
     m_scrolled.Emit(m_offset);
   return handled;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Drawing/Size.h"
+#include "UI/LifeFlag.h"
 #include "UI/Orientation.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
@@ -192,6 +193,7 @@ private:
   // The children that are not items (bars, decorations), in drawing order; rebuilt on change.
   std::vector<Window*> m_otherChildren;
   bool m_bOtherChildrenDirty = true;
+  LifeFlag m_life;
 };
 
 } // namespace UI

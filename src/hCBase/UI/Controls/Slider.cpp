@@ -513,19 +513,19 @@ bool Slider::HandlePress(const Point& point)
     if (thumbHit || readoutHit)
     {
       m_dragOffset = p - m_nPosition;
-      m_nPressState = 1;
+      m_nPressState = PressState::Dragging;
     }
     else if (!m_bTrackClickPages)
     {
       m_dragOffset = 0;
-      m_nPressState = 1;
+      m_nPressState = PressState::Dragging;
       MoveToPoint(at);
       if (!*alive)
         return true;
     }
     else
     {
-      m_nPressState = 2;
+      m_nPressState = PressState::TrackWaiting;
       RemoveRepeatTimer();
       m_repeatTimer = m_pFrame->AddTimer(this, kRepeatDelayMs, true);
       if (!Fire(m_trackPaging, m_nPosition < p, p, false))
@@ -548,7 +548,7 @@ bool Slider::HandlePress(const Point& point)
       m_pressHandled.Emit();
     return true;
   }
-  m_nPressState = 4;
+  m_nPressState = PressState::StepWaiting;
   RemoveRepeatTimer();
   m_repeatTimer = m_pFrame->AddTimer(this, kRepeatDelayMs, true);
   if (!Fire(m_stepButtonPressed, increment, PositionFromPoint(point, true), false))
@@ -567,7 +567,7 @@ bool Slider::HandlePress(const Point& point)
 
 void Slider::OnTimer(int)
 {
-  if (m_nPressState < 2 || m_nPressState > 5)
+  if (!IsRepeatingPress())
     return;
   if (m_pFrame->GetMouseCapture() != this)
   {
@@ -576,15 +576,15 @@ void Slider::OnTimer(int)
     EndPress(false);
     return;
   }
-  if (m_nPressState == 2 || m_nPressState == 4)
+  if (m_nPressState == PressState::TrackWaiting || m_nPressState == PressState::StepWaiting)
   {
     // The one-shot timer of the delay has gone with its tick.
     m_repeatTimer = m_pFrame->AddTimer(this, kRepeatIntervalMs, false);
-    ++m_nPressState;
+    m_nPressState = m_nPressState == PressState::TrackWaiting ? PressState::TrackRepeating : PressState::StepRepeating;
   }
   const Point mouse = m_pFrame->GetMousePosition();
   const int e = PositionFromPoint(Point(mouse.x - m_canvasPosition.x, mouse.y - m_canvasPosition.y), false);
-  if (m_nPressState == 5)
+  if (m_nPressState == PressState::StepRepeating)
     m_stepButtonPressed.Emit(m_nPosition < e, e, true);
   else
     m_trackPaging.Emit(m_nPosition < e, e, true);
@@ -594,7 +594,7 @@ bool Slider::OnMouseMove(const Point& local, unsigned int flags)
 {
   if (m_pFrame->GetMouseCapture() != this)
     return false;
-  if (m_nPressState != 1)
+  if (m_nPressState != PressState::Dragging)
     return true;
   const int offset = m_dragOffset.IsValid() ? m_dragOffset.GetValue() : 0;
   if (m_snapPositions.empty() && (flags & kInputCommand) != 0)
@@ -626,7 +626,7 @@ void Slider::EndPress(bool releaseCapture)
   if (releaseCapture)
     m_pFrame->ReleaseMouseCapture();
   m_dragOffset = checked_value<int>();
-  m_nPressState = 0;
+  m_nPressState = PressState::Idle;
   RemoveRepeatTimer();
   m_pressPosition = checked_value<int>();
   m_pressPointer = checked_value<int>();
@@ -653,11 +653,11 @@ void Slider::RemoveRepeatTimer()
 
 void Slider::SwitchToDrag()
 {
-  if (m_nPressState < 2 || m_nPressState > 5)
+  if (!IsRepeatingPress())
     return;
   RemoveRepeatTimer();
   m_dragOffset = 0;
-  m_nPressState = 1;
+  m_nPressState = PressState::Dragging;
 }
 
 bool Slider::OnLeftDblClk(const Point& local, unsigned int flags)

@@ -21,6 +21,18 @@ class Text;
 class Slider : public Window
 {
 public:
+  // What a held left button is doing: a track press and a step-button press wait out the repeat delay,
+  // then repeat at the repeat interval until the release.
+  enum class PressState
+  {
+    Idle,
+    Dragging,
+    TrackWaiting,
+    TrackRepeating,
+    StepWaiting,
+    StepRepeating,
+  };
+
   Slider(Frame* frame, Window* parent, const String& name, Orientation orientation);
   ~Slider() override;
 
@@ -134,7 +146,7 @@ public:
   checked_value<int> m_verticalReadoutHeight;
   int m_nReadoutOffsetX = 0;
   int m_nReadoutOffsetY = 0;
-  int m_nPressState = 0;
+  PressState m_nPressState = PressState::Idle;
   checked_value<int> m_repeatTimer;
   checked_value<int> m_dragOffset;
   int m_nPosition = 0;
@@ -165,6 +177,7 @@ private:
   // The release of a press, also when the capture was taken from the slider mid-press.
   void EndPress(bool releaseCapture);
   void RemoveRepeatTimer();
+  bool IsRepeatingPress() const { return m_nPressState >= PressState::TrackWaiting; }
   int CapPosition(int position) const;
   int AlongPointer(const Point& point);
 

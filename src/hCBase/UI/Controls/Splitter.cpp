@@ -4,8 +4,6 @@
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
 
-#include <boost/weak_ptr.hpp>
-
 namespace UI {
 
 namespace {
@@ -57,9 +55,9 @@ void Splitter::Announce(const Point& local)
   const int edge = m_orientation != 0 ? m_rect.top : m_rect.left;
   const int position = Along(local) - m_grabOffset + edge;
   // The owner's handler may delete this splitter.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const auto alive = m_life.Watch();
   m_moveRequested.Emit(this, position);
-  if (!alive.expired())
+  if (*alive)
     m_moved.Emit();
 }
 
@@ -81,9 +79,9 @@ bool Splitter::OnLeftUp(const Point& local, unsigned int)
     m_pFrame->ReleaseMouseCapture();
     if (!m_bLive)
     {
-      const boost::weak_ptr<void> alive = GetTrackingToken();
+      const auto alive = m_life.Watch();
       Announce(local);
-      if (alive.expired())
+      if (!*alive)
         return true;
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "UI/Orientation.h"
 #include "UI/Window.h"
 #include "Util/Signal.h"
@@ -37,6 +38,8 @@ private:
   int Along(const Point& point) const { return m_orientation != 0 ? point.y : point.x; }
   bool HoldsCapture() const;
   void Announce(const Point& local);
+
+  LifeFlag m_life;
 };
 
 } // namespace UI

@@ -61,7 +61,6 @@ bool IsInSubtree(const Window* window, const Window* root)
 
 Design::Design(Frame* frame)
   : m_pFrame(frame)
-  , m_pAlive(std::make_shared<bool>(true))
 {
   Util::ConfigFile preferences("com.halcyra");
   m_bDisabled = !preferences.GetBool("RuntimeDesignEnable", false);
@@ -76,7 +75,6 @@ Design::Design(Frame* frame)
 
 Design::~Design()
 {
-  *m_pAlive = false;
   m_pReadoutBox = nullptr;
   m_pReadoutText = nullptr;
   m_pReadoutHostWindow.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/KeyEventType.h"
+#include "UI/LifeFlag.h"
 #include "UI/MouseEventType.h"
 #include "Util/CheckedValue.h"
 #include "Util/PropertyHolder.h"
@@ -89,7 +90,8 @@ public:
   void SaveLayout();
   void LoadLayout();
   void SaveActiveDialogLayout();
-  void HandleScreenshotKey(unsigned int flags);
+  // True when it put a message of its own in the readout (or the designer went meanwhile).
+  bool HandleScreenshotKey(unsigned int flags);
   void SetButtonCaption(PushButton* button, const String& caption);
   // Runs the inline editor over the frame; false when cancelled or when the designer went away meanwhile.
   bool AskForText(String& text);
@@ -159,7 +161,7 @@ public:
   // Set while the designer is destroyed or a window is forgotten, and bumped whenever the activity
   // changes, so that a nested loop (menu, editor, message box) can tell that its caller's state is gone.
   unsigned int m_uGeneration = 0;
-  std::shared_ptr<bool> m_pAlive;
+  LifeFlag m_life;
 };
 
 } // namespace UI

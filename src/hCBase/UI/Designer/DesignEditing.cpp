@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace UI {
 
@@ -62,7 +63,7 @@ void Design::StepPropertyMode(bool backwards)
 
 bool Design::AskForText(String& text)
 {
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   const unsigned int generation = m_uGeneration;
   const Point centre(100, m_pFrame->m_clientHeight - 50);
   const bool accepted =
@@ -216,7 +217,7 @@ void Design::CreateChildWindow()
   }
   Canvas* canvas = m_pFrame->GetCanvas();
   Window* child = nullptr;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   try
   {
     if (canvas && canvas->GetWindowFactory())
@@ -339,25 +340,36 @@ void Design::SaveActiveDialogLayout()
   SetReadoutText(dialog->SaveLayout(false) ? String("Saved active dialog layout") : String("SaveLayout failed"));
 }
 
-void Design::HandleScreenshotKey(unsigned int flags)
+bool Design::HandleScreenshotKey(unsigned int flags)
 {
   if (flags == 0)
   {
     m_bTrimMode = !m_bTrimMode;
     InvalidateClient();
+    return false;
   }
-  else if (flags & kInputControl)
+  if (flags & kInputControl)
   {
     if (GetDesignerScreenshotCommands().m_fnCopyToClipboard)
       GetDesignerScreenshotCommands().m_fnCopyToClipboard(m_pFrame);
     SetReadoutText("Saved screenshot to clipboard");
+    return true;
   }
-  else
-  {
-    if (GetDesignerScreenshotCommands().m_fnSaveToFile)
-      GetDesignerScreenshotCommands().m_fnSaveToFile(m_pFrame);
+  // A copy: the command runs nested loops, in which the installed commands may be replaced.
+  const std::function<ScreenshotSaveResult(Frame*)> save = GetDesignerScreenshotCommands().m_fnSaveToFile;
+  if (!save)
+    return false;
+  // The dialogs' loops may close the frame, and the designer with it.
+  const auto alive = m_life.Watch();
+  const ScreenshotSaveResult result = save(m_pFrame);
+  if (!*alive)
+    return true;
+  // Only a real save says so; a cancelled one says nothing.
+  if (result == ScreenshotSaveResult::kSaved)
     SetReadoutText("Saved screenshot to file");
-  }
+  else if (result == ScreenshotSaveResult::kFailed)
+    SetReadoutText("Saving screenshot to file failed");
+  return result != ScreenshotSaveResult::kNotSaved;
 }
 
 } // namespace UI

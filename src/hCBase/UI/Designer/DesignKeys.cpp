@@ -34,7 +34,7 @@ bool Design::OnKeyEvent(KeyEventType type, unsigned int key, unsigned int flags,
   // The window manager's own commands stay reachable while the designer holds the keyboard.
   if (Keyboard::IsAltDown() && (key == Keyboard::kKeySpace || key == Keyboard::kKeyF1 + 3))
     return false;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   HandleKey(type, key, flags, repeat);
   if (*alive && !m_selection.empty())
     m_sigChanged.Emit();
@@ -82,7 +82,7 @@ void Design::HandleKey(KeyEventType type, unsigned int key, unsigned int flags, 
     UpdateReadout();
     return;
   }
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   const unsigned int generation = m_uGeneration;
   bool messageShown = false;
   HandleCommandKey(key, flags, &messageShown);
@@ -198,10 +198,7 @@ void Design::HandleCommandKey(unsigned int key, unsigned int flags, bool* messag
   {
     const bool optionOnly = option && !control && !shift && !command;
     if (optionOnly || (!option && !command && (control != shift)))
-    {
-      HandleScreenshotKey(optionOnly ? 0 : flags);
-      *messageShown = !optionOnly;
-    }
+      *messageShown = HandleScreenshotKey(optionOnly ? 0 : flags);
     break;
   }
   default:

@@ -28,7 +28,7 @@ bool Design::OnMouseEvent(MouseEventType type, const Point& point, unsigned int 
 {
   if (!m_bActive)
     return false;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   HandleMouseEvent(type, point, flags);
   if (*alive && !m_selection.empty())
     m_sigChanged.Emit();
@@ -39,7 +39,7 @@ void Design::HandleMouseEvent(MouseEventType type, const Point& point, unsigned 
 {
   if (m_newPrompt.IsValid())
     return;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   const unsigned int generation = m_uGeneration;
   switch (type)
   {
@@ -487,7 +487,7 @@ void Design::OnRightDown(const Point& point)
       AppendMenuItem(menu, window->GetName(), static_cast<unsigned int>(m_menuWindows.size() - 1));
     }
   }
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   const unsigned int generation = m_uGeneration;
   const checked_value<unsigned int> chosen = menu->TrackPopup(m_pFrame->GetNativeView(), screen);
   // The menu's loop runs ticks: the designer may have gone inactive, and windows may have gone.

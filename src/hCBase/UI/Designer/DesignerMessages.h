@@ -14,11 +14,23 @@ using DesignerMessageHandler = std::function<void(Frame* frame, const String& ca
 void SetDesignerMessageHandler(DesignerMessageHandler handler);
 void ShowDesignerMessage(Frame* frame, const String& caption, const String& text);
 
+// What became of a request to save a screenshot to a file.
+enum class ScreenshotSaveResult
+{
+  // Cancelled or declined, or the frame went while a dialog was up: nothing to report.
+  kNotSaved,
+  kSaved,
+  // Nothing or not all was written (no picture to take, or the file could not be written).
+  kFailed
+};
+
 // The screenshot keys save through a file chooser and copy to the clipboard, both native services; the
-// native layer installs the two commands. Without them the keys only show their readout texts.
+// native layer installs the two commands. Without them the save key saves nothing and says nothing; the
+// copy key shows its readout text.
 struct DesignerScreenshotCommands
 {
-  std::function<void(Frame* frame)> m_fnSaveToFile;
+  // The file chooser and the questions run nested loops, in which the frame may go.
+  std::function<ScreenshotSaveResult(Frame* frame)> m_fnSaveToFile;
   std::function<void(Frame* frame)> m_fnCopyToClipboard;
 };
 void SetDesignerScreenshotCommands(DesignerScreenshotCommands commands);

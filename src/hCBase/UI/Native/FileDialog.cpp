@@ -34,6 +34,7 @@ struct ChooserRun
 {
   NestedLoop loop;
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+  bool bConfirmReplace = true;
   bool bAccepted = false;
   bool bEnded = false;
   std::vector<std::string> paths;
@@ -124,7 +125,7 @@ bool CheckChoice(GtkWidget* dialog, ChooserRun& run)
   {
     paths.resize(1);
     paths[0] = WithAllowedExtension(paths[0], types);
-    if (Exists(paths[0]) && !ConfirmReplace(dialog, paths[0]))
+    if (run.bConfirmReplace && Exists(paths[0]) && !ConfirmReplace(dialog, paths[0]))
       return false;
   }
   else if (run.action == GTK_FILE_CHOOSER_ACTION_OPEN)
@@ -184,10 +185,11 @@ void OpenAt(GtkWidget* dialog, const Util::FolderPath& folder)
 }
 
 // Runs the chooser until it is answered; the chosen paths, none when cancelled.
-std::vector<std::string> Run(GtkWidget* dialog)
+std::vector<std::string> Run(GtkWidget* dialog, bool confirmReplace = true)
 {
   ChooserRun run;
   run.action = gtk_file_chooser_get_action(GTK_FILE_CHOOSER(dialog));
+  run.bConfirmReplace = confirmReplace;
   const gulong responseHandler = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &run);
   const gulong destroyHandler = g_signal_connect(dialog, "destroy", G_CALLBACK(OnDestroyed), &run);
   // Closing answers through "response"; the chooser is destroyed by its caller after the loop.
@@ -278,7 +280,7 @@ Util::FilePath RunSavePanel(const SaveDialogParams& params)
   std::vector<std::string> paths;
   {
     TestAutomation::DialogScope scope(params.m_title, String(""));
-    paths = Run(dialog);
+    paths = Run(dialog, params.m_bConfirmReplace);
   }
   receiver.reset();
   Destroy(dialog);

@@ -59,6 +59,8 @@ struct SaveDialogParams
   void* m_pParentView = nullptr;
   OutputOptionsWidget m_outputOptions;
   std::vector<CheckboxWidget> m_checkboxes;
+  // Off: the chooser does not ask before replacing a file (the caller asks itself, once).
+  bool m_bConfirmReplace = true;
 };
 
 struct OpenDialogParams

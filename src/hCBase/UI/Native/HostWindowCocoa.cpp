@@ -313,6 +313,10 @@ void HostWindowCocoa::MakePopup()
   gtk_window_set_accept_focus(pWindow, TRUE);
   gtk_window_set_focus_on_map(pWindow, TRUE);
   gtk_window_set_keep_above(pWindow, TRUE);
+  // A popup of ours is a combo box's list: window managers place, stack and animate a drop-down list
+  // as one, where a popup menu would be treated as a context menu.
+  m_traits.typeHint = GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU;
+  gtk_window_set_type_hint(pWindow, GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU);
   m_traits.bAcceptFocus = true;
   GtkWindowGroup* pGroup = gtk_window_group_new();
   gtk_window_group_add_window(pGroup, pWindow);
@@ -326,17 +330,17 @@ void HostWindowCocoa::MakePopup()
 bool HostWindowCocoa::WindowShouldClose()
 {
   CodeTokenBracket bracket(m_pToken);
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const auto alive = m_life.Watch();
   m_bCloseVetoed = false;
   m_sigCloseRequested();
   // A slot may have closed, destroyed or deleted the host.
-  if (alive.expired())
+  if (!*alive)
     return false;
   if (m_bCloseVetoed)
     return false;
   m_bClosing = true;
   m_sigClosing(this);
-  if (alive.expired())
+  if (!*alive)
     return false;
   if (m_pView && !m_bKeepOpenOnClose)
   {

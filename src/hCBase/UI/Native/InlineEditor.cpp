@@ -7,6 +7,7 @@
 #include "UI/HostWindow.h"
 #include "UI/Native/EventFilter.h"
 #include "UI/Native/NestedLoop.h"
+#include "UI/Native/TextInputRecorder.h"
 #include "UI/Text/Font.h"
 
 #include <gtk/gtk.h>
@@ -127,6 +128,9 @@ bool HandleEvent(EditSession& session, GdkEvent* event)
     return false;
 
   const GdkEventKey& key = event->key;
+  // Recorded before the keys that end the edit are taken here, so a replay ends it the same way.
+  if (!session.bPopupOpen)
+    TextInputRecorder::RecordKeyPress(key);
   if (key.keyval == GDK_KEY_Escape)
   {
     session.End(true);
@@ -135,6 +139,15 @@ bool HandleEvent(EditSession& session, GdkEvent* event)
   const uint16_t character = Platform::KeyvalTable::KeyvalToMacCharacter(key.keyval);
   if (character == 3 || character == 10 || character == 13)
   {
+    session.End(false);
+    return true;
+  }
+  // Tab keeps what was typed and is then the frame's, which moves its focus on: left to GTK it would
+  // hand the keys to the next native child instead.
+  if (key.keyval == GDK_KEY_Tab || key.keyval == GDK_KEY_ISO_Left_Tab || key.keyval == GDK_KEY_KP_Tab)
+  {
+    if (!session.pReplay)
+      session.pReplay = gdk_event_copy(event);
     session.End(false);
     return true;
   }

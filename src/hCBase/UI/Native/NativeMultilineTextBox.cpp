@@ -4,6 +4,8 @@
 #include "UI/Designer/Design.h"
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
+#include "UI/Native/FrameInput.h"
+#include "UI/Native/TextInputRecorder.h"
 #include "UI/PlatformSupport.h"
 #include "Util/Utf.h"
 
@@ -16,6 +18,37 @@ namespace UI {
 namespace {
 
 const int kGtkPlatformID = 2;
+const unsigned int kTabKey = 9;
+
+gboolean OnTextViewKeyPress(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+  if (event->keyval != GDK_KEY_Tab && event->keyval != GDK_KEY_ISO_Left_Tab && event->keyval != GDK_KEY_KP_Tab)
+    return FALSE;
+  unsigned int flags = Native::FrameInput::ModifierFlags(event->state);
+  if (event->keyval == GDK_KEY_ISO_Left_Tab)
+    flags |= Native::FrameInput::kFlagShift;
+  static_cast<NativeMultilineTextBox*>(data)->LeaveByKeyboard(flags);
+  return TRUE;
+}
+
+gboolean OnTextViewFocusIn(GtkWidget*, GdkEvent*, gpointer data)
+{
+  static_cast<NativeMultilineTextBox*>(data)->OnEditorFocusIn();
+  return FALSE;
+}
+
+// The editor's own input, seen before the editor handles it (it handles nearly every key and click).
+gboolean OnEditorKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
+{
+  Native::TextInputRecorder::RecordKeyPress(*event);
+  return FALSE;
+}
+
+gboolean OnEditorButton(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+  Native::TextInputRecorder::RecordButton(*event, static_cast<NativeMultilineTextBox*>(data)->GetFrame());
+  return FALSE;
+}
 
 } // namespace
 
@@ -37,7 +70,14 @@ NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, con
   gtk_widget_set_size_request(scrolled, 100, 100);
   GtkWidget* textView = gtk_text_view_new();
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(textView), GTK_WRAP_WORD_CHAR);
+  // The view dies with the window (its destructor destroys the scrolled window), so `this` outlives it.
+  g_signal_connect(textView, "key-press-event", G_CALLBACK(OnEditorKeyPress), nullptr);
+  g_signal_connect(textView, "button-press-event", G_CALLBACK(OnEditorButton), this);
+  g_signal_connect(textView, "button-release-event", G_CALLBACK(OnEditorButton), this);
   gtk_container_add(GTK_CONTAINER(scrolled), textView);
+  // A comment has no use for tab characters: Tab moves on, so the window can be used without a mouse.
+  g_signal_connect(textView, "key-press-event", G_CALLBACK(OnTextViewKeyPress), this);
+  g_signal_connect(textView, "focus-in-event", G_CALLBACK(OnTextViewFocusIn), this);
   gtk_widget_show_all(scrolled);
   m_pScrollView = scrolled;
 }
@@ -126,6 +166,44 @@ void NativeMultilineTextBox::OnRectChanged()
 {
   if (m_pScrollView)
     m_child.ScheduleSync();
+}
+
+void NativeMultilineTextBox::OnFocusGained()
+{
+  GtkWidget* textView = GetTextView();
+  if (textView && !gtk_widget_has_focus(textView) && GTK_IS_WINDOW(gtk_widget_get_toplevel(textView)))
+    gtk_widget_grab_focus(textView);
+}
+
+void NativeMultilineTextBox::OnFocusLost()
+{
+  // The keys go back to the frame's view, which hands them to the frame's new focused window.
+  GtkWidget* textView = GetTextView();
+  GtkWidget* view = Native::FrameChild::GetFrameView(*this);
+  if (textView && view && gtk_widget_has_focus(textView))
+    gtk_widget_grab_focus(view);
+}
+
+void NativeMultilineTextBox::LeaveByKeyboard(unsigned int flags)
+{
+  Frame* frame = GetFrame();
+  if (!frame)
+    return;
+  if (frame->GetFocusedWindow() != this)
+    frame->SetFocusedWindow(this);
+  // The editor's caret showed where the keys went, so this Tab moves on at once; the Tab itself is the
+  // frame's, as if it had been typed there (its root window may act on it). The frame's handlers may
+  // end this window: nothing of it is touched afterwards.
+  frame->ShowFocusIndicator();
+  frame->OnKeyEvent(kKeyEventPress, kTabKey, static_cast<char>(Native::FrameInput::KeyCharacter(kTabKey)),
+                    flags & ~Native::FrameInput::kFlagCommand, false);
+}
+
+void NativeMultilineTextBox::OnEditorFocusIn()
+{
+  Frame* frame = GetFrame();
+  if (frame && frame->GetFocusedWindow() != this)
+    frame->SetFocusedWindow(this);
 }
 
 void NativeMultilineTextBox::Sync()

@@ -27,6 +27,14 @@ public:
   void Draw(DrawContext& dc) override;
   // Places the editor over the window's new rectangle.
   void OnRectChanged() override;
+  // The frame's keyboard focus and the editor's follow each other: Tab gives the editor the keys, and
+  // a click into the editor makes the window the frame's focused window.
+  void OnFocusGained() override;
+  void OnFocusLost() override;
+  // Tab and Shift+Tab, with or without Ctrl, leave the editor: the frame gets the Tab (with Shift when
+  // flags hold it) and moves its focus on.
+  void LeaveByKeyboard(unsigned int flags);
+  void OnEditorFocusIn();
 
   // The scrolled window (one reference held), or null.
   GtkWidget* m_pScrollView;

@@ -124,9 +124,12 @@ void NativeOpenGLWindow::CreateGLView()
     m_pView = new Native::HCOpenGLView(this, m_bMultisample);
     UpdateViewFrame();
   }
+  // One watch of the host at a time: views are made again and again (each Sync, each format change).
+  m_hostDestroyed.disconnect();
   Frame* frame = GetFrame();
   if (Native::HostWindow* host = frame ? frame->GetHostWindow() : nullptr)
-    host->m_sigDestroyed.Connect([](NativeOpenGLWindow* self, Native::HostWindow*) { self->DestroyGLView(); }, this);
+    m_hostDestroyed = host->m_sigDestroyed.Connect(
+      [](NativeOpenGLWindow* self, Native::HostWindow*) { self->DestroyGLView(); }, this);
 }
 
 void NativeOpenGLWindow::DestroyGLView()

@@ -2,6 +2,7 @@
 
 #include "UI/Native/FrameChild.h"
 #include "UI/Window.h"
+#include "Util/Signal.h"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -58,6 +59,7 @@ private:
   void Sync();
 
   Native::FrameChild m_child;
+  SignalConnection m_hostDestroyed;
 };
 
 } // namespace UI

@@ -64,7 +64,6 @@ void OnTrackedMenuDeactivate(GtkMenuShell*, gpointer data)
 
 PopupMenuCocoa::PopupMenuCocoa()
   : m_nsMenu(nullptr)
-  , m_pAlive(boost::make_shared<bool>(true))
 {
   if (Platform::HasDisplay())
   {
@@ -76,7 +75,6 @@ PopupMenuCocoa::PopupMenuCocoa()
 
 PopupMenuCocoa::~PopupMenuCocoa()
 {
-  *m_pAlive = false;
   DestroyNativeItems();
   if (m_nsMenu)
   {
@@ -383,7 +381,7 @@ checked_value<unsigned int> PopupMenuCocoa::TrackPopup(void* view, const UI::Poi
   GdkRectangle rect = { point.x - originX, point.y - originY, 1, 1 };
 
   // A chosen command may drop the last reference to this menu.
-  boost::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   GtkWidget* menu = GTK_WIDGET(g_object_ref(m_nsMenu));
   TrackState state;
   const gulong handler = g_signal_connect(menu, "deactivate", G_CALLBACK(OnTrackedMenuDeactivate), &state);

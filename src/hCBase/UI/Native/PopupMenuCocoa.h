@@ -1,8 +1,7 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
 #include "UI/PopupMenu.h"
-
-#include <boost/shared_ptr.hpp>
 
 #include <vector>
 
@@ -78,8 +77,8 @@ private:
   static void OnMenuShow(GtkWidget* menu, void* data);
 
   std::vector<NativeItem> m_nativeItems;
-  // Cleared by the destructor, so that a popup run notices when a command destroyed its menu.
-  boost::shared_ptr<bool> m_pAlive;
+  // Tells a popup run whether a command destroyed its menu.
+  LifeFlag m_life;
 };
 
 } // namespace Native

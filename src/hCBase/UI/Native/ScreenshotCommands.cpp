@@ -1,18 +1,21 @@
 #include "UI/Native/ScreenshotCommands.h"
 
 #include "TestAutomation/Screenshot.h"
+#include "UI/Designer/Design.h"
 #include "UI/Drawing/DIBits.h"
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
 #include "UI/Native/FileDialog.h"
 #include "UI/Native/MessageBox.h"
 #include "Util/ConfigFile.h"
-#include "Util/File.h"
 #include "Util/FilePath.h"
 #include "Util/FolderPath.h"
 #include "Util/Path.h"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
+
+#include <memory>
 
 namespace UI {
 
@@ -26,26 +29,46 @@ void* ParentView(Frame* frame)
   return frame->GetHostWindow() ? frame->GetHostWindow()->GetNativeView() : nullptr;
 }
 
+// Whether anything is at the path as chosen: the file layer's canonical text would look at another
+// file where the name holds a backslash.
+bool ExistsAsChosen(const Util::FilePath& path)
+{
+  struct stat info;
+  return ::lstat(path.GetStoredString().c_str(), &info) == 0;
+}
+
 } // namespace
 
-void SaveScreenshotToFile(Frame* frame)
+ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
 {
   if (!frame)
-    return;
+    return ScreenshotSaveResult::kNotSaved;
+  const std::shared_ptr<const bool> alive = frame->WatchLife();
   Util::ConfigFile preferences("com.halcyra");
-  const Util::FolderPath folder(preferences.GetString("LastScreenShotFolder", String("")));
-  const String name = preferences.GetString("LastScreenShotFilename", String(""));
-  Util::FilePath path = Native::FileDialog::ShowSaveDialog(folder, name, "Screenshots (*.png)", "*.png", 0, "Save Screenshot",
-                                               ParentView(frame), nullptr, nullptr, nullptr);
-  if (path.IsEmpty())
-    return;
+  Native::FileDialog::SaveDialogParams params;
+  params.m_folder = Util::FolderPath(preferences.GetString("LastScreenShotFolder", String("")));
+  params.m_fileName = preferences.GetString("LastScreenShotFilename", String(""));
+  params.m_filterDescription = "Screenshots (*.png)";
+  params.m_filter = "*.png";
+  params.m_title = "Save Screenshot";
+  params.m_pParentView = ParentView(frame);
+  // One question about replacing a file, below, about the name that is really written.
+  params.m_bConfirmReplace = false;
+  Util::FilePath path = Native::FileDialog::RunSavePanel(params);
+  if (path.IsEmpty() || !*alive)
+    return ScreenshotSaveResult::kNotSaved;
   if (path.GetExtension().ToLower() != "png")
     path = Util::FilePath(String("%1.png").Arg(path.GetStoredString()));
-  if (Util::File::Exists(path) &&
-      !Native::AskYesNo(ParentView(frame), "Confirm Overwrite",
-                        String("The file %1 already exists, are you sure you want to overwrite it?").Arg(path.GetFileName()),
-                        true, 0, kInformational))
-    return;
+  if (ExistsAsChosen(path))
+  {
+    const bool replace = Native::AskYesNo(
+      ParentView(frame), "Confirm Overwrite",
+      String("The file %1 already exists, are you sure you want to overwrite it?")
+        .Arg(Util::Path::GetListedName(path.GetStoredString())),
+      true, 0, kInformational);
+    if (!replace || !*alive)
+      return ScreenshotSaveResult::kNotSaved;
+  }
   preferences.SetString("LastScreenShotFolder", Util::Path::GetListedFolder(path.GetStoredString()));
   preferences.SetString("LastScreenShotFilename", Util::Path::GetListedName(path.GetStoredString()));
   preferences.Synchronize();
@@ -53,10 +76,14 @@ void SaveScreenshotToFile(Frame* frame)
   const boost::shared_ptr<DIBits> image = CaptureFrame(frame);
   const Rect area = GetScreenshotArea(frame);
   if (!image || area.right < area.left || area.bottom < area.top)
-    return;
+    return ScreenshotSaveResult::kFailed;
   if (!WriteScreenshotPNG(*image, area, path.GetStoredString()))
+  {
     Native::ShowMessage(ParentView(frame), "Screenshot Error", String("Writing to PNG %1 failed.").Arg(path.GetStoredString()), 0,
                         kWarning);
+    return ScreenshotSaveResult::kFailed;
+  }
+  return ScreenshotSaveResult::kSaved;
 }
 
 void CopyScreenshotToClipboard(Frame* frame)

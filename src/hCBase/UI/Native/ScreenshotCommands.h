@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Designer/DesignerMessages.h"
 #include "Util/Point.h"
 
 namespace UI {
@@ -9,8 +10,9 @@ class Frame;
 // The designer's screenshot commands and a read of one screen pixel.
 
 // Asks for a file (in the folder of the last screenshot, its name proposed) and saves the frame's
-// screenshot area there as an opaque RGBA PNG; says so in a box when the file cannot be written.
-void SaveScreenshotToFile(Frame* frame);
+// screenshot area there as an opaque RGBA PNG; says so in a box when the file cannot be written. The
+// dialogs run nested loops: when the frame goes meanwhile, nothing more is done.
+ScreenshotSaveResult SaveScreenshotToFile(Frame* frame);
 // Puts the picture of the whole frame (opaque) on the clipboard when the screenshot area is not empty.
 void CopyScreenshotToClipboard(Frame* frame);
 // 0xFFRRGGBB of the screen pixel; 0xff000000 off the screen.

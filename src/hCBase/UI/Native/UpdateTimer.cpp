@@ -19,14 +19,12 @@ struct UpdateTimer::Source
 UpdateTimer::UpdateTimer(Native::HostWindow* owner, int intervalMs)
   : m_pHostWindow(owner)
   , m_nIntervalMs(intervalMs)
-  , m_pAlive(std::make_shared<bool>(true))
 {
 }
 
 UpdateTimer::~UpdateTimer()
 {
   Stop();
-  *m_pAlive = false;
 }
 
 void UpdateTimer::SetCodeToken(boost::shared_ptr<CanvasUICodeToken> token)
@@ -113,7 +111,7 @@ int UpdateTimer::Dispatch(GSource* source, int (*)(void*), void*)
 
 void UpdateTimer::OnTick()
 {
-  const std::shared_ptr<bool> pAlive = m_pAlive;
+  const auto pAlive = m_life.Watch();
   Native::CodeTokenBracket bracket(m_pToken);
   Native::HostWindow* pOwner = m_pHostWindow;
   if (!pOwner)

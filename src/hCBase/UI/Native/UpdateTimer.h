@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/LifeFlag.h"
+
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
@@ -58,9 +60,8 @@ private:
   GSource* m_timer = nullptr;
   int64_t m_nextReadyUs = 0;
   unsigned long m_uTicks = 0;
-  // Expires with the timer, so a tick whose hook deleted the owner (and with it this timer) ends
-  // without touching either.
-  std::shared_ptr<bool> m_pAlive;
+  // A tick whose hook deleted the owner (and with it this timer) ends without touching either.
+  LifeFlag m_life;
 };
 
 } // namespace UI

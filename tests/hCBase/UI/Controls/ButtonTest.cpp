@@ -162,6 +162,16 @@ TEST_F(ButtonTest, KeysAnswerHandledOnlyForActivation)
   EXPECT_FALSE(button->OnChar('a', 0, false));
 }
 
+TEST_F(ButtonTest, AnActivateKeyWhoseSlotDeletesTheButtonTouchesNothingAfter)
+{
+  for (UI::Button::Type type : { UI::Button::Push, UI::Button::FireOnPress, UI::Button::Sticky, UI::Button::Toggle })
+  {
+    TestButton* button = MakeButton(type);
+    button->m_clicked.Connect([button] { delete button; });
+    EXPECT_TRUE(button->OnKeyPress(4096, 0, false)) << type;
+  }
+}
+
 TEST_F(ButtonTest, DownChangesAreReportedOncePerChange)
 {
   TestButton* button = MakeButton(UI::Button::Push);

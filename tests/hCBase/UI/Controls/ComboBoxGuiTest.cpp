@@ -97,9 +97,9 @@ protected:
   std::vector<int> m_chosen;
 };
 
-// A click opens the list below the box with the selected row in view; a click on a row chooses it, the
-// window goes and the focus comes back to the box; keypad Enter opens it again (a new window), Escape
-// dismisses it without a choice.
+// A click opens the list below the box, in a window typed as a drop-down list, with the selected row in
+// view; a click on a row chooses it, the window goes and the focus comes back to the box; keypad Enter
+// opens it again (a new window), Escape dismisses it without a choice.
 TEST_F(ComboBoxGuiTest, ClickChoosesAndKeysOpenAndCancel)
 {
   ClickBox();
@@ -118,6 +118,8 @@ TEST_F(ComboBoxGuiTest, ClickChoosesAndKeysOpenAndCancel)
   EXPECT_EQ(onServer.top, boxY + 19);
   EXPECT_EQ(onServer.bottom - onServer.top + 1, 150);
   EXPECT_GT(m_pBox->GetPopupScrollView() ? 1 : 0, 0);
+  EXPECT_EQ(m_x.GetAtomNames(XidOf(ListHost()), "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::string>({ "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU" }));
   // Row 10 (list pixels 201..220) is in view at the bottom: the view starts at 221 - 150 = 71, and the
   // selected row is the highlighted one.
   EXPECT_TRUE(gui::PumpUntil([this]() { return RowPixel(10) == 0x888888u && RowPixel(9) == 0x222222u; }));

@@ -383,6 +383,28 @@ TEST_F(ComboBoxTest, PressDragRelease)
   EXPECT_FALSE(box->GetPopup()->ItemAtPoint(UI::Point(5, 0)).IsValid());
 }
 
+// The mouse has moved since the list opened once it is three pixels away, however far it went.
+TEST_F(ComboBoxTest, MoveSinceOpeningGoesByDistance)
+{
+  struct Case
+  {
+    int dx;
+    int dy;
+    bool moved;
+  };
+  const Case cases[] = { { 2, 2, false }, { 3, 0, true }, { 0, -3, true }, { 50000, 0, true }, { -40000, 40000, true } };
+  ComboBox* box = MakeBox(5);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy));
+    box->OpenPopup(UI::Point(5, 5), false);
+    ASSERT_TRUE(box->IsPopupOpen());
+    m_pPlatform->m_mousePosition = UI::Point(50 + 5 + c.dx, 40 + 5 + c.dy);
+    EXPECT_EQ(box->HasMouseMovedSinceOpen(), c.moved);
+    box->GetPopup()->Close();
+  }
+}
+
 // A choice past the items (the rows went while the list was open) chooses nothing.
 TEST_F(ComboBoxTest, StaleChoiceAndRemovalWhileOpen)
 {

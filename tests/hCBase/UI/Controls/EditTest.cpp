@@ -325,19 +325,40 @@ TEST_F(EditTest, LayoutDimmingAndChildren)
 
 namespace {
 
-// The editor's nested loop may destroy the field (its dialog closes, say): nothing touches it afterwards.
+// The editor's nested loop, or a listener of the start, may destroy the field (its dialog closes, say):
+// nothing touches it afterwards. Also when the editor is opened by a signal bound to the field, which
+// keeps the field's tracking token alive meanwhile.
 TEST_F(EditTest, AFieldDestroyedWhileEditingIsLeftAlone)
 {
-  UI::Edit* edit = Make();
-  m_pEditor->m_bAccept = true;
-  m_pEditor->m_answer = String("late");
-  m_pEditor->m_script = [&edit]() {
-    delete edit;
-    edit = nullptr;
-  };
-  UI::Edit* target = edit;
-  target->RunInlineEditor();
-  EXPECT_EQ(edit, nullptr);
+  for (bool bound : { false, true })
+  {
+    for (bool byListener : { false, true })
+    {
+      UI::Edit* edit = Make();
+      m_pEditor->m_bAccept = true;
+      m_pEditor->m_answer = String("late");
+      auto destroy = [&edit]() {
+        delete edit;
+        edit = nullptr;
+      };
+      m_pEditor->m_script = byListener ? std::function<void()>() : std::function<void()>(destroy);
+      if (byListener)
+        edit->m_editStarted.Connect(destroy);
+      edit->m_textEntered.Connect([]() { ADD_FAILURE() << "entered after the deletion"; });
+      UI::Edit* target = edit;
+      if (bound)
+      {
+        Signal<> command;
+        command.Connect(target, &UI::Edit::EditInPlace);
+        command.Emit();
+      }
+      else
+      {
+        target->RunInlineEditor();
+      }
+      EXPECT_EQ(edit, nullptr) << bound << byListener;
+    }
+  }
 }
 
 } // namespace

@@ -129,6 +129,19 @@ TEST_F(HyperlinkTest, KeysActivate)
   target->OnKeyPress(4096, 0, false);
   EXPECT_EQ(link, nullptr);
   EXPECT_EQ(m_opened.size(), 2u);
+
+  // The same with the key handler bound to a signal, which keeps the link's tracking token alive while
+  // it runs.
+  link = Make("http://example.com/");
+  link->m_clicked.Connect([&link]() {
+    delete link;
+    link = nullptr;
+  });
+  Signal<unsigned int, unsigned int, bool> key;
+  key.Connect(link, &UI::Hyperlink::OnKeyPress);
+  key.Emit(4096, 0, false);
+  EXPECT_EQ(link, nullptr);
+  EXPECT_EQ(m_opened.size(), 2u);
 }
 
 TEST_F(HyperlinkTest, SizeFollowsTextOrImage)

@@ -7,6 +7,7 @@
 #include "UI/Keyboard.h"
 #include "UI/WidgetCreatorTable.h"
 
+#include <functional>
 #include <string>
 
 namespace hc::test {
@@ -157,6 +158,60 @@ TEST_F(ListBoxTest, MultipleSelectionClicks)
   std::vector<unsigned int> indices;
   list->GetSelectedIndices(indices);
   EXPECT_EQ(indices, std::vector<unsigned int>({ 4 }));
+}
+
+// The Shift range starts at the row last clicked, wherever inserts and removals moved that row; once
+// the row is gone the range starts at the top, as in a new list.
+TEST_F(ListBoxTest, ShiftRangeAnchorFollowsItsRow)
+{
+  struct Case
+  {
+    const char* name;
+    unsigned int anchor;
+    std::function<void(ListBox*)> change;
+    unsigned int shiftClick;
+    const char* marks;
+  };
+  const Case cases[] = {
+    { "insert before", 2, [](ListBox* l) { l->AddItem(String("New"), checked_value<unsigned int>(0)); }, 4,
+      "000110" },
+    { "insert after", 1, [](ListBox* l) { l->AddItem(String("New"), checked_value<unsigned int>(3)); }, 4,
+      "011110" },
+    { "remove before", 2, [](ListBox* l) { l->RemoveItem(0); }, 3, "0111" },
+    { "remove after", 1, [](ListBox* l) { l->RemoveItem(3); }, 3, "0111" },
+    { "remove the anchor's row", 2, [](ListBox* l) { l->RemoveItem(2); }, 1, "1100" },
+    { "clear and refill", 3,
+      [](ListBox* l) {
+        l->Clear();
+        for (int i = 0; i < 5; ++i)
+          l->AddItem(String("Row %1").Arg(i));
+      },
+      1, "11000" },
+  };
+  auto click = [&](unsigned int row) { Mouse(UI::kMouseLeftDown, 20, 10 + 18 * static_cast<int>(row) + 9); };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ListBox* list = MakeList(5);
+    list->SetMultipleSelection(true);
+    click(c.anchor);
+    c.change(list);
+    m_pPlatform->m_bShiftDown = true;
+    click(c.shiftClick);
+    m_pPlatform->m_bShiftDown = false;
+    EXPECT_EQ(Marks(list), c.marks);
+    delete list;
+  }
+}
+
+// An index past the rows selects nothing and leaves the selection as it was.
+TEST_F(ListBoxTest, SelectPastTheRowsDoesNothing)
+{
+  ListBox* list = MakeList(5);
+  list->Select(2, true);
+  list->Select(99, true);
+  EXPECT_EQ(list->GetSelection().GetValueOr(0), 2u);
+  EXPECT_EQ(Marks(list), "00100");
 }
 
 TEST_F(ListBoxTest, ReclickNotifiesOnlyWhenAsked)

@@ -274,7 +274,7 @@ TEST_F(SliderTest, PagingRepeatTimeline)
   m_pPlatform->m_mousePosition = UI::Point(kSliderLeft + 5, y);
   Mouse(UI::kMouseLeftDown, kSliderLeft + 5, y);
   EXPECT_EQ(Joined(), "17 7 19 11:up,50 20");
-  EXPECT_EQ(s->m_nPressState, 2);
+  EXPECT_EQ(s->m_nPressState, UI::Slider::PressState::TrackWaiting);
   const uint32_t ticks[] = { 499, 1, 99, 1, 100, 100 };
   std::string expected[] = { "", "11:up,50,repeat", "", "11:up,50,repeat", "11:up,50,repeat", "11:up,50,repeat" };
   for (size_t i = 0; i < 6; ++i)
@@ -283,7 +283,7 @@ TEST_F(SliderTest, PagingRepeatTimeline)
     m_pFrame->OnIdle();
     EXPECT_EQ(Joined(), expected[i]) << i;
   }
-  EXPECT_EQ(s->m_nPressState, 3);
+  EXPECT_EQ(s->m_nPressState, UI::Slider::PressState::TrackRepeating);
   EXPECT_EQ(s->m_nPosition, 20) << "paging moves nothing by itself";
   Mouse(UI::kMouseLeftUp, kSliderLeft + 5, y);
   EXPECT_EQ(Joined(), "4 8");
@@ -307,14 +307,14 @@ TEST_F(SliderTest, StepButtonRepeatsAndCaptureLoss)
   AdvanceClock(500);
   m_pFrame->OnIdle();
   EXPECT_EQ(Joined(), "10:up,108,repeat") << "each repeat reports the position under the mouse";
-  EXPECT_EQ(s->m_nPressState, 5);
+  EXPECT_EQ(s->m_nPressState, UI::Slider::PressState::StepRepeating);
 
   // Another window takes the capture: the press ends as a release does, and its timer goes.
   UI::Window* other = new UI::Window(m_pFrame.get(), nullptr, String("Other"));
   const int othersTimer = m_pFrame->AddTimer(other, 1000, false);
   m_pFrame->SetMouseCapture(other);
   EXPECT_EQ(Joined(), "4 8");
-  EXPECT_EQ(s->m_nPressState, 0);
+  EXPECT_EQ(s->m_nPressState, UI::Slider::PressState::Idle);
   ASSERT_EQ(m_pFrame->GetTimers().size(), 1u);
   EXPECT_EQ(m_pFrame->GetTimers()[0].m_nID, othersTimer);
   AdvanceClock(200);
@@ -335,9 +335,9 @@ TEST_F(SliderTest, StepButtonRepeatsAndCaptureLoss)
   // SwitchToDrag turns a paging press into a drag.
   s->m_bTrackClickPages = true;
   Mouse(UI::kMouseLeftDown, kSliderLeft + 60, kSliderTop + 5);
-  EXPECT_EQ(s->m_nPressState, 2);
+  EXPECT_EQ(s->m_nPressState, UI::Slider::PressState::TrackWaiting);
   s->SwitchToDrag();
-  EXPECT_EQ(s->m_nPressState, 1);
+  EXPECT_EQ(s->m_nPressState, UI::Slider::PressState::Dragging);
   Joined();
   Mouse(UI::kMouseMove, kSliderLeft + 70, kSliderTop + 5, UI::kInputLeftButton);
   EXPECT_EQ(Joined(), "1:70 2:70");

@@ -341,7 +341,9 @@ std::string Name(int type, const Positions& p, const Values& v, float pc)
          " values " + std::to_string(v.first) + ".." + std::to_string(v.second) + " percent " + std::to_string(pc);
 }
 
-TEST(TaperTest, ThePartsExamples)
+// Known points of each law: the value at a position, the position that value maps back to, and
+// positions past the ends held at the ends.
+TEST(TaperTest, EachLawMapsKnownPositionsToValuesAndBack)
 {
   const Positions p100(0, 100);
   struct Row

@@ -34,6 +34,7 @@ protected:
   }
   void TearDown() override
   {
+    UI::SetDesignerScreenshotCommands(UI::DesignerScreenshotCommands());
     UI::SetDesignerMessageHandler(nullptr);
     Platform().m_whileInlineEditorRuns = nullptr;
     DesignerFixture::TearDown();
@@ -138,4 +139,54 @@ TEST_F(NestedLoopTest, MessageBoxesStopWhenTheFrameGoes)
   ASSERT_EQ(m_messages.size(), 1u);
   EXPECT_EQ(m_messages[0], "Child window Alpha already exists, cannot create it.");
   EXPECT_EQ(m_pScene->m_pHost, nullptr);
+}
+
+// Shift+F8 saves through a chooser and questions, whose loops may close the frame: the readout tells
+// only what really happened, and nothing at all once the designer is gone.
+TEST_F(NestedLoopTest, TheScreenshotKeyTellsWhatBecameOfTheSave)
+{
+  using Result = UI::ScreenshotSaveResult;
+  Result result = Result::kSaved;
+  bool frameGoes = false;
+  int saves = 0;
+  UI::DesignerScreenshotCommands commands;
+  commands.m_fnSaveToFile = [&](UI::Frame*) {
+    ++saves;
+    if (frameGoes)
+      TakeTheFrameAway();
+    return result;
+  };
+  UI::SetDesignerScreenshotCommands(commands);
+  const unsigned int f8 = UI::Keyboard::kKeyF1 + 7;
+
+  Design().m_selection = { m_pA };
+  Design().UpdateReadout();
+  const std::string usual = Readout();
+  const struct
+  {
+    Result m_result;
+    std::string m_readout;
+  } cases[] = {
+    { Result::kSaved, "Saved screenshot to file" },
+    { Result::kFailed, "Saving screenshot to file failed" },
+    // Cancelled or declined: no message, the usual line.
+    { Result::kNotSaved, usual },
+  };
+  for (const auto& c : cases)
+  {
+    result = c.m_result;
+    Key(f8, UI::kInputShift);
+    EXPECT_EQ(Readout(), c.m_readout) << static_cast<int>(c.m_result);
+  }
+  EXPECT_EQ(saves, 3);
+
+  // A timer closed the frame while the chooser was up: whatever the save answers, the designer that is
+  // gone is left alone.
+  result = Result::kSaved;
+  frameGoes = true;
+  UI::Frame* frame = Frame();
+  frame->OnKeyEvent(UI::kKeyEventPress, f8, 0, UI::kInputShift, false);
+  EXPECT_EQ(saves, 4);
+  EXPECT_EQ(m_pScene->m_pHost, nullptr);
+  EXPECT_TRUE(m_messages.empty());
 }

@@ -223,6 +223,41 @@ TEST_F(AccessibleListGuiTest, SelectionFollowsTheListsMode)
   }
 }
 
+// Rows flagged by code are the selection assistive technology reads, in either mode: the rows' states,
+// the count and the selected children agree, and the requests let the flagged rows go.
+TEST_F(AccessibleListGuiTest, FlaggedRowsAreTheSelectionTheyAnnounce)
+{
+  for (bool multiple : {false, true})
+  {
+    SCOPED_TRACE(multiple ? "multiple" : "single");
+    m_hosts.clear();
+    m_pHost = MakeHost("Accessible", UI::Rect(100, 499, 100, 399));
+    m_pFrame = m_pHost->GetFrame();
+    m_pView = GTK_WIDGET(m_pFrame->GetNativeView());
+    UI::ListBox* list = MakeList(multiple);
+    list->SetItemSelectedFlag(1, true);
+    list->SetItemSelectedFlag(3, true);
+    AtkRef listAtk = ListAtk();
+    std::vector<int> stated;
+    for (int i = 0; i < atk_object_get_n_accessible_children(listAtk.p); ++i)
+    {
+      if (HasState(Child(listAtk.p, i).p, ATK_STATE_SELECTED))
+        stated.push_back(i);
+    }
+    EXPECT_EQ(stated, (std::vector<int>{1, 3}));
+    EXPECT_EQ(Selected(listAtk.p), stated);
+    EXPECT_EQ(atk_selection_get_selection_count(ATK_SELECTION(listAtk.p)), 2);
+    AtkRef second(atk_selection_ref_selection(ATK_SELECTION(listAtk.p), 1));
+    EXPECT_EQ(atk_object_get_index_in_parent(second.p), 3);
+
+    EXPECT_TRUE(atk_selection_remove_selection(ATK_SELECTION(listAtk.p), 1));
+    EXPECT_EQ(Selected(listAtk.p), (std::vector<int>{1}));
+    EXPECT_TRUE(atk_selection_clear_selection(ATK_SELECTION(listAtk.p)));
+    EXPECT_TRUE(Selected(listAtk.p).empty());
+    EXPECT_EQ(atk_selection_get_selection_count(ATK_SELECTION(listAtk.p)), 0);
+  }
+}
+
 // A listener that deletes the list while a selection request runs: the request ends on a defunct node.
 TEST_F(AccessibleListGuiTest, SelectionListenerThatDeletesTheList)
 {

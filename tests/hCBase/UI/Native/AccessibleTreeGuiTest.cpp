@@ -4,6 +4,7 @@
 #include "UI/Controls/Box.h"
 #include "UI/Controls/CheckBox.h"
 #include "UI/Controls/Edit.h"
+#include "UI/Controls/ListBox.h"
 #include "UI/Controls/SimplePushButton.h"
 #include "UI/Controls/Text.h"
 #include "UI/Controls/WindowStack.h"
@@ -14,6 +15,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,40 @@ TEST_F(AccessibleTreeGuiTest, DetachedNodesOfGoneWindowsAnswerAsDefunct)
   gchar* text = atk_text_get_text(ATK_TEXT(editAtk.p), 0, -1);
   EXPECT_STREQ(text, "");
   g_free(text);
+}
+
+// Dropping the tree tells every element that was handed out that it is gone, once: the top-level ones,
+// those inside panels (a focused field among them) and a list's rows.
+TEST_F(AccessibleTreeGuiTest, EveryElementHandedOutIsAnnouncedDefunctWhenTheTreeGoes)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Send Button", 10, 10);
+  UI::Box* pair = MakeBox(panel, "Pair", 0, 100, 200, 100);
+  MakeButton(pair, "Ignore PushButton", 10, 110);
+  new UI::Edit(m_pFrame, pair, String("E-mail Edit"), String("me@example.org"));
+  auto* list = new UI::ListBox(m_pFrame, panel, String("Files ListBox"));
+  list->SetRect(210, 100, 150, 60);
+  list->AddItem(String("Row 0"));
+  list->AddItem(String("Row 1"));
+  AtkRef panelAtk = Child(View(), 0);
+  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "panel:Pair", "list:Files"}));
+  AtkRef sendAtk = Child(panelAtk.p, 0);
+  AtkRef pairAtk = Child(panelAtk.p, 1);
+  AtkRef listAtk = Child(panelAtk.p, 2);
+  AtkRef ignoreAtk = Child(pairAtk.p, 0);
+  AtkRef mailAtk = Child(pairAtk.p, 1);
+  AtkRef rowAtk = Child(listAtk.p, 1);
+  const std::vector<AtkObject*> handedOut = {panelAtk.p, sendAtk.p, pairAtk.p, listAtk.p,
+                                             ignoreAtk.p, mailAtk.p, rowAtk.p};
+  std::vector<int> announced(handedOut.size(), 0);
+  for (size_t i = 0; i < handedOut.size(); ++i)
+    g_signal_connect(handedOut[i], "state-change::defunct",
+                     G_CALLBACK(+[](AtkObject*, gchar*, gboolean on, int* n) { *n += on ? 1 : 0; }), &announced[i]);
+
+  // A new window drops the tree.
+  MakeButton(nullptr, "Late Button", 300, 250);
+  XHarness::PumpUntil([&] { return std::count(announced.begin(), announced.end(), 1) == 7; });
+  EXPECT_EQ(announced, std::vector<int>(handedOut.size(), 1));
 }
 
 TEST_F(AccessibleTreeGuiTest, EditValueIsSetAndAnnouncedAndFocusIsAnnounced)

@@ -5,10 +5,13 @@
 #include "UI/Native/NativeCursors.h"
 #include "UI/Native/NestedLoop.h"
 #include "UI/PlatformSupport.h"
+#include "UI/Window.h"
 
+#include <X11/keysym.h>
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using UI::Native::HostWindowCocoa;
@@ -75,6 +78,36 @@ TEST_F(NativeGuiTest, AWindowDestroyedByOthersClosesItsHost)
   EXPECT_EQ(nullptr, pHost->GetGtkWindow());
   m_hosts.clear();
   EXPECT_EQ(1, destroyed);
+}
+
+// A listener of the close request may delete the host. The request may come while a slot bound to the
+// host runs (its own nested loop, say), and the signal keeps the host's tracking token alive for that
+// time: the host must still notice.
+TEST_F(NativeGuiTest, AListenerOfTheCloseRequestMayDeleteTheHost)
+{
+  for (bool bound : {false, true})
+  {
+    HostWindowCocoa* pHost = MakeHost("Deleted On Close", UI::Rect(100, 299, 100, 199));
+    pHost->m_sigCloseRequested.Connect([this] { m_hosts.clear(); });
+    auto requestClose = [](HostWindowCocoa* host) {
+      GtkWidget* window = host->GetGtkWindow();
+      GdkEvent* event = gdk_event_new(GDK_DELETE);
+      event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+      gtk_widget_event(window, event);
+      gdk_event_free(event);
+    };
+    if (bound)
+    {
+      Signal<> closeButton;
+      closeButton.Connect(requestClose, pHost);
+      closeButton.Emit();
+    }
+    else
+    {
+      requestClose(pHost);
+    }
+    EXPECT_TRUE(m_hosts.empty()) << bound;
+  }
 }
 
 TEST_F(NativeGuiTest, ACloseLaterOfAHostThatIsDeletedFirstNeverRuns)
@@ -199,6 +232,53 @@ TEST_F(NativeGuiTest, CursorsResolveTheirKindsOnceAndShowOnTheViewUnderThePointe
   zoom.Set();
   EXPECT_EQ(pCursors->GetNativeCursor(zoom),
             gdk_window_get_cursor(gtk_widget_get_window(static_cast<GtkWidget*>(pOther->m_pView))));
+}
+
+} // namespace hc::test
+
+namespace hc::test {
+
+namespace {
+
+// A root window whose key handler runs the given code, as a Quit button's Return would.
+class KeyActionWindow : public UI::Window
+{
+public:
+  KeyActionWindow(UI::Frame* frame, std::function<void()> action)
+    : UI::Window(frame, nullptr, String("Key Action"))
+    , m_action(std::move(action))
+  {
+  }
+
+  bool OnKeyPress(unsigned int, unsigned int, bool) override
+  {
+    m_action();
+    return true;
+  }
+
+private:
+  std::function<void()> m_action;
+};
+
+} // namespace
+
+TEST_F(NativeGuiTest, AKeyWhoseHandlerDeletesItsWindowLeavesNothingBehind)
+{
+  HostWindowCocoa* pHost = MakeHost("Closed By Key", UI::Rect(100, 299, 100, 199));
+  bool bDeleted = false;
+  UI::Frame* pFrame = pHost->GetFrame();
+  // The action goes with the window it belongs to: nothing of it is read after the deletion.
+  pFrame->SetRootWindow(new KeyActionWindow(pFrame, [&] {
+    bDeleted = true;
+    m_hosts.clear();
+  }));
+  gtk_window_present(GTK_WINDOW(pHost->GetGtkWindow()));
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(pHost->GetGtkWindow())); }));
+  m_x.MovePointer(150, 150);
+  // The frame goes with its window while its key dispatch is still on the stack.
+  m_x.TapKey(XK_Return);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return bDeleted; }));
+  m_x.Settle(5);
 }
 
 } // namespace hc::test

@@ -43,6 +43,8 @@ AccessibilityServerRootCocoa::~AccessibilityServerRootCocoa()
     g_source_remove(m_eventSource);
   for (AtkObject* dropped : m_dropped)
     g_object_unref(dropped);
+  for (AtkObject* released : m_released)
+    g_object_unref(released);
   if (m_pFocused)
     g_object_unref(m_pFocused);
 }
@@ -114,6 +116,12 @@ void AccessibilityServerRootCocoa::DropTree()
   ScheduleEvents();
 }
 
+void AccessibilityServerRootCocoa::AnnounceReleased(AtkObject* atk)
+{
+  m_released.push_back(atk);
+  ScheduleEvents();
+}
+
 void AccessibilityServerRootCocoa::ScheduleEvents()
 {
   if (m_eventSource)
@@ -132,6 +140,8 @@ void AccessibilityServerRootCocoa::PostEvents()
 {
   std::vector<AtkObject*> dropped;
   dropped.swap(m_dropped);
+  std::vector<AtkObject*> released;
+  released.swap(m_released);
   AtkObject* view = m_pFrame ? GetViewAccessible() : nullptr;
   for (AtkObject* atk : dropped)
   {
@@ -139,7 +149,13 @@ void AccessibilityServerRootCocoa::PostEvents()
     if (view)
       g_signal_emit_by_name(view, "children-changed::remove", -1, atk);
   }
+  // A nested element may be the one assistive technology has focused (a field inside a panel): it
+  // must hear that it is gone as much as the top-level ones.
+  for (AtkObject* atk : released)
+    atk_object_notify_state_change(atk, ATK_STATE_DEFUNCT, TRUE);
   for (AtkObject* atk : dropped)
+    g_object_unref(atk);
+  for (AtkObject* atk : released)
     g_object_unref(atk);
   if (view && !dropped.empty())
   {

@@ -31,6 +31,9 @@ public:
   void Release() override;
 
   std::string GetDotGraph();
+  // Takes the caller's reference on the element of a node below the top level that its container let
+  // go (already detached): it is announced defunct from the next idle, then released.
+  void AnnounceReleased(AtkObject* atk);
 
   Frame* GetFrame() const { return m_pFrame; }
   // The frame view's widget and its accessible, the element above the top-level nodes.
@@ -52,6 +55,8 @@ private:
   bool m_bBuilt = false;
   // Exposed elements of dropped trees, announced defunct from the next idle (references held).
   std::vector<AtkObject*> m_dropped;
+  // Elements of nested nodes let go by their containers, likewise announced defunct (references held).
+  std::vector<AtkObject*> m_released;
   unsigned m_eventSource = 0;
   // The element last announced focused (reference held).
   AtkObject* m_pFocused = nullptr;

@@ -97,11 +97,7 @@ void AccessibleGroup::ReleaseChildren()
   children.swap(m_children);
   m_bChildrenBuilt = false;
   for (AccessibleNode* child : children)
-  {
-    AtkObject* atk = child->GetAtk();
-    child->Detach();
-    g_object_unref(atk);
-  }
+    ReleaseChild(child);
 }
 
 void AccessibleGroup::Detach()

@@ -132,14 +132,14 @@ std::vector<AccessibleNode*> AccessibleListBox::GetSelectedChildren()
   ListBox* list = GetList();
   if (!list)
     return {};
+  // The rows that say they are selected, in either mode: a single-selection list may have more than
+  // one row flagged by code, and the count must agree with what the rows announce.
   const std::vector<AccessibleNode*> rows = GetChildren();
-  std::vector<unsigned int> indices;
-  list->GetSelectedIndices(indices);
   std::vector<AccessibleNode*> selected;
-  for (unsigned int index : indices)
+  for (size_t i = 0; i < rows.size(); ++i)
   {
-    if (index < rows.size())
-      selected.push_back(rows[index]);
+    if (list->IsItemSelected(static_cast<unsigned>(i)))
+      selected.push_back(rows[i]);
   }
   return selected;
 }
@@ -168,15 +168,19 @@ bool AccessibleListBox::SetChildSelected(AccessibleNode* child, bool selected)
     list->SetItemSelected(index, selected, selected, true);
     return true;
   }
-  // One row at most: selecting a row replaces the selection, and only the selected row can be let go.
+  // Selecting a row replaces the selection; a row flagged beside the selected one is let go alone.
   if (selected)
   {
     list->Select(index, true);
     list->m_nAnchor = index;
   }
-  else
+  else if (list->GetSelection().IsValid() && list->GetSelection().GetValue() == index)
   {
     list->Deselect();
+  }
+  else
+  {
+    list->SetItemSelectedFlag(index, false);
   }
   NotifyAsUser();
   return true;
@@ -192,6 +196,14 @@ bool AccessibleListBox::SetAllChildrenSelected(bool selected)
   {
     changed = list->GetSelection().IsValid() && list->IsItemSelected(list->GetSelection().GetValue());
     list->Deselect();
+    for (unsigned i = 0; i < list->GetItemCount(); ++i)
+    {
+      if (list->IsItemSelected(i))
+      {
+        list->SetItemSelectedFlag(i, false);
+        changed = true;
+      }
+    }
   }
   else
   {

@@ -130,8 +130,12 @@ std::vector<AccessibleNode*> AccessibleNode::Expose(const std::vector<Accessible
 void AccessibleNode::ReleaseChild(AccessibleNode* child)
 {
   AtkObject* atk = child->GetAtk();
+  AccessibilityServerRootCocoa* root = child->GetRoot();
   child->Detach();
-  g_object_unref(atk);
+  if (root)
+    root->AnnounceReleased(atk);
+  else
+    g_object_unref(atk);
 }
 
 AccessibleNode* AccessibleNode::GetExposedParent()

@@ -64,7 +64,7 @@ public:
   std::vector<AccessibleNode*> GetExposedChildren();
   static std::vector<AccessibleNode*> Expose(const std::vector<AccessibleNode*>& children);
   // A container lets a child go: detached, so that a reference assistive technology still holds
-  // reaches nothing, and its ATK object released.
+  // reaches nothing, and its ATK object released once the root has announced it defunct.
   static void ReleaseChild(AccessibleNode* child);
   // The nearest exposed ancestor, or null when that is the frame's view.
   AccessibleNode* GetExposedParent();

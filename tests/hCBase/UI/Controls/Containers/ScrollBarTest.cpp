@@ -78,8 +78,8 @@ protected:
   std::vector<bool> m_pastEnd;
 };
 
-// The Part's thumb formula restated: L x page / (span + page + 1), halves away from zero, at least the
-// minimum, at most L; the offset is the position's share of the travel.
+// The thumb's length is L x page / (span + page + 1) with halves rounded away from zero, at least the
+// minimum and at most L; its offset is the position's share of the travel.
 TEST_F(ScrollBarTest, ThumbTable)
 {
   struct Case
@@ -438,28 +438,53 @@ TEST_F(ScrollBarTest, ImageSkinFromPackedPicturesAndFallbackWhenOneIsMissing)
 namespace hc::test {
 namespace {
 
-// Listeners run outside code that may delete the control it listens to (ASan watches the rest).
+// Listeners run outside code that may delete the control it listens to (ASan watches the rest). The
+// press comes from the frame, or from a signal the control's handler is bound to: while that slot runs
+// the signal keeps the control's tracking token alive, so only the control's own flag can tell.
 TEST_F(ScrollBarTest, ListenersMayDeleteTheirControl)
 {
-  for (int y : { 5, 215, 150 })
+  for (bool bound : { false, true })
   {
-    TestBar* bar = MakeBar(std::make_pair(0, 1000), 500, 100);
-    bar->m_positionChanged.Connect([bar](int) { delete bar; });
-    MouseAt(25, y);
-    Mouse(UI::kMouseLeftDown, 25, y);
-    Hold(400);
-    Mouse(UI::kMouseLeftUp, 25, y);
-    EXPECT_TRUE(m_pFrame->GetTimers().empty()) << y;
-  }
-  for (bool live : { true, false })
-  {
-    UI::Splitter* splitter = new UI::Splitter(m_pFrame.get(), nullptr, String("Split"), 1, live);
-    splitter->SetRect(0, 40, 100, 3);
-    splitter->m_moveRequested.Connect([](UI::Splitter* s, int) { delete s; });
-    Mouse(UI::kMouseLeftDown, 50, 41);
-    Mouse(UI::kMouseMove, 50, 60);
-    Mouse(UI::kMouseLeftUp, 50, 60);
-    EXPECT_EQ(m_pFrame->GetMouseCapture(), nullptr);
+    for (int y : { 5, 215, 150 })
+    {
+      TestBar* bar = MakeBar(std::make_pair(0, 1000), 500, 100);
+      bar->m_positionChanged.Connect([bar](int) { delete bar; });
+      MouseAt(25, y);
+      if (bound)
+      {
+        Signal<const UI::Point&, unsigned int> press;
+        press.Connect(bar, &UI::ScrollBar::OnLeftDown);
+        press.Emit(UI::Point(5, y), 0);
+      }
+      else
+      {
+        Mouse(UI::kMouseLeftDown, 25, y);
+      }
+      Hold(400);
+      Mouse(UI::kMouseLeftUp, 25, y);
+      EXPECT_TRUE(m_pFrame->GetTimers().empty()) << y << (bound ? " bound" : "");
+    }
+    for (bool live : { true, false })
+    {
+      UI::Splitter* splitter = new UI::Splitter(m_pFrame.get(), nullptr, String("Split"), 1, live);
+      splitter->SetRect(0, 40, 100, 3);
+      splitter->m_moveRequested.Connect([](UI::Splitter* s, int) { delete s; });
+      // Announcing the move after the deletion would emit the freed splitter's own signal.
+      splitter->m_moved.Connect([]() { ADD_FAILURE() << "moved after the deletion"; });
+      Mouse(UI::kMouseLeftDown, 50, 41);
+      if (bound)
+      {
+        Signal<const UI::Point&, unsigned int> gesture;
+        gesture.Connect(splitter, live ? &UI::Splitter::OnMouseMove : &UI::Splitter::OnLeftUp);
+        gesture.Emit(UI::Point(50, 20), 0);
+      }
+      else
+      {
+        Mouse(UI::kMouseMove, 50, 60);
+      }
+      Mouse(UI::kMouseLeftUp, 50, 60);
+      EXPECT_EQ(m_pFrame->GetMouseCapture(), nullptr) << live << (bound ? " bound" : "");
+    }
   }
 }
 

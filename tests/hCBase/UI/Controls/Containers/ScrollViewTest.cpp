@@ -59,7 +59,7 @@ TEST_F(ScrollViewTest, BarsAreMadeByTheCreatorTableAndNamed)
   EXPECT_EQ(view->m_layoutMode, 1);
 }
 
-// The Part's decision, restated per policy pair on a 100 x 100 view with 12-pixel bars.
+// Which bars show for each pair of policies and content size, on a 100 x 100 view with 12-pixel bars.
 TEST_F(ScrollViewTest, BarDecisionTable)
 {
   const int A = ScrollView::kBarAutomatic, N = ScrollView::kBarNever, Y = ScrollView::kBarAlways;
@@ -378,7 +378,18 @@ TEST_F(ScrollViewTest, BarsAndViewsDeletedByOthers)
   Paint();
 
   view->GetVerticalBar()->m_positionChanged.Connect([view](int) { delete view; });
+  view->m_scrolled.Connect([](UI::Point) { ADD_FAILURE() << "scrolled after the deletion"; });
   EXPECT_TRUE(m_pFrame->OnMouseEvent(UI::kMouseWheel, UI::Point(30, 30), 0, -120));
+
+  // The same through a signal the view's handler is bound to, which keeps the view's tracking token
+  // alive while the handler runs.
+  view = MakeView(ScrollView::kFreeLayout, 100, 100);
+  view->SetContentSize(UI::Size(400, 400));
+  view->GetVerticalBar()->m_positionChanged.Connect([view](int) { delete view; });
+  view->m_scrolled.Connect([](UI::Point) { ADD_FAILURE() << "scrolled after the deletion"; });
+  Signal<const UI::Point&, int, unsigned int> wheel;
+  wheel.Connect(view, &ScrollView::OnMouseWheel);
+  wheel.Emit(UI::Point(30, 30), -120, 0);
 }
 
 // --- splitter ------------------------------------------------------------------------------------------

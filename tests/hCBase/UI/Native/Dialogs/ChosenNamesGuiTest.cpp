@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
@@ -83,6 +85,38 @@ TEST_F(ChosenNamesGuiTest, AScreenshotGoesToTheChosenNameAndIsRememberedSo)
   EXPECT_FALSE(Exists(m_folder.Path() + "/x/y/a/b.png"));
   EXPECT_EQ(m_chosen + "/", ScreenshotPreference("LastScreenShotFolder"));
   EXPECT_EQ("a\\b.png", ScreenshotPreference("LastScreenShotFilename"));
+}
+
+TEST_F(ChosenNamesGuiTest, AScreenshotOverAnExistingChosenNameAsksAboutThatName)
+{
+  UI::Native::HostWindow* host = MakeHost("Shots", UI::Rect(200, 263, 150, 197));
+  ASSERT_NE(host, nullptr);
+  UI::Frame* frame = host->GetFrame();
+  frame->Invalidate(frame->GetClientRect(), false);
+  frame->Paint(true);
+  {
+    Util::ConfigFile preferences("com.halcyra");
+    preferences.SetString("LastScreenShotFolder", (m_chosen + "/").c_str());
+    preferences.Synchronize();
+  }
+  const std::string existing = m_chosen + "/a\\b.png";
+  std::ofstream(existing) << "kept";
+  std::string question;
+  Script script({{[] { return OpenChooser() != nullptr; }, [] { TypeName("a\\b"); }},
+                 {[] { return OpenQuestion() != nullptr && OpenChooser() == nullptr; }, [&] {
+                    gchar* text = nullptr;
+                    g_object_get(OpenQuestion(), "text", &text, nullptr);
+                    question = text ? text : "";
+                    g_free(text);
+                    // No, the default.
+                    FocusWindow(OpenQuestion());
+                    PressKey(XK_Return);
+                  }}});
+  EXPECT_EQ(UI::ScreenshotSaveResult::kNotSaved, UI::SaveScreenshotToFile(frame));
+  EXPECT_EQ(2u, script.Done());
+  EXPECT_EQ("The file a\\b.png already exists, are you sure you want to overwrite it?", question);
+  std::ifstream file(existing);
+  EXPECT_EQ("kept", std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
 }
 
 } // namespace

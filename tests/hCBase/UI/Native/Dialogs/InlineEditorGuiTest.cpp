@@ -88,6 +88,25 @@ TEST_F(InlineEditorGuiTest, EscapeCancelsAndEnterKeysAccept)
   }
 }
 
+TEST_F(InlineEditorGuiTest, TabAcceptsAndIsThenTheFrames)
+{
+  // The frame's Tab moves its focus on; left to GTK, the keys would go to the next native child.
+  std::vector<bool> tabs;
+  m_pHost->GetFrame()->m_tabPressed.Connect([&tabs](bool shift) { tabs.push_back(shift); });
+  const std::vector<KeySym> shift = { XK_Shift_L };
+  for (bool backward : { false, true })
+  {
+    String text("old");
+    EXPECT_TRUE(Edit(text, [&]() {
+      TypeText("new");
+      PressKey(XK_Tab, backward ? shift : std::vector<KeySym>());
+    }));
+    EXPECT_STREQ(text.c_str(), "new");
+    EXPECT_TRUE(gtk_widget_has_focus(View(m_pHost)));
+  }
+  EXPECT_EQ(tabs, std::vector<bool>({ false, true }));
+}
+
 TEST_F(InlineEditorGuiTest, ClickOutsideAcceptsAndReachesTheViewBelow)
 {
   PressCounter presses(View(m_pHost));

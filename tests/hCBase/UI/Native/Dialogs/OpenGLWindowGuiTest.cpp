@@ -227,6 +227,23 @@ TEST_F(OpenGLWindowGuiTest, MultisamplingDrawsFourSamplesAndTheSameValueChangesN
   EXPECT_TRUE(Shows(5, 5, kGreen));
 }
 
+// Views are made again for every format change and every new frame view: the host's destruction is
+// watched by one slot all the same.
+TEST_F(OpenGLWindowGuiTest, RemadeViewsWatchTheHostOnce)
+{
+  Repaint();
+  ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+  const size_t slots = m_pHost->m_sigDestroyed.GetSlotCount();
+  for (int i = 0; i < 3; ++i)
+  {
+    m_pGL->SetMultisample(i % 2 == 0);
+    m_pGL->CreateGLView();
+  }
+  EXPECT_EQ(slots, m_pHost->m_sigDestroyed.GetSlotCount());
+  m_pHost->Destroy(true);
+  EXPECT_EQ(nullptr, m_pGL->m_pView);
+}
+
 TEST_F(OpenGLWindowGuiTest, ClicksOverTheViewReachTheFrameView)
 {
   Repaint();

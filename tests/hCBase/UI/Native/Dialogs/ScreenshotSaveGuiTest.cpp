@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -160,7 +161,7 @@ TEST_F(ScreenshotSaveGuiTest, SavedWhereTheUserChoseWithTheExtensionAndRemembere
                       title = gtk_window_get_title(GTK_WINDOW(chooser));
                       TypeName(c.typed);
                     }}});
-    UI::SaveScreenshotToFile(m_pHost->GetFrame());
+    EXPECT_EQ(UI::SaveScreenshotToFile(m_pHost->GetFrame()), UI::ScreenshotSaveResult::kSaved) << c.typed;
     EXPECT_EQ(script.Done(), 1u) << c.typed;
     EXPECT_EQ(openedIn, expectedFolder) << c.typed;
     EXPECT_EQ(proposed, expectedName) << c.typed;
@@ -174,22 +175,37 @@ TEST_F(ScreenshotSaveGuiTest, SavedWhereTheUserChoseWithTheExtensionAndRemembere
   }
 }
 
-TEST_F(ScreenshotSaveGuiTest, OverwritingAsksAndNoLeavesFileAndPreferences)
+// A question that comes while the chooser is still up is the chooser's own: it is answered "Cancel" and the
+// chooser closed, which ends the save.
+bool EndedTheChoosersQuestion()
+{
+  GtkWidget* chooser = OpenChooser();
+  if (!chooser)
+    return false;
+  gtk_dialog_response(GTK_DIALOG(OpenQuestion()), GTK_RESPONSE_CANCEL);
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+  return true;
+}
+
+TEST_F(ScreenshotSaveGuiTest, CancelSavesNothingAndOverwritingAsksOnceWithNoAsTheDefault)
 {
   const std::string existing = m_folder.Touch("old.png");
   SetLastScreenshot(m_folder.Path() + "/", "previous.png");
+  Script cancel({{[] { return OpenChooser() != nullptr; },
+                  [] { gtk_dialog_response(GTK_DIALOG(OpenChooser()), GTK_RESPONSE_CANCEL); }}});
+  EXPECT_EQ(UI::SaveScreenshotToFile(m_pHost->GetFrame()), UI::ScreenshotSaveResult::kNotSaved);
+  EXPECT_EQ(cancel.Done(), 1u);
+
   for (const char* answer : {"No", "Yes"})
   {
     std::string question;
-    // The chooser asks about its final name first; then the screenshot asks, No being the default.
+    bool chooserAsked = false;
     Script script({{[] { return OpenChooser() != nullptr; }, [] { TypeName("old"); }},
-                   {[] { return OpenQuestion() != nullptr && OpenChooser() != nullptr; },
-                    [] {
-                      FocusWindow(OpenQuestion());
-                      PressKey(XK_r, {XK_Alt_L});
-                    }},
-                   {[] { return OpenQuestion() != nullptr && OpenChooser() == nullptr; },
+                   {[] { return OpenQuestion() != nullptr; },
                     [&] {
+                      chooserAsked = EndedTheChoosersQuestion();
+                      if (chooserAsked)
+                        return;
                       GtkWidget* box = OpenQuestion();
                       question = BoxText(box);
                       if (std::string(answer) == "No")
@@ -202,19 +218,58 @@ TEST_F(ScreenshotSaveGuiTest, OverwritingAsksAndNoLeavesFileAndPreferences)
                         ClickBoxButton(box, answer);
                       }
                     }}});
-    UI::SaveScreenshotToFile(m_pHost->GetFrame());
-    EXPECT_EQ(script.Done(), 3u) << answer;
+    const UI::ScreenshotSaveResult result = UI::SaveScreenshotToFile(m_pHost->GetFrame());
+    EXPECT_EQ(script.Done(), 2u) << answer;
+    ASSERT_FALSE(chooserAsked) << "the chooser asked about replacing the file too";
     EXPECT_EQ(question, "The file old.png already exists, are you sure you want to overwrite it?");
     if (std::string(answer) == "No")
     {
+      EXPECT_EQ(result, UI::ScreenshotSaveResult::kNotSaved);
       EXPECT_EQ(Contents(existing), "x");
       EXPECT_EQ(Preference("LastScreenShotFilename"), "previous.png");
     }
     else
     {
+      EXPECT_EQ(result, UI::ScreenshotSaveResult::kSaved);
       ExpectSurface(DecodePNG(existing), existing);
       EXPECT_EQ(Preference("LastScreenShotFilename"), "old.png");
     }
+  }
+}
+
+// The chooser and the question run nested loops in which the frame's window may be closed (a timer, an
+// animation, an automation request): the save stops there, writing and remembering nothing.
+TEST_F(ScreenshotSaveGuiTest, TheFrameMayGoWhileADialogIsUp)
+{
+  m_folder.Touch("old.png");
+  SetLastScreenshot(m_folder.Path() + "/", "previous.png");
+  for (const char* typed : {"new", "old"})
+  {
+    ASSERT_TRUE(m_pHost);
+    UI::Frame* frame = m_pHost->GetFrame();
+    auto closeTheFrame = [this] {
+      m_hosts.erase(std::find(m_hosts.begin(), m_hosts.end(), m_pHost));
+      delete m_pHost;
+      m_pHost = nullptr;
+    };
+    std::vector<Script::Step> steps = {{[] { return OpenChooser() != nullptr; }, [&] {
+                                          if (std::string(typed) == "new")
+                                            closeTheFrame();
+                                          TypeName(typed);
+                                        }}};
+    if (std::string(typed) == "old")
+      steps.push_back({[] { return OpenQuestion() != nullptr && OpenChooser() == nullptr; }, [&] {
+                         closeTheFrame();
+                         ClickBoxButton(OpenQuestion(), "Yes");
+                       }});
+    Script script(steps);
+    EXPECT_EQ(UI::SaveScreenshotToFile(frame), UI::ScreenshotSaveResult::kNotSaved) << typed;
+    EXPECT_EQ(script.Done(), steps.size()) << typed;
+    EXPECT_EQ(nullptr, OpenQuestion());
+    EXPECT_FALSE(g_file_test((m_folder.Path() + "/new.png").c_str(), G_FILE_TEST_EXISTS));
+    EXPECT_EQ(Contents(m_folder.Path() + "/old.png"), "x");
+    EXPECT_EQ(Preference("LastScreenShotFilename"), "previous.png");
+    m_pHost = MakeHost("Shots", UI::Rect(200, 263, 150, 197));
   }
 }
 
@@ -230,11 +285,6 @@ TEST_F(ScreenshotSaveGuiTest, AFailedWriteShowsTheErrorBoxAndLeavesNoFile)
     return box && OpenChooser() == nullptr && BoxText(box).rfind(start, 0) == 0;
   };
   Script script({{[] { return OpenChooser() != nullptr; }, [] { TypeName("old"); }},
-                 {[] { return OpenQuestion() != nullptr && OpenChooser() != nullptr; },
-                  [] {
-                    FocusWindow(OpenQuestion());
-                    PressKey(XK_r, {XK_Alt_L});
-                  }},
                  {[&] { return boxSays("The file"); },
                   [&] {
                     ASSERT_EQ(0, std::remove(target.c_str()));
@@ -248,8 +298,8 @@ TEST_F(ScreenshotSaveGuiTest, AFailedWriteShowsTheErrorBoxAndLeavesNoFile)
                     FocusWindow(box);
                     PressKey(XK_Return);
                   }}});
-  UI::SaveScreenshotToFile(m_pHost->GetFrame());
-  EXPECT_EQ(script.Done(), 4u);
+  EXPECT_EQ(UI::SaveScreenshotToFile(m_pHost->GetFrame()), UI::ScreenshotSaveResult::kFailed);
+  EXPECT_EQ(script.Done(), 3u);
   EXPECT_EQ(message, "Writing to PNG " + target + " failed.");
   EXPECT_EQ(nullptr, OpenQuestion());
   // Nothing was left beside the folder, and the folder is as it was.

@@ -1,0 +1,309 @@
+#include "CrashReporter/App/ButtonColors.h"
+#include "CrashReporter/App/FocusRing.h"
+#include "CrashReporter/App/MainWindow.h"
+#include "CrashReporter/App/RegisterCanvasFonts.h"
+#include "CrashReporter/App/ResultsWindow.h"
+#include "FixtureFonts.h"
+#include "ReportFixture.h"
+#include "UI/AnimationHandler.h"
+#include "UI/Application.h"
+#include "UI/Canvas.h"
+#include "UI/Controls/SimpleEdit.h"
+#include "UI/Controls/SimplePushButton.h"
+#include "UI/Drawing/DIBSection.h"
+#include "UI/Drawing/MemoryDrawContext.h"
+#include "UI/Frame.h"
+#include "UI/HostWindow.h"
+#include "UI/Native/InlineEditor.h"
+#include "UI/Native/NativeLayer.h"
+#include "UI/Native/NativeMultilineTextBox.h"
+#include "UI/PlatformSupport.h"
+#include "Util/Clipboard.h"
+#include "Util/FolderPath.h"
+#include "Util/Path.h"
+#include "Util/ResourceManager.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const unsigned int kTab = 9;
+const unsigned int kReturn = 13;
+const unsigned int kEscape = 27;
+const unsigned int kSpace = 32;
+
+// Iterates the main context until the condition holds (bounded; only a fault runs into the bound).
+bool PumpUntil(const std::function<bool()>& condition)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  return true;
+}
+
+uint32_t PixelAt(UI::MemoryDrawContext& dc, int x, int y)
+{
+  boost::shared_ptr<UI::Native::DIBSection> surface = dc.GetDIBSection();
+  if (!surface || x < 0 || y < 0 || x >= surface->GetWidth() || y >= surface->GetHeight())
+    return 0;
+  return surface->GetPixels()[size_t(y) * surface->GetStride() + size_t(x)] & 0xffffffu;
+}
+
+// The ring's colour just outside each edge's middle of a window (canvas coordinates).
+bool RingAround(UI::MemoryDrawContext& dc, const UI::Rect& rect)
+{
+  const uint32_t ring = UI::FocusRing::kColor & 0xffffffu;
+  const int outside = UI::FocusRing::kGap + 1;
+  const int midX = (rect.left + rect.right) / 2;
+  const int midY = (rect.top + rect.bottom) / 2;
+  return PixelAt(dc, rect.left - outside, midY) == ring && PixelAt(dc, rect.right + outside, midY) == ring &&
+         PixelAt(dc, midX, rect.top - outside) == ring && PixelAt(dc, midX, rect.bottom + outside) == ring;
+}
+
+// Types into the inline editor once it is open and ends it with Return, as a user at the keyboard.
+struct Typist
+{
+  const char* m_text;
+  bool m_bDone;
+
+  static gboolean Step(gpointer data)
+  {
+    Typist* typist = static_cast<Typist*>(data);
+    GtkWidget* entry = static_cast<GtkWidget*>(UI::Native::InlineEditor::GetActiveEntry());
+    if (!entry)
+      return G_SOURCE_CONTINUE;
+    gtk_entry_set_text(GTK_ENTRY(entry), typist->m_text);
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(gtk_widget_get_toplevel(entry))));
+    event->key.keyval = GDK_KEY_Return;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_put(event);
+    gdk_event_free(event);
+    typist->m_bDone = true;
+    return G_SOURCE_REMOVE;
+  }
+};
+
+class ReporterKeyboardTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    hc::test::UseFixtureFonts();
+    m_pApplication = std::make_shared<Application>("Halcyra", "CrashReporter");
+    if (!UI::Native::NativeLayer::Install())
+      GTEST_SKIP() << "no display";
+    ASSERT_TRUE(Util::ResourceManager::Instance().Load(Util::FolderPath(Util::Path::GetApplicationFolder(true))));
+    m_pCanvas.reset(new UI::Canvas("CrashReporter", 1000, 5, "CrashReporter/app/resources", "UI/Layout"));
+    UI::UseFocusRing(m_pCanvas.get());
+  }
+
+  void TearDown() override
+  {
+    m_pHost.reset();
+    m_pCanvas.reset();
+    UI::Native::NativeLayer::Uninstall();
+    m_pApplication.reset();
+  }
+
+  // The window shown and key, as the reporter brings it up: a window that is not key only notes the
+  // focus it is given. The mark jumps instead of sliding, so each step is seen where it ends.
+  UI::MainWindow* MakeMainWindow()
+  {
+    m_pHost.reset(UI::Native::CreateHostWindow(m_pCanvas.get(), "CrashReporter Host Window", nullptr,
+                                               m_pApplication->GetConfigFile()));
+    const UI::Native::HostWindowStyle style(false, false, false, true, true, true, false, false);
+    UI::ApplicationMainWindow::CreateMainHostWindow(m_pHost.get(), m_pCanvas.get(), "", UI::Rect(0, 445, 0, 534),
+                                                    false, "Halcyra Crash Reporter", false, style, true, false);
+    UI::MainWindow* window = new UI::MainWindow(m_pCanvas.get(), m_pHost.get(), m_pApplication, m_pReport.get());
+    m_pHost->BringToFront(true, true);
+    UI::Frame* frame = window->GetFrame();
+    frame->GetAnimator()->m_bAnimateFocusIndicator = false;
+    EXPECT_TRUE(PumpUntil([frame] { return UI::Native::IsKeyWindow(frame->GetNativeView()); }));
+    return window;
+  }
+
+  std::shared_ptr<Application> m_pApplication;
+  std::unique_ptr<UI::Canvas> m_pCanvas;
+  std::unique_ptr<CrashReport> m_pReport = hc::test::MakeReport({ { "BreakpadProduct", "Echo" } });
+  std::unique_ptr<UI::Native::HostWindow> m_pHost;
+};
+
+TEST_F(ReporterKeyboardTest, MainWindowTabOrderRunsBothWaysAndTheRingFollows)
+{
+  UI::MainWindow* window = MakeMainWindow();
+  UI::Frame* frame = window->GetFrame();
+  const std::vector<UI::Window*> order = { window->m_pCommentsBox, window->m_pEmailEdit, window->m_pIgnoreButton,
+                                           window->m_pSendButton };
+  EXPECT_EQ(frame->GetTabOrder(), order);
+
+  UI::MemoryDrawContext* painted = dynamic_cast<UI::MemoryDrawContext*>(frame->GetDrawContext());
+  ASSERT_TRUE(painted);
+  UI::MemoryDrawContext& dc = *painted;
+  frame->Invalidate(UI::Rect(0, 445, 0, 534), false);
+  frame->Paint(true);
+  for (UI::Window* control : order)
+    EXPECT_FALSE(RingAround(dc, control->GetCanvasRect())) << control->GetName().c_str();
+
+  // Tab from nothing focused: the order itself; Shift+Tab from Send: the order backwards, round again.
+  const std::vector<UI::Window*> backward = { order[2], order[1], order[0], order[3] };
+  for (bool forward : { true, false })
+  {
+    const std::vector<UI::Window*>& expected = forward ? order : backward;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+      frame->MoveFocus(forward);
+      EXPECT_EQ(frame->GetFocusedWindow(), expected[i]) << forward << " " << i;
+      frame->Paint(true);
+      for (UI::Window* control : order)
+      {
+        // The ring marks the focused control alone, the native comment box included.
+        EXPECT_EQ(RingAround(dc, control->GetCanvasRect()), control == expected[i])
+          << forward << " " << i << " " << control->GetName().c_str();
+      }
+    }
+  }
+}
+
+TEST_F(ReporterKeyboardTest, MainWindowKeysPressTheFocusedButtonOnlyAndEscapeDiscardsNothing)
+{
+  UI::MainWindow* window = MakeMainWindow();
+  UI::Frame* frame = window->GetFrame();
+  int ignored = 0;
+  window->m_pIgnoreButton->m_clicked.Connect([&ignored] { ++ignored; });
+
+  // Escape would throw the report and the typed comment away: it is no Ignore.
+  frame->SetFocusedWindow(window->m_pIgnoreButton);
+  EXPECT_FALSE(window->OnKeyPress(kEscape, 0, false));
+  EXPECT_EQ(ignored, 0);
+  // With the e-mail field focused, Space and Return are not the buttons'.
+  frame->SetFocusedWindow(window->m_pEmailEdit);
+  EXPECT_FALSE(window->OnKeyPress(kSpace, 0, false));
+  EXPECT_FALSE(window->OnKeyPress(kReturn, 0, false));
+  EXPECT_EQ(ignored, 0);
+  frame->SetFocusedWindow(window->m_pIgnoreButton);
+  EXPECT_TRUE(window->OnKeyPress(kSpace, 0, false));
+  EXPECT_TRUE(window->OnKeyPress(kReturn, 0x10, false));
+  EXPECT_EQ(ignored, 2);
+}
+
+TEST_F(ReporterKeyboardTest, TabAndCtrlTabLeaveTheCommentBoxWithoutTypingATab)
+{
+  UI::MainWindow* window = MakeMainWindow();
+  UI::Frame* frame = window->GetFrame();
+  UI::NativeMultilineTextBox* box = window->m_pCommentsBox;
+  ASSERT_TRUE(PumpUntil([&] { return box->m_pScrollView && gtk_widget_get_parent(box->m_pScrollView); }));
+  GtkWidget* textView = box->GetTextView();
+  GtkWindow* toplevel = GTK_WINDOW(gtk_widget_get_toplevel(textView));
+
+  struct Case
+  {
+    guint keyval;
+    GdkModifierType state;
+    UI::Window* to;
+    const char* typed; // into the e-mail field's editor, which a Tab onto the field opens
+  };
+  const Case cases[] = {
+    { GDK_KEY_Tab, GdkModifierType(0), window->m_pEmailEdit, "tab@example.com" },
+    { GDK_KEY_Tab, GDK_CONTROL_MASK, window->m_pEmailEdit, "ctrl@example.com" },
+    { GDK_KEY_ISO_Left_Tab, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK), window->m_pSendButton, nullptr },
+    { GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, window->m_pSendButton, nullptr },
+  };
+  for (const Case& c : cases)
+  {
+    frame->SetFocusedWindow(box);
+    // The frame's focus hands the editor the keys.
+    EXPECT_EQ(gtk_window_get_focus(toplevel), textView);
+    // Stands in for the user at the open e-mail editor: types, then Return through the event queue.
+    Typist typist{ c.typed ? c.typed : "", false };
+    const guint typing = g_timeout_add(10, &Typist::Step, &typist);
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(textView)));
+    event->key.keyval = c.keyval;
+    event->key.state = c.state;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(textView, event);
+    gdk_event_free(event);
+    if (!typist.m_bDone)
+      g_source_remove(typing);
+    EXPECT_EQ(frame->GetFocusedWindow(), c.to) << c.keyval << " " << c.state;
+    EXPECT_NE(gtk_window_get_focus(toplevel), textView) << c.keyval << " " << c.state;
+    EXPECT_TRUE(box->GetText().IsEmpty()) << box->GetText().c_str();
+    if (c.typed)
+    {
+      EXPECT_STREQ(window->m_pEmailEdit->GetText().c_str(), c.typed);
+    }
+  }
+
+  // A click into the editor makes the box the frame's focused window.
+  frame->SetFocusedWindow(window->m_pSendButton);
+  gtk_widget_grab_focus(textView);
+  EXPECT_EQ(frame->GetFocusedWindow(), box);
+}
+
+TEST_F(ReporterKeyboardTest, ResultsWindowKeys)
+{
+  struct Case
+  {
+    const char* m_message;
+    std::vector<const char*> m_tabs;
+  };
+  const Case cases[] = {
+    { "", { "Copy Button", "Quit Button", "Copy Button" } },
+    // Without an ID there is nothing to copy: its hidden button is passed over.
+    { "Connection refused", { "Quit Button", "Quit Button" } },
+  };
+  for (const Case& c : cases)
+  {
+    UI::MemoryDrawContext dc("Results");
+    UI::Frame frame(m_pCanvas.get(), nullptr, &dc, UI::Point(0, 0), "Results Frame", UI::Rect(0, 445, 0, 270));
+    UI::ResultsWindow* results = new UI::ResultsWindow(&frame, nullptr, "Results", "hc-42", c.m_message);
+    frame.SetRootWindow(results);
+    frame.SetDrawingEnabled(true);
+    frame.GetAnimator()->m_bAnimateFocusIndicator = false;
+    int done = 0;
+    results->m_done.Connect([&done] { ++done; });
+
+    // Nothing has the focus at first, so nothing is marked and Space presses nothing.
+    EXPECT_FALSE(results->OnKeyPress(kSpace, 0, false));
+    for (const char* name : c.m_tabs)
+    {
+      frame.MoveFocus(true);
+      ASSERT_TRUE(frame.GetFocusedWindow()) << c.m_message;
+      EXPECT_STREQ(frame.GetFocusedWindow()->GetName().c_str(), name) << c.m_message;
+      frame.Invalidate(UI::Rect(0, 445, 0, 270), false);
+      frame.Paint(true);
+      EXPECT_TRUE(RingAround(dc, frame.GetFocusedWindow()->GetCanvasRect())) << name;
+    }
+    if (!*c.m_message)
+    {
+      Util::Clipboard::Put(checked_value<unsigned int>(), std::vector<uint8_t>(), "before");
+      frame.SetFocusedWindow(results->m_pCopyButton);
+      EXPECT_TRUE(results->OnKeyPress(kSpace, 0, false));
+      EXPECT_STREQ(Util::Clipboard::GetText().c_str(), "hc-42");
+      EXPECT_EQ(done, 0);
+    }
+    frame.SetFocusedWindow(results->m_pQuitButton);
+    EXPECT_TRUE(results->OnKeyPress(kReturn, 0, false));
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(results->OnKeyPress(kSpace, 0, false));
+    EXPECT_EQ(done, 2);
+    // Escape quits wherever the focus is; Tab is the frame's.
+    frame.SetFocusedWindow(nullptr);
+    EXPECT_TRUE(results->OnKeyPress(kEscape, 0, false));
+    EXPECT_EQ(done, 3);
+    EXPECT_FALSE(results->OnKeyPress(kTab, 0, false));
+  }
+}
+
+} // namespace

@@ -102,8 +102,15 @@ TEST_F(ChosenNamesGuiTest, AScreenshotOverAnExistingChosenNameAsksAboutThatName)
   const std::string existing = m_chosen + "/a\\b.png";
   std::ofstream(existing) << "kept";
   std::string question;
-  Script script({{[] { return OpenChooser() != nullptr; }, [] { TypeName("a\\b"); }},
-                 {[] { return OpenQuestion() != nullptr && OpenChooser() == nullptr; }, [&] {
+  // Chosen in the chooser's list: typed, the name entry would offer to complete it, and that offer
+  // takes the Return.
+  Script script({{[] { return OpenChooser() != nullptr; },
+                  [&] {
+                    GtkFileChooser* chooser = GTK_FILE_CHOOSER(OpenChooser());
+                    gtk_file_chooser_set_filename(chooser, existing.c_str());
+                    gtk_dialog_response(GTK_DIALOG(OpenChooser()), GTK_RESPONSE_ACCEPT);
+                  }},
+                 {[] { return OpenQuestion() != nullptr; }, [&] {
                     gchar* text = nullptr;
                     g_object_get(OpenQuestion(), "text", &text, nullptr);
                     question = text ? text : "";

@@ -147,7 +147,7 @@ int WritePNGFile(const boost::shared_ptr<DIBits>& image, const Util::FilePath& p
       bitmap.m_blueRows[y][x] = static_cast<float>(row[x] & 0xff);
     }
   }
-  return PNG::WriteFile(path.GetString(), bitmap, false, flag, progress, callbackData, PNG::WriteOptions());
+  return PNG::WriteFile(path.GetStoredString(), bitmap, false, flag, progress, callbackData, PNG::WriteOptions());
 }
 
 void OnScreenshotPNGWarning(png_structp, png_const_charp message)

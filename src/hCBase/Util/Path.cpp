@@ -209,5 +209,30 @@ bool IsRelative(const String& text)
   return PathText::IsRelative(PathText::ToStd(text));
 }
 
+namespace {
+
+std::string WithoutTrailingSlashes(std::string text)
+{
+  while (text.size() > 1 && text.back() == '/')
+    text.pop_back();
+  return text;
+}
+
+} // namespace
+
+String GetListedName(const String& text)
+{
+  const std::string path = WithoutTrailingSlashes(PathText::ToStd(text));
+  const size_t slash = path.rfind('/');
+  return PathText::FromStd(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+String GetListedFolder(const String& text)
+{
+  const std::string path = WithoutTrailingSlashes(PathText::ToStd(text));
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? String() : PathText::FromStd(path.substr(0, slash + 1));
+}
+
 } // namespace Path
 } // namespace Util

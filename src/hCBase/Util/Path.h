@@ -17,6 +17,14 @@ String Canonicalize(const String& text);
 String GetLastComponent(const String& text);
 bool IsRelative(const String& text);
 
+// The system's own reading of a path text, for an item the system listed or the user chose: only "/"
+// separates and a backslash is part of a name, so the text names that very item. Neither goes through
+// the canonical form, which would turn "a\b.png" into another item's path.
+// The item's name: the text after the last "/" (trailing ones ignored).
+String GetListedName(const String& text);
+// The text of the folder that holds the item, up to and with the last "/"; null when there is none.
+String GetListedFolder(const String& text);
+
 // Places on disk. None of these throws; each has a fixed answer when the system gives none.
 
 // The folder of the running executable. That folder is the application's package, so bundle true

@@ -81,6 +81,27 @@ INSTANTIATE_TEST_SUITE_P(Table, LastComponentTest,
                                            TextCase{"C:name", "name"}, TextCase{"name", "name"},
                                            TextCase{"/a\\b/c", "c"}, TextCase{"/a/b\\c", "c"}));
 
+TEST(PathText, ListedNamesSplitOnlyAtSlashes)
+{
+  struct Case
+  {
+    const char* text;
+    const char* folder;
+    const char* name;
+  } cases[] = {{"/a/b\\c.png", "/a/", "b\\c.png"}, {"/a\\\\b/", "/", "a\\\\b"}, {"/x%2/t ", "/x%2/", "t "},
+               {"/a//B", "/a//", "B"}, {"name\\x", nullptr, "name\\x"}, {"/", "/", ""}};
+  for (const Case& c : cases)
+  {
+    const String folder = Util::Path::GetListedFolder(c.text);
+    EXPECT_EQ(c.folder == nullptr, folder.IsNull()) << c.text;
+    if (c.folder)
+    {
+      EXPECT_EQ(c.folder, Std(folder)) << c.text;
+    }
+    EXPECT_EQ(c.name, Std(Util::Path::GetListedName(c.text))) << c.text;
+  }
+}
+
 TEST(PathText, IsRelative)
 {
   struct Case

@@ -1,10 +1,8 @@
 #include "UI/Controls/FileExplorer.h"
 
 #include "UI/Controls/FileEntryLess.h"
+#include "UI/Controls/FileExplorerOperations.h"
 #include "UI/Controls/FileExplorerView.h"
-#include "Util/Dir.h"
-#include "Util/Exception.h"
-#include "Util/File.h"
 
 namespace UI {
 
@@ -19,7 +17,11 @@ void FileExplorer::SetRootFolder(const String& path)
 {
   const String stripped = StripTrailingSlash(path);
   const Util::FolderPath folder(stripped);
-  if (m_rootFolder.IsValid() && m_rootFolder.GetValue() == folder)
+  // The same folder by its text, a trailing "/" aside: "x\y" and "x/y" are two folders here, which
+  // the canonical comparison would take for one, leaving the other folder shown.
+  if (m_rootFolder.IsValid() && m_rootFolder.GetValue() == folder &&
+      FileExplorerOperations::GetFolderText(GetRootFolder()) ==
+        FileExplorerOperations::GetFolderText(folder.GetStoredString()))
     return;
   m_nEntryCount = 0;
   m_pRoot->Init(stripped, folder.GetName(), m_bFoldersOnly, m_bKeepFolders);
@@ -159,33 +161,27 @@ void FileExplorer::GetRootEntryIcons(const String& key, boost::shared_ptr<DIBits
 
 checked_value<String> FileExplorer::CreateNewFolder(const String& folderText, const checked_value<String>& name)
 {
-  const Util::FolderPath parent(folderText);
+  const Util::FolderPath parent(FileExplorerOperations::GetFolderText(folderText));
   const Util::FolderPath path = MakeUniqueFolderPath(parent, name.GetValueOr(String("New Folder")));
-  try
-  {
-    // A folder that is there already (taken since the names were chosen, or every numbered name in use)
-    // is not new: offering it for renaming as new would rename someone else's folder.
-    if (!Util::Dir::Create(path, false))
-      return checked_value<String>();
-  }
-  catch (const Util::Exception::FileIO&)
-  {
+  // A folder that is there already (taken since the names were chosen, or every numbered name in use)
+  // is not new: offering it for renaming as new would rename someone else's folder.
+  if (!FileExplorerOperations::CreateFolder(path.GetStoredString()))
     return checked_value<String>();
-  }
   const String text = path.GetStoredString();
   return text.Left(text.Length() - 1);
 }
 
+// Names are tried by the text as given: the parent may hold a backslash, an ordinary character here.
 Util::FolderPath FileExplorer::MakeUniqueFolderPath(const Util::FolderPath& parent, const String& name)
 {
   const String base = parent.GetStoredString() + name;
   const Util::FolderPath first(base);
-  if (!Util::Dir::Exists(first))
+  if (!FileExplorerOperations::Exists(first.GetStoredString()))
     return first;
   for (int i = 2; i <= 999; ++i)
   {
     const Util::FolderPath candidate(base + String(" %1").Arg(i));
-    if (!Util::Dir::Exists(candidate))
+    if (!FileExplorerOperations::Exists(candidate.GetStoredString()))
       return candidate;
   }
   return first;
@@ -196,12 +192,12 @@ Util::FilePath FileExplorer::MakeUniqueFilePath(const Util::FolderPath& folder, 
   const String extension = m_filters.empty() ? String("") : m_filters.front();
   const String base = folder.GetStoredString() + name;
   const Util::FilePath first(base + extension);
-  if (!Util::File::Exists(first))
+  if (!FileExplorerOperations::Exists(first.GetStoredString()))
     return first;
   for (int i = 2; i <= 999; ++i)
   {
     const Util::FilePath candidate(base + String(" %1").Arg(i) + extension);
-    if (!Util::File::Exists(candidate))
+    if (!FileExplorerOperations::Exists(candidate.GetStoredString()))
       return candidate;
   }
   return Util::FilePath(base);

@@ -1,6 +1,7 @@
 #include "UI/Controls/FileExplorerNode.h"
 
 #include "UI/Controls/FileExplorer.h"
+#include "UI/Controls/FileExplorerOperations.h"
 #include "UI/Controls/NaturalStringLess.h"
 #include "Util/Dir.h"
 #include "Util/FilePath.h"
@@ -20,14 +21,9 @@ FileExplorerNode::~FileExplorerNode() = default;
 void FileExplorerNode::Init(const checked_value<String>& path, const String& name, bool foldersOnly,
                             bool keepFolders)
 {
+  // Kept byte for byte: a backslash is an ordinary character of a name here, and a path with a run of
+  // them folded would name another folder, which the commands would then act on.
   m_path = path;
-  if (m_path.IsValid())
-  {
-    // Every run of backslashes ends as one.
-    String& text = m_path.m_val;
-    for (checked_value<unsigned int> pair = text.Find("\\\\"); pair.IsValid(); pair = text.Find("\\\\"))
-      text.Remove(pair.GetValue(), 1);
-  }
   m_name = name;
   Scan(foldersOnly, keepFolders);
 }
@@ -41,6 +37,7 @@ void FileExplorerNode::Scan(bool foldersOnly, bool keepFolders)
     m_subFolders.clear();
     std::vector<String> names;
     Util::Dir::ListFolderNames(m_path.GetValue(), names, String(""), false);
+    m_bHasSubFolders = !names.empty();
     std::sort(names.begin(), names.end(), NaturalStringLess());
     for (const String& name : names)
     {
@@ -51,8 +48,25 @@ void FileExplorerNode::Scan(bool foldersOnly, bool keepFolders)
       m_subFolders.back().Init(m_path.GetValue() + "/" + name, name, foldersOnly, false);
     }
   }
+  else
+    ReadHasSubFolders();
   if (!foldersOnly)
     ScanFiles();
+}
+
+void FileExplorerNode::ReadHasSubFolders()
+{
+  std::vector<String> names;
+  if (m_path.IsValid())
+    Util::Dir::ListFolderNames(m_path.GetValue(), names, String(""), false);
+  m_bHasSubFolders = !names.empty();
+}
+
+void FileExplorerNode::OnOpened()
+{
+  // The rows that appear now show an expander by what their folders hold now.
+  for (FileExplorerNode& sub : m_subFolders)
+    sub.ReadHasSubFolders();
 }
 
 bool FileExplorerNode::PassesFilters(const String& filePath) const
@@ -94,9 +108,6 @@ void FileExplorerNode::AppendRows(std::vector<FileExplorerRow>& rows, unsigned i
 {
   if (rows.size() > FileExplorer::kMaxRows)
     return;
-  std::vector<String> subNames;
-  if (m_path.IsValid())
-    Util::Dir::ListFolderNames(m_path.GetValue(), subNames, String(""), false);
   if (!m_bIsRoot)
   {
     FileExplorerRow row;
@@ -105,7 +116,7 @@ void FileExplorerNode::AppendRows(std::vector<FileExplorerRow>& rows, unsigned i
     row.m_bExpanded = m_bExpanded;
     row.m_name = m_name;
     row.m_path = m_path.GetValue();
-    row.m_bHasChildren = !subNames.empty();
+    row.m_bHasChildren = m_bHasSubFolders;
     rows.push_back(row);
   }
   if (!m_bExpanded)
@@ -135,6 +146,8 @@ bool FileExplorerNode::ToggleExpanded(const String& path)
   if (m_path.IsValid() && m_path.GetValue() == path)
   {
     m_bExpanded = !m_bExpanded;
+    if (m_bExpanded)
+      OnOpened();
     return true;
   }
   for (FileExplorerNode& sub : m_subFolders)
@@ -147,6 +160,8 @@ bool FileExplorerNode::SetExpanded(const String& path, bool expanded)
 {
   if (m_path.IsValid() && m_path.GetValue() == path)
   {
+    if (expanded && !m_bExpanded)
+      OnOpened();
     m_bExpanded = expanded;
     return true;
   }
@@ -158,6 +173,8 @@ bool FileExplorerNode::SetExpanded(const String& path, bool expanded)
 
 void FileExplorerNode::SetSubtreeExpanded(bool expand, std::vector<String>& out)
 {
+  if (expand && !m_bExpanded)
+    OnOpened();
   m_bExpanded = expand || m_bIsRoot;
   out.push_back(m_path.GetValue());
   for (FileExplorerNode& sub : m_subFolders)
@@ -166,7 +183,9 @@ void FileExplorerNode::SetSubtreeExpanded(bool expand, std::vector<String>& out)
 
 void FileExplorerNode::SetExpandedRecursive(const String& path, bool expand, std::vector<String>& out)
 {
-  if (m_path.IsValid() && Util::FilePath(m_path.GetValue()) == Util::FilePath(path))
+  // By the text, a trailing "/" aside: the canonical form would take "a\b" for the folder "a/b".
+  if (m_path.IsValid() &&
+      FileExplorerOperations::GetFolderText(m_path.GetValue()) == FileExplorerOperations::GetFolderText(path))
   {
     SetSubtreeExpanded(expand, out);
     return;

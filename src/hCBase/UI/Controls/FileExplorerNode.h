@@ -63,8 +63,13 @@ public:
   checked_value<String> m_path;
   String m_name;
   bool m_bExpanded;
+  // The folder held at least one sub-folder when it was last read: scanned, or its parent opened.
+  bool m_bHasSubFolders = false;
 
 private:
+  void ReadHasSubFolders();
+  // Reads again what the rows that appear when this folder opens show of their folders.
+  void OnOpened();
   // Marks this node and every descendant, appending their paths.
   void SetSubtreeExpanded(bool expand, std::vector<String>& out);
   bool PassesFilters(const String& filePath) const;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "UI/Controls/FileExplorer.h"
+#include "UI/Controls/FileExplorerOperations.h"
 #include "UI/Controls/FileExplorerRow.h"
+#include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
 #include "Util/FolderPath.h"
@@ -32,9 +34,13 @@ public:
   // Asks the user: an OK/Cancel box when okCancel, else Yes/No (informational, the affirmative answer the
   // default); true for OK or Yes.
   typedef std::function<bool(bool okCancel, const String& caption, const String& message)> QuestionHandler;
+  // Tells the user why a command changed nothing (a warning box).
+  typedef std::function<void(const String& caption, const String& message)> MessageHandler;
 
   // The platform layer installs its message boxes here; without a handler every question answers no.
   static void SetQuestionHandler(const QuestionHandler& handler);
+  // Without a handler the messages are not shown.
+  static void SetMessageHandler(const MessageHandler& handler);
 
   FileExplorerView(Frame* frame, Window* parent, const String& name, Util::ConfigFile* preferences,
                    const String& preferencesKey, const boost::shared_ptr<DIBits>& collapsedImage,
@@ -195,6 +201,7 @@ public:
 protected:
   // The questions the commands ask, through the installed handler. Tests answer them here.
   virtual bool AskQuestion(bool okCancel, const String& caption, const String& message);
+  virtual void ShowMessage(const String& caption, const String& message);
   void OnScrollBarMoved();
 
 private:
@@ -208,6 +215,8 @@ private:
   // Every row wholly visible: no scrolling is possible.
   bool AllRowsFit() const;
   bool IsRootEntryKey(const String& path) const;
+  // The disk side of the commands, on the shown folder.
+  FileExplorerOperations GetOperations() const;
   // Whether a command may act on the item at path: not a root entry's key, and its real folder (links
   // and ".." resolved) lies inside the real shown folder. The item itself, a link say, is not resolved.
   bool MayActOn(const String& path) const;
@@ -215,6 +224,8 @@ private:
   bool HandlePress(const Point& local, unsigned int flags);
 
   bool m_bFitsWithoutBar = true;
+  // Commands run nested loops (the inline editor, questions) and signals in which the view may go.
+  LifeFlag m_life;
 };
 
 } // namespace UI

@@ -6,19 +6,10 @@
 #include "UI/MouseEventType.h"
 #include "UI/PlatformSupport.h"
 #include "Util/ConfigFile.h"
-#include "Util/Dir.h"
-#include "Util/Exception.h"
-#include "Util/File.h"
-#include "Util/FilePath.h"
-
-#include <boost/weak_ptr.hpp>
-
-#include <sys/stat.h>
+#include "Util/FolderPath.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <string>
+#include <memory>
 
 namespace UI {
 
@@ -32,6 +23,12 @@ const unsigned int kFlagCommand = 0x20;
 FileExplorerView::QuestionHandler& QuestionHandlerSlot()
 {
   static FileExplorerView::QuestionHandler handler;
+  return handler;
+}
+
+FileExplorerView::MessageHandler& MessageHandlerSlot()
+{
+  static FileExplorerView::MessageHandler handler;
   return handler;
 }
 
@@ -49,57 +46,6 @@ void AddUnique(std::vector<String>& list, const String& path)
 {
   if (!Contains(list, path))
     list.push_back(path);
-}
-
-// The real path of a folder text, or empty when it cannot be resolved (gone, say).
-std::string RealFolder(const std::string& text)
-{
-  char* real = ::realpath(text.empty() ? "/" : text.c_str(), nullptr);
-  if (!real)
-    return std::string();
-  std::string result(real);
-  ::free(real);
-  return result;
-}
-
-// Whether the parent folder of the item named by text lies inside the real folder root.
-bool ParentLiesInside(std::string text, const std::string& realRoot)
-{
-  while (text.size() > 1 && text.back() == '/')
-    text.pop_back();
-  const size_t slash = text.rfind('/');
-  if (slash == std::string::npos)
-    return false;
-  const std::string name = text.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..")
-    return false;
-  const std::string parent = RealFolder(text.substr(0, slash));
-  if (parent.empty())
-    return false;
-  return parent == realRoot ||
-         (parent.size() > realRoot.size() && parent.compare(0, realRoot.size(), realRoot) == 0 &&
-          (realRoot == "/" || parent[realRoot.size()] == '/'));
-}
-
-// A typed name that stays a single item of the folder it is typed in.
-bool IsAcceptableName(const String& name)
-{
-  if (name == "." || name == "..")
-    return false;
-  for (uint32_t i = 0; i < name.Length(); ++i)
-  {
-    const char c = name.At(i);
-    if (c == '/' || c == '\\' || c == '\0')
-      return false;
-  }
-  return true;
-}
-
-bool AnythingAt(const String& path)
-{
-  struct stat info;
-  return ::lstat(Util::FilePath(path).GetString().c_str(), &info) == 0 ||
-         ::lstat(path.c_str(), &info) == 0;
 }
 
 } // namespace
@@ -223,10 +169,10 @@ void FileExplorerView::ScrollToSelection()
 Util::FolderPath FileExplorerView::GetTargetFolder() const
 {
   if (!m_selectedFolders.empty())
-    return Util::FolderPath(m_selectedFolders.back());
+    return Util::FolderPath(FileExplorerOperations::GetFolderText(m_selectedFolders.back()));
   if (m_selectedFiles.empty() || IsLastSelectedRootEntry())
-    return m_explorer.m_rootFolder.GetValue();
-  return Util::FilePath(m_selectedFiles.back()).GetFolder();
+    return Util::FolderPath(FileExplorerOperations::GetFolderText(m_explorer.GetRootFolder()));
+  return Util::FolderPath(FileExplorerOperations::GetParentText(m_selectedFiles.back()));
 }
 
 // --- the remembered expanded folders --------------------------------------------------------------
@@ -284,16 +230,28 @@ bool FileExplorerView::AskQuestion(bool okCancel, const String& caption, const S
   return handler && handler(okCancel, caption, message);
 }
 
+void FileExplorerView::SetMessageHandler(const MessageHandler& handler)
+{
+  MessageHandlerSlot() = handler;
+}
+
+void FileExplorerView::ShowMessage(const String& caption, const String& message)
+{
+  const MessageHandler handler = MessageHandlerSlot();
+  if (handler)
+    handler(caption, message);
+}
+
+FileExplorerOperations FileExplorerView::GetOperations() const
+{
+  return FileExplorerOperations(m_explorer.GetRootFolder());
+}
+
 bool FileExplorerView::MayActOn(const String& path) const
 {
-  if (IsRootEntryKey(path) || !m_explorer.m_rootFolder.IsValid() || path.IsEmpty())
+  if (IsRootEntryKey(path) || !m_explorer.m_rootFolder.IsValid())
     return false;
-  const std::string realRoot = RealFolder(m_explorer.m_rootFolder.GetValue().GetString().c_str());
-  if (realRoot.empty())
-    return false;
-  // Both the text as given and the text the file layer hands to the system must name an item there.
-  return ParentLiesInside(path.c_str(), realRoot) &&
-         ParentLiesInside(Util::FilePath(path).GetString().c_str(), realRoot);
+  return GetOperations().MayActOn(path);
 }
 
 void FileExplorerView::Rescan()
@@ -322,37 +280,38 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
                        m_nRowHeight / 2);
   String text = row.m_name;
   // The editor runs a nested loop in which anything may destroy the view.
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const bool accepted =
     Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(width - bw), std::vector<uint8_t>(), false, 0);
-  if (alive.expired() || !accepted || text.IsEmpty() || text == row.m_name || !IsAcceptableName(text))
+  if (!*alive || !accepted || text.IsEmpty() || text == row.m_name)
     return oldPath;
+  if (!FileExplorerOperations::IsUsableName(text))
+  {
+    ShowMessage(String("Rename"), String("\"%1\" cannot be used as a name: a name may not contain \"/\" or \"\\\" "
+                                         "and may not be \".\" or \"..\". Nothing was renamed.")
+                                    .Arg(text));
+    return oldPath;
+  }
 
-  String newPath = Util::FilePath(oldPath).GetFolder().GetStoredString() + text;
+  // The new name goes beside the listed one, in the very folder that holds it.
+  String newPath = FileExplorerOperations::GetParentText(oldPath) + text;
   if (!row.m_bFolder && !m_explorer.m_filters.empty())
   {
     // The file keeps the extension it passed the filter with.
-    const String fileName = Util::FilePath(oldPath).GetFileName();
-    if (fileName.ReverseFind('.').IsValid())
-      newPath += String(".") + Util::FilePath(oldPath).GetExtension();
+    newPath += FileExplorerOperations::GetExtensionWithDot(FileExplorerOperations::GetName(oldPath));
   }
 
   // Anything at the new path (not only a listed row) would be replaced by the rename.
-  if (AnythingAt(newPath) || FindRow(newPath).IsValid())
+  const bool taken = FileExplorerOperations::Exists(newPath) || FindRow(newPath).IsValid();
+  if (taken)
   {
     const bool overwrite =
       AskQuestion(true, String("Overwrite?"), String("Do you want to overwrite %1 ?").Arg(newPath));
-    if (alive.expired() || !overwrite)
+    if (!*alive || !overwrite)
       return oldPath;
   }
-  try
-  {
-    Util::File::Rename(Util::FilePath(oldPath), Util::FilePath(newPath));
-  }
-  catch (const Util::Exception::FileIO&)
-  {
+  if (FileExplorerOperations::Move(oldPath, newPath, taken) != FileExplorerOperations::Outcome::Done)
     return oldPath;
-  }
 
   if (row.m_bFolder)
   {
@@ -360,7 +319,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
       if (remembered.StartsWith(oldPath))
         remembered = remembered.Replace(oldPath, newPath);
     m_folderRenamed.Emit(oldPath, newPath);
-    if (alive.expired())
+    if (!*alive)
       return newPath;
     Rescan();
     return newPath;
@@ -398,44 +357,38 @@ void FileExplorerView::CreateNewFolder()
 
 void FileExplorerView::MoveSelectionTo(const String& destination)
 {
-  const Util::FolderPath destFolder(destination);
+  // The destination's text as given, ending in one "/": the folder the user dropped on.
+  const String destFolder = FileExplorerOperations::GetFolderText(Util::FolderPath(destination).GetStoredString());
   std::vector<String> newFiles;
   std::vector<String> newFolders;
   int moved = 0;
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
 
   const std::vector<String> files = m_selectedFiles;
   for (const String& path : files)
   {
     if (!MayActOn(path))
       continue;
-    const Util::FilePath source(path);
-    const Util::FilePath target = destFolder.GetFilePath(source.GetFileName());
-    if (source == target)
+    const String target = destFolder + FileExplorerOperations::GetName(path);
+    if (FileExplorerOperations::IsSameItem(path, target))
       continue;
-    if (Util::File::Exists(target))
+    bool replace = false;
+    if (FileExplorerOperations::Exists(target))
     {
-      const bool replace = AskQuestion(false, String("Replace file?"),
-                                       String("File %1 already exists. Replace?").Arg(target.GetStoredString()));
-      if (alive.expired())
+      replace = AskQuestion(false, String("Replace file?"), String("File %1 already exists. Replace?").Arg(target));
+      if (!*alive)
         return;
       if (!replace)
       {
-        newFiles.push_back(target.GetStoredString());
+        newFiles.push_back(target);
         continue;
       }
     }
-    try
-    {
-      Util::File::Rename(source, target);
-    }
-    catch (const Util::Exception::FileIO&)
-    {
+    if (FileExplorerOperations::Move(path, target, replace) != FileExplorerOperations::Outcome::Done)
       continue;
-    }
-    newFiles.push_back(target.GetStoredString());
-    m_fileRenamed.Emit(path, target.GetStoredString());
-    if (alive.expired())
+    newFiles.push_back(target);
+    m_fileRenamed.Emit(path, target);
+    if (!*alive)
       return;
     ++moved;
   }
@@ -445,17 +398,17 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
   {
     if (!MayActOn(path))
       continue;
-    const String target = destFolder.GetStoredString() + Util::FolderPath(path).GetName();
-    if (path == target)
+    const String target = destFolder + FileExplorerOperations::GetName(path);
+    if (FileExplorerOperations::IsSameItem(path, target))
     {
       newFolders.push_back(path);
       continue;
     }
-    if (m_bAskBeforeReplacingFolders && Util::Dir::Exists(Util::FolderPath(target)))
+    bool replace = false;
+    if (m_bAskBeforeReplacingFolders && FileExplorerOperations::FolderExists(target))
     {
-      const bool replace =
-        AskQuestion(false, String("Replace folder?"), String("Folder %1 already exists. Replace?").Arg(target));
-      if (alive.expired())
+      replace = AskQuestion(false, String("Replace folder?"), String("Folder %1 already exists. Replace?").Arg(target));
+      if (!*alive)
         return;
       if (!replace)
       {
@@ -463,14 +416,8 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
         continue;
       }
     }
-    try
-    {
-      Util::File::Rename(Util::FilePath(path), Util::FilePath(target));
-    }
-    catch (const Util::Exception::FileIO&)
-    {
+    if (FileExplorerOperations::Move(path, target, replace) != FileExplorerOperations::Outcome::Done)
       continue;
-    }
     newFolders.push_back(target);
     ++moved;
   }
@@ -485,10 +432,10 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
 
 void FileExplorerView::DeleteSelection()
 {
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   const bool yes = AskQuestion(false, String("Delete selection?"),
                                String("Are you sure you want to delete the selection?"));
-  if (alive.expired() || !yes)
+  if (!*alive || !yes)
     return;
   std::vector<String> items = m_selectedFiles;
   items.insert(items.end(), m_selectedFolders.begin(), m_selectedFolders.end());
@@ -496,7 +443,7 @@ void FileExplorerView::DeleteSelection()
   {
     // Only ever the Trash: an item that cannot go there stays, and the next one is still tried.
     if (MayActOn(path))
-      Util::File::MoveToTrash(Util::FilePath(path));
+      FileExplorerOperations::MoveToTrash(path);
   }
   Rescan();
 }
@@ -521,7 +468,7 @@ bool FileExplorerView::OnLeftDown(const Point& local, unsigned int flags)
 
 bool FileExplorerView::HandlePress(const Point& local, unsigned int flags)
 {
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   checked_value<unsigned int> expander = HitTestExpander(local);
   if (expander.IsValid())
   {
@@ -542,7 +489,7 @@ bool FileExplorerView::HandlePress(const Point& local, unsigned int flags)
     for (const String& folder : changed)
     {
       OnFolderExpandChanged(Util::FolderPath(folder), !wasExpanded);
-      if (alive.expired())
+      if (!*alive)
         return true;
       if (wasExpanded)
         ForgetExpandedFolder(folder);
@@ -577,7 +524,7 @@ bool FileExplorerView::HandlePress(const Point& local, unsigned int flags)
       m_selectedFolders.clear();
       AddUnique(m_selectedFiles, row.m_path);
       m_fileSelected.Emit(row.m_path, true);
-      if (alive.expired())
+      if (!*alive)
         return true;
       Invalidate();
     }
@@ -600,12 +547,12 @@ bool FileExplorerView::HandlePress(const Point& local, unsigned int flags)
           ExtendFileSelection();
       }
       m_fileSelected.Emit(row.m_path, false);
-      if (alive.expired())
+      if (!*alive)
         return true;
       Invalidate();
     }
   }
-  if (!alive.expired() && m_pFrame)
+  if (*alive && m_pFrame)
     m_pFrame->SetFocusedWindow(this);
   return true;
 }
@@ -623,7 +570,7 @@ bool FileExplorerView::OnLeftUp(const Point& local, unsigned int flags)
   if (!m_pFrame || m_pFrame->GetMouseCapture() != this)
     return false;
   m_pFrame->ReleaseMouseCapture();
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
 
   if (m_explorer.m_bAllowEditing && !HitTestExpander(local).IsValid())
   {
@@ -644,10 +591,10 @@ bool FileExplorerView::OnLeftUp(const Point& local, unsigned int flags)
       const Row& row = m_rows[hit.GetValue()];
       const String destination = row.m_bRootEntry ? FileExplorer::StripTrailingSlash(m_explorer.GetRootFolder())
                                  : row.m_bFolder  ? row.m_path
-                                                  : Util::FilePath(row.m_path).GetFolder().GetStoredString();
+                                                  : FileExplorerOperations::GetParentText(row.m_path);
       m_bDragging = false;
       MoveSelectionTo(destination);
-      if (alive.expired())
+      if (!*alive)
         return true;
     }
   }
@@ -707,15 +654,15 @@ void FileExplorerView::SelectRowByKey(unsigned int target)
   else
     m_selectedFiles.push_back(row.m_path);
   ScrollToSelection();
-  const boost::weak_ptr<void> alive = GetTrackingToken();
+  const std::shared_ptr<const bool> alive = m_life.Watch();
   if (row.m_bFolder)
     m_folderSelected.Emit(row.m_path, row.m_bRootEntry);
   else
     m_fileSelected.Emit(row.m_path, row.m_bRootEntry);
-  if (alive.expired())
+  if (!*alive)
     return;
   m_selectionChanged.Emit();
-  if (alive.expired())
+  if (!*alive)
     return;
   Invalidate();
   if (m_pFrame)

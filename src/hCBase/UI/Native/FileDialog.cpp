@@ -176,7 +176,8 @@ GtkWidget* CreateChooser(GtkFileChooserAction action, const String& title, void*
 
 void OpenAt(GtkWidget* dialog, const Util::FolderPath& folder)
 {
-  std::string text = folder.IsEmpty() ? g_lastFolder : ToStd(folder.GetString());
+  // The folder as given: its canonical text would read a backslash in a name as a separator.
+  std::string text = folder.IsEmpty() ? g_lastFolder : ToStd(folder.GetStoredString());
   if (text.empty())
     text = g_get_home_dir();
   // A folder that is gone opens at its nearest existing ancestor.
@@ -322,7 +323,7 @@ Util::FilePath RunOpenPanel(const OpenDialogParams& params)
   OpenAt(dialog, params.m_folder);
   if (!params.m_fileName.IsEmpty())
   {
-    std::string folder = ToStd(params.m_folder.GetString());
+    std::string folder = ToStd(params.m_folder.GetStoredString());
     if (folder.empty())
     {
       gchar* current = gtk_file_chooser_get_current_folder(chooser);

@@ -80,6 +80,11 @@ bool NativeLayer::Install()
     return okCancel ? AskOkCancel(nullptr, caption, message, false, 0, kInformational)
                     : AskYesNo(nullptr, caption, message, false, 0, kInformational);
   });
+  // And why a command changed nothing.
+  FileExplorerView::SetMessageHandler([](const String& caption, const String& message) {
+    const unsigned int kWarning = 2;
+    ShowMessage(nullptr, caption, message, 0, kWarning);
+  });
   AccessibilityServerRoot::SetFactory([](Frame* frame) { return new AccessibilityServerRootCocoa(frame); });
   g_bInstalled = true;
   InstallApplicationMenu();
@@ -102,6 +107,7 @@ void NativeLayer::Uninstall()
   AccessibilityServerRoot::SetFactory(AccessibilityServerRoot::Factory());
   Cursor::SetPlatform(nullptr);
   FileExplorerView::SetQuestionHandler(FileExplorerView::QuestionHandler());
+  FileExplorerView::SetMessageHandler(FileExplorerView::MessageHandler());
   SetDisplayLister(DisplayLister());
   DrawingPlatformHooks::Install(DrawingPlatformHooks());
   if (g_pDelegate && GetApplicationDelegate() == g_pDelegate.get())

@@ -8,11 +8,12 @@
 #include "UI/Native/FileDialog.h"
 #include "UI/Native/MessageBox.h"
 #include "Util/ConfigFile.h"
-#include "Util/File.h"
 #include "Util/FilePath.h"
 #include "Util/FolderPath.h"
+#include "Util/Path.h"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -26,6 +27,14 @@ const unsigned int kWarning = 2;
 void* ParentView(Frame* frame)
 {
   return frame->GetHostWindow() ? frame->GetHostWindow()->GetNativeView() : nullptr;
+}
+
+// Whether anything is at the path as chosen: the file layer's canonical text would look at another
+// file where the name holds a backslash.
+bool ExistsAsChosen(const Util::FilePath& path)
+{
+  struct stat info;
+  return ::lstat(path.GetStoredString().c_str(), &info) == 0;
 }
 
 } // namespace
@@ -49,27 +58,28 @@ ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
   if (path.IsEmpty() || !*alive)
     return ScreenshotSaveResult::kNotSaved;
   if (path.GetExtension().ToLower() != "png")
-    path = Util::FilePath(String("%1.png").Arg(path.GetString()));
-  if (Util::File::Exists(path))
+    path = Util::FilePath(String("%1.png").Arg(path.GetStoredString()));
+  if (ExistsAsChosen(path))
   {
-    const bool replace =
-      Native::AskYesNo(ParentView(frame), "Confirm Overwrite",
-                       String("The file %1 already exists, are you sure you want to overwrite it?").Arg(path.GetFileName()),
-                       true, 0, kInformational);
+    const bool replace = Native::AskYesNo(
+      ParentView(frame), "Confirm Overwrite",
+      String("The file %1 already exists, are you sure you want to overwrite it?")
+        .Arg(Util::Path::GetListedName(path.GetStoredString())),
+      true, 0, kInformational);
     if (!replace || !*alive)
       return ScreenshotSaveResult::kNotSaved;
   }
-  preferences.SetString("LastScreenShotFolder", path.GetFolder().GetString());
-  preferences.SetString("LastScreenShotFilename", path.GetFileName());
+  preferences.SetString("LastScreenShotFolder", Util::Path::GetListedFolder(path.GetStoredString()));
+  preferences.SetString("LastScreenShotFilename", Util::Path::GetListedName(path.GetStoredString()));
   preferences.Synchronize();
 
   const boost::shared_ptr<DIBits> image = CaptureFrame(frame);
   const Rect area = GetScreenshotArea(frame);
   if (!image || area.right < area.left || area.bottom < area.top)
     return ScreenshotSaveResult::kFailed;
-  if (!WriteScreenshotPNG(*image, area, path.GetString()))
+  if (!WriteScreenshotPNG(*image, area, path.GetStoredString()))
   {
-    Native::ShowMessage(ParentView(frame), "Screenshot Error", String("Writing to PNG %1 failed.").Arg(path.GetString()), 0,
+    Native::ShowMessage(ParentView(frame), "Screenshot Error", String("Writing to PNG %1 failed.").Arg(path.GetStoredString()), 0,
                         kWarning);
     return ScreenshotSaveResult::kFailed;
   }

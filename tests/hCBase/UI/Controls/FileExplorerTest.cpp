@@ -119,6 +119,29 @@ TEST_F(FileExplorerOnDisk, TheSameRootSpelledOtherwiseIsNotReadAgain)
     c = static_cast<char>(::toupper(c));
   explorer.SetRootFolder(upper.c_str());
   EXPECT_EQ("", Rows(explorer));
+  // Nor does a backslash stand for a "/".
+  MakeTree(m_root, {"x\\y/", "x\\y/in.xml", "x/", "x/y/", "x/y/other.xml"});
+  explorer.SetRootFolder((m_root + "/x\\y").c_str());
+  EXPECT_EQ("1in", Rows(explorer));
+  explorer.SetRootFolder((m_root + "/x/y").c_str());
+  EXPECT_EQ("1other", Rows(explorer));
+}
+
+TEST_F(FileExplorerOnDisk, FoldersAreReadWhenOpenedOrRescannedNotAtEveryRowBuild)
+{
+  MakeTree(m_root, {"a/", "a/x/", "b/", "c/", "c/y/"});
+  FileExplorer explorer;
+  explorer.SetRootFolder(m_root.c_str());
+  EXPECT_EQ("1-a 1-!b 1-c", Rows(explorer));
+  // Sub-folders made on the disk: opening another folder does not read b again.
+  MakeTree(m_root, {"b/new/", "a/x/deep/"});
+  EXPECT_TRUE(explorer.ToggleExpanded((m_root + "/c").c_str()));
+  EXPECT_EQ("1-a 1-!b 1+c 2-!y", Rows(explorer));
+  // Opening a reads what its rows show of their folders.
+  EXPECT_TRUE(explorer.ToggleExpanded((m_root + "/a").c_str()));
+  EXPECT_EQ("1+a 2-x 1-!b 1+c 2-!y", Rows(explorer));
+  explorer.Rescan(false);
+  EXPECT_EQ("1-a 1-b 1-c", Rows(explorer));
 }
 
 TEST_F(FileExplorerOnDisk, RootEntriesComeFirstAndACollapsedRootShowsOnlyThem)
@@ -205,14 +228,21 @@ TEST_F(FileExplorerOnDisk, ExpansionByPathsAndRecursively)
   std::vector<String> expanded;
   explorer.GetExpandedPaths(expanded);
   EXPECT_EQ((std::vector<String>{m_root.c_str(), (m_root + "/e").c_str()}), expanded);
+  // The folder "a\b", not "a/b", which comes first.
+  MakeTree(m_root, {"a\\b/", "a\\b/c/"});
+  explorer.Rescan(false);
+  changed.clear();
+  explorer.SetExpandedRecursive((m_root + "/a\\b").c_str(), true, changed);
+  EXPECT_EQ((std::vector<String>{(m_root + "/a\\b").c_str(), (m_root + "/a\\b/c").c_str()}), changed);
 }
 
-TEST(FileExplorerNode, BackslashRunsEndAsOneAndNamesLoseOneExtension)
+TEST(FileExplorerNode, PathsKeepTheirBackslashesAndNamesLoseOneExtension)
 {
   FileExplorer explorer;
   UI::FileExplorerNode node(false, &explorer, 1, {});
+  // A backslash is part of a name: "a\\b" and "a\b" are two folders.
   node.Init(String("/nowhere/a\\\\b\\\\\\c"), String("c"), true, false);
-  EXPECT_STREQ("/nowhere/a\\b\\c", node.m_path.GetValue().c_str());
+  EXPECT_STREQ("/nowhere/a\\\\b\\\\\\c", node.m_path.GetValue().c_str());
   EXPECT_STREQ("a.b", UI::FileExplorerNode::StripExtension("a.b.xml").c_str());
   EXPECT_STREQ("", UI::FileExplorerNode::StripExtension(".xml").c_str());
   EXPECT_STREQ("plain", UI::FileExplorerNode::StripExtension("plain").c_str());

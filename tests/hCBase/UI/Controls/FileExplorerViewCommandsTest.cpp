@@ -5,6 +5,7 @@
 #include "UI/Frame.h"
 #include "UI/MouseEventType.h"
 #include "Util/ConfigFile.h"
+#include "Util/Signal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,10 @@
 
 #include <cstdlib>
 #include <deque>
+#include <dirent.h>
+#include <map>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,15 +47,27 @@ public:
   bool AskQuestion(bool okCancel, const String& caption, const String& message) override
   {
     m_questions.push_back(std::string(okCancel ? "okcancel " : "yesno ") + caption.c_str() + " " + message.c_str());
-    if (m_answers.empty())
-      return false;
-    const bool answer = m_answers.front();
-    m_answers.pop_front();
+    bool answer = false;
+    if (!m_answers.empty())
+    {
+      answer = m_answers.front();
+      m_answers.pop_front();
+    }
+    // Last: the loop of a real question box may close the view.
+    if (const std::function<void()> hook = m_whileAsking)
+      hook();
     return answer;
+  }
+
+  void ShowMessage(const String& caption, const String& message) override
+  {
+    m_messages.push_back(std::string(caption.c_str()) + " " + message.c_str());
   }
 
   std::deque<bool> m_answers;
   std::vector<std::string> m_questions;
+  std::vector<std::string> m_messages;
+  std::function<void()> m_whileAsking;
 };
 
 bool Exists(const std::string& path)
@@ -64,6 +80,56 @@ std::string Read(const std::string& path)
 {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Everything under a folder, by path relative to it: a file's content, "/" for a folder.
+typedef std::map<std::string, std::string> Listing;
+
+void ListInto(const std::string& folder, const std::string& prefix, Listing& listing)
+{
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir)
+    return;
+  while (const struct dirent* entry = ::readdir(dir))
+  {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    struct stat info;
+    if (::lstat((folder + "/" + name).c_str(), &info) != 0)
+      continue;
+    if (S_ISDIR(info.st_mode))
+    {
+      listing[prefix + name] = "/";
+      ListInto(folder + "/" + name, prefix + name + "/", listing);
+    }
+    else
+      listing[prefix + name] = Read(folder + "/" + name);
+  }
+  ::closedir(dir);
+}
+
+Listing List(const std::string& folder)
+{
+  Listing listing;
+  ListInto(folder, std::string(), listing);
+  return listing;
+}
+
+// The listing with the item at from (and everything inside it) at to instead; an empty to removes it.
+Listing Moved(const Listing& before, const std::string& from, const std::string& to)
+{
+  Listing after;
+  for (const auto& [path, content] : before)
+  {
+    const bool inside = path == from || path.compare(0, from.size() + 1, from + "/") == 0;
+    if (!inside)
+      after[path] = content;
+  }
+  for (const auto& [path, content] : before)
+    if (!to.empty() && (path == from || path.compare(0, from.size() + 1, from + "/") == 0))
+      after[to + path.substr(from.size())] = content;
+  return after;
 }
 
 class FileExplorerViewCommands : public hc::test::ControlTest
@@ -362,10 +428,19 @@ TEST_F(FileExplorerViewCommands, NewFoldersGoToTheTargetAndOnlyNewOnesAreRenamed
   EXPECT_FALSE(Exists(m_root + "/Named"));
   EXPECT_EQ("", RowNames());
   EXPECT_EQ(1u, m_pPlatform->CallCount("RunInlineEditor"));
-  // Stale selections act on nothing.
+  // Stale selections act on nothing: a folder and a file that are gone, beside items that stay.
+  Make({"kept.xml", "sub/", "sub/inner.xml", "gone.xml"});
+  m_pView->Rescan();
+  m_pView->AddFileToSelection(P("gone.xml"));
+  ASSERT_EQ(0, ::unlink((m_root + "/gone.xml").c_str()));
+  const Listing before = List(m_root);
   m_pView->m_answers = {true};
-  EXPECT_NO_THROW(m_pView->DeleteSelection());
-  EXPECT_NO_THROW(m_pView->MoveSelectionTo(m_root.c_str()));
+  m_pView->DeleteSelection();
+  EXPECT_EQ(before, List(m_root));
+  m_pView->MoveSelectionTo(P("sub"));
+  EXPECT_EQ(before, List(m_root));
+  m_pView->MoveSelectionTo(m_root.c_str());
+  EXPECT_EQ(before, List(m_root));
 }
 
 TEST_F(FileExplorerViewCommands, DeletingMovesOnlyItemsOfTheShownFolderToTheTrashAndNeverDeletes)
@@ -456,6 +531,194 @@ TEST_F(FileExplorerViewCommands, TheRememberedListIsSavedJoinedByBarsAndLoadedBa
   EXPECT_EQ((std::vector<String>{"/x/b"}), view->GetRememberedExpanded());
   view->LoadExpandedFolders();
   EXPECT_EQ((std::vector<String>{"/x/a", "/x/b", "/x/a"}), view->GetRememberedExpanded());
+}
+
+// Each command reached the usual ways (a signal bound to the view, as a button or a menu command is
+// wired, and the mouse where it has a binding) while the loop it waits in (a question box, the inline
+// editor) closes the view. The command must touch nothing of the view afterwards (the sanitizer watches).
+TEST_F(FileExplorerViewCommands, CommandsWhoseLoopClosesTheViewTouchNothingOfItAfterwards)
+{
+  struct Case
+  {
+    const char* what;
+    // The question's loop closes the view; otherwise the inline editor's does.
+    bool closedByQuestion;
+    std::function<void()> run;
+  };
+  Signal<> deleteCommand;
+  Signal<> newFolderCommand;
+  Signal<unsigned int> renameCommand;
+  Signal<const String&> moveCommand;
+  const std::vector<Case> cases = {
+    {"delete through a signal", true, [&]() { deleteCommand.Emit(); }},
+    {"move through a signal", true, [&]() { moveCommand.Emit(P("d")); }},
+    {"move by a drop", true, [this]() { Drag(1, 0); }},
+    {"rename through a signal", false, [&]() { renameCommand.Emit(1); }},
+    {"rename by a double click", false,
+     [this]() { Mouse(UI::kMouseLeftDblClk, 100, 1 * 19 + 9, 0); }},
+    {"rename's overwrite question through a signal", true, [&]() { renameCommand.Emit(1); }},
+    {"new folder through a signal", false, [&]() { newFolderCommand.Emit(); }},
+  };
+  Make({"d/", "d/a.xml", "a.xml", "b.xml"});
+  const Listing before = List(m_root);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (!m_pView)
+    {
+      m_pView = new AnsweringView(m_pFrame.get());
+      m_pView->SetRect(0, 0, kClientWidth, kClientHeight);
+      m_pView->m_explorer.m_bAllowEditing = true;
+    }
+    Show();
+    ASSERT_EQ("d a b", RowNames());
+    m_pView->AddFileToSelection(P("a.xml"));
+    deleteCommand.Connect(m_pView, &FileExplorerView::DeleteSelection);
+    newFolderCommand.Connect(m_pView, &FileExplorerView::CreateNewFolder);
+    renameCommand.Connect(m_pView, &FileExplorerView::RenameInPlace);
+    moveCommand.Connect(m_pView, &FileExplorerView::MoveSelectionTo);
+    const std::function<void()> close = [this]() {
+      delete m_pView;
+      m_pView = nullptr;
+    };
+    m_pView->m_answers = {true};
+    m_pView->m_whileAsking = c.closedByQuestion ? close : std::function<void()>();
+    // The editor accepts: a name that is free, or a taken one that asks.
+    m_pPlatform->m_bInlineEditorAccepts = true;
+    m_pPlatform->m_sInlineEditorText = c.closedByQuestion ? "b" : "c";
+    m_pPlatform->m_whileInlineEditorRuns = c.closedByQuestion ? std::function<void()>() : close;
+    c.run();
+    EXPECT_EQ(nullptr, m_pView);
+    m_pPlatform->m_whileInlineEditorRuns = nullptr;
+    // Closed before its answer counted: nothing changed on the disk, bar the new folder made first.
+    Listing now = List(m_root);
+    now.erase("New Folder");
+    ::rmdir((m_root + "/New Folder").c_str());
+    EXPECT_EQ(before, now);
+  }
+}
+
+// Names a canonical path would read as another item: backslashes (a separator there), runs of them,
+// "%2", a trailing blank, names differing only in case. Each command must change exactly the chosen
+// item, by its listed name, and leave every other spelling's item alone.
+TEST_F(FileExplorerViewCommands, EveryCommandActsOnExactlyTheChosenItem)
+{
+  struct Case
+  {
+    const char* chosen;
+    bool folder;
+    // Items whose paths another spelling of the chosen name gives.
+    std::vector<std::string> others;
+  };
+  const std::vector<Case> cases = {
+    {"a\\b.xml", false, {"a/", "a/b.xml", "d/b.xml"}},
+    {"a\\\\b.xml", false, {"a\\b.xml", "a/", "a/b.xml", "d/b.xml"}},
+    {"\\b.xml", false, {"b.xml", "d/b.xml"}},
+    {"x%2.xml", false, {"x.xml", "x%1.xml"}},
+    {"t .xml", false, {"t.xml"}},
+    {"caf\xe9.xml", false, {"caf\xef\xbf\xbd.xml", "caf.xml"}},
+    {"B.xml", false, {"b.xml", "d/b.xml"}},
+    {"a\\b", true, {"a/", "a/b/", "d/b/"}},
+    {"p\\\\q", true, {"p\\q/", "p/", "p/q/"}},
+    {"t ", true, {"t/"}},
+    {"C", true, {"c/", "d/c/"}},
+    // A folder path's text counts a trailing backslash as its separator.
+    {"z\\", true, {"z/"}},
+  };
+  enum Command
+  {
+    kRename,
+    kMove,
+    kMoveReplacing,
+    kNewFolder,
+    kTrash
+  };
+  const bool trashUsable = std::string(g_get_user_data_dir()) == ::getenv("XDG_DATA_HOME");
+  int run = 0;
+  for (const Case& c : cases)
+    for (Command command : {kRename, kMove, kMoveReplacing, kNewFolder, kTrash})
+    {
+      const std::string chosen = c.chosen;
+      SCOPED_TRACE(chosen + " command " + std::to_string(command));
+      if ((command == kNewFolder && !c.folder) || (command == kTrash && !trashUsable))
+        continue;
+      m_root = hc::test::MakeTempSubdir("exact" + std::to_string(run++));
+      // The plain destination is "d\", beside a "d" that its canonical spelling names.
+      Make({"d/", "d\\/", "e/"});
+      Make(c.others);
+      Make({chosen + (c.folder ? "/" : ""), "e/" + chosen + (c.folder ? "/" : "")});
+      if (c.folder)
+        Make({chosen + "/in.xml"});
+      Show();
+      m_pView->m_questions.clear();
+      m_pView->ClearFileSelection();
+      m_pView->ClearFolderSelection();
+      // The chosen row, found by the path the view lists it under.
+      checked_value<unsigned int> row = m_pView->FindRow(P(chosen));
+      EXPECT_TRUE(row.IsValid()) << RowNames();
+      if (!row.IsValid())
+        continue;
+      const String path = m_pView->GetRows()[row.GetValue()].m_path;
+      if (c.folder)
+        m_pView->AddFolderToSelection(path);
+      else
+        m_pView->AddFileToSelection(path);
+      const Listing before = List(m_root);
+      Listing expected;
+      m_pPlatform->m_bInlineEditorAccepts = command == kRename;
+      m_pPlatform->m_sInlineEditorText = "n";
+      m_pView->m_answers = {true};
+      switch (command)
+      {
+        case kRename:
+          m_pView->RenameInPlace(row.GetValue());
+          expected = Moved(before, chosen, c.folder ? "n" : "n.xml");
+          break;
+        case kMove:
+          m_pView->MoveSelectionTo(P("d\\"));
+          expected = Moved(before, chosen, "d\\/" + chosen);
+          break;
+        case kMoveReplacing:
+          m_pView->MoveSelectionTo(P("e"));
+          expected = Moved(Moved(before, "e/" + chosen, ""), chosen, "e/" + chosen);
+          EXPECT_EQ(1u, m_pView->m_questions.size());
+          for (const std::string& question : m_pView->m_questions)
+            EXPECT_NE(std::string::npos, question.find(m_root + "/e/" + chosen + " already exists")) << question;
+          break;
+        case kNewFolder:
+          m_pView->CreateNewFolder();
+          expected = before;
+          expected[chosen + "/New Folder"] = "/";
+          break;
+        case kTrash:
+          m_pView->DeleteSelection();
+          expected = Moved(before, chosen, "");
+          break;
+      }
+      EXPECT_EQ(expected, List(m_root));
+      if (command == kMove || command == kNewFolder)
+      {
+        EXPECT_TRUE(m_pView->m_questions.empty()) << m_pView->m_questions[0];
+      }
+    }
+}
+
+TEST_F(FileExplorerViewCommands, ANewNameThatCannotBeOneItemIsRefusedWithAMessage)
+{
+  Make({"a.xml", "a/", "b\\c.xml"});
+  Show();
+  const Listing before = List(m_root);
+  m_pPlatform->m_bInlineEditorAccepts = true;
+  for (const char* name : {"a/b", "a\\b", "..", "."})
+  {
+    m_pView->m_messages.clear();
+    m_pPlatform->m_sInlineEditorText = name;
+    EXPECT_EQ(P("a.xml"), m_pView->RenamePath(P("a.xml"))) << name;
+    ASSERT_EQ(1u, m_pView->m_messages.size()) << name;
+    EXPECT_NE(std::string::npos, m_pView->m_messages[0].find(std::string("\"") + name + "\" cannot be used"));
+  }
+  EXPECT_EQ(before, List(m_root));
+  EXPECT_TRUE(m_pView->m_questions.empty());
 }
 
 } // namespace

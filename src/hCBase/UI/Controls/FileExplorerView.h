@@ -1,8 +1,10 @@
 #pragma once
 
 #include "UI/Controls/FileExplorer.h"
+#include "UI/Controls/FileExplorerExpandedFolders.h"
 #include "UI/Controls/FileExplorerOperations.h"
 #include "UI/Controls/FileExplorerRow.h"
+#include "UI/Controls/FileExplorerSelection.h"
 #include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
@@ -108,11 +110,11 @@ public:
   void SelectFolder(const checked_value<String>& path);
   void AddFolderToSelection(const String& path);
   void DeselectFile(const String& path);
-  void ClearFileSelection() { m_selectedFiles.clear(); }
-  void ClearFolderSelection() { m_selectedFolders.clear(); }
+  void ClearFileSelection() { m_selection.ClearFiles(); }
+  void ClearFolderSelection() { m_selection.ClearFolders(); }
   bool IsFileSelected(const String& path) const;
   bool IsFolderSelected(const String& path) const;
-  bool HasFolderSelection() const { return !m_selectedFolders.empty(); }
+  bool HasFolderSelection() const { return !m_selection.GetFolders().empty(); }
   bool HasDeletableSelection() const;
   checked_value<String> GetLastSelectedPath() const;
   checked_value<String> GetLastSelectedFolder() const;
@@ -122,8 +124,8 @@ public:
   void ExtendFileSelection();
   void ScrollToSelection();
   Util::FolderPath GetTargetFolder() const;
-  const std::vector<String>& GetSelectedFiles() const { return m_selectedFiles; }
-  const std::vector<String>& GetSelectedFolders() const { return m_selectedFolders; }
+  const std::vector<String>& GetSelectedFiles() const { return m_selection.GetFiles(); }
+  const std::vector<String>& GetSelectedFolders() const { return m_selection.GetFolders(); }
 
   // --- the remembered expanded folders ---
   void RememberExpandedFolder(const String& path);
@@ -133,7 +135,7 @@ public:
   void RestoreExpandedFolders();
   void SaveExpandedFolders();
   void LoadExpandedFolders();
-  const std::vector<String>& GetRememberedExpanded() const { return m_rememberedExpanded; }
+  const std::vector<String>& GetRememberedExpanded() const { return m_rememberedExpanded.GetPaths(); }
 
   // --- commands ---
   void Rescan();
@@ -205,8 +207,7 @@ private:
   checked_value<String> m_highlightedPath;
   checked_value<String> m_starredPath;
   bool m_bAskBeforeReplacingFolders = true;
-  std::vector<String> m_selectedFiles;
-  std::vector<String> m_selectedFolders;
+  FileExplorerSelection m_selection;
   std::vector<Row> m_rows;
   Util::ConfigFile* m_pPreferences;
   String m_preferencesKey;
@@ -235,7 +236,7 @@ private:
   bool m_bHideEmptyExpanders = false;
   Size m_iconSize = Size(11, 11);
   int m_nTextOffsetY = 0;
-  std::vector<String> m_rememberedExpanded;
+  FileExplorerExpandedFolders m_rememberedExpanded;
   bool m_bFitsWithoutBar = true;
   // Commands run nested loops (the inline editor, questions) and signals in which the view may go.
   LifeFlag m_life;

@@ -26,17 +26,6 @@ FileExplorerView::MessageHandler& MessageHandlerSlot()
   return handler;
 }
 
-bool Contains(const std::vector<String>& list, const String& path)
-{
-  return std::find(list.begin(), list.end(), path) != list.end();
-}
-
-void AddUnique(std::vector<String>& list, const String& path)
-{
-  if (!Contains(list, path))
-    list.push_back(path);
-}
-
 } // namespace
 
 // --- selection -------------------------------------------------------------------------------------
@@ -44,38 +33,38 @@ void AddUnique(std::vector<String>& list, const String& path)
 void FileExplorerView::SelectFile(const checked_value<String>& path)
 {
   if (path.IsValid())
-    AddUnique(m_selectedFiles, path.GetValue());
+    m_selection.AddFile(path.GetValue());
 }
 
 void FileExplorerView::AddFileToSelection(const String& path)
 {
-  AddUnique(m_selectedFiles, path);
+  m_selection.AddFile(path);
 }
 
 void FileExplorerView::SelectFolder(const checked_value<String>& path)
 {
   if (path.IsValid())
-    AddUnique(m_selectedFolders, path.GetValue());
+    m_selection.AddFolder(path.GetValue());
 }
 
 void FileExplorerView::AddFolderToSelection(const String& path)
 {
-  AddUnique(m_selectedFolders, path);
+  m_selection.AddFolder(path);
 }
 
 void FileExplorerView::DeselectFile(const String& path)
 {
-  m_selectedFiles.erase(std::remove(m_selectedFiles.begin(), m_selectedFiles.end(), path), m_selectedFiles.end());
+  m_selection.RemoveFile(path);
 }
 
 bool FileExplorerView::IsFileSelected(const String& path) const
 {
-  return Contains(m_selectedFiles, path);
+  return m_selection.HasFile(path);
 }
 
 bool FileExplorerView::IsFolderSelected(const String& path) const
 {
-  return Contains(m_selectedFolders, path);
+  return m_selection.HasFolder(path);
 }
 
 bool FileExplorerView::IsRootEntryKey(const String& path) const
@@ -85,9 +74,9 @@ bool FileExplorerView::IsRootEntryKey(const String& path) const
 
 bool FileExplorerView::HasDeletableSelection() const
 {
-  if (!m_selectedFolders.empty())
+  if (!m_selection.GetFolders().empty())
     return true;
-  for (const String& path : m_selectedFiles)
+  for (const String& path : m_selection.GetFiles())
     if (!IsRootEntryKey(path))
       return true;
   return false;
@@ -95,35 +84,39 @@ bool FileExplorerView::HasDeletableSelection() const
 
 checked_value<String> FileExplorerView::GetLastSelectedPath() const
 {
-  return m_selectedFiles.empty() ? checked_value<String>() : checked_value<String>(m_selectedFiles.back());
+  return m_selection.GetLastFile();
 }
 
 checked_value<String> FileExplorerView::GetLastSelectedFolder() const
 {
-  return m_selectedFolders.empty() ? checked_value<String>() : checked_value<String>(m_selectedFolders.back());
+  return m_selection.GetLastFolder();
 }
 
 bool FileExplorerView::IsLastSelectedRootEntry() const
 {
-  return !m_selectedFiles.empty() && IsRootEntryKey(m_selectedFiles.back());
+  const checked_value<String> last = m_selection.GetLastFile();
+  return last.IsValid() && IsRootEntryKey(last.GetValue());
 }
 
 bool FileExplorerView::IsSelectionVisible() const
 {
-  if (m_selectedFiles.empty())
+  const checked_value<String> last = m_selection.GetLastFile();
+  if (!last.IsValid())
     return false;
   const size_t end = std::min<size_t>(m_rows.size(), static_cast<size_t>(m_nTopRow) + GetVisibleRowCount());
   for (size_t i = m_nTopRow; i < end; ++i)
-    if (!m_rows[i].m_bRootEntry && m_rows[i].m_path == m_selectedFiles.back())
+    if (!m_rows[i].m_bRootEntry && m_rows[i].m_path == last.GetValue())
       return true;
   return false;
 }
 
 checked_value<unsigned int> FileExplorerView::GetCurrentRow() const
 {
+  const checked_value<String> lastFile = m_selection.GetLastFile();
+  const checked_value<String> lastFolder = m_selection.GetLastFolder();
   for (size_t i = 0; i < m_rows.size(); ++i)
-    if ((!m_selectedFiles.empty() && m_rows[i].m_path == m_selectedFiles.back()) ||
-        (!m_selectedFolders.empty() && m_rows[i].m_path == m_selectedFolders.back()))
+    if ((lastFile.IsValid() && m_rows[i].m_path == lastFile.GetValue()) ||
+        (lastFolder.IsValid() && m_rows[i].m_path == lastFolder.GetValue()))
       return static_cast<unsigned int>(i);
   return checked_value<unsigned int>();
 }
@@ -143,7 +136,7 @@ void FileExplorerView::ExtendFileSelection()
     return;
   for (size_t i = lo.GetValue(); i <= hi; ++i)
     if (!m_rows[i].m_bFolder)
-      AddUnique(m_selectedFiles, m_rows[i].m_path);
+      m_selection.AddFile(m_rows[i].m_path);
 }
 
 void FileExplorerView::ScrollToSelection()
@@ -157,53 +150,56 @@ void FileExplorerView::ScrollToSelection()
 
 Util::FolderPath FileExplorerView::GetTargetFolder() const
 {
-  if (!m_selectedFolders.empty())
-    return Util::FolderPath(FileExplorerOperations::GetFolderText(m_selectedFolders.back()));
-  if (m_selectedFiles.empty() || IsLastSelectedRootEntry())
+  const checked_value<String> lastFolder = m_selection.GetLastFolder();
+  if (lastFolder.IsValid())
+    return Util::FolderPath(FileExplorerOperations::GetFolderText(lastFolder.GetValue()));
+  const checked_value<String> lastFile = m_selection.GetLastFile();
+  if (!lastFile.IsValid() || IsLastSelectedRootEntry())
     return Util::FolderPath(FileExplorerOperations::GetFolderText(m_explorer.GetRootFolder()));
-  return Util::FolderPath(FileExplorerOperations::GetParentText(m_selectedFiles.back()));
+  return Util::FolderPath(FileExplorerOperations::GetParentText(lastFile.GetValue()));
 }
 
 // --- the remembered expanded folders --------------------------------------------------------------
 
 void FileExplorerView::RememberExpandedFolder(const String& path)
 {
-  m_rememberedExpanded.push_back(path);
+  m_rememberedExpanded.Remember(path);
 }
 
 void FileExplorerView::ForgetExpandedFolder(const String& path)
 {
-  m_rememberedExpanded.erase(std::remove(m_rememberedExpanded.begin(), m_rememberedExpanded.end(), path),
-                             m_rememberedExpanded.end());
+  m_rememberedExpanded.Forget(path);
 }
 
 bool FileExplorerView::IsRememberedExpanded(const String& path) const
 {
-  return Contains(m_rememberedExpanded, path);
+  return m_rememberedExpanded.Contains(path);
 }
 
 void FileExplorerView::RememberExpandedFolders()
 {
-  m_explorer.GetExpandedPaths(m_rememberedExpanded);
+  std::vector<String> paths;
+  m_explorer.GetExpandedPaths(paths);
+  m_rememberedExpanded.Assign(paths);
 }
 
 void FileExplorerView::RestoreExpandedFolders()
 {
-  m_explorer.SetExpandedPaths(m_rememberedExpanded);
+  m_explorer.SetExpandedPaths(m_rememberedExpanded.GetPaths());
 }
 
 void FileExplorerView::SaveExpandedFolders()
 {
   if (!m_pPreferences)
     return;
-  m_pPreferences->SetString(m_preferencesKey, String::Join(String("|"), m_rememberedExpanded));
+  m_pPreferences->SetString(m_preferencesKey, m_rememberedExpanded.ToPreferenceText());
 }
 
 void FileExplorerView::LoadExpandedFolders()
 {
   if (!m_pPreferences)
     return;
-  m_pPreferences->GetString(m_preferencesKey, String("")).Split('|', m_rememberedExpanded);
+  m_rememberedExpanded.FromPreferenceText(m_pPreferences->GetString(m_preferencesKey, String("")));
 }
 
 // --- commands --------------------------------------------------------------------------------------
@@ -248,7 +244,7 @@ void FileExplorerView::Rescan()
   // The busy cursor is the arrow on this platform, so the scan shows no cursor of its own.
   m_explorer.m_nEntryCount = 0;
   m_explorer.GetRoot().Scan(m_explorer.m_bFoldersOnly, m_explorer.m_bKeepFolders);
-  m_explorer.GetRoot().SetExpandedPaths(m_rememberedExpanded);
+  m_explorer.GetRoot().SetExpandedPaths(m_rememberedExpanded.GetPaths());
   Rebuild();
 }
 
@@ -304,9 +300,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
 
   if (row.m_bFolder)
   {
-    for (String& remembered : m_rememberedExpanded)
-      if (remembered.StartsWith(oldPath))
-        remembered = remembered.Replace(oldPath, newPath);
+    m_rememberedExpanded.FollowRename(oldPath, newPath);
     m_folderRenamed.Emit(oldPath, newPath);
     if (!*alive)
       return newPath;
@@ -353,7 +347,7 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
   int moved = 0;
   const std::shared_ptr<const bool> alive = m_life.Watch();
 
-  const std::vector<String> files = m_selectedFiles;
+  const std::vector<String> files = m_selection.GetFiles();
   for (const String& path : files)
   {
     if (!MayActOn(path))
@@ -382,7 +376,7 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
     ++moved;
   }
 
-  const std::vector<String> folders = m_selectedFolders;
+  const std::vector<String> folders = m_selection.GetFolders();
   for (const String& path : folders)
   {
     if (!MayActOn(path))
@@ -413,8 +407,7 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
 
   if (moved > 0)
   {
-    m_selectedFiles = newFiles;
-    m_selectedFolders = newFolders;
+    m_selection.Assign(newFiles, newFolders);
     Rescan();
   }
 }
@@ -426,8 +419,8 @@ void FileExplorerView::DeleteSelection()
                                String("Are you sure you want to delete the selection?"));
   if (!*alive || !yes)
     return;
-  std::vector<String> items = m_selectedFiles;
-  items.insert(items.end(), m_selectedFolders.begin(), m_selectedFolders.end());
+  std::vector<String> items = m_selection.GetFiles();
+  items.insert(items.end(), m_selection.GetFolders().begin(), m_selection.GetFolders().end());
   for (const String& path : items)
   {
     // Only ever the Trash: an item that cannot go there stays, and the next one is still tried.

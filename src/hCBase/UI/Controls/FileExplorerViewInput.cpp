@@ -19,12 +19,6 @@ bool AddsToSelection(unsigned int flags)
   return (flags & (kInputShift | kInputControl | kInputCommand)) != 0;
 }
 
-void AddUnique(std::vector<String>& list, const String& path)
-{
-  if (std::find(list.begin(), list.end(), path) == list.end())
-    list.push_back(path);
-}
-
 } // namespace
 
 bool FileExplorerView::OnLeftDown(const Point& local, unsigned int flags)
@@ -79,18 +73,16 @@ bool FileExplorerView::HandlePress(const Point& local, unsigned int flags)
     {
       if (!IsFolderSelected(row.m_path) && !AddsToSelection(flags))
       {
-        m_selectedFiles.clear();
-        m_selectedFolders.clear();
+        m_selection.Clear();
       }
-      AddUnique(m_selectedFolders, row.m_path);
+      m_selection.AddFolder(row.m_path);
       Invalidate();
       m_selectionChanged.Emit();
     }
     else if (row.m_bRootEntry)
     {
-      m_selectedFiles.clear();
-      m_selectedFolders.clear();
-      AddUnique(m_selectedFiles, row.m_path);
+      m_selection.Clear();
+      m_selection.AddFile(row.m_path);
       m_fileSelected.Emit(row.m_path, true);
       if (!*alive)
         return true;
@@ -107,10 +99,9 @@ bool FileExplorerView::HandlePress(const Point& local, unsigned int flags)
       {
         if (!AddsToSelection(flags))
         {
-          m_selectedFiles.clear();
-          m_selectedFolders.clear();
+          m_selection.Clear();
         }
-        AddUnique(m_selectedFiles, row.m_path);
+        m_selection.AddFile(row.m_path);
         if (flags & kInputShift)
           ExtendFileSelection();
       }
@@ -149,8 +140,8 @@ bool FileExplorerView::OnLeftUp(const Point& local, unsigned int flags)
     {
       if (hit.IsValid() && !m_rows[hit.GetValue()].m_bFolder)
       {
-        m_selectedFiles.clear();
-        m_selectedFiles.push_back(m_rows[hit.GetValue()].m_path);
+        m_selection.ClearFiles();
+        m_selection.AddFile(m_rows[hit.GetValue()].m_path);
       }
     }
     else if (m_bDragging && m_dropTargetRow.IsValid() &&
@@ -215,12 +206,11 @@ bool FileExplorerView::OnMouseWheel(const Point& local, int delta, unsigned int 
 void FileExplorerView::SelectRowByKey(unsigned int target)
 {
   const Row row = m_rows[target];
-  m_selectedFiles.clear();
-  m_selectedFolders.clear();
+  m_selection.Clear();
   if (row.m_bFolder)
-    m_selectedFolders.push_back(row.m_path);
+    m_selection.AddFolder(row.m_path);
   else
-    m_selectedFiles.push_back(row.m_path);
+    m_selection.AddFile(row.m_path);
   ScrollToSelection();
   const std::shared_ptr<const bool> alive = m_life.Watch();
   if (row.m_bFolder)

@@ -200,7 +200,7 @@ void TestAutomationCore::EnsureVisibleInList(UI::Window* window, const String& i
     }
     if (UI::ScrollBar* bar = view->GetScrollBar())
     {
-      const long long position = static_cast<long long>(row.GetValue()) * view->m_nRowHeight;
+      const long long position = static_cast<long long>(row.GetValue()) * view->GetRowHeight();
       bar->SetRange(bar->GetRange(), static_cast<int>(std::min<long long>(position, 0x7FFFFFFF)), bar->GetPage());
       view->Refresh();
     }
@@ -212,9 +212,9 @@ void TestAutomationCore::EnsureVisibleInList(UI::Window* window, const String& i
       reply->SetError(String("Selection row for '%1' could not be made visible").Arg(path).c_str());
       return;
     }
-    const int y = static_cast<int>(row.GetValue() - top) * view->m_nRowHeight;
+    const int y = static_cast<int>(row.GetValue() - top) * view->GetRowHeight();
     reply->SetInt(origin.x + view->GetCanvasPosition().x + view->GetWidth() / 2, "x");
-    reply->SetInt(origin.y + view->GetCanvasPosition().y + y + view->m_nRowHeight / 2, "y");
+    reply->SetInt(origin.y + view->GetCanvasPosition().y + y + view->GetRowHeight() / 2, "y");
     return;
   }
   if (auto* list = dynamic_cast<UI::ListBox*>(window))

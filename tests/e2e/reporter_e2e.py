@@ -229,8 +229,8 @@ def results_text(run):
 @scenario
 def send_without_minidump_shows_why():
     """The user reads why nothing was sent; the run still ends with 0 and the report goes."""
-    bus = SessionBus() if shutil.which("dbus-daemon") else None
     run = new_run()
+    bus = SessionBus(run) if shutil.which("dbus-daemon") else None
     try:
         server = run.server()
         report = run.report(server.url)
@@ -430,9 +430,12 @@ def leave_without_sending():
 class SessionBus:
     """A private D-Bus session bus; the accessibility bus starts on it by activation."""
 
-    def __init__(self):
+    def __init__(self, run):
+        # Services it starts (the accessibility bus launcher) see the run's display and runtime folder, so
+        # scenarios side by side each get their own accessibility bus.
         self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                        env=run.environment(), stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
         self.address = self.process.stdout.readline().strip()
         check(self.address, "no session bus")
 
@@ -459,8 +462,8 @@ def accessible_main_window():
     if shutil.which("dbus-daemon") is None:
         print("skipped: no dbus-daemon")
         return
-    bus = SessionBus()
     run = new_run()
+    bus = SessionBus(run)
     try:
         crash = run.server()
         report = run.report(crash.url)

@@ -109,10 +109,18 @@ protected:
     gchar* self = g_file_read_link("/proc/self/exe", nullptr);
     const std::string program = self ? self : "";
     g_free(self);
+    // The accessibility bus launcher keeps its socket in the runtime folder, named by display: a folder of
+    // the child's own keeps it off any other bridged process on the same display.
+    gchar* runtime = g_dir_make_tmp("hc-bridge-XXXXXX", nullptr);
+    const std::string runtimeSetting = std::string("XDG_RUNTIME_DIR=") + (runtime ? runtime : "/nonexistent");
     // The child runs this one test, whatever shard of the suite this process runs.
     const ProcessRun run = RunPumping({"env", "-u", "GTEST_SHARD_INDEX", "-u", "GTEST_TOTAL_SHARDS", "-u",
-                                       "GTEST_SHARD_STATUS_FILE", "dbus-run-session", "--", program, filter},
+                                       "GTEST_SHARD_STATUS_FILE", runtimeSetting, "dbus-run-session", "--",
+                                       program, filter},
                                       120);
+    if (runtime)
+      g_spawn_command_line_sync((std::string("rm -rf ") + runtime).c_str(), nullptr, nullptr, nullptr, nullptr);
+    g_free(runtime);
     g_unsetenv(kChildVariable);
     g_setenv("NO_AT_BRIDGE", previous.c_str(), TRUE);
     EXPECT_TRUE(run.started);

@@ -13,7 +13,7 @@ void ListBoxSelection::Insert(size_t index)
   // The Shift range keeps starting at the row it started at.
   if (m_uAnchor < count && m_uAnchor >= n)
     ++m_uAnchor;
-  m_marks.insert(m_marks.begin() + static_cast<std::ptrdiff_t>(n), 0);
+  m_marks.insert(m_marks.begin() + static_cast<std::ptrdiff_t>(n), false);
   if (m_markedFirst <= m_markedLast)
   {
     if (m_markedFirst >= n)
@@ -51,7 +51,9 @@ void ListBoxSelection::Remove(size_t index)
 
 void ListBoxSelection::Clear()
 {
-  std::vector<uint8_t>().swap(m_marks);
+  // The storage stays, one bit a former row: freed here, at the top of the heap, it let the allocator
+  // hand the just freed rows back to the system inside the list's Clear, which then took twice as long.
+  m_marks.clear();
   m_markedFirst = 1;
   m_markedLast = 0;
   m_current.Reset();
@@ -74,7 +76,7 @@ void ListBoxSelection::SetMark(size_t index, bool marked)
 {
   if (index >= m_marks.size())
     return;
-  m_marks[index] = marked ? 1 : 0;
+  m_marks[index] = marked;
   if (!marked)
     return;
   if (m_markedFirst > m_markedLast)
@@ -90,7 +92,7 @@ void ListBoxSelection::SetMark(size_t index, bool marked)
 void ListBoxSelection::ClearMarks()
 {
   for (size_t i = m_markedFirst; i <= m_markedLast && i < m_marks.size(); ++i)
-    m_marks[i] = 0;
+    m_marks[i] = false;
   m_markedFirst = 1;
   m_markedLast = 0;
 }
@@ -129,7 +131,7 @@ std::vector<unsigned int> ListBoxSelection::GetMarked() const
   std::vector<unsigned int> marked;
   for (size_t i = m_markedFirst; i <= m_markedLast && i < m_marks.size(); ++i)
   {
-    if (m_marks[i] != 0)
+    if (m_marks[i])
       marked.push_back(static_cast<unsigned int>(i));
   }
   return marked;

@@ -3,7 +3,6 @@
 #include "Util/CheckedValue.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace UI {
@@ -28,7 +27,7 @@ public:
   unsigned int GetAnchor() const { return m_uAnchor; }
   void SetAnchor(unsigned int index);
 
-  bool IsMarked(size_t index) const { return index < m_marks.size() && m_marks[index] != 0; }
+  bool IsMarked(size_t index) const { return index < m_marks.size() && m_marks[index]; }
   void SetMark(size_t index, bool marked);
   void ClearMarks();
   // Only the rows from one index to the other (both included, in either order) stay marked.
@@ -40,7 +39,7 @@ public:
   std::vector<unsigned int> GetMarked() const;
 
 private:
-  std::vector<uint8_t> m_marks;
+  std::vector<bool> m_marks;
   checked_value<unsigned int> m_current;
   unsigned int m_uAnchor = 0;
   // No row outside [m_markedFirst, m_markedLast] is marked (the span is empty when first > last).

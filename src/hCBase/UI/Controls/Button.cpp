@@ -4,13 +4,6 @@
 #include "UI/Keyboard.h"
 
 namespace UI {
-namespace {
-
-const unsigned int kActivateKey = 4096;
-const unsigned int kReturnKey = 13;
-const unsigned int kShiftFlag = 0x10;
-
-} // namespace
 
 Button::Button(Frame* frame, Window* parent, const String& name, Type type)
   : Window(frame, parent, name)
@@ -61,7 +54,7 @@ bool Button::HoldsCapture() const
 
 bool Button::IsActivationKey(unsigned int key) const
 {
-  return key == kActivateKey || (m_bReturnActivates && key == kReturnKey);
+  return key == Keyboard::kKeyEnter || (m_bReturnActivates && key == Keyboard::kKeyReturn);
 }
 
 String Button::GetWindowType()
@@ -235,7 +228,7 @@ bool Button::OnKeyPress(unsigned int key, unsigned int flags, bool)
   case Push:
   case FireOnPress:
     SetHighlighted(true);
-    if (flags & kShiftFlag)
+    if (flags & kInputShift)
       m_rightClicked.Emit();
     else
       m_clicked.Emit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Controls/ListBoxRowCache.h"
+#include "UI/Controls/ListBoxSelection.h"
 #include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
@@ -26,7 +28,8 @@ class ScrollView;
 // A list may hold a million rows, so a row is a small record until it needs a window: the rows in view
 // have theirs (named, placed and drawn as the scroll view's items), and a row asked for by GetItem,
 // GetSelectedItems or a per-row setter keeps its window for as long as it is a row. Hit tests, keys and
-// geometry go by index.
+// geometry go by index. The records and their windows are a ListBoxRowCache, the marks, current row and
+// anchor a ListBoxSelection; the list itself handles input, painting and signals.
 class ListBox : public Window
 {
 public:
@@ -48,7 +51,7 @@ public:
   void AddItem(const String& text, checked_value<unsigned int> index = checked_value<unsigned int>());
   void RemoveItem(unsigned int index);
   void Clear();
-  size_t GetItemCount() const { return m_rows.size(); }
+  size_t GetItemCount() const { return m_rows.GetCount(); }
   ListBoxItem* GetItem(unsigned int index) const;
   String GetItemText(unsigned int index) const;
   std::vector<String> GetItemTexts() const;
@@ -58,7 +61,10 @@ public:
   void Select(unsigned int index, bool scrollIntoView);
   void SelectItemByText(const String& text, bool scrollIntoView);
   void Deselect();
-  const checked_value<unsigned int>& GetSelection() const { return m_selection; }
+  const checked_value<unsigned int>& GetSelection() const { return m_selection.GetCurrent(); }
+  // The row a Shift range starts from.
+  unsigned int GetAnchor() const { return m_selection.GetAnchor(); }
+  void SetAnchor(unsigned int index) { m_selection.SetAnchor(index); }
   void ScrollItemIntoView(checked_value<unsigned int> index = checked_value<unsigned int>());
   void GetSelectedItems(std::vector<ItemPtr>& items) const;
   void GetSelectedIndices(std::vector<unsigned int>& indices) const;
@@ -129,8 +135,6 @@ public:
   Signal<> m_optionClicked;
   Signal<unsigned int, float> m_itemWheel;
 
-  checked_value<unsigned int> m_selection;
-  unsigned int m_nAnchor = 0;
   int m_nFontIndex = 0;
   ScrollView* m_pScrollView = nullptr;
   checked_value<uint32> m_textColor;
@@ -153,47 +157,16 @@ public:
   bool m_bOptionClickSignal = false;
 
 private:
-  // One row. Its window, once made, holds the row's state (text, mark, opacity) and the record only
-  // what a window made later starts from.
-  struct Row
-  {
-    String m_text;
-    ItemPtr m_pWindow;
-    uint32 m_uSerial = 0;
-    int m_nFontIndex = 0;
-    int m_nTextIndent = 4;
-    uint8 m_uOpacity = 255;
-    bool m_bSelected = false;
-    bool m_bEnabled = true;
-    // Handed out or changed on its own: the window stays for the row's life.
-    bool m_bKept = false;
-  };
-
-  const String& RowText(size_t index) const;
-  bool RowSelected(size_t index) const;
-  void SetRowMark(size_t index, bool selected);
-  // Clears every mark: the records in the marked span and the rows with windows.
-  void ClearMarks();
-  ListBoxItem* MakeWindow(size_t index, bool keep) const;
-  // Drops a row's window from the view: hidden and no longer an item, also while someone else still
-  // holds it.
-  void DetachWindow(size_t index) const;
-  // Brings the scroll view's content size and the row windows up to date with the rows and the offset.
-  void SyncRows() const;
+  // Marks or unmarks a row in the selection and on its window.
+  void SetRowMark(unsigned int index, bool marked);
+  void MarkRange(unsigned int from, unsigned int to);
   void MarkRowsChanged();
   void OnOffsetChanged(const Point& offset);
-  int GetRowWidth() const;
-  void MarkRange(unsigned int from, unsigned int to);
   Rect GetRowRect(unsigned int index) const;
 
-  mutable std::vector<Row> m_rows;
-  // The indexes of the rows with windows, ascending: the scroll view's items in the same order.
-  mutable std::vector<unsigned int> m_windowRows;
-  // No record outside [m_markedFirst, m_markedLast] is marked (the span is empty when first > last).
-  size_t m_markedFirst = 1;
-  size_t m_markedLast = 0;
-  mutable bool m_bRowsChanged = false;
-  mutable bool m_bSyncing = false;
+  ListBoxSelection m_selection;
+  // The windows are a cache of the rows: making one for a const caller changes nothing it can see.
+  mutable ListBoxRowCache m_rows;
   SignalConnection m_offsetConnection;
   // A listener may delete the object while one of its signals runs.
   LifeFlag m_life;

@@ -150,7 +150,7 @@ TEST_F(ListBoxTest, MultipleSelectionClicks)
   m_pPlatform->m_bShiftDown = true;
   click(4);
   EXPECT_EQ(Marks(list), "01111");
-  EXPECT_EQ(list->m_nAnchor, 1u);
+  EXPECT_EQ(list->GetAnchor(), 1u);
   m_pPlatform->m_bShiftDown = false;
   click(4);
   EXPECT_EQ(Marks(list), "00001");

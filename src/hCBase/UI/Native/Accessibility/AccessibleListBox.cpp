@@ -149,7 +149,7 @@ void AccessibleListBox::NotifyAsUser()
   if (ListBox* list = GetList())
   {
     // A copy: a listener may delete the list while later ones still read the argument.
-    const checked_value<unsigned int> selection = list->m_selection;
+    const checked_value<unsigned int> selection = list->GetSelection();
     list->m_selectionChanged.Emit(selection);
   }
 }
@@ -172,7 +172,7 @@ bool AccessibleListBox::SetChildSelected(AccessibleNode* child, bool selected)
   if (selected)
   {
     list->Select(index, true);
-    list->m_nAnchor = index;
+    list->SetAnchor(index);
   }
   else if (list->GetSelection().IsValid() && list->GetSelection().GetValue() == index)
   {

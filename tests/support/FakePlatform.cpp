@@ -75,7 +75,7 @@ UI::Native::Menu* FakePlatform::CreateMenu()
 UI::Native::PopupMenu* FakePlatform::CreatePopupMenu()
 {
   m_calls.push_back("CreatePopupMenu");
-  return nullptr;
+  return m_popupMenuFactory ? m_popupMenuFactory() : nullptr;
 }
 
 void FakePlatform::PresentBits(UI::Native::DIBSection&, void*, void*, const UI::Point&, const UI::Rect&,

@@ -78,6 +78,8 @@ public:
   // Makes the host windows that CreateHostWindow hands out; without it there are none.
   std::function<UI::Native::HostWindow*(UI::Canvas*, const String&, UI::Frame*, Util::ConfigFile*)>
     m_hostWindowFactory;
+  // Makes the popup menus that CreatePopupMenu hands out; without it there are none.
+  std::function<UI::Native::PopupMenu*()> m_popupMenuFactory;
 
   // Answers of the inline editor: accept, with this text.
   bool m_bInlineEditorAccepts = false;

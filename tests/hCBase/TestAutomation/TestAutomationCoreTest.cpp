@@ -523,7 +523,7 @@ TEST_F(RequestTest, EntriesOfAFileExplorerAreScrolledIntoViewAndAnsweredOnlyWher
   ASSERT_NE(nullptr, view->GetScrollBar());
   const String root = view->GetRootFolder();
   const UI::Point origin = m_pScene->GetFrame()->GetScreenOrigin();
-  const int h = view->m_nRowHeight;
+  const int h = view->GetRowHeight();
 
   // Below the view, inside a folder not yet expanded, and back above the view.
   for (const char* item : { "file35.xml", "sub/deep.xml", "file11.xml", "file39.xml" })

@@ -2,11 +2,9 @@
 
 #include "UI/Canvas.h"
 #include "UI/Controls/ComboBoxPopup.h"
-#include "UI/Controls/ScrollBar.h"
 #include "UI/Controls/ScrollView.h"
 #include "UI/Controls/Text.h"
 #include "UI/Cursor.h"
-#include "UI/DisplayGeometry.h"
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
@@ -25,15 +23,6 @@ namespace UI {
 namespace {
 
 const unsigned int kActivateKey = Keyboard::kKeyEnter; // also keypad Enter
-const int kDragThreshold = 3;
-
-// The squares of distances far beyond a display still fit in 64 bits.
-bool IsDrag(const Point& to, const Point& from)
-{
-  const int64_t dx = static_cast<int64_t>(to.x) - from.x;
-  const int64_t dy = static_cast<int64_t>(to.y) - from.y;
-  return dx * dx + dy * dy >= static_cast<int64_t>(kDragThreshold) * kDragThreshold;
-}
 
 String FixedNumber(float value, int decimals)
 {
@@ -42,12 +31,6 @@ String FixedNumber(float value, int decimals)
   out.precision(std::max(decimals, 0));
   out << value;
   return String("%1").Arg(String(out.str().c_str()));
-}
-
-// ASCII case-insensitive containment.
-bool ContainsIgnoringCase(const String& text, const String& part)
-{
-  return text.Find(part, 0, false).IsValid();
 }
 
 } // namespace
@@ -90,6 +73,12 @@ ComboBox::ComboBox(Frame* frame, Window* parent, const String& name, int loadFla
 
 void ComboBox::Init(int loadFlag, const String& label, checked_value<unsigned int> color, int popupKind)
 {
+  m_items.SetMeasure(
+    [this]() -> const void* {
+      Canvas* canvas = GetCanvas();
+      return canvas ? canvas->GetFont() : nullptr;
+    },
+    [this](const String& text) { return GetCanvas()->GetFont()->GetStringWidth(text); });
   if (color.IsValid())
     m_uOutlineColor = color.GetValue();
   if (!label.IsEmpty())
@@ -157,11 +146,8 @@ Text* ComboBox::GetLabel() const
 
 void ComboBox::AddItem(const String& text, const checked_value<float>& value)
 {
-  if (!ItemsConsistent())
+  if (!m_items.Add(text, value))
     return;
-  m_itemTexts.push_back(text);
-  m_itemValues.push_back(value);
-  CountWidth(text, true);
   if (m_bUseNativeMenu && m_pNativeMenu)
     m_pNativeMenu->AppendItem(false, text, false, 0, 0, boost::shared_ptr<Native::PopupMenu>(),
                               checked_value<unsigned int>(), checked_value<int>());
@@ -169,35 +155,23 @@ void ComboBox::AddItem(const String& text, const checked_value<float>& value)
 
 void ComboBox::InsertItem(unsigned int index, const String& text, const checked_value<float>& value)
 {
-  if (!ItemsConsistent() || index > m_itemTexts.size())
+  if (!m_items.Insert(index, text, value))
     return;
-  m_itemTexts.insert(m_itemTexts.begin() + index, text);
-  m_itemValues.insert(m_itemValues.begin() + index, value);
-  CountWidth(text, true);
   if (m_selection.IsValid() && m_selection.GetValue() >= index)
     m_selection = m_selection.GetValue() + 1;
 }
 
 void ComboBox::SetItem(unsigned int index, const String& text, const checked_value<float>& value)
 {
-  if (!ItemsConsistent() || index >= m_itemTexts.size())
-    return;
-  CountWidth(m_itemTexts[index], false);
-  m_itemTexts[index] = text;
-  m_itemValues[index] = value;
-  CountWidth(text, true);
-  if (m_selection.IsValid() && m_selection.GetValue() == index)
+  if (m_items.Replace(index, text, value) && m_selection.IsValid() && m_selection.GetValue() == index)
     Invalidate();
 }
 
 void ComboBox::RemoveItem(unsigned int index)
 {
-  if (!ItemsConsistent() || index >= m_itemTexts.size())
+  if (!m_items.Remove(index))
     return;
-  CountWidth(m_itemTexts[index], false);
-  m_itemTexts.erase(m_itemTexts.begin() + index);
-  m_itemValues.erase(m_itemValues.begin() + index);
-  if (m_pPopup && m_pPopup->m_highlighted.IsValid() && m_pPopup->m_highlighted.GetValue() >= m_itemTexts.size())
+  if (m_pPopup && m_pPopup->m_highlighted.IsValid() && m_pPopup->m_highlighted.GetValue() >= m_items.GetCount())
     m_pPopup->m_highlighted.Reset();
   if (!m_selection.IsValid())
     return;
@@ -214,22 +188,16 @@ void ComboBox::RemoveItem(unsigned int index)
 
 void ComboBox::SetItems(const std::vector<String>& texts)
 {
-  if (!ItemsConsistent())
+  if (!m_items.Assign(texts))
     return;
-  m_itemTexts = texts;
-  m_itemValues.assign(texts.size(), checked_value<float>());
-  ForgetWidths();
   m_selection.Reset();
   Invalidate();
 }
 
 void ComboBox::ClearItems()
 {
-  if (!ItemsConsistent())
+  if (!m_items.Clear())
     return;
-  m_itemTexts.clear();
-  m_itemValues.clear();
-  m_itemWidths.clear();
   m_selection.Reset();
   m_freeText = String();
   if (m_pPopup)
@@ -237,51 +205,9 @@ void ComboBox::ClearItems()
   Invalidate();
 }
 
-void ComboBox::ForgetWidths()
-{
-  m_itemWidths.clear();
-  m_pWidthFont = nullptr;
-}
-
-void ComboBox::CountWidth(const String& text, bool add)
-{
-  if (!m_pWidthFont)
-    return;
-  Canvas* canvas = GetCanvas();
-  if (!canvas || canvas->GetFont() != m_pWidthFont)
-  {
-    // Another font 0: the next opening counts anew.
-    ForgetWidths();
-    return;
-  }
-  const int width = m_pWidthFont->GetStringWidth(text);
-  if (add)
-  {
-    ++m_itemWidths[width];
-    return;
-  }
-  const auto found = m_itemWidths.find(width);
-  // A text that no longer measures as it did (the font changed its mind): count everything again.
-  if (found == m_itemWidths.end())
-    ForgetWidths();
-  else if (--found->second == 0)
-    m_itemWidths.erase(found);
-}
-
 int ComboBox::GetWidestItemWidth()
 {
-  Canvas* canvas = GetCanvas();
-  Font* font = canvas ? canvas->GetFont() : nullptr;
-  if (!font)
-    return 0;
-  if (font != m_pWidthFont)
-  {
-    ForgetWidths();
-    m_pWidthFont = font;
-    for (const String& text : m_itemTexts)
-      CountWidth(text, true);
-  }
-  return m_itemWidths.empty() ? 0 : m_itemWidths.rbegin()->first;
+  return m_items.GetWidestWidth();
 }
 
 // --- selection and text ------------------------------------------------------------------------------------
@@ -291,7 +217,7 @@ void ComboBox::SetSelection(const checked_value<unsigned int>& selection)
   if (selection.IsValid() == m_selection.IsValid() &&
       (!selection.IsValid() || selection.GetValue() == m_selection.GetValue()))
     return;
-  if (selection.IsValid() && selection.GetValue() >= m_itemTexts.size())
+  if (selection.IsValid() && selection.GetValue() >= m_items.GetCount())
     return;
   m_selection = selection;
   if (m_bBound && selection.IsValid())
@@ -370,7 +296,7 @@ void ComboBox::OnValueChanged(unsigned int value)
 String ComboBox::GetText() const
 {
   if (m_selection.IsValid())
-    return m_selection.GetValue() < m_itemTexts.size() ? m_itemTexts[m_selection.GetValue()] : String();
+    return m_selection.GetValue() < m_items.GetCount() ? m_items.GetText(m_selection.GetValue()) : String();
   return m_freeText;
 }
 
@@ -385,29 +311,17 @@ void ComboBox::SetFreeText(const String& text)
 
 checked_value<float> ComboBox::GetValue() const
 {
-  if (m_selection.IsValid() && m_selection.GetValue() < m_itemValues.size() &&
-      m_itemValues[m_selection.GetValue()].IsValid())
-    return m_itemValues[m_selection.GetValue()];
+  if (m_selection.IsValid() && m_selection.GetValue() < m_items.GetCount() &&
+      m_items.GetValue(m_selection.GetValue()).IsValid())
+    return m_items.GetValue(m_selection.GetValue());
   return GetText().ToFloat();
-}
-
-checked_value<unsigned int> ComboBox::FindNumericItem(float value) const
-{
-  for (size_t i = 0; i < m_itemTexts.size(); ++i)
-  {
-    const checked_value<float> number = m_itemTexts[i].ToFloat();
-    if ((m_itemValues[i].IsValid() && m_itemValues[i].GetValue() == value) ||
-        (number.IsValid() && number.GetValue() == value))
-      return checked_value<unsigned int>(static_cast<unsigned int>(i));
-  }
-  return checked_value<unsigned int>();
 }
 
 void ComboBox::SelectByValue(float value)
 {
-  if (m_itemTexts.empty())
+  if (m_items.IsEmpty())
     return;
-  const checked_value<unsigned int> item = FindNumericItem(value);
+  const checked_value<unsigned int> item = m_items.FindNumber(value);
   SetSelection(item);
   if (!item.IsValid())
     SetFreeText(FixedNumber(value, m_nDecimals));
@@ -418,7 +332,7 @@ void ComboBox::SetValueText(const String& text)
   const checked_value<float> number = text.ToFloat();
   if (!number.IsValid())
     return;
-  const checked_value<unsigned int> item = FindNumericItem(number.GetValue());
+  const checked_value<unsigned int> item = m_items.FindNumber(number.GetValue());
   SetSelection(item);
   if (!item.IsValid())
     SetFreeText(text);
@@ -428,20 +342,16 @@ bool ComboBox::SelectItemByText(const String& text)
 {
   if (m_bNotifying)
     return true;
-  for (size_t i = 0; i < m_itemTexts.size(); ++i)
-  {
-    if (!m_itemTexts[i].IsEmpty() && ContainsIgnoringCase(m_itemTexts[i], text))
-    {
-      ChooseAsUser(static_cast<unsigned int>(i));
-      return true;
-    }
-  }
-  return false;
+  const checked_value<unsigned int> item = m_items.FindContaining(text);
+  if (!item.IsValid())
+    return false;
+  ChooseAsUser(item.GetValue());
+  return true;
 }
 
 void ComboBox::ResetToDefault()
 {
-  if (!m_defaultItem.IsValid() || m_defaultItem.GetValue() >= m_itemTexts.size() || m_bNotifying)
+  if (!m_defaultItem.IsValid() || m_defaultItem.GetValue() >= m_items.GetCount() || m_bNotifying)
     return;
   if (m_selection.IsValid() && m_selection.GetValue() == m_defaultItem.GetValue())
     return;
@@ -477,9 +387,9 @@ bool ComboBox::ChooseAsUser(unsigned int index)
 
 void ComboBox::EmitStatusText()
 {
-  if (m_statusName.IsEmpty() || !m_selection.IsValid() || m_selection.GetValue() >= m_itemTexts.size())
+  if (m_statusName.IsEmpty() || !m_selection.IsValid() || m_selection.GetValue() >= m_items.GetCount())
     return;
-  m_statusText.Emit(String("%1: %2").Arg(m_statusName).Arg(m_itemTexts[m_selection.GetValue()]));
+  m_statusText.Emit(String("%1: %2").Arg(m_statusName).Arg(m_items.GetText(m_selection.GetValue())));
 }
 
 // --- label -------------------------------------------------------------------------------------------------
@@ -562,8 +472,8 @@ void ComboBox::Draw(DrawContext& dc)
   String text;
   if (m_selection.IsValid())
   {
-    if (m_selection.GetValue() < m_itemTexts.size())
-      text = m_itemTexts[m_selection.GetValue()];
+    if (m_selection.GetValue() < m_items.GetCount())
+      text = m_items.GetText(m_selection.GetValue());
   }
   else
   {
@@ -596,15 +506,9 @@ bool ComboBox::HasAccessibleChildren()
 
 void ComboBox::Step(bool forward)
 {
-  const size_t count = m_itemTexts.size();
-  if (count == 0)
+  if (m_items.IsEmpty())
     return;
-  unsigned int next = 0;
-  if (m_selection.IsValid())
-  {
-    const size_t current = m_selection.GetValue() % count;
-    next = static_cast<unsigned int>(forward ? (current + 1) % count : (current + count - 1) % count);
-  }
+  const unsigned int next = ComboBoxItems::Step(m_selection, m_items.GetCount(), forward);
   if ((m_selection.IsValid() && next == m_selection.GetValue()) || m_bNotifying)
     return;
   ChooseAsUser(next);
@@ -619,7 +523,7 @@ bool ComboBox::OnKeyPress(unsigned int key, unsigned int flags, bool repeat)
   if ((upDown && ShouldOpenPopupOnKey()) || (leftRight && ShouldOpenPopupOnLeftRight()) || key == kActivateKey ||
       (key == Keyboard::kKeyReturn && m_bReturnOpens))
   {
-    if (!m_itemTexts.empty() && m_pFrame && !IsPopupOpen())
+    if (!m_items.IsEmpty() && m_pFrame && !IsPopupOpen())
     {
       const Point mouse = m_pFrame->GetMousePosition();
       OpenPopup(Point(mouse.x - m_canvasPosition.x, mouse.y - m_canvasPosition.y), false);
@@ -657,8 +561,7 @@ bool ComboBox::OnLeftDown(const Point& local, unsigned int flags)
   }
   if (m_bEditable)
   {
-    const Rect edit = GetEditableTextRect();
-    if (local.x >= edit.left && local.x <= edit.right && local.y >= edit.top && local.y <= edit.bottom)
+    if (GetEditableTextRect().Contains(local))
     {
       RunInPlaceEdit();
       return true;
@@ -674,7 +577,7 @@ bool ComboBox::OnLeftDown(const Point& local, unsigned int flags)
     if (IsPopupHostClosing())
       return true;
   }
-  if (!m_itemTexts.empty())
+  if (!m_items.IsEmpty())
     OpenPopup(local, true);
   return true;
 }
@@ -691,17 +594,16 @@ Point ComboBox::ToListPoint(const Point& local) const
 
 bool ComboBox::OnMouseMove(const Point& local, unsigned int flags)
 {
-  if (!m_pFrame || m_pFrame->GetMouseCapture() != this || !IsPopupOpen() || !m_bOpenedByPress)
+  if (!m_pFrame || m_pFrame->GetMouseCapture() != this || !IsPopupOpen() || !m_gesture.IsOpenedByPress())
     return false;
   const Point listPoint = ToListPoint(local);
   const Point origin = m_pFrame->GetScreenOrigin();
   const Point screen(origin.x + m_canvasPosition.x + local.x, origin.y + m_canvasPosition.y + local.y);
   const Rect hostRect = m_pPopupHost ? m_pPopupHost->GetWindowRect() : Rect(0, -1, 0, -1);
-  if (screen.x < hostRect.left || screen.x > hostRect.right || screen.y < hostRect.top || screen.y > hostRect.bottom)
+  if (!hostRect.Contains(screen))
     return true;
-  if (listPoint.x >= 0 && listPoint.x <= m_pPopup->GetWidth() - 1 && listPoint.y >= 0 &&
-      listPoint.y <= m_pPopup->GetHeight() - 1 && IsDrag(local, m_pressPoint))
-    m_bReleaseChooses = true;
+  if (Rect(0, m_pPopup->GetWidth() - 1, 0, m_pPopup->GetHeight() - 1).Contains(listPoint))
+    m_gesture.DragOverList(local);
   m_pPopup->OnMouseMove(listPoint, flags);
   return true;
 }
@@ -712,205 +614,17 @@ bool ComboBox::OnLeftUp(const Point& local, unsigned int flags)
   if (!m_pFrame || m_pFrame->GetMouseCapture() != this)
     return false;
   const std::shared_ptr<const bool> alive = m_life.Watch();
-  if (m_bReleaseChooses && IsPopupOpen())
+  if (m_gesture.ReleaseChooses() && IsPopupOpen())
   {
     m_pPopup->ChooseItemAtPoint(ToListPoint(local));
     if (!*alive)
       return true;
   }
-  m_pressPoint = Point(0, 0);
-  m_bOpenedByPress = false;
-  m_bReleaseChooses = false;
+  m_gesture.Release();
   if (m_pFrame->GetMouseCapture() == this)
     m_pFrame->ReleaseMouseCapture();
   Invalidate();
   return true;
-}
-
-// --- popup -------------------------------------------------------------------------------------------------
-
-void ComboBox::SetPopup(ComboBoxPopup* popup)
-{
-  if (!popup || !m_pPopupScrollView)
-    return;
-  m_pPopup = popup;
-  popup->m_pComboBox = this;
-  popup->SetParent(m_pPopupScrollView, nullptr);
-  m_pPopupScrollView->InsertItem(static_cast<unsigned int>(m_pPopupScrollView->GetItems().size()), popup,
-                                 Point(0, 0), true);
-  ConnectPopup();
-}
-
-void ComboBox::ConnectPopup()
-{
-  if (!m_pPopup || !m_pPopupHost)
-    return;
-  if (Frame* frame = m_pPopupHost->GetFrame())
-    frame->SetDrawingEnabled(true);
-  m_pPopup->m_itemChosen.Connect(this, &ComboBox::OnPopupItemChosen);
-  m_pPopupHost->m_sigDeactivated.Connect(m_pPopup, &ComboBoxPopup::Close);
-}
-
-void ComboBox::OnPopupItemChosen(int row)
-{
-  // A row past the items (removed while the list was open, a stale native menu) chooses nothing.
-  if (m_bNotifying || row < 0 || static_cast<size_t>(row) >= m_itemTexts.size())
-    return;
-  ChooseAsUser(static_cast<unsigned int>(row));
-}
-
-void ComboBox::SetUseNativeMenu(bool on)
-{
-  m_bUseNativeMenu = on;
-  if (on && !m_pNativeMenu)
-    m_pNativeMenu.reset(Native::CreatePopupMenu());
-}
-
-checked_value<int> ComboBox::GetPopupScrollBarWidth() const
-{
-  if (!m_pPopupScrollView)
-    return checked_value<int>();
-  const ScrollBar* bar = m_pPopupScrollView->GetVerticalBar();
-  if (!bar || !bar->IsVisible())
-    return checked_value<int>();
-  return checked_value<int>(bar->GetWidth());
-}
-
-bool ComboBox::HasMouseMovedSinceOpen()
-{
-  if (!m_openPoint.IsValid())
-    return false;
-  if (m_bMovedSinceOpen)
-    return true;
-  if (!m_pFrame)
-    return false;
-  const Point mouse = m_pFrame->GetMousePosition();
-  if (IsDrag(Point(mouse.x - m_canvasPosition.x, mouse.y - m_canvasPosition.y), m_openPoint.GetValue()))
-    m_bMovedSinceOpen = true;
-  return m_bMovedSinceOpen;
-}
-
-void ComboBox::OpenPopup(const Point& point, bool byMouse)
-{
-  if (m_itemTexts.empty() || !m_pFrame)
-    return;
-  const Point origin = m_pFrame->GetScreenOrigin();
-  if (m_bUseNativeMenu && m_pNativeMenu)
-  {
-    // The menu is made anew at every opening, so that it always lists the current items.
-    m_pNativeMenu->Clear();
-    for (size_t i = 0; i < m_itemTexts.size(); ++i)
-      m_pNativeMenu->AppendItem(false, m_itemTexts[i], false, 0, 0, boost::shared_ptr<Native::PopupMenu>(),
-                                checked_value<unsigned int>(), checked_value<int>());
-    if (m_selection.IsValid() && m_selection.GetValue() < m_itemTexts.size())
-      m_pNativeMenu->CheckItem(m_selection.GetValue(), true);
-    const checked_value<unsigned int> chosen = m_pNativeMenu->TrackPopup(
-      m_pFrame->GetNativeView(), Point(origin.x + m_canvasPosition.x, origin.y + m_canvasPosition.y + GetHeight()));
-    if (chosen.IsValid() && m_pPopup)
-      m_pPopup->m_itemChosen.Emit(static_cast<int>(chosen.GetValue()));
-    return;
-  }
-  if (!m_pPopup || !m_pPopupHost || !m_pPopupScrollView)
-    return;
-
-  const Size preferred = m_pPopup->GetPreferredSize();
-  m_pPopup->SetFixedSize(preferred.width, preferred.height);
-  m_pPopupScrollView->SetFixedSize(preferred.width, std::min(preferred.height, GetMaxPopupHeight()));
-
-  const Point offset = m_pPopup->GetPopupOffset();
-  Point topLeft(origin.x + m_canvasPosition.x + offset.x, origin.y + m_canvasPosition.y + offset.y);
-  if (m_fixedPopupPosition.IsValid())
-    topLeft = m_fixedPopupPosition.GetValue();
-  Rect rect(topLeft.x, topLeft.x + m_pPopupScrollView->GetWidth() - 1, topLeft.y,
-            topLeft.y + m_pPopupScrollView->GetHeight() - 1);
-  if (!m_bNoDisplayFitting)
-  {
-    const Rect display = Native::GetDisplayRectForRect(rect);
-    if (rect.bottom > display.bottom)
-    {
-      const int shift = GetHeight() + (rect.bottom - rect.top + 1);
-      rect.top -= shift;
-      rect.bottom -= shift;
-    }
-    rect = Native::ConstrainRectToDisplay(rect);
-  }
-  // A window squeezed onto the display shows fewer rows.
-  if (rect.bottom - rect.top + 1 != m_pPopupScrollView->GetHeight() ||
-      rect.right - rect.left + 1 != m_pPopupScrollView->GetWidth())
-    m_pPopupScrollView->SetFixedSize(rect.right - rect.left + 1, rect.bottom - rect.top + 1);
-
-  m_pPopupScrollView->SetContentSize(preferred);
-  m_pPopup->m_highlighted = m_selection;
-  m_pPopup->m_bOpen = true;
-  // Start with the selected row in view.
-  if (m_selection.IsValid())
-  {
-    const Rect row = m_pPopup->GetItemRect(m_selection.GetValue());
-    m_pPopupScrollView->EnsureVisible(std::make_pair(0, 0), std::make_pair(row.top - 1, row.bottom));
-  }
-  else
-  {
-    m_pPopupScrollView->ScrollTo(Point(0, 0));
-  }
-
-  // Closing destroys the native window: a later opening makes it anew.
-  if (!m_pPopupHost->GetNativeView())
-  {
-    Native::HostWindowStyle style;
-    style.m_bBorderless = true;
-    style.m_bResizable = true;
-    style.m_bMinimizeBox = true;
-    style.m_bZoomBox = true;
-    style.m_bCloseBox = true;
-    m_pPopupHost->Create(m_pFrame->GetNativeView(), nullptr, String("%1 Popup").Arg(GetName()), rect, false, true,
-                         style, !m_bNoDisplayFitting);
-    Native::MakePopupWindow(m_pPopupHost.get());
-  }
-  else
-  {
-    m_pPopupHost->SetWindowRect(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
-  }
-
-  const std::shared_ptr<const bool> alive = m_life.Watch();
-  if (Frame* popupFrame = m_pPopupHost->GetFrame())
-  {
-    popupFrame->ActivateHostWindow();
-    popupFrame->SetFocusedWindow(m_pPopup);
-  }
-  OnPopupOpen();
-  if (!*alive || !m_pPopup)
-    return;
-  m_pPopup->OnOpen();
-  m_pPopupHost->BringToFront(true, true);
-
-  Native::HostWindow* host = m_pFrame->GetHostWindow();
-  if (host != m_pWatchedHost)
-  {
-    m_hostDestroyedConnection.disconnect();
-    m_pWatchedHost = host;
-    if (host)
-      m_hostDestroyedConnection = host->m_sigDestroyed.Connect([this](Native::HostWindow*) {
-        m_pWatchedHost = nullptr;
-        if (m_pPopup)
-          m_pPopup->Close();
-      });
-  }
-
-  m_openPoint = point;
-  if (byMouse)
-  {
-    m_pFrame->SetMouseCapture(this);
-    m_pressPoint = point;
-    m_bOpenedByPress = true;
-  }
-  else
-  {
-    m_pressPoint = Point(0, 0);
-    m_bOpenedByPress = false;
-  }
-  m_bReleaseChooses = false;
-  m_bMovedSinceOpen = false;
-  Invalidate();
 }
 
 // --- editing -----------------------------------------------------------------------------------------------
@@ -944,8 +658,7 @@ void ComboBox::OnTimer(int timerId)
     return;
   const Point mouse = m_pFrame->GetMousePosition();
   const Point local(mouse.x - m_canvasPosition.x, mouse.y - m_canvasPosition.y);
-  const Rect edit = GetEditableTextRect();
-  if (local.x >= edit.left && local.x <= edit.right && local.y >= edit.top && local.y <= edit.bottom)
+  if (GetEditableTextRect().Contains(local))
     SetCursor(Cursor(Cursor::kIBeam));
   else
     ResetCursor();
@@ -968,16 +681,10 @@ void ComboBox::RunInPlaceEdit()
     return;
   if (m_fMaximum < m_fMinimum)
   {
-    for (size_t i = 0; i < m_itemTexts.size(); ++i)
-    {
-      if (m_itemTexts[i] == text)
-      {
-        SetSelection(checked_value<unsigned int>(static_cast<unsigned int>(i)));
-        return;
-      }
-    }
-    SetSelection(checked_value<unsigned int>());
-    SetFreeText(text);
+    const checked_value<unsigned int> item = m_items.FindText(text);
+    SetSelection(item);
+    if (!item.IsValid())
+      SetFreeText(text);
     return;
   }
   const checked_value<float> number = text.ToFloat();

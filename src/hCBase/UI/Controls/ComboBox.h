@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Controls/ComboBoxGesture.h"
+#include "UI/Controls/ComboBoxItems.h"
 #include "UI/LifeFlag.h"
 #include "UI/ParamView.h"
 #include "UI/Window.h"
@@ -9,14 +11,12 @@
 
 #include <boost/weak_ptr.hpp>
 
-#include <map>
 #include <memory>
 #include <vector>
 
 namespace UI {
 
 class ComboBoxPopup;
-class Font;
 class ScrollView;
 class Text;
 namespace Native {
@@ -48,8 +48,8 @@ public:
   void RemoveItem(unsigned int index);
   void SetItems(const std::vector<String>& texts);
   void ClearItems();
-  size_t GetItemCount() const { return m_itemTexts.size(); }
-  const std::vector<String>& GetItemTexts() const { return m_itemTexts; }
+  size_t GetItemCount() const { return m_items.GetCount(); }
+  const std::vector<String>& GetItemTexts() const { return m_items.GetTexts(); }
   // The widest item text in font 0, kept as items change.
   int GetWidestItemWidth();
 
@@ -87,6 +87,8 @@ public:
   void SetUseNativeMenu(bool on);
   checked_value<int> GetPopupScrollBarWidth() const;
   bool HasMouseMovedSinceOpen();
+  // The press-drag-release gesture that runs across the box and its list.
+  const ComboBoxGesture& GetGesture() const { return m_gesture; }
   bool IsPopupOpen() const;
   void SetEditable(bool editable);
   bool IsCursorTimerRunning() const { return m_bCursorTimerRunning; }
@@ -139,35 +141,31 @@ public:
   Signal<> m_optionClicked;
   Signal<const String&> m_statusText;
 
-  // Gesture state shared with the list.
-  checked_value<Point> m_openPoint;
-  Point m_pressPoint;
-  bool m_bOpenedByPress = false;
-  bool m_bReleaseChooses = false;
-  bool m_bMovedSinceOpen = false;
+  // Where the list opens: a fixed screen position instead of below the box, and no fitting to the display.
   checked_value<Point> m_fixedPopupPosition;
   bool m_bNoDisplayFitting = false;
 
 private:
   void Init(int loadFlag, const String& label, checked_value<unsigned int> color, int popupKind);
   void MakeLabel(const String& text, bool tooltipFromBox);
-  bool ItemsConsistent() const { return m_itemTexts.size() == m_itemValues.size(); }
   // Takes the index as the user's choice: selection, the three signals, the status text. False when a
   // listener destroyed the box.
   bool ChooseAsUser(unsigned int index);
   void Step(bool forward);
-  // The first item whose value, or whose text read as a number, equals the number.
-  checked_value<unsigned int> FindNumericItem(float value) const;
   void RunInPlaceEdit();
   // Converts a point of the box into the list's coordinates.
   Point ToListPoint(const Point& local) const;
   bool IsPopupHostClosing() const;
-  // The item widths are counted once the list first needs the widest, then kept as items change.
-  void ForgetWidths();
-  void CountWidth(const String& text, bool add);
+  // The native menu shows the items as they are when it opens.
+  void TrackNativeMenu(const Point& frameOrigin);
+  // The list's window: made at the first opening and after each closing destroyed it, else moved.
+  void ShowPopupHost(const Rect& rect);
+  // The popup closes when the window that shows the box goes.
+  void WatchBoxHost();
 
-  std::vector<String> m_itemTexts;
-  std::vector<checked_value<float>> m_itemValues;
+  // Item widths are measured in the canvas's font 0.
+  ComboBoxItems m_items;
+  ComboBoxGesture m_gesture;
   checked_value<unsigned int> m_selection;
   checked_value<unsigned int> m_defaultItem;
   float m_fMinimum = 1.0f;
@@ -198,9 +196,6 @@ private:
   bool m_bLabelBelow = false;
   bool m_bLabelCentred = false;
   String m_statusName;
-  // Items per text width in font 0, and the font they were measured with (none: not counted).
-  std::map<int, size_t> m_itemWidths;
-  Font* m_pWidthFont = nullptr;
   SignalConnection m_hostDestroyedConnection;
   Native::HostWindow* m_pWatchedHost = nullptr;
   // A listener may delete the object while one of its signals runs.

@@ -199,7 +199,7 @@ bool ComboBoxPopup::OnLeftDown(const Point& local, unsigned int flags)
 bool ComboBoxPopup::OnMouseMove(const Point& local, unsigned int flags)
 {
   (void)flags;
-  if (!m_pComboBox || !m_pComboBox->m_openPoint.IsValid())
+  if (!m_pComboBox || !m_pComboBox->GetGesture().HasOpenPoint())
     return true;
   if (!m_pComboBox->HasMouseMovedSinceOpen())
     return true;
@@ -240,12 +240,7 @@ bool ComboBoxPopup::OnKeyPress(unsigned int key, unsigned int flags, bool repeat
   const size_t count = m_pComboBox ? m_pComboBox->GetItemCount() : 0;
   if (count == 0)
     return true;
-  unsigned int next = 0;
-  if (m_highlighted.IsValid())
-  {
-    const size_t current = m_highlighted.GetValue() % count;
-    next = static_cast<unsigned int>(forward ? (current + 1) % count : (current + count - 1) % count);
-  }
+  const unsigned int next = ComboBoxItems::Step(m_highlighted, count, forward);
   if (m_highlighted.IsValid() && next == m_highlighted.GetValue())
     return true;
   SetHighlightedItem(checked_value<unsigned int>(next));

@@ -115,7 +115,7 @@ bool FileExplorerView::EnsureAutomationEntryVisible(const String& item, const Po
   }
   if (ScrollBar* bar = GetScrollBar())
   {
-    const long long position = static_cast<long long>(row.GetValue()) * m_nRowHeight;
+    const long long position = static_cast<long long>(row.GetValue()) * GetRowHeight();
     bar->SetRange(bar->GetRange(), static_cast<int>(std::min<long long>(position, 0x7FFFFFFF)), bar->GetPage());
     Refresh();
   }
@@ -127,9 +127,9 @@ bool FileExplorerView::EnsureAutomationEntryVisible(const String& item, const Po
     reply.SetError(String("Selection row for '%1' could not be made visible").Arg(path).c_str());
     return true;
   }
-  const int y = static_cast<int>(row.GetValue() - top) * m_nRowHeight;
+  const int y = static_cast<int>(row.GetValue() - top) * GetRowHeight();
   reply.SetInt(screenOrigin.x + GetCanvasPosition().x + GetWidth() / 2, "x");
-  reply.SetInt(screenOrigin.y + GetCanvasPosition().y + y + m_nRowHeight / 2, "y");
+  reply.SetInt(screenOrigin.y + GetCanvasPosition().y + y + GetRowHeight() / 2, "y");
   return true;
 }
 

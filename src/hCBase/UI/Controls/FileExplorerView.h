@@ -1,8 +1,10 @@
 #pragma once
 
 #include "UI/Controls/FileExplorer.h"
+#include "UI/Controls/FileExplorerExpandedFolders.h"
 #include "UI/Controls/FileExplorerOperations.h"
 #include "UI/Controls/FileExplorerRow.h"
+#include "UI/Controls/FileExplorerSelection.h"
 #include "UI/LifeFlag.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
@@ -53,6 +55,7 @@ public:
   void SetRootFolder(const String& path);
   void Refresh();
   FileExplorer& GetExplorer() { return m_explorer; }
+  const FileExplorer& GetExplorer() const { return m_explorer; }
   const std::vector<Row>& GetRows() const { return m_rows; }
 
   // --- settings ---
@@ -69,10 +72,21 @@ public:
   void SetFonts(int fileFont, int folderFont, int highlightFont);
   void AddRootEntry(const String& key, const boost::shared_ptr<DIBits>& selectedIcon,
                     const boost::shared_ptr<DIBits>& icon);
+  // The file row drawn in the highlight colour and font; absent for none. Callers refresh.
+  void SetHighlightedPath(const checked_value<String>& path) { m_highlightedPath = path; }
+  const checked_value<String>& GetHighlightedPath() const { return m_highlightedPath; }
+  // The row shown with "*" before its name; absent for none. Callers refresh.
+  void SetStarredPath(const checked_value<String>& path) { m_starredPath = path; }
+  const checked_value<String>& GetStarredPath() const { return m_starredPath; }
+  // Whether a move asks before it replaces a folder that is already at the target.
+  void SetAskBeforeReplacingFolders(bool ask) { m_bAskBeforeReplacingFolders = ask; }
+  // Whether folder rows without sub-folders draw no expander. Callers refresh.
+  void SetHideEmptyExpanders(bool hide) { m_bHideEmptyExpanders = hide; }
 
   // --- queries ---
   int GetVisibleRowCount() const;
   unsigned int GetTopRow() const { return m_nTopRow; }
+  int GetRowHeight() const { return m_nRowHeight; }
   checked_value<unsigned int> FindRow(const String& path) const;
   void GetFolderNames(std::vector<String>& list) const { m_explorer.GetFolderNames(list); }
   void GetFilePaths(std::vector<String>& list, bool recursive) const { m_explorer.GetFilePaths(list, recursive); }
@@ -96,11 +110,11 @@ public:
   void SelectFolder(const checked_value<String>& path);
   void AddFolderToSelection(const String& path);
   void DeselectFile(const String& path);
-  void ClearFileSelection() { m_selectedFiles.clear(); }
-  void ClearFolderSelection() { m_selectedFolders.clear(); }
+  void ClearFileSelection() { m_selection.ClearFiles(); }
+  void ClearFolderSelection() { m_selection.ClearFolders(); }
   bool IsFileSelected(const String& path) const;
   bool IsFolderSelected(const String& path) const;
-  bool HasFolderSelection() const { return !m_selectedFolders.empty(); }
+  bool HasFolderSelection() const { return !m_selection.GetFolders().empty(); }
   bool HasDeletableSelection() const;
   checked_value<String> GetLastSelectedPath() const;
   checked_value<String> GetLastSelectedFolder() const;
@@ -110,8 +124,8 @@ public:
   void ExtendFileSelection();
   void ScrollToSelection();
   Util::FolderPath GetTargetFolder() const;
-  const std::vector<String>& GetSelectedFiles() const { return m_selectedFiles; }
-  const std::vector<String>& GetSelectedFolders() const { return m_selectedFolders; }
+  const std::vector<String>& GetSelectedFiles() const { return m_selection.GetFiles(); }
+  const std::vector<String>& GetSelectedFolders() const { return m_selection.GetFolders(); }
 
   // --- the remembered expanded folders ---
   void RememberExpandedFolder(const String& path);
@@ -121,7 +135,7 @@ public:
   void RestoreExpandedFolders();
   void SaveExpandedFolders();
   void LoadExpandedFolders();
-  const std::vector<String>& GetRememberedExpanded() const { return m_rememberedExpanded; }
+  const std::vector<String>& GetRememberedExpanded() const { return m_rememberedExpanded.GetPaths(); }
 
   // --- commands ---
   void Rescan();
@@ -162,44 +176,10 @@ public:
   Signal<const String&, const String&> m_fileRenamed;
   Signal<const String&, const String&> m_folderRenamed;
 
-  FileExplorer m_explorer;
-  checked_value<String> m_highlightedPath;
-  checked_value<String> m_starredPath;
-  bool m_bAskBeforeReplacingFolders = true;
-  std::vector<String> m_selectedFiles;
-  std::vector<String> m_selectedFolders;
-  std::vector<Row> m_rows;
-  Util::ConfigFile* m_pPreferences;
-  String m_preferencesKey;
-  bool m_bScrollBarOutside;
+  // The press under way that may end in a drop: the pressed row and the row under the mouse.
   bool m_bDragging = false;
   checked_value<int> m_pressedRow;
   checked_value<int> m_dropTargetRow;
-  int m_nFileFont = 0;
-  int m_nFolderFont = 0;
-  int m_nHighlightFont = 0;
-  checked_value<unsigned int> m_textColor;
-  checked_value<unsigned int> m_selectedTextColor;
-  checked_value<unsigned int> m_selectionColor;
-  checked_value<unsigned int> m_highlightColor;
-  checked_value<unsigned int> m_borderColor;
-  int m_nRowHeight = 19;
-  ScrollBar* m_pScrollBar = nullptr;
-  unsigned int m_nTopRow = 0;
-  int m_nBorderWidth = 1;
-  boost::shared_ptr<DIBits> m_collapsedImage;
-  boost::shared_ptr<DIBits> m_extraImage1;
-  boost::shared_ptr<DIBits> m_expandedImage;
-  boost::shared_ptr<DIBits> m_metricsImage;
-  boost::shared_ptr<DIBits> m_extraImage2;
-  boost::shared_ptr<DIBits> m_folderIcon;
-  boost::shared_ptr<DIBits> m_fileIcon;
-  boost::shared_ptr<DIBits> m_selectedFileIcon;
-  bool m_bShowFolderIcons = true;
-  bool m_bHideEmptyExpanders = false;
-  Size m_iconSize = Size(11, 11);
-  int m_nTextOffsetY = 0;
-  std::vector<String> m_rememberedExpanded;
 
 protected:
   // The questions the commands ask, through the installed handler. Tests answer them here.
@@ -226,6 +206,40 @@ private:
   void SelectRowByKey(unsigned int row);
   bool HandlePress(const Point& local, unsigned int flags);
 
+  FileExplorer m_explorer;
+  checked_value<String> m_highlightedPath;
+  checked_value<String> m_starredPath;
+  bool m_bAskBeforeReplacingFolders = true;
+  FileExplorerSelection m_selection;
+  std::vector<Row> m_rows;
+  Util::ConfigFile* m_pPreferences;
+  String m_preferencesKey;
+  bool m_bScrollBarOutside;
+  int m_nFileFont = 0;
+  int m_nFolderFont = 0;
+  int m_nHighlightFont = 0;
+  checked_value<unsigned int> m_textColor;
+  checked_value<unsigned int> m_selectedTextColor;
+  checked_value<unsigned int> m_selectionColor;
+  checked_value<unsigned int> m_highlightColor;
+  checked_value<unsigned int> m_borderColor;
+  int m_nRowHeight = 19;
+  ScrollBar* m_pScrollBar = nullptr;
+  unsigned int m_nTopRow = 0;
+  int m_nBorderWidth = 1;
+  boost::shared_ptr<DIBits> m_collapsedImage;
+  boost::shared_ptr<DIBits> m_extraImage1;
+  boost::shared_ptr<DIBits> m_expandedImage;
+  boost::shared_ptr<DIBits> m_metricsImage;
+  boost::shared_ptr<DIBits> m_extraImage2;
+  boost::shared_ptr<DIBits> m_folderIcon;
+  boost::shared_ptr<DIBits> m_fileIcon;
+  boost::shared_ptr<DIBits> m_selectedFileIcon;
+  bool m_bShowFolderIcons = true;
+  bool m_bHideEmptyExpanders = false;
+  Size m_iconSize = Size(11, 11);
+  int m_nTextOffsetY = 0;
+  FileExplorerExpandedFolders m_rememberedExpanded;
   bool m_bFitsWithoutBar = true;
   // Commands run nested loops (the inline editor, questions) and signals in which the view may go.
   LifeFlag m_life;

@@ -1,9 +1,8 @@
-// The file explorer view's selection, mouse and keys, and the commands that change the disk.
+// The file explorer view's selection, its remembered expanded folders, and the commands that change the
+// disk (through the window-less operations) with the questions they ask.
 #include "UI/Controls/FileExplorerView.h"
 
 #include "UI/Frame.h"
-#include "UI/Keyboard.h"
-#include "UI/MouseEventType.h"
 #include "UI/PlatformSupport.h"
 #include "Util/ConfigFile.h"
 #include "Util/FolderPath.h"
@@ -14,11 +13,6 @@
 namespace UI {
 
 namespace {
-
-const unsigned int kFlagShift = 0x10;
-const unsigned int kFlagControl = 0x08;
-// Ctrl+click arrives as Command on this platform; it means what Control means here.
-const unsigned int kFlagCommand = 0x20;
 
 FileExplorerView::QuestionHandler& QuestionHandlerSlot()
 {
@@ -32,22 +26,6 @@ FileExplorerView::MessageHandler& MessageHandlerSlot()
   return handler;
 }
 
-bool AddsToSelection(unsigned int flags)
-{
-  return (flags & (kFlagShift | kFlagControl | kFlagCommand)) != 0;
-}
-
-bool Contains(const std::vector<String>& list, const String& path)
-{
-  return std::find(list.begin(), list.end(), path) != list.end();
-}
-
-void AddUnique(std::vector<String>& list, const String& path)
-{
-  if (!Contains(list, path))
-    list.push_back(path);
-}
-
 } // namespace
 
 // --- selection -------------------------------------------------------------------------------------
@@ -55,38 +33,38 @@ void AddUnique(std::vector<String>& list, const String& path)
 void FileExplorerView::SelectFile(const checked_value<String>& path)
 {
   if (path.IsValid())
-    AddUnique(m_selectedFiles, path.GetValue());
+    m_selection.AddFile(path.GetValue());
 }
 
 void FileExplorerView::AddFileToSelection(const String& path)
 {
-  AddUnique(m_selectedFiles, path);
+  m_selection.AddFile(path);
 }
 
 void FileExplorerView::SelectFolder(const checked_value<String>& path)
 {
   if (path.IsValid())
-    AddUnique(m_selectedFolders, path.GetValue());
+    m_selection.AddFolder(path.GetValue());
 }
 
 void FileExplorerView::AddFolderToSelection(const String& path)
 {
-  AddUnique(m_selectedFolders, path);
+  m_selection.AddFolder(path);
 }
 
 void FileExplorerView::DeselectFile(const String& path)
 {
-  m_selectedFiles.erase(std::remove(m_selectedFiles.begin(), m_selectedFiles.end(), path), m_selectedFiles.end());
+  m_selection.RemoveFile(path);
 }
 
 bool FileExplorerView::IsFileSelected(const String& path) const
 {
-  return Contains(m_selectedFiles, path);
+  return m_selection.HasFile(path);
 }
 
 bool FileExplorerView::IsFolderSelected(const String& path) const
 {
-  return Contains(m_selectedFolders, path);
+  return m_selection.HasFolder(path);
 }
 
 bool FileExplorerView::IsRootEntryKey(const String& path) const
@@ -96,9 +74,9 @@ bool FileExplorerView::IsRootEntryKey(const String& path) const
 
 bool FileExplorerView::HasDeletableSelection() const
 {
-  if (!m_selectedFolders.empty())
+  if (!m_selection.GetFolders().empty())
     return true;
-  for (const String& path : m_selectedFiles)
+  for (const String& path : m_selection.GetFiles())
     if (!IsRootEntryKey(path))
       return true;
   return false;
@@ -106,35 +84,39 @@ bool FileExplorerView::HasDeletableSelection() const
 
 checked_value<String> FileExplorerView::GetLastSelectedPath() const
 {
-  return m_selectedFiles.empty() ? checked_value<String>() : checked_value<String>(m_selectedFiles.back());
+  return m_selection.GetLastFile();
 }
 
 checked_value<String> FileExplorerView::GetLastSelectedFolder() const
 {
-  return m_selectedFolders.empty() ? checked_value<String>() : checked_value<String>(m_selectedFolders.back());
+  return m_selection.GetLastFolder();
 }
 
 bool FileExplorerView::IsLastSelectedRootEntry() const
 {
-  return !m_selectedFiles.empty() && IsRootEntryKey(m_selectedFiles.back());
+  const checked_value<String> last = m_selection.GetLastFile();
+  return last.IsValid() && IsRootEntryKey(last.GetValue());
 }
 
 bool FileExplorerView::IsSelectionVisible() const
 {
-  if (m_selectedFiles.empty())
+  const checked_value<String> last = m_selection.GetLastFile();
+  if (!last.IsValid())
     return false;
   const size_t end = std::min<size_t>(m_rows.size(), static_cast<size_t>(m_nTopRow) + GetVisibleRowCount());
   for (size_t i = m_nTopRow; i < end; ++i)
-    if (!m_rows[i].m_bRootEntry && m_rows[i].m_path == m_selectedFiles.back())
+    if (!m_rows[i].m_bRootEntry && m_rows[i].m_path == last.GetValue())
       return true;
   return false;
 }
 
 checked_value<unsigned int> FileExplorerView::GetCurrentRow() const
 {
+  const checked_value<String> lastFile = m_selection.GetLastFile();
+  const checked_value<String> lastFolder = m_selection.GetLastFolder();
   for (size_t i = 0; i < m_rows.size(); ++i)
-    if ((!m_selectedFiles.empty() && m_rows[i].m_path == m_selectedFiles.back()) ||
-        (!m_selectedFolders.empty() && m_rows[i].m_path == m_selectedFolders.back()))
+    if ((lastFile.IsValid() && m_rows[i].m_path == lastFile.GetValue()) ||
+        (lastFolder.IsValid() && m_rows[i].m_path == lastFolder.GetValue()))
       return static_cast<unsigned int>(i);
   return checked_value<unsigned int>();
 }
@@ -154,7 +136,7 @@ void FileExplorerView::ExtendFileSelection()
     return;
   for (size_t i = lo.GetValue(); i <= hi; ++i)
     if (!m_rows[i].m_bFolder)
-      AddUnique(m_selectedFiles, m_rows[i].m_path);
+      m_selection.AddFile(m_rows[i].m_path);
 }
 
 void FileExplorerView::ScrollToSelection()
@@ -168,53 +150,56 @@ void FileExplorerView::ScrollToSelection()
 
 Util::FolderPath FileExplorerView::GetTargetFolder() const
 {
-  if (!m_selectedFolders.empty())
-    return Util::FolderPath(FileExplorerOperations::GetFolderText(m_selectedFolders.back()));
-  if (m_selectedFiles.empty() || IsLastSelectedRootEntry())
+  const checked_value<String> lastFolder = m_selection.GetLastFolder();
+  if (lastFolder.IsValid())
+    return Util::FolderPath(FileExplorerOperations::GetFolderText(lastFolder.GetValue()));
+  const checked_value<String> lastFile = m_selection.GetLastFile();
+  if (!lastFile.IsValid() || IsLastSelectedRootEntry())
     return Util::FolderPath(FileExplorerOperations::GetFolderText(m_explorer.GetRootFolder()));
-  return Util::FolderPath(FileExplorerOperations::GetParentText(m_selectedFiles.back()));
+  return Util::FolderPath(FileExplorerOperations::GetParentText(lastFile.GetValue()));
 }
 
 // --- the remembered expanded folders --------------------------------------------------------------
 
 void FileExplorerView::RememberExpandedFolder(const String& path)
 {
-  m_rememberedExpanded.push_back(path);
+  m_rememberedExpanded.Remember(path);
 }
 
 void FileExplorerView::ForgetExpandedFolder(const String& path)
 {
-  m_rememberedExpanded.erase(std::remove(m_rememberedExpanded.begin(), m_rememberedExpanded.end(), path),
-                             m_rememberedExpanded.end());
+  m_rememberedExpanded.Forget(path);
 }
 
 bool FileExplorerView::IsRememberedExpanded(const String& path) const
 {
-  return Contains(m_rememberedExpanded, path);
+  return m_rememberedExpanded.Contains(path);
 }
 
 void FileExplorerView::RememberExpandedFolders()
 {
-  m_explorer.GetExpandedPaths(m_rememberedExpanded);
+  std::vector<String> paths;
+  m_explorer.GetExpandedPaths(paths);
+  m_rememberedExpanded.Assign(paths);
 }
 
 void FileExplorerView::RestoreExpandedFolders()
 {
-  m_explorer.SetExpandedPaths(m_rememberedExpanded);
+  m_explorer.SetExpandedPaths(m_rememberedExpanded.GetPaths());
 }
 
 void FileExplorerView::SaveExpandedFolders()
 {
   if (!m_pPreferences)
     return;
-  m_pPreferences->SetString(m_preferencesKey, String::Join(String("|"), m_rememberedExpanded));
+  m_pPreferences->SetString(m_preferencesKey, m_rememberedExpanded.ToPreferenceText());
 }
 
 void FileExplorerView::LoadExpandedFolders()
 {
   if (!m_pPreferences)
     return;
-  m_pPreferences->GetString(m_preferencesKey, String("")).Split('|', m_rememberedExpanded);
+  m_rememberedExpanded.FromPreferenceText(m_pPreferences->GetString(m_preferencesKey, String("")));
 }
 
 // --- commands --------------------------------------------------------------------------------------
@@ -259,7 +244,7 @@ void FileExplorerView::Rescan()
   // The busy cursor is the arrow on this platform, so the scan shows no cursor of its own.
   m_explorer.m_nEntryCount = 0;
   m_explorer.GetRoot().Scan(m_explorer.m_bFoldersOnly, m_explorer.m_bKeepFolders);
-  m_explorer.GetRoot().SetExpandedPaths(m_rememberedExpanded);
+  m_explorer.GetRoot().SetExpandedPaths(m_rememberedExpanded.GetPaths());
   Rebuild();
 }
 
@@ -315,9 +300,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
 
   if (row.m_bFolder)
   {
-    for (String& remembered : m_rememberedExpanded)
-      if (remembered.StartsWith(oldPath))
-        remembered = remembered.Replace(oldPath, newPath);
+    m_rememberedExpanded.FollowRename(oldPath, newPath);
     m_folderRenamed.Emit(oldPath, newPath);
     if (!*alive)
       return newPath;
@@ -364,7 +347,7 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
   int moved = 0;
   const std::shared_ptr<const bool> alive = m_life.Watch();
 
-  const std::vector<String> files = m_selectedFiles;
+  const std::vector<String> files = m_selection.GetFiles();
   for (const String& path : files)
   {
     if (!MayActOn(path))
@@ -393,7 +376,7 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
     ++moved;
   }
 
-  const std::vector<String> folders = m_selectedFolders;
+  const std::vector<String> folders = m_selection.GetFolders();
   for (const String& path : folders)
   {
     if (!MayActOn(path))
@@ -424,8 +407,7 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
 
   if (moved > 0)
   {
-    m_selectedFiles = newFiles;
-    m_selectedFolders = newFolders;
+    m_selection.Assign(newFiles, newFolders);
     Rescan();
   }
 }
@@ -437,8 +419,8 @@ void FileExplorerView::DeleteSelection()
                                String("Are you sure you want to delete the selection?"));
   if (!*alive || !yes)
     return;
-  std::vector<String> items = m_selectedFiles;
-  items.insert(items.end(), m_selectedFolders.begin(), m_selectedFolders.end());
+  std::vector<String> items = m_selection.GetFiles();
+  items.insert(items.end(), m_selection.GetFolders().begin(), m_selection.GetFolders().end());
   for (const String& path : items)
   {
     // Only ever the Trash: an item that cannot go there stays, and the next one is still tried.
@@ -455,284 +437,6 @@ void FileExplorerView::UpdateDropTarget(const Point& point)
   checked_value<unsigned int> row = RowAtPoint(point);
   m_dropTargetRow = row.IsValid() ? checked_value<int>(static_cast<int>(row.GetValue())) : checked_value<int>();
   Invalidate();
-}
-
-// --- mouse and keys --------------------------------------------------------------------------------
-
-bool FileExplorerView::OnLeftDown(const Point& local, unsigned int flags)
-{
-  if (m_pFrame)
-    m_pFrame->SetMouseCapture(this);
-  return HandlePress(local, flags);
-}
-
-bool FileExplorerView::HandlePress(const Point& local, unsigned int flags)
-{
-  const std::shared_ptr<const bool> alive = m_life.Watch();
-  checked_value<unsigned int> expander = HitTestExpander(local);
-  if (expander.IsValid())
-  {
-    const bool wasExpanded = m_rows[expander.GetValue()].m_bExpanded;
-    const String path = m_rows[expander.GetValue()].m_path;
-    std::vector<String> changed;
-    if (Keyboard::IsAltDown())
-    {
-      m_explorer.SetExpandedRecursive(path, !wasExpanded, changed);
-      Rebuild();
-    }
-    else
-    {
-      m_explorer.ToggleExpanded(path);
-      Rebuild();
-      changed.push_back(path);
-    }
-    for (const String& folder : changed)
-    {
-      OnFolderExpandChanged(Util::FolderPath(folder), !wasExpanded);
-      if (!*alive)
-        return true;
-      if (wasExpanded)
-        ForgetExpandedFolder(folder);
-      else
-        RememberExpandedFolder(folder);
-    }
-  }
-  else if (checked_value<unsigned int> hit = RowAtPoint(local); hit.IsValid())
-  {
-    const unsigned int r = hit.GetValue();
-    const Row row = m_rows[r];
-    if (m_explorer.m_bAllowEditing)
-    {
-      m_bDragging = true;
-      m_pressedRow = static_cast<int>(r);
-      UpdateDropTarget(local);
-    }
-    if (row.m_bFolder)
-    {
-      if (!IsFolderSelected(row.m_path) && !AddsToSelection(flags))
-      {
-        m_selectedFiles.clear();
-        m_selectedFolders.clear();
-      }
-      AddUnique(m_selectedFolders, row.m_path);
-      Invalidate();
-      m_selectionChanged.Emit();
-    }
-    else if (row.m_bRootEntry)
-    {
-      m_selectedFiles.clear();
-      m_selectedFolders.clear();
-      AddUnique(m_selectedFiles, row.m_path);
-      m_fileSelected.Emit(row.m_path, true);
-      if (!*alive)
-        return true;
-      Invalidate();
-    }
-    else
-    {
-      if (IsFileSelected(row.m_path))
-      {
-        if (flags & kFlagShift)
-          ExtendFileSelection();
-      }
-      else
-      {
-        if (!AddsToSelection(flags))
-        {
-          m_selectedFiles.clear();
-          m_selectedFolders.clear();
-        }
-        AddUnique(m_selectedFiles, row.m_path);
-        if (flags & kFlagShift)
-          ExtendFileSelection();
-      }
-      m_fileSelected.Emit(row.m_path, false);
-      if (!*alive)
-        return true;
-      Invalidate();
-    }
-  }
-  if (*alive && m_pFrame)
-    m_pFrame->SetFocusedWindow(this);
-  return true;
-}
-
-bool FileExplorerView::OnLeftUp(const Point& local, unsigned int flags)
-{
-  // A release sent because another window takes the capture ends the drag: no click, no drop.
-  if (m_pFrame && m_pFrame->GetWindowLosingCapture() == this)
-  {
-    m_bDragging = false;
-    m_dropTargetRow.Reset();
-    Invalidate();
-    return true;
-  }
-  if (!m_pFrame || m_pFrame->GetMouseCapture() != this)
-    return false;
-  m_pFrame->ReleaseMouseCapture();
-  const std::shared_ptr<const bool> alive = m_life.Watch();
-
-  if (m_explorer.m_bAllowEditing && !HitTestExpander(local).IsValid())
-  {
-    checked_value<unsigned int> hit = RowAtPoint(local);
-    const bool click = !AddsToSelection(flags) && m_dropTargetRow.IsValid() && m_pressedRow.IsValid() &&
-                       m_dropTargetRow.GetValue() == m_pressedRow.GetValue();
-    if (click)
-    {
-      if (hit.IsValid() && !m_rows[hit.GetValue()].m_bFolder)
-      {
-        m_selectedFiles.clear();
-        m_selectedFiles.push_back(m_rows[hit.GetValue()].m_path);
-      }
-    }
-    else if (m_bDragging && m_dropTargetRow.IsValid() &&
-             (!m_pressedRow.IsValid() || m_pressedRow.GetValue() != m_dropTargetRow.GetValue()) && hit.IsValid())
-    {
-      const Row& row = m_rows[hit.GetValue()];
-      const String destination = row.m_bRootEntry ? FileExplorer::StripTrailingSlash(m_explorer.GetRootFolder())
-                                 : row.m_bFolder  ? row.m_path
-                                                  : FileExplorerOperations::GetParentText(row.m_path);
-      m_bDragging = false;
-      MoveSelectionTo(destination);
-      if (!*alive)
-        return true;
-    }
-  }
-  m_bDragging = false;
-  m_dropTargetRow.Reset();
-  Invalidate();
-  return true;
-}
-
-bool FileExplorerView::OnLeftDblClk(const Point& local, unsigned int flags)
-{
-  if (HitTestExpander(local).IsValid())
-    return OnLeftDown(local, flags);
-  checked_value<unsigned int> hit = RowAtPoint(local);
-  if (!hit.IsValid())
-    return true;
-  const Row& row = m_rows[hit.GetValue()];
-  if (row.m_bFolder)
-  {
-    m_explorer.ToggleExpanded(row.m_path);
-    Rebuild();
-  }
-  else if (!row.m_bRootEntry && m_explorer.m_bAllowEditing)
-    RenameInPlace(hit.GetValue());
-  return true;
-}
-
-bool FileExplorerView::OnRightDown(const Point&, unsigned int)
-{
-  return true;
-}
-
-bool FileExplorerView::OnMouseMove(const Point& local, unsigned int)
-{
-  if (m_bDragging)
-    UpdateDropTarget(local);
-  return true;
-}
-
-bool FileExplorerView::OnMouseWheel(const Point& local, int delta, unsigned int flags)
-{
-  Window* bar = GetScrollBarWindow();
-  if (!bar || !m_pFrame)
-    return false;
-  const Point point(local.x + GetCanvasPosition().x - bar->GetCanvasPosition().x,
-                    local.y + GetCanvasPosition().y - bar->GetCanvasPosition().y);
-  return m_pFrame->SendMouseEvent(kMouseWheel, bar, point, flags, delta);
-}
-
-void FileExplorerView::SelectRowByKey(unsigned int target)
-{
-  const Row row = m_rows[target];
-  m_selectedFiles.clear();
-  m_selectedFolders.clear();
-  if (row.m_bFolder)
-    m_selectedFolders.push_back(row.m_path);
-  else
-    m_selectedFiles.push_back(row.m_path);
-  ScrollToSelection();
-  const std::shared_ptr<const bool> alive = m_life.Watch();
-  if (row.m_bFolder)
-    m_folderSelected.Emit(row.m_path, row.m_bRootEntry);
-  else
-    m_fileSelected.Emit(row.m_path, row.m_bRootEntry);
-  if (!*alive)
-    return;
-  m_selectionChanged.Emit();
-  if (!*alive)
-    return;
-  Invalidate();
-  if (m_pFrame)
-    m_pFrame->SetFocusedWindow(this);
-}
-
-bool FileExplorerView::OnKeyPress(unsigned int key, unsigned int, bool)
-{
-  enum
-  {
-    kPageUp = 33,
-    kPageDown = 34,
-    kEnd = 35,
-    kHome = 36,
-    kLeft = 37,
-    kUp = 38,
-    kRight = 39,
-    kDown = 40
-  };
-  if (m_rows.empty())
-    return false;
-  const checked_value<unsigned int> cur = GetCurrentRow();
-  if (cur.IsValid() && cur.GetValue() >= m_rows.size())
-    return true;
-  // Signed: a step above the first row or past the last is clamped, not wrapped.
-  const long long page = Height() / m_nRowHeight;
-  const long long last = static_cast<long long>(m_rows.size()) - 1;
-  const long long current = cur.IsValid() ? cur.GetValue() : 0;
-  long long d = 0;
-  if (cur.IsValid() && m_rows[cur.GetValue()].m_bFolder)
-  {
-    const Row& row = m_rows[cur.GetValue()];
-    switch (key)
-    {
-      case kPageUp: d = -page; break;
-      case kPageDown: d = page; break;
-      case kEnd: d = last - current; break;
-      case kHome: d = -current; break;
-      case kUp: d = -1; break;
-      case kDown: d = 1; break;
-      case kLeft:
-      case kRight:
-        if (row.m_bExpanded == (key == kLeft))
-        {
-          m_explorer.ToggleExpanded(row.m_path);
-          Rebuild();
-        }
-        return true;
-      default: return false;
-    }
-  }
-  else
-  {
-    switch (key)
-    {
-      case kPageUp: d = -page; break;
-      case kPageDown: d = page; break;
-      case kEnd: d = last - current; break;
-      case kHome: d = -current; break;
-      case kLeft:
-      case kUp: d = -1; break;
-      case kRight:
-      case kDown: d = 1; break;
-      default: return false;
-    }
-  }
-  const long long target = cur.IsValid() ? std::clamp(current + d, 0LL, last) : 0;
-  if (!cur.IsValid() || target != current)
-    SelectRowByKey(static_cast<unsigned int>(target));
-  return true;
 }
 
 } // namespace UI

@@ -34,12 +34,13 @@ int RoundSaturated(double value)
 ScrollBar::ScrollBar(Frame* frame, Window* parent, const String& name, Orientation orientation)
   : Window(frame, parent, name)
   , m_orientation(orientation)
+  , m_repeat(this)
 {
 }
 
 ScrollBar::~ScrollBar()
 {
-  RemoveRepeatTimers();
+  m_repeat.Stop();
   if (m_pFrame && m_pFrame->GetMouseCapture() == this)
     m_pFrame->ReleaseMouseCapture();
 }
@@ -156,7 +157,7 @@ void ScrollBar::CancelTracking()
   m_nPressedPart = kPartNone;
   Invalidate();
   m_nDragOffset = 0;
-  RemoveRepeatTimers();
+  m_repeat.Stop();
 }
 
 // --- input -------------------------------------------------------------------------------------------
@@ -176,23 +177,9 @@ void ScrollBar::BeginTracking(int part)
 
 void ScrollBar::StartRepeatDelay()
 {
-  // A press that never saw its release (a capture taken away without one) must not leave timers behind.
-  RemoveRepeatTimers();
-  if (m_pFrame)
-    m_repeatDelayTimer = m_pFrame->AddTimer(this, GetRepeatDelay(), true);
-}
-
-void ScrollBar::RemoveRepeatTimers()
-{
-  if (m_pFrame)
-  {
-    if (m_repeatDelayTimer.IsValid())
-      m_pFrame->RemoveTimer(m_repeatDelayTimer.GetValue());
-    if (m_repeatTimer.IsValid())
-      m_pFrame->RemoveTimer(m_repeatTimer.GetValue());
-  }
-  m_repeatDelayTimer.Reset();
-  m_repeatTimer.Reset();
+  // A press that never saw its release (a capture taken away without one) must not leave timers behind:
+  // starting again stops the repeat still running.
+  m_repeat.Start(GetRepeatDelay(), GetRepeatInterval());
 }
 
 bool ScrollBar::OnLeftDown(const Point& local, unsigned int)
@@ -265,29 +252,22 @@ bool ScrollBar::OnLeftUp(const Point&, unsigned int)
   m_nPressedPart = kPartNone;
   Invalidate();
   m_nDragOffset = 0;
-  RemoveRepeatTimers();
+  m_repeat.Stop();
   return true;
 }
 
 void ScrollBar::OnTimer(int timerId)
 {
-  if (m_repeatDelayTimer.IsValid() && timerId == m_repeatDelayTimer.GetValue())
+  // The end of the delay only starts the interval; the interval's ticks step.
+  if (m_repeat.OnTimer(timerId) != PressRepeatTimer::Tick::Interval)
+    return;
+  // The press ended without a release reaching this bar (its capture went elsewhere).
+  if (!m_pFrame || m_pFrame->GetMouseCapture() != this)
   {
-    m_repeatDelayTimer.Reset();
-    if (m_pFrame)
-      m_repeatTimer = m_pFrame->AddTimer(this, GetRepeatInterval(), false);
+    CancelTracking();
     return;
   }
-  if (m_repeatTimer.IsValid() && timerId == m_repeatTimer.GetValue())
-  {
-    // The press ended without a release reaching this bar (its capture went elsewhere).
-    if (!m_pFrame || m_pFrame->GetMouseCapture() != this)
-    {
-      CancelTracking();
-      return;
-    }
-    StepRepeat();
-  }
+  StepRepeat();
 }
 
 void ScrollBar::StepRepeat()

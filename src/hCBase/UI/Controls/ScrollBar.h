@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Controls/PressRepeatTimer.h"
 #include "UI/LifeFlag.h"
 #include "UI/Orientation.h"
 #include "UI/Window.h"
@@ -80,8 +81,6 @@ public:
   int m_nThumbLength = 0;
   int m_nDragOffset = 0;
   int m_nPressedPart = kPartNone;
-  checked_value<int> m_repeatDelayTimer;
-  checked_value<int> m_repeatTimer;
 
 protected:
   // The coordinate along the bar's axis.
@@ -94,12 +93,13 @@ private:
   void MoveTo(int64_t value);
   void BeginTracking(int part);
   void StartRepeatDelay();
-  void RemoveRepeatTimers();
   void StepRepeat();
   int64_t Span() const { return static_cast<int64_t>(m_range.second) - m_range.first; }
   int Clamp(int64_t value) const;
 
   LifeFlag m_life;
+  // The repeat of an arrow or track press.
+  PressRepeatTimer m_repeat;
 };
 
 // Half away from zero, then saturated into int: the rounding of every pixel and position computation.

@@ -34,6 +34,7 @@ Slider::Slider(Frame* frame, Window* parent, const String& name, Orientation ori
   : Window(frame, parent, name)
   , m_orientation(orientation)
   , m_bHomeEndReversed(orientation == 1)
+  , m_repeat(this)
 {
   m_pReadout = new Text(frame, this, name + String(" Readout Text"), String(""), checked_value<unsigned int>(), 4,
                         checked_value<Point>(), checked_value<unsigned int>(), checked_value<String>(), true);
@@ -41,7 +42,7 @@ Slider::Slider(Frame* frame, Window* parent, const String& name, Orientation ori
 
 Slider::~Slider()
 {
-  RemoveRepeatTimer();
+  m_repeat.Stop();
 }
 
 // --- position -------------------------------------------------------------------------------------------
@@ -526,8 +527,7 @@ bool Slider::HandlePress(const Point& point)
     else
     {
       m_nPressState = PressState::TrackWaiting;
-      RemoveRepeatTimer();
-      m_repeatTimer = m_pFrame->AddTimer(this, kRepeatDelayMs, true);
+      m_repeat.Start(kRepeatDelayMs, kRepeatIntervalMs);
       if (!Fire(m_trackPaging, m_nPosition < p, p, false))
         return true;
     }
@@ -549,8 +549,7 @@ bool Slider::HandlePress(const Point& point)
     return true;
   }
   m_nPressState = PressState::StepWaiting;
-  RemoveRepeatTimer();
-  m_repeatTimer = m_pFrame->AddTimer(this, kRepeatDelayMs, true);
+  m_repeat.Start(kRepeatDelayMs, kRepeatIntervalMs);
   if (!Fire(m_stepButtonPressed, increment, PositionFromPoint(point, true), false))
     return true;
   m_pFrame->SetMouseCapture(this);
@@ -565,7 +564,7 @@ bool Slider::HandlePress(const Point& point)
   return true;
 }
 
-void Slider::OnTimer(int)
+void Slider::OnTimer(int timerId)
 {
   if (!IsRepeatingPress())
     return;
@@ -576,12 +575,8 @@ void Slider::OnTimer(int)
     EndPress(false);
     return;
   }
-  if (m_nPressState == PressState::TrackWaiting || m_nPressState == PressState::StepWaiting)
-  {
-    // The one-shot timer of the delay has gone with its tick.
-    m_repeatTimer = m_pFrame->AddTimer(this, kRepeatIntervalMs, false);
+  if (m_repeat.OnTimer(timerId) == PressRepeatTimer::Tick::DelayOver)
     m_nPressState = m_nPressState == PressState::TrackWaiting ? PressState::TrackRepeating : PressState::StepRepeating;
-  }
   const Point mouse = m_pFrame->GetMousePosition();
   const int e = PositionFromPoint(Point(mouse.x - m_canvasPosition.x, mouse.y - m_canvasPosition.y), false);
   if (m_nPressState == PressState::StepRepeating)
@@ -627,35 +622,18 @@ void Slider::EndPress(bool releaseCapture)
     m_pFrame->ReleaseMouseCapture();
   m_dragOffset = checked_value<int>();
   m_nPressState = PressState::Idle;
-  RemoveRepeatTimer();
+  m_repeat.Stop();
   m_pressPosition = checked_value<int>();
   m_pressPointer = checked_value<int>();
   if (Fire(m_released) && Fire(m_gestureEnded))
     Invalidate();
 }
 
-void Slider::RemoveRepeatTimer()
-{
-  if (!m_repeatTimer.IsValid())
-    return;
-  const int id = m_repeatTimer.GetValue();
-  m_repeatTimer = checked_value<int>();
-  // The delay's one-shot timer may have fired and gone; its id may then belong to another window.
-  for (const Frame::TimerInfo& timer : m_pFrame->GetTimers())
-  {
-    if (timer.m_nID == id && timer.m_pWindow == this)
-    {
-      m_pFrame->RemoveTimer(id);
-      return;
-    }
-  }
-}
-
 void Slider::SwitchToDrag()
 {
   if (!IsRepeatingPress())
     return;
-  RemoveRepeatTimer();
+  m_repeat.Stop();
   m_dragOffset = 0;
   m_nPressState = PressState::Dragging;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/LifeFlag.h"
+#include "UI/Controls/PressRepeatTimer.h"
 #include "UI/Orientation.h"
 #include "UI/Window.h"
 #include "Util/CheckedValue.h"
@@ -147,7 +148,6 @@ public:
   int m_nReadoutOffsetX = 0;
   int m_nReadoutOffsetY = 0;
   PressState m_nPressState = PressState::Idle;
-  checked_value<int> m_repeatTimer;
   checked_value<int> m_dragOffset;
   int m_nPosition = 0;
   int m_nMaxPosition = 1;
@@ -176,7 +176,6 @@ protected:
 private:
   // The release of a press, also when the capture was taken from the slider mid-press.
   void EndPress(bool releaseCapture);
-  void RemoveRepeatTimer();
   bool IsRepeatingPress() const { return m_nPressState >= PressState::TrackWaiting; }
   int CapPosition(int position) const;
   int AlongPointer(const Point& point);
@@ -184,6 +183,8 @@ private:
   // Where the pointer was along the track when the press position was last set: fine drags measure
   // their travel from there.
   checked_value<int> m_pressPointer;
+  // The repeat of a track or step-button press.
+  PressRepeatTimer m_repeat;
 };
 
 } // namespace UI

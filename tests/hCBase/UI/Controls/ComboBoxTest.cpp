@@ -12,8 +12,10 @@
 #include "UI/Text/Font.h"
 #include "UI/Text/FontDescription.h"
 #include "UI/Keyboard.h"
+#include "UI/PopupMenu.h"
 #include "UI/WidgetCreatorTable.h"
 
+#include <functional>
 #include <string>
 
 namespace hc::test {
@@ -520,6 +522,64 @@ TEST_F(ComboBoxTest, WidestTextIsKeptAsItemsChange)
   box->AddItem(String("ab"));
   EXPECT_EQ(box->GetWidestItemWidth(), width("abcd"));
   delete box;
+}
+
+// The native menu stands in for the list: it lists the items as they are at each opening with the
+// selected one checked, and its choice is the user's. Its loop may run anything, also the box's deletion.
+TEST_F(ComboBoxTest, NativeMenu)
+{
+  class RecordingMenu : public UI::Native::PopupMenu
+  {
+  public:
+    void SetItemText(unsigned int, const String&) override {}
+    void EnableItem(unsigned int, bool) override {}
+    void CheckItem(unsigned int index, bool checked) override
+    {
+      if (checked)
+        m_checked = index;
+    }
+    void SetItemShortcut(unsigned int, bool, bool, bool, bool, uint16_t, const boost::shared_ptr<void>&) override {}
+    void ClearItemShortcut(unsigned int) override {}
+    void Clear() override { m_texts.clear(); }
+    checked_value<unsigned int> TrackPopup(void*, const UI::Point&) override
+    {
+      // The box owns the menu: what runs here may delete both.
+      const std::function<checked_value<unsigned int>()> track = m_track;
+      return track();
+    }
+    Signal<>* AppendItem(bool, const String& text, bool, int, int, boost::shared_ptr<UI::Native::PopupMenu>,
+                         checked_value<unsigned int>, checked_value<int>) override
+    {
+      m_texts.push_back(text.c_str());
+      return nullptr;
+    }
+    std::vector<std::string> m_texts;
+    checked_value<unsigned int> m_checked;
+    std::function<checked_value<unsigned int>()> m_track;
+  };
+  RecordingMenu* menu = nullptr;
+  m_pPlatform->m_popupMenuFactory = [&]() { return menu = new RecordingMenu(); };
+  ComboBox* box = MakeBox(2);
+  box->SetUseNativeMenu(true);
+  ASSERT_NE(menu, nullptr);
+  box->AddItem(String("Added"));
+  box->RemoveItem(0);
+  box->SetSelection(checked_value<unsigned int>(1));
+  menu->m_track = [&]() {
+    EXPECT_EQ(menu->m_texts, std::vector<std::string>({ "Item 1", "Added" }));
+    EXPECT_EQ(menu->m_checked.GetValueOr(9), 1u);
+    return checked_value<unsigned int>(0);
+  };
+  EXPECT_TRUE(box->OnKeyPress(kActivate, 0, false));
+  EXPECT_EQ(Log(), "changed,selected 0,done");
+  EXPECT_FALSE(box->IsPopupOpen());
+
+  menu->m_track = [&]() {
+    delete box;
+    return checked_value<unsigned int>(1);
+  };
+  EXPECT_TRUE(box->OnKeyPress(kActivate, 0, false));
+  EXPECT_EQ(Log(), "changed,selected 0,done");
 }
 
 TEST_F(ComboBoxTest, ListenerDeletingTheBoxIsSafe)

@@ -146,7 +146,7 @@ protected:
     ::mkdir(m_outside.c_str(), 0700);
     m_pView = new AnsweringView(m_pFrame.get());
     m_pView->SetRect(0, 0, kClientWidth, kClientHeight);
-    m_pView->m_explorer.m_bAllowEditing = true;
+    m_pView->GetExplorer().m_bAllowEditing = true;
   }
 
   void Make(const std::vector<std::string>& items, const std::string& under = std::string())
@@ -234,7 +234,7 @@ TEST_F(FileExplorerViewCommands, ClicksSelectShiftExtendsOverFilesControlAndComm
   EXPECT_EQ("e.xml", Selected());
   EXPECT_TRUE(Exists(m_root + "/e.xml"));
   // Without editing the multiple selection stays.
-  m_pView->m_explorer.m_bAllowEditing = false;
+  m_pView->GetExplorer().m_bAllowEditing = false;
   Click(3, kShift);
   Click(3);
   EXPECT_EQ("e.xml f.xml", Selected());
@@ -359,7 +359,7 @@ TEST_F(FileExplorerViewCommands, ListenersMayDeleteTheViewTheyListenTo)
 TEST_F(FileExplorerViewCommands, RenamesKeepTheExtensionRefuseBadNamesAndAskBeforeOverwriting)
 {
   Make({"Bright.xml", "notes.txt", "taken.xml"});
-  m_pView->m_explorer.SetFilters({".xml", ".txt"});
+  m_pView->GetExplorer().SetFilters({".xml", ".txt"});
   Show();
   m_pPlatform->m_bInlineEditorAccepts = true;
   m_pPlatform->m_sInlineEditorText = "Dark";
@@ -453,7 +453,7 @@ TEST_F(FileExplorerViewCommands, DeletingMovesOnlyItemsOfTheShownFolderToTheTras
   Show();
   m_pView->AddRootEntry("Factory", nullptr, nullptr);
   hc::test::WriteFileBytes(m_root + "/Factory", "not the entry");
-  m_pView->m_explorer.SetRootFolder(m_root.c_str());
+  m_pView->GetExplorer().SetRootFolder(m_root.c_str());
   m_pView->AddFileToSelection("Factory");
   m_pView->AddFileToSelection((m_root + "/../outside/target.xml").c_str());
   m_pView->AddFileToSelection(P("missing.xml"));
@@ -568,7 +568,7 @@ TEST_F(FileExplorerViewCommands, CommandsWhoseLoopClosesTheViewTouchNothingOfItA
     {
       m_pView = new AnsweringView(m_pFrame.get());
       m_pView->SetRect(0, 0, kClientWidth, kClientHeight);
-      m_pView->m_explorer.m_bAllowEditing = true;
+      m_pView->GetExplorer().m_bAllowEditing = true;
     }
     Show();
     ASSERT_EQ("d a b", RowNames());

@@ -113,7 +113,7 @@ TEST(FileExplorerViewGuiTest, DoubleClickRenamesDragMovesControlAddsAltOpensTheS
       new UI::FileExplorerView(frame, nullptr, String("Files"), nullptr, String("Explorer/Expanded"), Image(7, 7),
                                Image(1, 1), Image(7, 7), Image(11, 11), Image(1, 1), Image(11, 11), false);
     view->SetRect(0, 0, 300, 190);
-    view->m_explorer.m_bAllowEditing = true;
+    view->GetExplorer().m_bAllowEditing = true;
     view->SetRootFolder(root.c_str());
     ASSERT_EQ(4u, view->GetRows().size());
     // The row's middle, in root coordinates.

@@ -132,8 +132,8 @@ TEST_F(FileExplorerViewDrawing, FillsOutlinesExpandersAndTextPlaces)
   // Rows: dir, file1, file2, file3.
   view->AddFileToSelection(view->GetRows()[1].m_path);
   view->AddFolderToSelection(view->GetRows()[0].m_path);
-  view->m_highlightedPath = view->GetRows()[2].m_path;
-  view->m_starredPath = view->GetRows()[3].m_path;
+  view->SetHighlightedPath(view->GetRows()[2].m_path);
+  view->SetStarredPath(view->GetRows()[3].m_path);
 
   const boost::shared_ptr<UI::DIBits> image = Paint();
   // Fills at alpha 125 of the opaque view over black: the selection (green) and highlight colour.

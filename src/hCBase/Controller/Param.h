@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controller/Noncopyable2.h"
+#include "Util/LifeFlag.h"
 #include "Util/Object.h"
 #include "Util/Signal.h"
 
@@ -44,16 +45,16 @@ public:
       Set(value);
       return;
     }
-    const boost::weak_ptr<void> alive = GetTrackingToken();
+    const auto alive = m_life.Watch();
     m_bGrabbed = true;
     BeginEdit();
-    if (alive.expired())
+    if (!*alive)
       return;
     Set(value);
-    if (alive.expired())
+    if (!*alive)
       return;
     EndEdit();
-    if (alive.expired())
+    if (!*alive)
       return;
     m_bGrabbed = false;
   }
@@ -66,6 +67,7 @@ private:
   friend class GrabbedParamHandle<T>;
 
   bool m_bGrabbed = false;
+  Util::LifeFlag m_life;
 };
 
 } // namespace Controller

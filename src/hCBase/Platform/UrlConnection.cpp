@@ -3,6 +3,7 @@
 #include "Platform/CurlEasy.h"
 #include "Platform/CurlLibrary.h"
 #include "Platform/CurlMultiGLib.h"
+#include "Util/LifeFlag.h"
 
 namespace Platform {
 
@@ -30,8 +31,8 @@ private:
   bool m_bAdded = false;
   bool m_bToldResponse = false;
   bool m_bEnded = false;
-  // Cleared by the destructor: a delegate may destroy the connection while it is being told.
-  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+  // Reads false once the connection is gone: a delegate may destroy it while it is being told.
+  Util::LifeFlag m_life;
 };
 
 UrlConnection::Impl::Impl(const UrlRequest& request, UrlConnectionDelegate* delegate)
@@ -42,7 +43,6 @@ UrlConnection::Impl::Impl(const UrlRequest& request, UrlConnectionDelegate* dele
 
 UrlConnection::Impl::~Impl()
 {
-  *m_pAlive = false;
   if (m_bAdded)
     m_pMulti->Remove(m_easy.GetHandle());
   m_pMulti.reset();
@@ -106,7 +106,7 @@ void UrlConnection::Impl::OnActivity()
 {
   if (m_bEnded)
     return;
-  const std::shared_ptr<bool> alive = m_pAlive;
+  const auto alive = m_life.Watch();
   if (!m_pending.empty())
   {
     TellResponse();

@@ -171,6 +171,13 @@ public:
   virtual void OnAnimatedValueChanged();
   virtual bool HandleAutomationRequest(const String& method, TestAutomation::RPCRequest& request,
                                        TestAutomation::RPCReply& reply);
+  // What the automation bridge reports about this window: the class name its clients know and the
+  // state they read. Answers true when the application's main window adds its own information too.
+  virtual bool FillAutomationInfo(TestAutomation::RPCReply& reply);
+  // Brings the entry of that text into view and answers the screen point a click on it needs (the
+  // frame's screen origin given); false when the window holds no entries to show.
+  virtual bool EnsureAutomationEntryVisible(const String& item, const Point& screenOrigin,
+                                            TestAutomation::RPCReply& reply);
   virtual void OnChildAdded(Window* child);
   virtual void OnChildRemoved(Window* child);
   virtual void OnShow();

@@ -75,6 +75,17 @@ bool Window::HandleAutomationRequest(const String& method, TestAutomation::RPCRe
   return true;
 }
 
+bool Window::FillAutomationInfo(TestAutomation::RPCReply& reply)
+{
+  reply.SetString("PN2UI6WindowE", "classname");
+  return false;
+}
+
+bool Window::EnsureAutomationEntryVisible(const String&, const Point&, TestAutomation::RPCReply&)
+{
+  return false;
+}
+
 void Window::OnChildAdded(Window*) {}
 void Window::OnChildRemoved(Window*) {}
 void Window::OnShow() {}

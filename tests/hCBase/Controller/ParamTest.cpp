@@ -132,6 +132,18 @@ TEST(ParamTest, AGestureEndsQuietlyOnAParameterThatDied)
   param->SetAsGesture(2);
   EXPECT_EQ(param, nullptr);
 
+  // The gesture itself runs in a slot bound to the parameter (a control's request connected to it), so the
+  // signal holds the parameter's tracking token while a listener deletes the parameter.
+  Signal<const unsigned int&> request;
+  auto* bound = new LoggingEnum(0);
+  request.Connect(bound, &LoggingEnum::SetAsGesture);
+  bound->m_valueChanged.Connect([&bound](const unsigned int&) {
+    delete bound;
+    bound = nullptr;
+  });
+  request.Emit(3);
+  EXPECT_EQ(bound, nullptr);
+
   auto* dragged = new LoggingEnum(0);
   {
     Controller::GrabbedParamHandle<unsigned int> drag(dragged);

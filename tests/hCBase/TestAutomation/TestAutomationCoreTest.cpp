@@ -11,6 +11,7 @@
 #include "TestAutomation/TestAutomationCore.h"
 #include "UI/Application.h"
 #include "UI/ApplicationMainWindow.h"
+#include "UI/Controls/CheckBox.h"
 #include "UI/Controls/ComboBox.h"
 #include "UI/Controls/DefaultControlCreators.h"
 #include "UI/Controls/Edit.h"
@@ -18,7 +19,11 @@
 #include "UI/Controls/Knob.h"
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/ListBoxItem.h"
+#include "UI/Controls/OnOffButton.h"
+#include "UI/Controls/PushButton.h"
 #include "UI/Controls/ScrollView.h"
+#include "UI/Controls/SimpleEdit.h"
+#include "UI/Controls/SimplePushButton.h"
 #include "UI/Controls/Text.h"
 #include "UI/Drawing/DIBits.h"
 #include "UI/WidgetCreatorTable.h"
@@ -387,6 +392,35 @@ TEST_F(RequestTest, WidgetInfoGivesGeometryFlagsAndClass)
 
   reply = Run("fileExplorerViewEnsureVis", { { "widget", "Panel" }, { "item", "x" } });
   EXPECT_EQ(reply.m_errors, std::vector<std::string>{ "fileExplorerViewEnsureVis could not find the right control" });
+}
+
+// Each window answers for its class: a derived control as its base, a class the clients do not know as
+// a plain window.
+TEST_F(RequestTest, WidgetInfoNamesTheClassEachWindowAnswersFor)
+{
+  new Main(m_pScene->m_pCanvas.get(), m_pScene->m_pHost.get());
+  UI::Frame* frame = m_pScene->GetFrame();
+  const struct
+  {
+    UI::Window* m_pWindow;
+    const char* m_classname;
+  } cases[] = {
+    { new UI::Edit(frame, nullptr, "Edit", "typed"), "PN2UI4EditE" },
+    { new UI::SimpleEdit(frame, nullptr, "SimpleEdit", ""), "PN2UI4EditE" },
+    { new UI::PushButton(frame, nullptr, "Push"), "PN2UI10PushButtonE" },
+    { new UI::SimplePushButton(frame, nullptr, "SimplePush", "OK", ""), "PN2UI10PushButtonE" },
+    { new UI::OnOffButton(frame, nullptr, "OnOff"), "PN2UI11OnOffButtonE" },
+    { new UI::ScrollView(frame, nullptr, "Scroll", UI::ScrollView::kVerticalStack, UI::ScrollView::kBarNever,
+                         UI::ScrollView::kBarNever),
+      "ScrollView" },
+    { new UI::CheckBox(frame, nullptr, "Check"), "PN2UI6WindowE" },
+  };
+  for (const auto& entry : cases)
+  {
+    ReplyObject reply = Run("getWidgetInfo", { { "widget", entry.m_pWindow->GetName().c_str() } });
+    const std::pair<std::string, std::string> classname("classname", std::string("\"") + entry.m_classname + "\"");
+    EXPECT_EQ(std::count(reply.m_values.begin(), reply.m_values.end(), classname), 1) << entry.m_classname;
+  }
 }
 
 TEST_F(RequestTest, WidgetInfoOfKnobsAndComboBoxesAndEntriesOfLists)

@@ -122,6 +122,7 @@ public:
   String GetWindowType() override;
   String GetBoundParameterName() override;
   bool HasAccessibleChildren() override;
+  bool FillAutomationInfo(TestAutomation::RPCReply& reply) override;
   void OnShow() override;
   void OnHide() override;
   void OnRectChanged() override;

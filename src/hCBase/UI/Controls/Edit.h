@@ -37,6 +37,7 @@ public:
   String GetWindowType() override;
   String GetBoundParameterName() override;
   bool HasAccessibleChildren() override;
+  bool FillAutomationInfo(TestAutomation::RPCReply& reply) override;
   void OnEnabledChanged(bool enabled) override;
   void OnRectChanged() override;
   void OnColorChanged() override;

@@ -148,6 +148,9 @@ public:
   // --- Window ---
   void Draw(DrawContext& dc) override;
   bool HasAccessibleChildren() override { return false; }
+  bool FillAutomationInfo(TestAutomation::RPCReply& reply) override;
+  bool EnsureAutomationEntryVisible(const String& item, const Point& screenOrigin,
+                                    TestAutomation::RPCReply& reply) override;
   void OnRectChanged() override;
   bool OnLeftDown(const Point& local, unsigned int flags) override;
   bool OnLeftUp(const Point& local, unsigned int flags) override;

@@ -93,6 +93,7 @@ public:
   void Draw(DrawContext& dc) override;
   String GetWindowType() override;
   bool HasAccessibleChildren() override;
+  bool FillAutomationInfo(TestAutomation::RPCReply& reply) override;
   void OnEnabledChanged(bool enabled) override;
   void OnRectChanged() override;
   void OnFocusLost() override;

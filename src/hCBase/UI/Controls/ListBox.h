@@ -117,6 +117,8 @@ public:
   // --- Window ---
   void Draw(DrawContext& dc) override;
   String GetBoundParameterName() override;
+  bool EnsureAutomationEntryVisible(const String& item, const Point& screenOrigin,
+                                    TestAutomation::RPCReply& reply) override;
   void OnRectChanged() override;
   bool OnLeftDown(const Point& local, unsigned int flags) override;
   bool OnLeftUp(const Point& local, unsigned int flags) override;

@@ -72,6 +72,7 @@ public:
   void OnDownChanged() override;
   void Draw(DrawContext& dc) override;
   String GetBoundParameterName() override;
+  bool FillAutomationInfo(TestAutomation::RPCReply& reply) override;
   void OnRectChanged() override;
 
   // --- ParamView, PulseOverlayTimerClient ---

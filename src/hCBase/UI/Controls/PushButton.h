@@ -47,6 +47,7 @@ public:
   void Draw(DrawContext& dc) override;
   String GetWindowType() override;
   bool HasAccessibleChildren() override;
+  bool FillAutomationInfo(TestAutomation::RPCReply& reply) override;
   void OnShow() override;
   void OnHide() override;
   void OnEnabledChanged(bool enabled) override;

@@ -97,6 +97,7 @@ public:
 
   // --- Window ---
   void Draw(DrawContext& dc) override;
+  bool FillAutomationInfo(TestAutomation::RPCReply& reply) override;
   void OnChildAdded(Window* child) override;
   void OnChildRemoved(Window* child) override;
   void OnEnabledChanged(bool enabled) override;

@@ -64,6 +64,7 @@ public:
   // --- Window ---
   void Draw(DrawContext& dc) override;
   bool HasAccessibleChildren() override;
+  bool FillAutomationInfo(TestAutomation::RPCReply& reply) override;
   void OnColorChanged() override;
   void OnAlphaChanged() override;
   void ApplyPalette() override;

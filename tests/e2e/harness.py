@@ -318,7 +318,7 @@ class Run:
             os.makedirs(os.path.join(self.folder, sub))
         # The accessibility bus launcher keeps its socket in the runtime folder: runs side by side must
         # not share one.
-        os.makedirs(os.path.join(self.folder, "runtime"), mode=0o700)
+        os.makedirs(os.path.join(self.folder, "xdg-runtime"), mode=0o700)
         self.fonts = fonts
         self.display = VirtualDisplay(self.folder) if with_display else None
         self.servers = []
@@ -342,7 +342,7 @@ class Run:
             "XDG_CONFIG_HOME": self.config,
             "XDG_DATA_HOME": os.path.join(self.folder, "data"),
             "XDG_CACHE_HOME": os.path.join(self.folder, "cache"),
-            "XDG_RUNTIME_DIR": os.path.join(self.folder, "runtime"),
+            "XDG_RUNTIME_DIR": os.path.join(self.folder, "xdg-runtime"),
             "FONTCONFIG_FILE": self.fonts,
             "GDK_BACKEND": "x11", "GDK_SCALE": "1", "NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "memory",
             "LANG": "C.UTF-8",

@@ -35,6 +35,21 @@ protected:
       m_folder.MakeFolder(decoy);
   }
 
+  // A painted frame to take screenshots of, with the screenshot folder remembered as the chosen one.
+  UI::Frame* ScreenshotFrame()
+  {
+    UI::Native::HostWindow* host = MakeHost("Shots", UI::Rect(200, 263, 150, 197));
+    if (!host)
+      return nullptr;
+    UI::Frame* frame = host->GetFrame();
+    frame->Invalidate(frame->GetClientRect(), false);
+    frame->Paint(true);
+    Util::ConfigFile preferences("com.halcyra");
+    preferences.SetString("LastScreenShotFolder", (m_chosen + "/").c_str());
+    preferences.Synchronize();
+    return frame;
+  }
+
   bool Exists(const std::string& path) const
   {
     struct stat info;
@@ -62,14 +77,10 @@ TEST_F(ChosenNamesGuiTest, TheSaveChooserOpensInTheGivenFolderAndAnswersTheNameA
 
 TEST_F(ChosenNamesGuiTest, AScreenshotGoesToTheChosenNameAndIsRememberedSo)
 {
-  UI::Native::HostWindow* host = MakeHost("Shots", UI::Rect(200, 263, 150, 197));
-  ASSERT_NE(host, nullptr);
-  UI::Frame* frame = host->GetFrame();
-  frame->Invalidate(frame->GetClientRect(), false);
-  frame->Paint(true);
+  UI::Frame* frame = ScreenshotFrame();
+  ASSERT_NE(frame, nullptr);
   {
     Util::ConfigFile preferences("com.halcyra");
-    preferences.SetString("LastScreenShotFolder", (m_chosen + "/").c_str());
     preferences.SetString("LastScreenShotFilename", "shot.png");
     preferences.Synchronize();
   }
@@ -89,16 +100,8 @@ TEST_F(ChosenNamesGuiTest, AScreenshotGoesToTheChosenNameAndIsRememberedSo)
 
 TEST_F(ChosenNamesGuiTest, AScreenshotOverAnExistingChosenNameAsksAboutThatName)
 {
-  UI::Native::HostWindow* host = MakeHost("Shots", UI::Rect(200, 263, 150, 197));
-  ASSERT_NE(host, nullptr);
-  UI::Frame* frame = host->GetFrame();
-  frame->Invalidate(frame->GetClientRect(), false);
-  frame->Paint(true);
-  {
-    Util::ConfigFile preferences("com.halcyra");
-    preferences.SetString("LastScreenShotFolder", (m_chosen + "/").c_str());
-    preferences.Synchronize();
-  }
+  UI::Frame* frame = ScreenshotFrame();
+  ASSERT_NE(frame, nullptr);
   const std::string existing = m_chosen + "/a\\b.png";
   std::ofstream(existing) << "kept";
   std::string question;

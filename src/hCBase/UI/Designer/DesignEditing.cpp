@@ -350,9 +350,9 @@ bool Design::HandleScreenshotKey(unsigned int flags)
   }
   if (flags & kInputControl)
   {
-    if (GetDesignerScreenshotCommands().m_fnCopyToClipboard)
-      GetDesignerScreenshotCommands().m_fnCopyToClipboard(m_pFrame);
-    SetReadoutText("Saved screenshot to clipboard");
+    const std::function<bool(Frame*)> copy = GetDesignerScreenshotCommands().m_fnCopyToClipboard;
+    const bool copied = copy && copy(m_pFrame);
+    SetReadoutText(copied ? "Saved screenshot to clipboard" : "Copying screenshot to clipboard failed");
     return true;
   }
   // A copy: the command runs nested loops, in which the installed commands may be replaced.

@@ -26,12 +26,13 @@ enum class ScreenshotSaveResult
 
 // The screenshot keys save through a file chooser and copy to the clipboard, both native services; the
 // native layer installs the two commands. Without them the save key saves nothing and says nothing; the
-// copy key shows its readout text.
+// copy key says that nothing was copied.
 struct DesignerScreenshotCommands
 {
   // The file chooser and the questions run nested loops, in which the frame may go.
   std::function<ScreenshotSaveResult(Frame* frame)> m_fnSaveToFile;
-  std::function<void(Frame* frame)> m_fnCopyToClipboard;
+  // Whether the picture is on the clipboard now.
+  std::function<bool(Frame* frame)> m_fnCopyToClipboard;
 };
 void SetDesignerScreenshotCommands(DesignerScreenshotCommands commands);
 const DesignerScreenshotCommands& GetDesignerScreenshotCommands();

@@ -37,6 +37,32 @@ bool ExistsAsChosen(const Util::FilePath& path)
   return ::lstat(path.GetStoredString().c_str(), &info) == 0;
 }
 
+// gtk_clipboard_set_image would not say whether the selection was taken; this is the same offer with
+// the answer kept. Takes the picture's reference.
+bool OfferImage(GdkPixbuf* pixbuf)
+{
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_image_targets(list, 0, TRUE);
+  int count = 0;
+  GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
+  gtk_target_list_unref(list);
+  const bool taken = gtk_clipboard_set_with_data(
+    clipboard, targets, static_cast<guint>(count),
+    [](GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
+      gtk_selection_data_set_pixbuf(selection, static_cast<GdkPixbuf*>(data));
+    },
+    [](GtkClipboard*, gpointer data) { g_object_unref(data); }, pixbuf);
+  gtk_target_table_free(targets, count);
+  if (!taken)
+  {
+    g_object_unref(pixbuf);
+    return false;
+  }
+  gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+  return true;
+}
+
 } // namespace
 
 ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
@@ -86,18 +112,18 @@ ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
   return ScreenshotSaveResult::kSaved;
 }
 
-void CopyScreenshotToClipboard(Frame* frame)
+bool CopyScreenshotToClipboard(Frame* frame)
 {
   if (!frame)
-    return;
+    return false;
   const boost::shared_ptr<DIBits> image = CaptureFrame(frame);
   const Rect area = GetScreenshotArea(frame);
   if (!image || image->IsEmpty() || area.right < area.left || area.bottom < area.top)
-    return;
+    return false;
   // The whole surface, opaque: the area only decides whether anything is copied.
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, image->m_nWidth, image->m_nHeight);
   if (!pixbuf)
-    return;
+    return false;
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
   guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
   for (int y = 0; y < image->m_nHeight; ++y)
@@ -111,8 +137,7 @@ void CopyScreenshotToClipboard(Frame* frame)
       target[3 * x + 2] = static_cast<guchar>(row[x]);
     }
   }
-  gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pixbuf);
-  g_object_unref(pixbuf);
+  return OfferImage(pixbuf);
 }
 
 unsigned int GetScreenPixelColour(const Point& screenPoint)

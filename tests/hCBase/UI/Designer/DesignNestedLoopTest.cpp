@@ -190,3 +190,36 @@ TEST_F(NestedLoopTest, TheScreenshotKeyTellsWhatBecameOfTheSave)
   EXPECT_EQ(m_pScene->m_pHost, nullptr);
   EXPECT_TRUE(m_messages.empty());
 }
+
+// Ctrl+F8 says the picture was copied only when the clipboard took it: an empty area, a display that
+// refused the selection and a build without the native commands each say that nothing was copied.
+TEST_F(NestedLoopTest, TheCopyKeyTellsWhetherThePictureWasCopied)
+{
+  const unsigned int f8 = UI::Keyboard::kKeyF1 + 7;
+  const std::string failed = "Copying screenshot to clipboard failed";
+  const struct
+  {
+    bool m_bInstalled;
+    bool m_bCopied;
+    std::string m_readout;
+  } cases[] = {
+    { true, true, "Saved screenshot to clipboard" },
+    { true, false, failed },
+    { false, false, failed },
+  };
+  for (const auto& c : cases)
+  {
+    int copies = 0;
+    UI::DesignerScreenshotCommands commands;
+    if (c.m_bInstalled)
+      commands.m_fnCopyToClipboard = [&](UI::Frame* frame) {
+        EXPECT_EQ(frame, Frame());
+        ++copies;
+        return c.m_bCopied;
+      };
+    UI::SetDesignerScreenshotCommands(commands);
+    Key(f8, UI::kInputControl);
+    EXPECT_EQ(Readout(), c.m_readout) << c.m_bInstalled << c.m_bCopied;
+    EXPECT_EQ(copies, c.m_bInstalled ? 1 : 0);
+  }
+}

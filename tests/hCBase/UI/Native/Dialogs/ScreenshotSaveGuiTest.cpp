@@ -3,6 +3,7 @@
 
 #include "TestAutomation/Screenshot.h"
 #include "UI/Controls/Box.h"
+#include "UI/Designer/Design.h"
 #include "UI/Drawing/DIBits.h"
 #include "UI/Native/ScreenshotCommands.h"
 #include "Util/ConfigFile.h"
@@ -333,7 +334,19 @@ std::string ReadClipboardPNG(const std::string& path)
 
 TEST_F(ScreenshotSaveGuiTest, CopiedPictureIsTheWholeSurfaceOnTheClipboard)
 {
-  UI::CopyScreenshotToClipboard(m_pHost->GetFrame());
+  // An empty trim area copies nothing, says so and leaves the clipboard as it was.
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(clipboard, "before", -1);
+  UI::Design* design = m_pHost->GetFrame()->GetDesign();
+  ASSERT_NE(design, nullptr);
+  design->m_bTrimEntireFrame = false;
+  EXPECT_FALSE(UI::CopyScreenshotToClipboard(m_pHost->GetFrame()));
+  gchar* text = gtk_clipboard_wait_for_text(clipboard);
+  EXPECT_STREQ(text, "before");
+  g_free(text);
+
+  design->m_bTrimEntireFrame = true;
+  EXPECT_TRUE(UI::CopyScreenshotToClipboard(m_pHost->GetFrame()));
   const std::string path = ReadClipboardPNG(m_folder.Path() + "/clipboard.png");
   ASSERT_FALSE(path.empty());
   ExpectSurface(DecodePNG(path), "clipboard");

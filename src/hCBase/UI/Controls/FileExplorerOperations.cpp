@@ -107,16 +107,30 @@ bool FileExplorerOperations::IsSameItem(const String& a, const String& b)
          first.st_ino == second.st_ino;
 }
 
+std::string FileExplorerOperations::GetJudgedItem(const String& path, std::string* realParent)
+{
+  if (path.IsEmpty())
+    return std::string();
+  const std::string name = ToStd(GetName(path));
+  if (name.empty() || name == "." || name == "..")
+    return std::string();
+  const std::string parent = RealFolder(ToStd(GetParentText(path)));
+  if (parent.empty())
+    return std::string();
+  if (realParent)
+    *realParent = parent;
+  return (parent == "/" ? std::string() : parent) + "/" + name;
+}
+
 bool FileExplorerOperations::MayActOn(const String& path) const
 {
-  if (path.IsEmpty() || m_rootFolder.IsEmpty())
+  if (m_rootFolder.IsEmpty())
     return false;
-  const String name = GetName(path);
-  if (name.IsEmpty() || name == "." || name == "..")
+  std::string parent;
+  if (GetJudgedItem(path, &parent).empty())
     return false;
   const std::string realRoot = RealFolder(ToStd(m_rootFolder));
-  const std::string parent = RealFolder(ToStd(GetParentText(path)));
-  return !realRoot.empty() && !parent.empty() && LiesInside(parent, realRoot);
+  return !realRoot.empty() && LiesInside(parent, realRoot);
 }
 
 FileExplorerOperations::Outcome FileExplorerOperations::Move(const String& from, const String& to, bool replace)
@@ -143,8 +157,13 @@ bool FileExplorerOperations::CreateFolder(const String& path)
 
 bool FileExplorerOperations::MoveToTrash(const String& path)
 {
-  // The file layer hands the stored text, not the canonical one, to the Trash.
-  return Util::File::MoveToTrash(Util::FilePath(path));
+  // GIO folds ".." in the text before it looks, so "link/../x" would name the "x" beside the link rather
+  // than the one beside the link's target, which the kernel (and MayActOn) reach. The item goes with its
+  // folder resolved as MayActOn resolved it; the file layer hands that text to the Trash as it is.
+  const std::string item = GetJudgedItem(path, nullptr);
+  if (item.empty())
+    return false;
+  return Util::File::MoveToTrash(Util::FilePath(String(item.c_str(), static_cast<unsigned long>(item.size()))));
 }
 
 } // namespace UI

@@ -2,6 +2,8 @@
 
 #include "Util/String.h"
 
+#include <string>
+
 namespace UI {
 
 // The disk side of the file explorer's commands, without a window. It holds the folder the explorer
@@ -55,9 +57,14 @@ public:
   // Makes the folder at the path, its parent not included; false when anything is there already.
   static bool CreateFolder(const String& path);
   // Moves the item (a link itself) to the user's Trash; false when it could not go there and stayed.
+  // The item is the one MayActOn judges, its folder resolved by the system, never by folding the text.
   static bool MoveToTrash(const String& path);
 
 private:
+  // The item's path with its folder resolved (links and ".." as the system follows them) and its own
+  // name as listed; empty when the name is not a real name or the folder cannot be resolved.
+  static std::string GetJudgedItem(const String& path, std::string* realParent);
+
   String m_rootFolder;
 };
 

@@ -270,6 +270,9 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
     Native::RunInlineEditor(m_pFrame, centre, text, checked_value<int>(width - bw), std::vector<uint8_t>(), false, 0);
   if (!*alive || !accepted || text.IsEmpty() || text == row.m_name)
     return oldPath;
+  // The view may have been re-rooted while the editor was up.
+  if (!MayActOn(oldPath))
+    return oldPath;
   if (!FileExplorerOperations::IsUsableName(text))
   {
     ShowMessage(String("Rename"), String("\"%1\" cannot be used as a name: a name may not contain \"/\" or \"\\\" "
@@ -292,7 +295,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
   {
     const bool overwrite =
       AskQuestion(true, String("Overwrite?"), String("Do you want to overwrite %1 ?").Arg(newPath));
-    if (!*alive || !overwrite)
+    if (!*alive || !overwrite || !MayActOn(oldPath))
       return oldPath;
   }
   if (FileExplorerOperations::Move(oldPath, newPath, taken) != FileExplorerOperations::Outcome::Done)
@@ -366,6 +369,9 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
         newFiles.push_back(target);
         continue;
       }
+      // The view may have been re-rooted while the question was up.
+      if (!MayActOn(path))
+        continue;
     }
     if (FileExplorerOperations::Move(path, target, replace) != FileExplorerOperations::Outcome::Done)
       continue;
@@ -398,6 +404,8 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
         newFolders.push_back(target);
         continue;
       }
+      if (!MayActOn(path))
+        continue;
     }
     if (FileExplorerOperations::Move(path, target, replace) != FileExplorerOperations::Outcome::Done)
       continue;

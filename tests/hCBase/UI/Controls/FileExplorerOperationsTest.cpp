@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +92,51 @@ TEST_F(FileExplorerOperationsOnDisk, AMoveReplacesOnlyWhenToldAndNothingChangesO
   EXPECT_FALSE(FileExplorerOperations::CreateFolder(P("a\\b/New Folder")));
   EXPECT_FALSE(FileExplorerOperations::CreateFolder(P("a/b/New Folder")));
   EXPECT_FALSE(FileExplorerOperations::Exists(P("a")));
+}
+
+// GIO folds ".." in a path's text; the kernel follows a link first and then goes up from its target.
+// Through "hop", a link to "deep/er" inside the shown folder, the Trash must take the item the checks
+// judged, never its textual namesake (which for "hop/../../" lies outside the shown folder).
+TEST_F(FileExplorerOperationsOnDisk, TheTrashTakesTheItemTheChecksJudged)
+{
+  if (std::string(g_get_user_data_dir()) != ::getenv("XDG_DATA_HOME"))
+    GTEST_SKIP() << "GLib already settled on another data folder in this process";
+  const FileExplorerOperations operations(String((m_root + "/").c_str()));
+  ASSERT_EQ(0, ::mkdir((m_root + "/deep").c_str(), 0700));
+  ASSERT_EQ(0, ::mkdir((m_root + "/deep/er").c_str(), 0700));
+  ASSERT_EQ(0, ::symlink((m_root + "/deep/er").c_str(), (m_root + "/hop").c_str()));
+  const std::string trash = std::string(g_get_user_data_dir()) + "/Trash/files/";
+  struct Case
+  {
+    std::string name;
+    std::string path;
+    // What the checks judge and the Trash takes, and the namesake the text's folding would name.
+    std::string judged;
+    std::string namesake;
+  };
+  const Case cases[] = {
+    {"x.xml", m_root + "/hop/../../x.xml", m_root + "/x.xml", m_base + "/x.xml"},
+    {"y.xml", m_root + "/hop/../y.xml", m_root + "/deep/y.xml", m_root + "/y.xml"},
+  };
+  for (const Case& c : cases)
+  {
+    hc::test::WriteFileBytes(c.judged, "judged");
+    hc::test::WriteFileBytes(c.namesake, "namesake");
+    EXPECT_TRUE(operations.MayActOn(c.path.c_str())) << c.path;
+    EXPECT_TRUE(FileExplorerOperations::MoveToTrash(c.path.c_str())) << c.path;
+    EXPECT_FALSE(FileExplorerOperations::Exists(c.judged.c_str())) << c.path;
+    EXPECT_TRUE(FileExplorerOperations::Exists(c.namesake.c_str())) << c.path;
+    FILE* file = ::fopen((trash + c.name).c_str(), "rb");
+    ASSERT_NE(file, nullptr) << c.path;
+    char text[16] = {};
+    EXPECT_EQ(6u, ::fread(text, 1, sizeof(text), file));
+    ::fclose(file);
+    EXPECT_STREQ("judged", text) << c.path;
+  }
+  // A name that is no item, or a folder that cannot be resolved, sends nothing.
+  EXPECT_FALSE(FileExplorerOperations::MoveToTrash(P("hop/..")));
+  EXPECT_FALSE(FileExplorerOperations::MoveToTrash(P("gone/x.xml")));
+  EXPECT_TRUE(FileExplorerOperations::Exists(P("deep/er")));
 }
 
 } // namespace

@@ -598,6 +598,63 @@ TEST_F(FileExplorerViewCommands, CommandsWhoseLoopClosesTheViewTouchNothingOfItA
   }
 }
 
+// The loop a command waits in (the inline editor, a question) may re-root the view: what was inside
+// the shown folder when the command began is then outside it, and the command must leave it alone.
+TEST_F(FileExplorerViewCommands, ACommandWhoseLoopReRootsTheViewLeavesTheOldFolderAlone)
+{
+  struct Case
+  {
+    const char* what;
+    // The question's loop re-roots the view; otherwise the inline editor's does.
+    bool byQuestion;
+    // The name the editor gives back.
+    const char* typed;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+    {"rename", false, "c", [this]() { m_pView->RenamePath(P("a.xml")); }},
+    {"rename's overwrite question", true, "b", [this]() { m_pView->RenamePath(P("a.xml")); }},
+    {"moving a file over one", true, "",
+     [this]() {
+       m_pView->AddFileToSelection(P("a.xml"));
+       m_pView->MoveSelectionTo(P("d"));
+     }},
+    {"moving a folder over one", true, "",
+     [this]() {
+       m_pView->AddFolderToSelection(P("f"));
+       m_pView->MoveSelectionTo(P("d"));
+     }},
+    {"delete", true, "",
+     [this]() {
+       m_pView->AddFileToSelection(P("a.xml"));
+       m_pView->DeleteSelection();
+     }},
+  };
+  int run = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    m_root = hc::test::MakeTempSubdir("reroot" + std::to_string(run++));
+    Make({"d/", "d/a.xml", "d/f/", "f/", "a.xml", "b.xml"});
+    const Listing before = List(m_root);
+    Show();
+    m_pView->ClearFileSelection();
+    m_pView->ClearFolderSelection();
+    m_pView->m_questions.clear();
+    const std::function<void()> reRoot = [this]() { m_pView->SetRootFolder(m_outside.c_str()); };
+    m_pView->m_answers = {true};
+    m_pView->m_whileAsking = c.byQuestion ? reRoot : std::function<void()>();
+    m_pPlatform->m_bInlineEditorAccepts = true;
+    m_pPlatform->m_sInlineEditorText = c.typed;
+    m_pPlatform->m_whileInlineEditorRuns = c.byQuestion ? std::function<void()>() : reRoot;
+    c.run();
+    EXPECT_EQ(c.byQuestion ? 1u : 0u, m_pView->m_questions.size());
+    EXPECT_EQ(before, List(m_root));
+  }
+  m_pPlatform->m_whileInlineEditorRuns = nullptr;
+  m_pView->m_whileAsking = nullptr;
+}
+
 // Names a canonical path would read as another item: backslashes (a separator there), runs of them,
 // "%2", a trailing blank, names differing only in case. Each command must change exactly the chosen
 // item, by its listed name, and leave every other spelling's item alone.

@@ -725,11 +725,8 @@ def keyboard_alone_sends_and_quits():
         check(fields.get("Email") == b"keys@example.com", "email %r" % fields.get("Email"))
         check(minidump_of(run, upload) == dump, "the minidump differs")
 
-        # The results dialog: Tab to Copy Crash ID, Space copies; Tab to Quit, Return ends it.
-        tab_to(run, results, RESULTS, "Copy Button")
-        run.display.key("space")
-        wait_for(lambda: run.display.clipboard_text() == upload["id"], 5, "the crash ID on the clipboard")
-        tab_to(run, results, RESULTS, "Quit Button")
+        # The results dialog: Quit is its default, so Return ends it without a Tab first.
+        check(results is not None, "no results dialog")
         run.display.key("Return")
         finish(run)
         check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
@@ -760,11 +757,16 @@ def keyboard_escape_quits_results_and_shift_tab_goes_back():
         wait_for(lambda: ring_around(run, window, MAIN["Email Edit"]), 10, "the focus ring around the e-mail")
         run.display.key("Tab", "Tab", "space")
         results = wait_results(run)
+        wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
+        # Tab to Copy Crash ID, Space copies; Escape quits with the focus on a button.
+        tab_to(run, results, RESULTS, "Copy Button")
+        run.display.key("space")
+        crash_id = server.uploads_stored()[0]["id"]
+        wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
         run.display.key("Escape")
         finish(run)
         check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
         check("Email" not in server.uploads_stored()[0]["fields"], "the placeholder was sent as an Email")
-        check(results is not None, "no results dialog")
     finally:
         run.close()
 
@@ -811,11 +813,22 @@ def update_notice_and_link():
         rows = run.display.pixels(window, 0, 180, 446, 50)
         blue = [(x, y + 180) for y, row in enumerate(rows) for x, value in enumerate(row) if value == 0x0000FF]
         link = (sum(p[0] for p in blue) // len(blue), sum(p[1] for p in blue) // len(blue))
-        run.display.click(window, link)
-        wait_for(lambda: os.path.exists(target) and open(target).read(), 10, "the URL handler")
-        with open(target) as f:
-            opened = f.read()
-        check(opened == "https://example.com/chosen%20one", "opened %r" % opened)
+
+        def opened_by(how, act):
+            if os.path.exists(target):
+                os.remove(target)
+            act()
+            wait_for(lambda: os.path.exists(target) and open(target).read(), 10, "the URL handler (%s)" % how)
+            with open(target) as f:
+                opened = f.read()
+            check(opened == "https://example.com/chosen%20one", "%s opened %r" % (how, opened))
+
+        # The first Tab reaches the link, before the comment; Return and Space open it, as a click does.
+        run.display.key("Tab")
+        wait_for(lambda: notice_pixels(run, window, FOCUS_RING) > 20, 10, "the focus ring around the link")
+        opened_by("Return", lambda: run.display.key("Return"))
+        opened_by("Space", lambda: run.display.key("space"))
+        opened_by("a click", lambda: run.display.click(window, link))
         press_send(run, window)
         finish(run)
         check(len(server.posts()) == 1, "Send after the notice sent %s" % server.posts())

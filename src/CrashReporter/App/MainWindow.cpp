@@ -123,7 +123,8 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr
   m_pEmailEdit->SetBackgroundColor(0xffe6e6e6u);
 
   frame->SetRootWindow(this);
-  frame->SetTabOrder({ m_pCommentsBox, m_pEmailEdit, m_pIgnoreButton, m_pSendButton });
+  // The update link is passed over while it is hidden.
+  frame->SetTabOrder({ m_pUpdateLink, m_pCommentsBox, m_pEmailEdit, m_pIgnoreButton, m_pSendButton });
   KeepFocusMarked(frame);
 
   if (host)
@@ -283,6 +284,8 @@ bool MainWindow::OnKeyPress(unsigned int key, unsigned int flags, bool repeat)
       m_pEmailEdit->RunInlineEditor();
     return true;
   }
+  if (OpenFocusedLink(frame, m_pUpdateLink, key, repeat))
+    return true;
   return PressFocusedButton(frame, { m_pIgnoreButton, m_pSendButton }, key, repeat);
 }
 

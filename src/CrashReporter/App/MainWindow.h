@@ -44,8 +44,9 @@ public:
   void OnIgnore();
   void OnUploadFinished(int result, String message);
   void OnRectChanged() override;
-  // The window's keyboard: Tab moves through the comment, the e-mail field, Ignore and Send, and opens
-  // the e-mail field's editor when it arrives there; Space and Return press the focused button.
+  // The window's keyboard: Tab moves through the update link (when shown), the comment, the e-mail
+  // field, Ignore and Send, and opens the e-mail field's editor when it arrives there; Space and Return
+  // press the focused button or open the focused link.
   bool OnKeyPress(unsigned int key, unsigned int flags, bool repeat) override;
 
   // The update notice.

@@ -9,6 +9,7 @@
 #include "UI/Controls/SimplePushButton.h"
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
+#include "UI/Keyboard.h"
 #include "Util/Clipboard.h"
 
 namespace UI {
@@ -71,7 +72,12 @@ bool ResultsWindow::OnKeyPress(unsigned int key, unsigned int, bool repeat)
     m_done.Emit();
     return true;
   }
-  return PressFocusedButton(GetFrame(), { m_pCopyButton, m_pQuitButton }, key, repeat);
+  if (PressFocusedButton(GetFrame(), { m_pCopyButton, m_pQuitButton }, key, repeat))
+    return true;
+  // Quit is the default button: Return ends the dialog without a Tab first, as a keyboard user expects.
+  if (key == Keyboard::kKeyReturn)
+    return PressButton(m_pQuitButton, repeat);
+  return false;
 }
 
 void ResultsWindow::OnRectChanged()

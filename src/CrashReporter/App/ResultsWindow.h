@@ -22,7 +22,8 @@ public:
 
   void OnCopyCrashID();
   void OnRectChanged() override;
-  // Tab moves between Copy Crash ID and Quit, Space and Return press the focused one, Escape quits.
+  // Tab moves between Copy Crash ID and Quit, Space and Return press the focused one, Return with
+  // nothing focused presses Quit, Escape quits.
   bool OnKeyPress(unsigned int key, unsigned int flags, bool repeat) override;
 
   Signal<> m_done;

@@ -4,10 +4,12 @@
 #include "CrashReporter/App/RegisterCanvasFonts.h"
 #include "CrashReporter/App/ResultsWindow.h"
 #include "FixtureFonts.h"
+#include "Platform/Launcher.h"
 #include "ReportFixture.h"
 #include "UI/AnimationHandler.h"
 #include "UI/Application.h"
 #include "UI/Canvas.h"
+#include "UI/Controls/Hyperlink.h"
 #include "UI/Controls/SimpleEdit.h"
 #include "UI/Controls/SimplePushButton.h"
 #include "UI/Drawing/DIBSection.h"
@@ -22,6 +24,7 @@
 #include "Util/FolderPath.h"
 #include "Util/Path.h"
 #include "Util/ResourceManager.h"
+#include "Updater/UpdateEntry.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -29,6 +32,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -145,7 +149,10 @@ TEST_F(ReporterKeyboardTest, MainWindowTabOrderRunsBothWaysAndTheRingFollows)
   UI::Frame* frame = window->GetFrame();
   const std::vector<UI::Window*> order = { window->m_pCommentsBox, window->m_pEmailEdit, window->m_pIgnoreButton,
                                            window->m_pSendButton };
-  EXPECT_EQ(frame->GetTabOrder(), order);
+  // The update link leads the order; hidden until a notice shows, it is passed over here.
+  std::vector<UI::Window*> withLink = order;
+  withLink.insert(withLink.begin(), window->m_pUpdateLink);
+  EXPECT_EQ(frame->GetTabOrder(), withLink);
 
   UI::MemoryDrawContext* painted = dynamic_cast<UI::MemoryDrawContext*>(frame->GetDrawContext());
   ASSERT_TRUE(painted);
@@ -195,6 +202,63 @@ TEST_F(ReporterKeyboardTest, MainWindowKeysPressTheFocusedButtonOnlyAndEscapeDis
   EXPECT_TRUE(window->OnKeyPress(kSpace, 0, false));
   EXPECT_TRUE(window->OnKeyPress(kReturn, 0x10, false));
   EXPECT_EQ(ignored, 2);
+}
+
+// Once the update notice shows, its link is reached by Tab before the comment, and Space or Return
+// on it opens the download address; elsewhere they leave it alone, and a held key opens it once.
+TEST_F(ReporterKeyboardTest, TheUpdateLinkIsReachedAndOpenedByKeys)
+{
+  std::vector<std::string> opened;
+  Platform::Launcher::SetOpenHook([&opened](const std::string& uri) {
+    opened.push_back(uri);
+    return true;
+  });
+  UI::MainWindow* window = MakeMainWindow();
+  UI::Frame* frame = window->GetFrame();
+  Updater::UpdateEntry entry;
+  entry.m_product = "Echo";
+  entry.m_installedVersion = "5.0";
+  entry.m_newVersion = "5.2";
+  entry.m_link = "https://example.com/echo";
+  window->ShowUpdateNotice(entry);
+  UI::Hyperlink* link = window->m_pUpdateLink;
+  ASSERT_TRUE(link->IsVisible());
+
+  UI::MemoryDrawContext* painted = dynamic_cast<UI::MemoryDrawContext*>(frame->GetDrawContext());
+  ASSERT_TRUE(painted);
+  frame->MoveFocus(true);
+  EXPECT_EQ(frame->GetFocusedWindow(), link);
+  frame->Invalidate(UI::Rect(0, 445, 0, 534), false);
+  frame->Paint(true);
+  EXPECT_TRUE(RingAround(*painted, link->GetCanvasRect()));
+  frame->MoveFocus(true);
+  EXPECT_EQ(frame->GetFocusedWindow(), window->m_pCommentsBox);
+  frame->MoveFocus(false);
+  EXPECT_EQ(frame->GetFocusedWindow(), link);
+
+  const struct
+  {
+    UI::Window* m_pFocus;
+    unsigned int m_key;
+    bool m_bRepeat;
+    bool m_bOpens;
+  } cases[] = {
+    { link, kReturn, false, true },
+    { link, kSpace, false, true },
+    { link, kSpace, true, false },
+    { link, 'a', false, false },
+    { window->m_pEmailEdit, kReturn, false, false },
+    { nullptr, kSpace, false, false },
+  };
+  for (const auto& c : cases)
+  {
+    opened.clear();
+    frame->SetFocusedWindow(c.m_pFocus);
+    window->OnKeyPress(c.m_key, 0, c.m_bRepeat);
+    EXPECT_EQ(opened, c.m_bOpens ? std::vector<std::string>{ "https://example.com/echo" } : std::vector<std::string>())
+      << c.m_key << " " << c.m_bRepeat;
+  }
+  Platform::Launcher::SetOpenHook(nullptr);
 }
 
 TEST_F(ReporterKeyboardTest, TabAndCtrlTabLeaveTheCommentBoxWithoutTypingATab)
@@ -274,8 +338,12 @@ TEST_F(ReporterKeyboardTest, ResultsWindowKeys)
     int done = 0;
     results->m_done.Connect([&done] { ++done; });
 
-    // Nothing has the focus at first, so nothing is marked and Space presses nothing.
+    // Nothing has the focus at first, so nothing is marked and Space presses nothing; Return is Quit.
     EXPECT_FALSE(results->OnKeyPress(kSpace, 0, false));
+    EXPECT_EQ(done, 0);
+    EXPECT_TRUE(results->OnKeyPress(kReturn, 0, false));
+    EXPECT_EQ(done, 1);
+    done = 0;
     for (const char* name : c.m_tabs)
     {
       frame.MoveFocus(true);
@@ -290,6 +358,10 @@ TEST_F(ReporterKeyboardTest, ResultsWindowKeys)
       Util::Clipboard::Put(checked_value<unsigned int>(), std::vector<uint8_t>(), "before");
       frame.SetFocusedWindow(results->m_pCopyButton);
       EXPECT_TRUE(results->OnKeyPress(kSpace, 0, false));
+      EXPECT_STREQ(Util::Clipboard::GetText().c_str(), "hc-42");
+      // Return on Copy Crash ID copies, and does not quit.
+      Util::Clipboard::Put(checked_value<unsigned int>(), std::vector<uint8_t>(), "before");
+      EXPECT_TRUE(results->OnKeyPress(kReturn, 0, false));
       EXPECT_STREQ(Util::Clipboard::GetText().c_str(), "hc-42");
       EXPECT_EQ(done, 0);
     }

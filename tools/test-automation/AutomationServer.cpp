@@ -3,12 +3,12 @@
 #include "JsonReply.h"
 #include "JsonRequest.h"
 #include "RequestFields.h"
+#include "RequestLine.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <initializer_list>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -55,14 +55,6 @@ bool PeerGone(int fd)
 {
   pollfd state{ fd, 0, 0 };
   return poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR)) != 0;
-}
-
-bool IsOneOf(const std::string& text, std::initializer_list<const char*> choices)
-{
-  for (const char* choice : choices)
-    if (text == choice)
-      return true;
-  return false;
 }
 
 } // namespace
@@ -375,60 +367,33 @@ void AutomationServer::SendError(int id, const nlohmann::json& requestId, const 
 
 void AutomationServer::HandleLine(int id, const std::string& line)
 {
-  // Copying and printing a parsed value recurse once per level: a deep one is refused unparsed.
-  if (JsonRequest::NestsDeeperThan(line, kMaxDepth))
+  const RequestLine parsed(line, kMaxDepth);
+  if (!parsed.IsValid())
   {
-    SendError(id, nullptr, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    SendError(id, parsed.GetId(), parsed.GetError());
     return;
   }
-  const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
-  if (parsed.is_discarded())
-  {
-    SendError(id, nullptr, "bad JSON");
-    return;
-  }
-  if (!parsed.is_object())
-  {
-    SendError(id, nullptr, "a request is an object");
-    return;
-  }
-  nlohmann::json requestId;
-  auto idField = parsed.find("id");
-  if (idField != parsed.end())
-  {
-    if (idField->is_structured())
-    {
-      SendError(id, nullptr, "field \"id\": must be a text, a number, true, false or null");
-      return;
-    }
-    requestId = *idField;
-  }
-  auto name = parsed.find("request");
-  if (name == parsed.end() || !name->is_string())
-  {
-    SendError(id, requestId, "no request name");
-    return;
-  }
-  const std::string requestName = name->get<std::string>();
-  auto params = parsed.find("params");
-  if (params != parsed.end() && !params->is_object())
-  {
-    SendError(id, requestId, "field \"params\": must be an object");
-    return;
-  }
-  JsonRequest request(requestName.c_str(), params == parsed.end() ? nlohmann::json::object() : *params);
-  JsonReply reply(requestId);
+  const std::string& requestName = parsed.GetName();
+  JsonRequest request(requestName, parsed.GetParams());
+  JsonReply reply(parsed.GetId());
   try
   {
     auto client = m_clients.find(id);
     if (client == m_clients.end())
       return;
-    if (requestName == "followRecords")
-      FollowRecords(id, request, reply);
-    else if (!HandleBuiltIn(requestName, request, client->second.m_held, reply))
+    RequestFields::OwnFields fields;
+    std::string error;
+    if (RequestFields::ReadOwnRequest(requestName, request, fields, error))
+    {
+      if (error.empty())
+        HandleOwnRequest(id, requestName, fields, reply);
+      else
+        reply.SetError(error.c_str());
+    }
+    else
     {
       auto handler = m_handlers.find(requestName);
-      const std::string error = RequestFields::CheckApplicationRequest(requestName, request);
+      error = RequestFields::CheckApplicationRequest(requestName, request);
       if (handler == m_handlers.end())
         reply.SetError(("unknown request: " + requestName).c_str());
       else if (!error.empty())
@@ -444,91 +409,38 @@ void AutomationServer::HandleLine(int id, const std::string& line)
   Send(id, reply.Dump());
 }
 
-// Every field is checked before anything is sent to the display: a refused request does nothing.
-bool AutomationServer::HandleBuiltIn(const std::string& name, const JsonRequest& request, XTestInput::Held& held,
-                                     JsonReply& reply)
+// Every field was checked before: a refused request never reaches here, so it sends nothing to the display.
+void AutomationServer::HandleOwnRequest(int id, const std::string& name, const RequestFields::OwnFields& fields,
+                                        JsonReply& reply)
 {
-  static const int one = 1;
-  static const long long kLowest = -32768;
-  static const long long kHighest = 32767;
-  std::string error;
-  int x = 0, y = 0, button = 1, count = 1;
-  std::string text, action;
-  if (name == "click")
-  {
-    if ((error = RequestFields::OnlyThese(request, { "x", "y", "button", "count" })).empty() &&
-        (error = request.ReadInt("x", kLowest, kHighest, x)).empty() &&
-        (error = request.ReadInt("y", kLowest, kHighest, y)).empty() &&
-        (error = request.ReadInt("button", 1, 5, button, &one)).empty() &&
-        (error = request.ReadInt("count", 1, 3, count, &one)).empty())
-      error = m_input.Click(x, y, button, count);
-  }
-  else if (name == "mouse")
-  {
-    if ((error = RequestFields::OnlyThese(request, { "action", "x", "y", "button" })).empty() &&
-        (error = request.ReadText("action", 16, action)).empty() &&
-        (error = IsOneOf(action, { "move", "down", "up" }) ? "" : "field \"action\": must be move, down or up").empty() &&
-        (error = request.ReadInt("x", kLowest, kHighest, x)).empty() &&
-        (error = request.ReadInt("y", kLowest, kHighest, y)).empty() &&
-        (error = request.ReadInt("button", 1, 5, button, &one)).empty())
-      error = m_input.Mouse(action, x, y, button, held);
-  }
-  else if (name == "key")
-  {
-    if ((error = RequestFields::OnlyThese(request, { "keys", "action" })).empty() &&
-        (error = request.ReadText("keys", 256, text)).empty() &&
-        (error = request.ReadText("action", 16, action, "tap")).empty() &&
-        (error = IsOneOf(action, { "tap", "down", "up" }) ? "" : "field \"action\": must be tap, down or up").empty())
-      error = m_input.Key(text, action, held);
-  }
-  else if (name == "typeText")
-  {
-    if ((error = RequestFields::OnlyThese(request, { "text" })).empty() &&
-        (error = request.ReadText("text", kMaxTypedText, text)).empty())
-      error = m_input.TypeText(text);
-  }
-  else if (name == "getRecords")
-  {
-    unsigned long long since = 0;
-    if ((error = RequestFields::OnlyThese(request, { "since" })).empty() &&
-        (error = request.ReadUInt64("since", since, 0)).empty())
-    {
-      reply.Add("next", m_nextSeq);
-      for (const nlohmann::json& record : m_records)
-        if (record["seq"].get<unsigned long long>() >= since)
-          reply.Add("record", record);
-    }
-  }
-  else
-  {
-    return false;
-  }
-  if (!error.empty())
-    reply.SetError(error.c_str());
-  return true;
-}
-
-// The reply holds "next" and the records kept from "since" on (none without it); after it the client
-// gets every new record as a line {"record": ...} until it goes.
-void AutomationServer::FollowRecords(int id, const JsonRequest& request, JsonReply& reply)
-{
-  unsigned long long from = 0;
-  std::string error = RequestFields::OnlyThese(request, { "since" });
-  if (error.empty())
-    error = request.ReadUInt64("since", from, m_nextSeq);
-  if (!error.empty())
-  {
-    reply.SetError(error.c_str());
-    return;
-  }
   auto client = m_clients.find(id);
   if (client == m_clients.end())
     return;
-  client->second.m_bFollowing = true;
-  reply.Add("next", m_nextSeq);
-  for (const nlohmann::json& record : m_records)
-    if (record["seq"].get<unsigned long long>() >= from)
-      reply.Add("record", record);
+  XTestInput::Held& held = client->second.m_held;
+  std::string error;
+  if (name == "click")
+    error = m_input.Click(fields.m_x, fields.m_y, fields.m_button, fields.m_count);
+  else if (name == "mouse")
+    error = m_input.Mouse(fields.m_action, fields.m_x, fields.m_y, fields.m_button, held);
+  else if (name == "key")
+    error = m_input.Key(fields.m_text, fields.m_action, held);
+  else if (name == "typeText")
+    error = m_input.TypeText(fields.m_text);
+  else
+  {
+    // The reply holds "next" and the records kept from "since" on (all of them for "getRecords" without
+    // it, none for "followRecords"); a follower then gets every new record as a line {"record": ...}
+    // until it goes.
+    const unsigned long long since = name == "followRecords" && !fields.m_bSinceGiven ? m_nextSeq : fields.m_since;
+    if (name == "followRecords")
+      client->second.m_bFollowing = true;
+    reply.Add("next", m_nextSeq);
+    for (const nlohmann::json& record : m_records)
+      if (record["seq"].get<unsigned long long>() >= since)
+        reply.Add("record", record);
+  }
+  if (!error.empty())
+    reply.SetError(error.c_str());
 }
 
 void AutomationServer::AddRecord(nlohmann::json record)

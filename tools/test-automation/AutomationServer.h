@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestFields.h"
 #include "TestAutomation/RPCServer.h"
 #include "XTestInput.h"
 
@@ -36,8 +37,6 @@ public:
   // kMaxLine unread input, kMaxUnsent plus one reply of output), and run kRequestsPerTick per tick.
   static constexpr size_t kRequestsPerTick = 64;
   static constexpr size_t kRecordsKept = 10000;
-  // The longest text one "typeText" may type: the keys reach the window far slower than they are sent.
-  static constexpr size_t kMaxTypedText = 1000;
 
   AutomationServer();
   ~AutomationServer() override;
@@ -85,9 +84,8 @@ private:
   void Send(int id, const std::string& line);
   void SendError(int id, const nlohmann::json& requestId, const std::string& message);
   void HandleLine(int id, const std::string& line);
-  bool HandleBuiltIn(const std::string& name, const class JsonRequest& request, XTestInput::Held& held,
-                     class JsonReply& reply);
-  void FollowRecords(int id, const class JsonRequest& request, class JsonReply& reply);
+  void HandleOwnRequest(int id, const std::string& name, const RequestFields::OwnFields& fields,
+                        class JsonReply& reply);
   void AddRecord(nlohmann::json record);
 
   std::string m_name;

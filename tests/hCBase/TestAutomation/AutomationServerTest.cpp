@@ -247,6 +247,17 @@ TEST_F(ServerTest, RefusedLinesChangeNothing)
     { R"({"id":1,"request":"getRecords","params":{"since":-5}})", "field \"since\"" },
     { R"({"id":1,"request":"getRecords","params":{"since":1.5}})", "field \"since\"" },
     { R"({"id":1,"request":"getRecords","params":{"from":1}})", "field \"from\": not a field" },
+    // Handlers read fields by C strings, which end at a NUL: such a name is another field's, or none.
+    { R"({"id":1,"request":"count","params":{"a\u0000":1}})", "a name must not hold a NUL" },
+    { R"({"id":1,"request":"nothing","params":{"a\u0000":1}})", "a name must not hold a NUL" },
+    { R"({"id":1,"request":"windowAutomationRequest","params":{"widget":"A","request":"Info","x\u0000":1}})",
+      "a name must not hold a NUL" },
+    // Looked up again as "x", the nested value passed for the text beside it.
+    { R"({"id":1,"request":"windowAutomationRequest","params":{"widget":"A","request":"Info","x":"t","x\u0000":[1]}})",
+      "a name must not hold a NUL" },
+    { R"({"id":1,"request":"getRecords","params":{"since\u0000":1}})", "a name must not hold a NUL" },
+    { R"({"id":1,"request":"count","id\u0000":2})", "a name must not hold a NUL" },
+    { R"({"id":1,"request":"count\u0000"})", "field \"request\": must not hold a NUL" },
   };
   for (const auto& c : cases)
   {

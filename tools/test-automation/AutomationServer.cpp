@@ -173,7 +173,22 @@ void AutomationServer::ProcessRequests()
   for (const auto& client : m_clients)
     ids.push_back(client.first);
   for (int id : ids)
+  {
     FlushClient(id);
+    CloseIfAnswered(id);
+  }
+}
+
+void AutomationServer::CloseIfAnswered(int id)
+{
+  auto found = m_clients.find(id);
+  if (found == m_clients.end())
+    return;
+  const Client& client = found->second;
+  // A follower waits for records, not for answers: it stays until it goes.
+  if (client.m_bInputEnded && !client.m_bFollowing && !client.m_bBusy && client.m_pending.empty() &&
+      client.m_input.empty() && client.m_output.empty())
+    CloseClient(id);
 }
 
 bool AutomationServer::HandleNextRequest(int id)
@@ -293,18 +308,28 @@ void AutomationServer::ReadClient(int id)
   TakeLines(client);
   char buffer[65536];
   // A client with its queue full is left unread: what it sends waits in the socket, not here.
-  while (HasRoom(client) && client.m_input.size() <= kMaxLine)
+  while (!client.m_bInputEnded && HasRoom(client) && client.m_input.size() <= kMaxLine)
   {
     const ssize_t count = recv(client.m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+    if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
     {
       CloseClient(id);
       return;
     }
     if (count < 0)
       break;
+    // The end of what it sends, not of the client: it still reads the answers to its requests.
+    if (count == 0)
+      client.m_bInputEnded = true;
     client.m_lastActive = std::chrono::steady_clock::now();
     client.m_input.append(buffer, static_cast<size_t>(count));
+    TakeLines(client);
+  }
+  // Its last request may come without a line feed.
+  if (client.m_bInputEnded && !client.m_input.empty() && client.m_input.find('\n') == std::string::npos &&
+      client.m_input.size() <= kMaxLine)
+  {
+    client.m_input += '\n';
     TakeLines(client);
   }
   const size_t end = client.m_input.find('\n');

@@ -70,6 +70,8 @@ private:
     XTestInput::Held m_held;
     // Sent every record as it is made (followRecords), so a recorder misses none when the program ends.
     bool m_bFollowing = false;
+    // It shut its writing side: it is read no more, and closed once what it sent is answered.
+    bool m_bInputEnded = false;
   };
 
   void AcceptClients();
@@ -80,6 +82,7 @@ private:
   void TakeLines(Client& client);
   bool HandleNextRequest(int id);
   void FlushClient(int id);
+  void CloseIfAnswered(int id);
   void CloseClient(int id);
   void Send(int id, const std::string& line);
   void SendError(int id, const nlohmann::json& requestId, const std::string& message);

@@ -197,6 +197,43 @@ void Count(RPCRequest*, void*, RPCReply* reply)
   reply->SetInt(g_counted, "n");
 }
 
+// A client that writes its requests and then shuts its writing side (as "nc -N" does) reads on: each
+// request it sent is answered, more than the queue holds at once and the last without its line feed too,
+// and then the server closes. One that follows the records keeps getting them.
+TEST_F(ServerTest, AHalfClosedClientIsAnsweredThenClosed)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  m_pServer->RegisterHandler("count", &Count);
+  g_counted = 0;
+  const int fd = Connect();
+  ReadLine(fd);
+  std::string lines;
+  std::vector<int> sent;
+  for (int i = 1; i <= 12; ++i)
+  {
+    lines += "{\"id\":" + std::to_string(i) + ",\"request\":\"count\"}\n";
+    sent.push_back(i);
+  }
+  Write(fd, lines + R"({"id":13,"request":"count"})");
+  sent.push_back(13);
+  ASSERT_EQ(shutdown(fd, SHUT_WR), 0);
+  std::vector<int> answered;
+  std::string line;
+  for (line = ReadLine(fd); line != "<closed>" && line != "<timeout>"; line = ReadLine(fd))
+    answered.push_back(json::parse(line)["id"].get<int>());
+  EXPECT_EQ(answered, sent);
+  EXPECT_EQ(line, "<closed>");
+  EXPECT_EQ(g_counted, 13);
+
+  const int follower = Connect();
+  ReadLine(follower);
+  Write(follower, R"({"id":1,"request":"followRecords"})" "\n");
+  ASSERT_EQ(shutdown(follower, SHUT_WR), 0);
+  EXPECT_EQ(json::parse(ReadLine(follower))["id"], 1);
+  m_pServer->RecordEvent("TypedText", "A", 0);
+  EXPECT_NE(ReadLine(follower).find("\"TypedText\""), std::string::npos);
+}
+
 void CountBig(RPCRequest*, void*, RPCReply* reply)
 {
   ++g_counted;

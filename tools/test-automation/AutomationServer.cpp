@@ -6,6 +6,7 @@
 #include "RequestLine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -50,6 +51,30 @@ bool ServerAnswers(const std::string& path)
   return answers;
 }
 
+// Why the folder cannot hold the socket, naming it; empty when it can. Only a folder of the user's own
+// that no one else may enter holds it.
+std::string FolderProblem(const std::string& folder)
+{
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return folder + ": cannot be made: " + std::strerror(errno);
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0)
+    return folder + ": " + std::strerror(errno);
+  if (S_ISLNK(info.st_mode))
+    return folder + ": a symbolic link, not a folder";
+  if (!S_ISDIR(info.st_mode))
+    return folder + ": not a folder";
+  if (info.st_uid != getuid())
+    return folder + ": owned by another user (uid " + std::to_string(info.st_uid) + ")";
+  if ((info.st_mode & 077) != 0)
+  {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned int>(info.st_mode & 07777));
+    return folder + ": others may enter it (mode " + mode + "; it must be 0700)";
+  }
+  return std::string();
+}
+
 // The peer closed its end entirely; one that only stopped writing still reads its answers.
 bool PeerGone(int fd)
 {
@@ -85,29 +110,38 @@ int AutomationServer::Start(const char* serverName, int port)
 {
   if (m_listener >= 0)
     return port == m_port ? 0 : 1;
+  m_startError.clear();
   const std::string folder = SocketFolder();
-  mkdir(folder.c_str(), 0700);
-  struct stat info;
-  // Only a folder of the user's own that no one else may enter holds the socket.
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 077) != 0)
+  m_startError = FolderProblem(folder);
+  if (!m_startError.empty())
     return -1;
   const std::string path = folder + "/" + std::to_string(port) + ".sock";
   sockaddr_un address;
   if (!FillAddress(path, address))
+  {
+    m_startError = path + ": too long for the name of a socket";
     return -1;
+  }
+  struct stat info;
   if (lstat(path.c_str(), &info) == 0)
   {
     if (ServerAnswers(path))
+    {
+      m_startError = path + ": another server listens there";
       return 1;
+    }
     unlink(path.c_str());
   }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0)
+  {
+    m_startError = std::string("no socket: ") + std::strerror(errno);
     return -1;
+  }
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || chmod(path.c_str(), 0600) != 0 ||
       listen(fd, 16) != 0)
   {
+    m_startError = path + ": " + std::strerror(errno);
     close(fd);
     return 1;
   }

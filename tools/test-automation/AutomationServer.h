@@ -22,7 +22,7 @@ namespace TestAutomation {
 class AutomationServer : public RPCServer
 {
 public:
-  static constexpr unsigned int kVersion = 4;
+  static constexpr unsigned int kVersion = 5;
   // A new client past this many takes the place of the one idle longest.
   static constexpr size_t kMaxClients = 16;
   static constexpr size_t kMaxLine = 1 << 20;
@@ -51,6 +51,7 @@ public:
   void RecordEvent(const char* name, const char* detail, int value) override;
   void ReportTextValue(const char* text, unsigned int value) override;
   void NotifyWindowEvent(const char* title, const char* objectName, const char* event) override;
+  const char* GetStartError() override { return m_startError.empty() ? nullptr : m_startError.c_str(); }
 
   // The folder of the sockets: the user's runtime folder, else one in /tmp.
   static std::string SocketFolder();
@@ -95,6 +96,7 @@ private:
   int m_port = 0;
   int m_listener = -1;
   std::string m_socketPath;
+  std::string m_startError;
   int m_nextClientId = 1;
   std::map<int, Client> m_clients;
   std::map<std::string, RPCHandler> m_handlers;

@@ -34,7 +34,7 @@ TEST_F(ServerTest, GreetsAndAnswersInOrder)
   m_pServer->RegisterHandler("echo", &Echo);
   const int fd = Connect();
   const json greeting = json::parse(ReadLine(fd));
-  EXPECT_EQ(greeting, (json{ { "server", "APP:Test" }, { "pid", getpid() }, { "port", 54321 }, { "version", 4 } }));
+  EXPECT_EQ(greeting, (json{ { "server", "APP:Test" }, { "pid", getpid() }, { "port", 54321 }, { "version", 5 } }));
 
   g_pServer = m_pServer.get();
   g_handled.clear();
@@ -68,9 +68,13 @@ TEST_F(ServerTest, GreetsAndAnswersInOrder)
 TEST_F(ServerTest, PortsAnsweredByALiveServerAreBusyAndStaleFilesAreReused)
 {
   ASSERT_EQ(m_pServer->Start("APP:First", 54321), 0);
+  EXPECT_EQ(m_pServer->GetStartError(), nullptr);
   std::unique_ptr<RPCServer> second(m_create());
   EXPECT_NE(second->Start("APP:Second", 54321), 0);
+  ASSERT_NE(second->GetStartError(), nullptr);
+  EXPECT_EQ(std::string(second->GetStartError()), SocketPath(54321) + ": another server listens there");
   EXPECT_EQ(second->Start("APP:Second", 54322), 0);
+  EXPECT_EQ(second->GetStartError(), nullptr);
   second.reset();
 
   // A socket file nobody listens on any more.
@@ -87,20 +91,27 @@ TEST_F(ServerTest, PortsAnsweredByALiveServerAreBusyAndStaleFilesAreReused)
 TEST_F(ServerTest, AFolderOthersMayEnterIsRefused)
 {
   const std::string folder = m_runtime + "/hCTestAutomation";
+  // The reason names the folder, so whoever meets it knows what to mend.
   const struct
   {
     const char* m_what;
     std::string m_setup;
+    std::string m_reason;
   } cases[] = {
-    { "group may enter", "mkdir -p " + folder + " && chmod 0750 " + folder },
-    { "a link", "ln -s /tmp " + folder },
-    { "another user's", "mkdir -p " + folder + " && chmod 0700 " + folder + " && chown 65534 " + folder },
+    { "group may enter", "mkdir -p " + folder + " && chmod 0750 " + folder,
+      folder + ": others may enter it (mode 0750; it must be 0700)" },
+    { "a link", "ln -s /tmp " + folder, folder + ": a symbolic link, not a folder" },
+    { "a file", "touch " + folder, folder + ": not a folder" },
+    { "another user's", "mkdir -p " + folder + " && chmod 0700 " + folder + " && chown 65534 " + folder,
+      folder + ": owned by another user (uid 65534)" },
   };
   for (const auto& c : cases)
   {
     system(("rm -rf " + folder).c_str());
     ASSERT_EQ(system(c.m_setup.c_str()), 0) << c.m_what;
     EXPECT_NE(m_pServer->Start("APP:Test", 54321), 0) << c.m_what;
+    ASSERT_NE(m_pServer->GetStartError(), nullptr) << c.m_what;
+    EXPECT_EQ(std::string(m_pServer->GetStartError()), c.m_reason) << c.m_what;
   }
   system(("rm -rf " + folder).c_str());
 }

@@ -81,7 +81,7 @@ def drive_the_reporter():
         window = run.main_window()
         client = hcautomation.find_server("APP:CrashReporter", folder=os.path.join(runtime, "hCTestAutomation"))
         greeting = client.greeting
-        check(greeting["port"] == 54321 and greeting["version"] == 4 and greeting["pid"] == run.process.pid,
+        check(greeting["port"] == 54321 and greeting["version"] == 5 and greeting["pid"] == run.process.pid,
               "greeting %r" % greeting)
         socket_path = os.path.join(runtime, "hCTestAutomation", "54321.sock")
         check(os.stat(socket_path).st_mode & 0o777 == 0o600, "socket mode")
@@ -161,15 +161,21 @@ def a_bad_folder_starts_no_server():
         run.server()
         run.minidump(1000)
         runtime = os.path.join(run.folder, "runtime")
-        os.makedirs(os.path.join(runtime, "hCTestAutomation"))
-        os.chmod(os.path.join(runtime, "hCTestAutomation"), 0o755)
+        folder = os.path.join(runtime, "hCTestAutomation")
+        os.makedirs(folder)
+        os.chmod(folder, 0o755)
         start(run, runtime)
-        # No port can be used there: the bridge says so before the window shows.
+        # No port can be used there: the bridge says so before the window shows, naming the folder and why.
         dismiss(run, box_window(run))
         run.main_window()
-        check(not os.listdir(os.path.join(runtime, "hCTestAutomation")), "a socket in a folder others may enter")
+        check(not os.listdir(folder), "a socket in a folder others may enter")
+        reason = folder + ": others may enter it (mode 0755; it must be 0700)"
+        dialogs = [(r["title"], r["message"]) for r in records_in(os.path.join(run.folder, "records.jsonl"))
+                   if r["kind"] == "dialog"]
+        check(dialogs == [("hCTestAutomation Message", "Failed to start server!\n" + reason)], "dialogs %r" % dialogs)
         run.process.kill()
-        run.process.wait()
+        output, _ = run.process.communicate()
+        check("hCTestAutomation: Failed to start server! " + reason in output, "standard error:\n" + output)
     finally:
         run.close()
 
@@ -215,7 +221,8 @@ def start_up_boxes_show_in_the_reporter():
     finally:
         run.close()
 
-    # Every port taken by a live listener: "Failed to start server!", recorded, and records keep flowing.
+    # Every port taken by a live listener: "Failed to start server!" with the reason, recorded, and records
+    # keep flowing.
     run = harness.Run(OPTIONS.reporter, OPTIONS.server, OPTIONS.fonts)
     listeners = []
     try:
@@ -234,7 +241,8 @@ def start_up_boxes_show_in_the_reporter():
         recorded = os.path.join(run.folder, "records.jsonl")
         wait_for(lambda: any(r["kind"] == "dialog" for r in records_in(recorded)), 10, "the box's record")
         dialogs = [(r["title"], r["message"]) for r in records_in(recorded) if r["kind"] == "dialog"]
-        check(dialogs == [("hCTestAutomation Message", "Failed to start server!")], "dialogs %r" % dialogs)
+        busy = "Failed to start server!\n%s/54325.sock: another server listens there" % folder
+        check(dialogs == [("hCTestAutomation Message", busy)], "dialogs %r" % dialogs)
         dismiss(run, box)
         window = run.main_window()
         run.display.click(window, harness.centre(MAIN["Ignore Button"]))

@@ -97,6 +97,17 @@ def drive_the_reporter():
         bad_lines_keep_the_connection(client)
         other_users_are_turned_away(socket_path)
 
+        # Keys that move into the fields and open the e-mail field's editor, and a press on Ignore that
+        # ends the edit and is dragged off, so nothing is ignored: each is one record, in order.
+        for _ in range(2):
+            client.request("key", keys="Tab")
+            time.sleep(0.3)
+        ignore = client.request("getWidgetInfo", widget="Ignore Button")
+        x, y = ignore["x"] + ignore["width"] // 2, ignore["y"] + ignore["height"] // 2
+        client.request("mouse", action="down", x=x, y=y)
+        client.request("mouse", action="move", x=x, y=y - 80)
+        client.request("mouse", action="up", x=x, y=y - 80)
+        time.sleep(0.3)
         comments = client.request("getWidgetInfo", widget="Comments Box")
         client.request("click", x=comments["x"] + 20, y=comments["y"] + 20)
         time.sleep(0.4)
@@ -138,8 +149,17 @@ def window_log(path):
             if e["kind"] in ("window", "dialog")]
 
 
+def input_log(path):
+    """Every record but the pointer's moves, without its number."""
+    with open(path) as f:
+        entries = [json.loads(line) for line in f if line.strip()]
+    return [dict((k, v) for k, v in e.items() if k != "seq") for e in entries
+            if not e.get("detail", "").startswith("Move(")]
+
+
 def replay_the_session(run):
-    """A second run replays the first one's records and shows and hides the same windows."""
+    """A second run replays the first one's records and makes the same ones: the same windows, keys,
+    presses and typed text, in the same order."""
     recorded = os.path.join(run.folder, "records.jsonl")
     session = os.path.join(run.folder, "session.jsonl")
     os.rename(recorded, session)
@@ -153,6 +173,10 @@ def replay_the_session(run):
     check(window_log(recorded) == window_log(session),
           "replayed windows %r, recorded %r" % (window_log(recorded), window_log(session)))
     check(len(window_log(session)) >= 2, "too few window records: %r" % window_log(session))
+    check(input_log(recorded) == input_log(session),
+          "replayed records %r, recorded %r" % (input_log(recorded), input_log(session)))
+    keys = [e for e in input_log(session) if e.get("name") in ("KeyboardEvent", "TypedKey")]
+    check(len(keys) == 2, "the two Tabs made %r" % keys)
 
 
 def a_bad_folder_starts_no_server():

@@ -374,7 +374,9 @@ TEST_F(ServerTest, HostileClientsLeaveTheOthersServed)
     written += fill(writer, "{\"request\":\"big\"}\n");
     m_pServer->ProcessRequests();
     if (round % 50 == 0)
+    {
       EXPECT_TRUE(goodIsAnswered()) << "round " << round;
+    }
   }
   EXPECT_GT(written, 1000u);
   EXPECT_LT(g_counted, 64) << "answers held for a client that never reads";

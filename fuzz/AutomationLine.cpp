@@ -1,5 +1,6 @@
 #include "JsonRequest.h"
 #include "RequestFields.h"
+#include "RequestLine.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,29 +23,34 @@ size_t Depth(const nlohmann::json& value)
 
 } // namespace
 
-// One request line of the automation socket: a line the depth check lets through parses no deeper than
-// it said, and checking its fields never throws.
+// One request line of the automation socket along the whole way the server takes it before anything acts:
+// depth, parse, id, name and parameters, then the field checks of every request the library knows, of the
+// line's own and of an unknown one, and the handlers' reads of each parameter. A line let through parses
+// no deeper than the depth check said, and no step throws or crashes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  using TestAutomation::JsonRequest;
+  using namespace TestAutomation;
   const std::string line(reinterpret_cast<const char*>(data), size);
-  if (JsonRequest::NestsDeeperThan(line, 32))
+  const RequestLine parsed(line, 32);
+  if (!parsed.IsValid())
     return 0;
-  const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
-  if (parsed.is_discarded())
-    return 0;
-  if (Depth(parsed) > 32)
+  if (Depth(nlohmann::json::parse(line)) > 32)
     std::abort();
-  const auto params = parsed.is_object() ? parsed.find("params") : parsed.end();
-  JsonRequest request("fuzz", params == parsed.end() ? nlohmann::json::object() : *params);
-  for (const char* name : { "getWidgetInfo", "windowAutomationRequest", "dualListBoxEnsureVis", "other" })
-    TestAutomation::RequestFields::CheckApplicationRequest(name, request);
-  int number = 0;
-  std::string text;
-  unsigned long long since = 0;
-  request.ReadInt("x", -32768, 32767, number);
-  request.ReadText("text", 1000, text);
-  request.ReadUInt64("since", since, 0);
-  request.GetString("widget");
+  JsonRequest request(parsed.GetName(), parsed.GetParams());
+  std::vector<std::string> names = RequestFields::KnownRequests();
+  names.insert(names.end(), { parsed.GetName(), "unknownRequest" });
+  for (const std::string& name : names)
+  {
+    RequestFields::OwnFields fields;
+    std::string error;
+    if (!RequestFields::ReadOwnRequest(name, request, fields, error))
+      RequestFields::CheckApplicationRequest(name, request);
+  }
+  for (auto field = parsed.GetParams().begin(); field != parsed.GetParams().end(); ++field)
+  {
+    request.GetString(field.key().c_str());
+    request.GetBool(field.key().c_str());
+    request.GetInt(field.key().c_str());
+  }
   return 0;
 }

@@ -3,12 +3,13 @@
 #include "JsonReply.h"
 #include "JsonRequest.h"
 #include "RequestFields.h"
+#include "RequestLine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <initializer_list>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -50,19 +51,35 @@ bool ServerAnswers(const std::string& path)
   return answers;
 }
 
+// Why the folder cannot hold the socket, naming it; empty when it can. Only a folder of the user's own
+// that no one else may enter holds it.
+std::string FolderProblem(const std::string& folder)
+{
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return folder + ": cannot be made: " + std::strerror(errno);
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0)
+    return folder + ": " + std::strerror(errno);
+  if (S_ISLNK(info.st_mode))
+    return folder + ": a symbolic link, not a folder";
+  if (!S_ISDIR(info.st_mode))
+    return folder + ": not a folder";
+  if (info.st_uid != getuid())
+    return folder + ": owned by another user (uid " + std::to_string(info.st_uid) + ")";
+  if ((info.st_mode & 077) != 0)
+  {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned int>(info.st_mode & 07777));
+    return folder + ": others may enter it (mode " + mode + "; it must be 0700)";
+  }
+  return std::string();
+}
+
 // The peer closed its end entirely; one that only stopped writing still reads its answers.
 bool PeerGone(int fd)
 {
   pollfd state{ fd, 0, 0 };
   return poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR)) != 0;
-}
-
-bool IsOneOf(const std::string& text, std::initializer_list<const char*> choices)
-{
-  for (const char* choice : choices)
-    if (text == choice)
-      return true;
-  return false;
 }
 
 } // namespace
@@ -93,29 +110,38 @@ int AutomationServer::Start(const char* serverName, int port)
 {
   if (m_listener >= 0)
     return port == m_port ? 0 : 1;
+  m_startError.clear();
   const std::string folder = SocketFolder();
-  mkdir(folder.c_str(), 0700);
-  struct stat info;
-  // Only a folder of the user's own that no one else may enter holds the socket.
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 077) != 0)
+  m_startError = FolderProblem(folder);
+  if (!m_startError.empty())
     return -1;
   const std::string path = folder + "/" + std::to_string(port) + ".sock";
   sockaddr_un address;
   if (!FillAddress(path, address))
+  {
+    m_startError = path + ": too long for the name of a socket";
     return -1;
+  }
+  struct stat info;
   if (lstat(path.c_str(), &info) == 0)
   {
     if (ServerAnswers(path))
+    {
+      m_startError = path + ": another server listens there";
       return 1;
+    }
     unlink(path.c_str());
   }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0)
+  {
+    m_startError = std::string("no socket: ") + std::strerror(errno);
     return -1;
+  }
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || chmod(path.c_str(), 0600) != 0 ||
       listen(fd, 16) != 0)
   {
+    m_startError = path + ": " + std::strerror(errno);
     close(fd);
     return 1;
   }
@@ -181,7 +207,22 @@ void AutomationServer::ProcessRequests()
   for (const auto& client : m_clients)
     ids.push_back(client.first);
   for (int id : ids)
+  {
     FlushClient(id);
+    CloseIfAnswered(id);
+  }
+}
+
+void AutomationServer::CloseIfAnswered(int id)
+{
+  auto found = m_clients.find(id);
+  if (found == m_clients.end())
+    return;
+  const Client& client = found->second;
+  // A follower waits for records, not for answers: it stays until it goes.
+  if (client.m_bInputEnded && !client.m_bFollowing && !client.m_bBusy && client.m_pending.empty() &&
+      client.m_input.empty() && client.m_output.empty())
+    CloseClient(id);
 }
 
 bool AutomationServer::HandleNextRequest(int id)
@@ -301,18 +342,28 @@ void AutomationServer::ReadClient(int id)
   TakeLines(client);
   char buffer[65536];
   // A client with its queue full is left unread: what it sends waits in the socket, not here.
-  while (HasRoom(client) && client.m_input.size() <= kMaxLine)
+  while (!client.m_bInputEnded && HasRoom(client) && client.m_input.size() <= kMaxLine)
   {
     const ssize_t count = recv(client.m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+    if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
     {
       CloseClient(id);
       return;
     }
     if (count < 0)
       break;
+    // The end of what it sends, not of the client: it still reads the answers to its requests.
+    if (count == 0)
+      client.m_bInputEnded = true;
     client.m_lastActive = std::chrono::steady_clock::now();
     client.m_input.append(buffer, static_cast<size_t>(count));
+    TakeLines(client);
+  }
+  // Its last request may come without a line feed.
+  if (client.m_bInputEnded && !client.m_input.empty() && client.m_input.find('\n') == std::string::npos &&
+      client.m_input.size() <= kMaxLine)
+  {
+    client.m_input += '\n';
     TakeLines(client);
   }
   const size_t end = client.m_input.find('\n');
@@ -375,60 +426,33 @@ void AutomationServer::SendError(int id, const nlohmann::json& requestId, const 
 
 void AutomationServer::HandleLine(int id, const std::string& line)
 {
-  // Copying and printing a parsed value recurse once per level: a deep one is refused unparsed.
-  if (JsonRequest::NestsDeeperThan(line, kMaxDepth))
+  const RequestLine parsed(line, kMaxDepth);
+  if (!parsed.IsValid())
   {
-    SendError(id, nullptr, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    SendError(id, parsed.GetId(), parsed.GetError());
     return;
   }
-  const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
-  if (parsed.is_discarded())
-  {
-    SendError(id, nullptr, "bad JSON");
-    return;
-  }
-  if (!parsed.is_object())
-  {
-    SendError(id, nullptr, "a request is an object");
-    return;
-  }
-  nlohmann::json requestId;
-  auto idField = parsed.find("id");
-  if (idField != parsed.end())
-  {
-    if (idField->is_structured())
-    {
-      SendError(id, nullptr, "field \"id\": must be a text, a number, true, false or null");
-      return;
-    }
-    requestId = *idField;
-  }
-  auto name = parsed.find("request");
-  if (name == parsed.end() || !name->is_string())
-  {
-    SendError(id, requestId, "no request name");
-    return;
-  }
-  const std::string requestName = name->get<std::string>();
-  auto params = parsed.find("params");
-  if (params != parsed.end() && !params->is_object())
-  {
-    SendError(id, requestId, "field \"params\": must be an object");
-    return;
-  }
-  JsonRequest request(requestName.c_str(), params == parsed.end() ? nlohmann::json::object() : *params);
-  JsonReply reply(requestId);
+  const std::string& requestName = parsed.GetName();
+  JsonRequest request(requestName, parsed.GetParams());
+  JsonReply reply(parsed.GetId());
   try
   {
     auto client = m_clients.find(id);
     if (client == m_clients.end())
       return;
-    if (requestName == "followRecords")
-      FollowRecords(id, request, reply);
-    else if (!HandleBuiltIn(requestName, request, client->second.m_held, reply))
+    RequestFields::OwnFields fields;
+    std::string error;
+    if (RequestFields::ReadOwnRequest(requestName, request, fields, error))
+    {
+      if (error.empty())
+        HandleOwnRequest(id, requestName, fields, reply);
+      else
+        reply.SetError(error.c_str());
+    }
+    else
     {
       auto handler = m_handlers.find(requestName);
-      const std::string error = RequestFields::CheckApplicationRequest(requestName, request);
+      error = RequestFields::CheckApplicationRequest(requestName, request);
       if (handler == m_handlers.end())
         reply.SetError(("unknown request: " + requestName).c_str());
       else if (!error.empty())
@@ -444,91 +468,38 @@ void AutomationServer::HandleLine(int id, const std::string& line)
   Send(id, reply.Dump());
 }
 
-// Every field is checked before anything is sent to the display: a refused request does nothing.
-bool AutomationServer::HandleBuiltIn(const std::string& name, const JsonRequest& request, XTestInput::Held& held,
-                                     JsonReply& reply)
+// Every field was checked before: a refused request never reaches here, so it sends nothing to the display.
+void AutomationServer::HandleOwnRequest(int id, const std::string& name, const RequestFields::OwnFields& fields,
+                                        JsonReply& reply)
 {
-  static const int one = 1;
-  static const long long kLowest = -32768;
-  static const long long kHighest = 32767;
-  std::string error;
-  int x = 0, y = 0, button = 1, count = 1;
-  std::string text, action;
-  if (name == "click")
-  {
-    if ((error = RequestFields::OnlyThese(request, { "x", "y", "button", "count" })).empty() &&
-        (error = request.ReadInt("x", kLowest, kHighest, x)).empty() &&
-        (error = request.ReadInt("y", kLowest, kHighest, y)).empty() &&
-        (error = request.ReadInt("button", 1, 5, button, &one)).empty() &&
-        (error = request.ReadInt("count", 1, 3, count, &one)).empty())
-      error = m_input.Click(x, y, button, count);
-  }
-  else if (name == "mouse")
-  {
-    if ((error = RequestFields::OnlyThese(request, { "action", "x", "y", "button" })).empty() &&
-        (error = request.ReadText("action", 16, action)).empty() &&
-        (error = IsOneOf(action, { "move", "down", "up" }) ? "" : "field \"action\": must be move, down or up").empty() &&
-        (error = request.ReadInt("x", kLowest, kHighest, x)).empty() &&
-        (error = request.ReadInt("y", kLowest, kHighest, y)).empty() &&
-        (error = request.ReadInt("button", 1, 5, button, &one)).empty())
-      error = m_input.Mouse(action, x, y, button, held);
-  }
-  else if (name == "key")
-  {
-    if ((error = RequestFields::OnlyThese(request, { "keys", "action" })).empty() &&
-        (error = request.ReadText("keys", 256, text)).empty() &&
-        (error = request.ReadText("action", 16, action, "tap")).empty() &&
-        (error = IsOneOf(action, { "tap", "down", "up" }) ? "" : "field \"action\": must be tap, down or up").empty())
-      error = m_input.Key(text, action, held);
-  }
-  else if (name == "typeText")
-  {
-    if ((error = RequestFields::OnlyThese(request, { "text" })).empty() &&
-        (error = request.ReadText("text", kMaxTypedText, text)).empty())
-      error = m_input.TypeText(text);
-  }
-  else if (name == "getRecords")
-  {
-    unsigned long long since = 0;
-    if ((error = RequestFields::OnlyThese(request, { "since" })).empty() &&
-        (error = request.ReadUInt64("since", since, 0)).empty())
-    {
-      reply.Add("next", m_nextSeq);
-      for (const nlohmann::json& record : m_records)
-        if (record["seq"].get<unsigned long long>() >= since)
-          reply.Add("record", record);
-    }
-  }
-  else
-  {
-    return false;
-  }
-  if (!error.empty())
-    reply.SetError(error.c_str());
-  return true;
-}
-
-// The reply holds "next" and the records kept from "since" on (none without it); after it the client
-// gets every new record as a line {"record": ...} until it goes.
-void AutomationServer::FollowRecords(int id, const JsonRequest& request, JsonReply& reply)
-{
-  unsigned long long from = 0;
-  std::string error = RequestFields::OnlyThese(request, { "since" });
-  if (error.empty())
-    error = request.ReadUInt64("since", from, m_nextSeq);
-  if (!error.empty())
-  {
-    reply.SetError(error.c_str());
-    return;
-  }
   auto client = m_clients.find(id);
   if (client == m_clients.end())
     return;
-  client->second.m_bFollowing = true;
-  reply.Add("next", m_nextSeq);
-  for (const nlohmann::json& record : m_records)
-    if (record["seq"].get<unsigned long long>() >= from)
-      reply.Add("record", record);
+  XTestInput::Held& held = client->second.m_held;
+  std::string error;
+  if (name == "click")
+    error = m_input.Click(fields.m_x, fields.m_y, fields.m_button, fields.m_count);
+  else if (name == "mouse")
+    error = m_input.Mouse(fields.m_action, fields.m_x, fields.m_y, fields.m_button, held);
+  else if (name == "key")
+    error = m_input.Key(fields.m_text, fields.m_action, held);
+  else if (name == "typeText")
+    error = m_input.TypeText(fields.m_text);
+  else
+  {
+    // The reply holds "next" and the records kept from "since" on (all of them for "getRecords" without
+    // it, none for "followRecords"); a follower then gets every new record as a line {"record": ...}
+    // until it goes.
+    const unsigned long long since = name == "followRecords" && !fields.m_bSinceGiven ? m_nextSeq : fields.m_since;
+    if (name == "followRecords")
+      client->second.m_bFollowing = true;
+    reply.Add("next", m_nextSeq);
+    for (const nlohmann::json& record : m_records)
+      if (record["seq"].get<unsigned long long>() >= since)
+        reply.Add("record", record);
+  }
+  if (!error.empty())
+    reply.SetError(error.c_str());
 }
 
 void AutomationServer::AddRecord(nlohmann::json record)

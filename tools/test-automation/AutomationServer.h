@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestFields.h"
 #include "TestAutomation/RPCServer.h"
 #include "XTestInput.h"
 
@@ -21,7 +22,7 @@ namespace TestAutomation {
 class AutomationServer : public RPCServer
 {
 public:
-  static constexpr unsigned int kVersion = 4;
+  static constexpr unsigned int kVersion = 5;
   // A new client past this many takes the place of the one idle longest.
   static constexpr size_t kMaxClients = 16;
   static constexpr size_t kMaxLine = 1 << 20;
@@ -36,8 +37,6 @@ public:
   // kMaxLine unread input, kMaxUnsent plus one reply of output), and run kRequestsPerTick per tick.
   static constexpr size_t kRequestsPerTick = 64;
   static constexpr size_t kRecordsKept = 10000;
-  // The longest text one "typeText" may type: the keys reach the window far slower than they are sent.
-  static constexpr size_t kMaxTypedText = 1000;
 
   AutomationServer();
   ~AutomationServer() override;
@@ -52,6 +51,7 @@ public:
   void RecordEvent(const char* name, const char* detail, int value) override;
   void ReportTextValue(const char* text, unsigned int value) override;
   void NotifyWindowEvent(const char* title, const char* objectName, const char* event) override;
+  const char* GetStartError() override { return m_startError.empty() ? nullptr : m_startError.c_str(); }
 
   // The folder of the sockets: the user's runtime folder, else one in /tmp.
   static std::string SocketFolder();
@@ -71,6 +71,8 @@ private:
     XTestInput::Held m_held;
     // Sent every record as it is made (followRecords), so a recorder misses none when the program ends.
     bool m_bFollowing = false;
+    // It shut its writing side: it is read no more, and closed once what it sent is answered.
+    bool m_bInputEnded = false;
   };
 
   void AcceptClients();
@@ -81,19 +83,20 @@ private:
   void TakeLines(Client& client);
   bool HandleNextRequest(int id);
   void FlushClient(int id);
+  void CloseIfAnswered(int id);
   void CloseClient(int id);
   void Send(int id, const std::string& line);
   void SendError(int id, const nlohmann::json& requestId, const std::string& message);
   void HandleLine(int id, const std::string& line);
-  bool HandleBuiltIn(const std::string& name, const class JsonRequest& request, XTestInput::Held& held,
-                     class JsonReply& reply);
-  void FollowRecords(int id, const class JsonRequest& request, class JsonReply& reply);
+  void HandleOwnRequest(int id, const std::string& name, const RequestFields::OwnFields& fields,
+                        class JsonReply& reply);
   void AddRecord(nlohmann::json record);
 
   std::string m_name;
   int m_port = 0;
   int m_listener = -1;
   std::string m_socketPath;
+  std::string m_startError;
   int m_nextClientId = 1;
   std::map<int, Client> m_clients;
   std::map<std::string, RPCHandler> m_handlers;

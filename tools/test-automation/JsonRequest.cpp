@@ -7,9 +7,9 @@ namespace TestAutomation {
 
 namespace {
 
-std::string FieldError(const char* name, const std::string& what)
+std::string FieldError(const std::string& name, const std::string& what)
 {
-  return std::string("field \"") + name + "\": " + what;
+  return "field \"" + name + "\": " + what;
 }
 
 bool HoldsNul(const std::string& text)
@@ -19,7 +19,7 @@ bool HoldsNul(const std::string& text)
 
 } // namespace
 
-JsonRequest::JsonRequest(const char* name, const nlohmann::json& params)
+JsonRequest::JsonRequest(const std::string& name, const nlohmann::json& params)
   : m_name(name)
   , m_params(params.is_object() ? params : nlohmann::json::object())
 {
@@ -112,14 +112,21 @@ std::string JsonRequest::ReadText(const char* name, size_t maxBytes, std::string
     value = fallback;
     return std::string();
   }
-  if (!field->is_string())
+  const std::string error = CheckText(name, *field, maxBytes);
+  if (error.empty())
+    value = field->get_ref<const std::string&>();
+  return error;
+}
+
+std::string JsonRequest::CheckText(const std::string& name, const nlohmann::json& field, size_t maxBytes)
+{
+  if (!field.is_string())
     return FieldError(name, "must be a text");
-  const std::string& text = field->get_ref<const std::string&>();
+  const std::string& text = field.get_ref<const std::string&>();
   if (HoldsNul(text))
     return FieldError(name, "must not hold a NUL character");
   if (text.size() > maxBytes)
     return FieldError(name, "longer than " + std::to_string(maxBytes) + " bytes");
-  value = text;
   return std::string();
 }
 

@@ -13,7 +13,7 @@ namespace TestAutomation {
 class JsonRequest : public RPCRequest
 {
 public:
-  JsonRequest(const char* name, const nlohmann::json& params);
+  JsonRequest(const std::string& name, const nlohmann::json& params);
 
   const char* GetName() override { return m_name.c_str(); }
   bool HasParameter(const char* name) override;
@@ -31,6 +31,8 @@ public:
   std::string ReadUInt64(const char* name, unsigned long long& value, unsigned long long fallback) const;
   std::string ReadText(const char* name, size_t maxBytes, std::string& value, const char* fallback = nullptr) const;
   std::string ReadBool(const char* name, bool& value) const;
+  // The checks of ReadText on a field's value at hand, named as given.
+  static std::string CheckText(const std::string& name, const nlohmann::json& field, size_t maxBytes);
 
   // Whether the text holds an array or object nested deeper than the limit, judged on the bytes before
   // any parsing: copying, comparing and printing a parsed value recurse once per level.

@@ -2,9 +2,6 @@
 
 #include "JsonRequest.h"
 
-#include <cstring>
-#include <vector>
-
 namespace TestAutomation {
 
 namespace {
@@ -29,6 +26,8 @@ struct Rule
   bool m_bMoreArguments;
 };
 
+const char* const kOwnRequests[] = { "click", "mouse", "key", "typeText", "getRecords", "followRecords" };
+
 const std::vector<Rule>& Rules()
 {
   static const std::vector<Rule> rules = {
@@ -50,21 +49,94 @@ std::string FieldError(const std::string& name, const char* what)
   return "field \"" + name + "\": " + what;
 }
 
-// A field no rule names: a text, a number or true or false, nothing nested.
-std::string CheckLoose(const JsonRequest& request, const std::string& name, bool numbers)
+bool IsOneOf(const std::string& text, std::initializer_list<const char*> choices)
 {
-  const nlohmann::json* field = request.Find(name.c_str());
-  if (field->is_boolean() || (numbers && field->is_number()))
+  for (const char* choice : choices)
+    if (text == choice)
+      return true;
+  return false;
+}
+
+// A field no rule names: a text, a number or true or false, nothing nested. The value checked is the
+// one at hand, never one looked up again by name.
+std::string CheckLoose(const std::string& name, const nlohmann::json& value, bool numbers)
+{
+  if (value.is_boolean() || (numbers && value.is_number()))
     return std::string();
-  if (field->is_string())
-  {
-    std::string text;
-    return request.ReadText(name.c_str(), RequestFields::kMaxText, text);
-  }
+  if (value.is_string())
+    return JsonRequest::CheckText(name, value, RequestFields::kMaxText);
   return FieldError(name, numbers ? "must be a text, a number, true or false" : "must be a text, true or false");
 }
 
+// Points on the screen, in X's 16-bit coordinates.
+constexpr long long kLowest = -32768;
+constexpr long long kHighest = 32767;
+
+std::string ReadPointer(const std::string& name, const JsonRequest& request, RequestFields::OwnFields& fields)
+{
+  static const int one = 1;
+  std::string error;
+  if (name == "click")
+  {
+    if ((error = RequestFields::OnlyThese(request, { "x", "y", "button", "count" })).empty() &&
+        (error = request.ReadInt("x", kLowest, kHighest, fields.m_x)).empty() &&
+        (error = request.ReadInt("y", kLowest, kHighest, fields.m_y)).empty() &&
+        (error = request.ReadInt("button", 1, 5, fields.m_button, &one)).empty())
+      error = request.ReadInt("count", 1, 3, fields.m_count, &one);
+    return error;
+  }
+  if ((error = RequestFields::OnlyThese(request, { "action", "x", "y", "button" })).empty() &&
+      (error = request.ReadText("action", 16, fields.m_action)).empty() &&
+      (error = IsOneOf(fields.m_action, { "move", "down", "up" }) ? "" : "field \"action\": must be move, down or up").empty() &&
+      (error = request.ReadInt("x", kLowest, kHighest, fields.m_x)).empty() &&
+      (error = request.ReadInt("y", kLowest, kHighest, fields.m_y)).empty())
+    error = request.ReadInt("button", 1, 5, fields.m_button, &one);
+  return error;
+}
+
 } // namespace
+
+const std::vector<std::string>& RequestFields::KnownRequests()
+{
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all(std::begin(kOwnRequests), std::end(kOwnRequests));
+    for (const Rule& rule : Rules())
+      all.push_back(rule.m_request);
+    return all;
+  }();
+  return names;
+}
+
+bool RequestFields::ReadOwnRequest(const std::string& name, const JsonRequest& request, OwnFields& fields,
+                                   std::string& error)
+{
+  if (name == "click" || name == "mouse")
+    error = ReadPointer(name, request, fields);
+  else if (name == "key")
+  {
+    if ((error = OnlyThese(request, { "keys", "action" })).empty() &&
+        (error = request.ReadText("keys", 256, fields.m_text)).empty() &&
+        (error = request.ReadText("action", 16, fields.m_action, "tap")).empty() &&
+        !IsOneOf(fields.m_action, { "tap", "down", "up" }))
+      error = "field \"action\": must be tap, down or up";
+  }
+  else if (name == "typeText")
+  {
+    if ((error = OnlyThese(request, { "text" })).empty())
+      error = request.ReadText("text", kMaxTypedText, fields.m_text);
+  }
+  else if (name == "getRecords" || name == "followRecords")
+  {
+    fields.m_bSinceGiven = request.Find("since") != nullptr;
+    if ((error = OnlyThese(request, { "since" })).empty())
+      error = request.ReadUInt64("since", fields.m_since, 0);
+  }
+  else
+  {
+    return false;
+  }
+  return true;
+}
 
 std::string RequestFields::OnlyThese(const JsonRequest& request, std::initializer_list<const char*> names)
 {
@@ -89,7 +161,7 @@ std::string RequestFields::CheckApplicationRequest(const std::string& name, cons
   {
     for (auto field = request.GetParams().begin(); field != request.GetParams().end(); ++field)
     {
-      const std::string error = CheckLoose(request, field.key(), true);
+      const std::string error = CheckLoose(field.key(), field.value(), true);
       if (!error.empty())
         return error;
     }
@@ -113,7 +185,7 @@ std::string RequestFields::CheckApplicationRequest(const std::string& name, cons
       continue;
     if (!rule->m_bMoreArguments)
       return FieldError(field.key(), "not a field of this request");
-    const std::string error = CheckLoose(request, field.key(), false);
+    const std::string error = CheckLoose(field.key(), field.value(), false);
     if (!error.empty())
       return error;
   }

@@ -100,6 +100,9 @@ std::string XTestInput::Mouse(const std::string& action, int x, int y, int butto
   if (action != "move")
     XTestFakeButtonEvent(m_pDisplay, button, action == "down", CurrentTime);
   Sync();
+  // A move names a button too (button 1 when not told): it neither presses nor lets go of one.
+  if (action == "move")
+    return std::string();
   held.m_buttons.erase(std::remove(held.m_buttons.begin(), held.m_buttons.end(), button), held.m_buttons.end());
   if (action == "down")
     held.m_buttons.push_back(button);

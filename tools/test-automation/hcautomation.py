@@ -190,6 +190,8 @@ def replay(client, path, wait=10.0, from_now=False, grace=2.0):
     replay, for an application that already ran). A mouse record's y is one below the pixel that was
     clicked. Key records carry the application's key code and no modifier, so keys replay unshifted;
     text typed into a native text field was recorded as text and is typed as it was, capitals included.
+    Only printable ASCII can be typed: of a text with other characters the rest is typed, and the
+    characters left out are named on standard error.
 
     A record is made after the application handled the event, so the window and dialog records before
     an event's record were caused by that event or by earlier ones. Before a press or a move the
@@ -250,6 +252,22 @@ def send(client, request, **params):
 # The most text the library types for one request.
 TYPED_TEXT_LIMIT = 1000
 
+# What the library can type: printable ASCII, line feeds and tabs.
+TYPEABLE = frozenset(chr(c) for c in range(0x20, 0x7F)) | {"\n", "\t"}
+
+
+def typeable(text):
+    """(the text without the characters the library cannot type, those characters once each in order)."""
+    left_out = []
+    for c in text:
+        if c not in TYPEABLE and c not in left_out:
+            left_out.append(c)
+    return "".join(c for c in text if c in TYPEABLE), left_out
+
+
+def say(message):
+    print("hcautomation: replay: %s" % message, file=sys.stderr, flush=True)
+
 
 def merged_typing(entries):
     """The entries with each run of typed-text records made one record of its text, as long as one
@@ -263,6 +281,24 @@ def merged_typing(entries):
         else:
             merged.append(entry)
     return merged
+
+
+def unreleased_keys(entries):
+    """The indexes of the key presses with no release of that key on record before it is pressed again."""
+    unreleased = set()
+    down = {}
+    for index, entry in enumerate(entries):
+        if entry.get("kind") != "event" or entry.get("name") != "KeyboardEvent":
+            continue
+        key = entry.get("value")
+        if entry.get("detail") == "KeyPress":
+            if key in down:
+                unreleased.add(down[key])
+            down[key] = index
+        elif entry.get("detail") == "KeyRelease":
+            down.pop(key, None)
+    unreleased.update(down.values())
+    return unreleased
 
 
 def replayed_input(entry):
@@ -303,7 +339,9 @@ def play(entries, recur_all, must_recur, client, grace):
             send(client, "mouse", action="up", x=x, y=y, button=button)
         held.clear()
 
-    for entry in merged_typing(entries):
+    entries = merged_typing(entries)
+    unreleased = unreleased_keys(entries)
+    for index, entry in enumerate(entries):
         if entry.get("kind") in ("window", "dialog"):
             pending.append(entry)
             continue
@@ -311,10 +349,21 @@ def play(entries, recur_all, must_recur, client, grace):
         if replayed is None:
             continue
         request, params, starts = replayed
+        if request == "typeText":
+            params["text"], left_out = typeable(params["text"])
+            if left_out:
+                say("could not type %s of %s; typed the rest" % (
+                    ", ".join("%r (U+%04X)" % (c, ord(c)) for c in left_out), json.dumps(entry.get("detail", ""))))
+            if not params["text"]:
+                continue
         if request == "mouse" and params["action"] == "up" and pending and pressed:
             # The press closed its window: the release was recorded against a frame without a
             # place on the screen, so it is made where the press was.
             params["x"], params["y"] = pressed
+        if request == "key" and index in unreleased:
+            # Its release went where nothing records it (a text field the key moved into): held down,
+            # the key would repeat.
+            params["action"] = "tap"
         if request == "mouse" and params["action"] == "up":
             held.pop(params["button"], None)
         elif not (request == "mouse" and params["action"] == "move"):

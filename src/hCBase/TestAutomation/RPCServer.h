@@ -36,6 +36,9 @@ public:
   virtual void ReportTextValue(const char* text, unsigned int value) = 0;
   // 11
   virtual void NotifyWindowEvent(const char* title, const char* objectName, const char* event) = 0;
+  // 12, from interface version 5 on (older libraries end their table before it): why the last Start
+  // did not listen, naming what it could not use; null when it did.
+  virtual const char* GetStartError() { return nullptr; }
 };
 
 // The two functions the library exports, looked up by these names.

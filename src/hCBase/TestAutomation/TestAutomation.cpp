@@ -98,52 +98,97 @@ bool FormatMouseDetail(UI::MouseEventType type, const UI::Point& point, UI::Fram
   return true;
 }
 
-// A mouse event a frame is handling, with its record as it reads when the handling began.
-struct OpenMouseEvent
+// A mouse or key event a frame is handling, with its record as it reads when the handling began.
+struct OpenEvent
 {
-  UI::MouseEventType m_type;
+  bool m_bKey;
+  UI::MouseEventType m_mouseType;
   UI::Point m_point;
   const UI::Frame* m_pFrame;
+  UI::KeyEventType m_keyType;
+  unsigned int m_uKey;
   int m_nValue;
   bool m_bRecordable;
   bool m_bRecorded;
   char m_detail[64];
 };
 
-std::vector<OpenMouseEvent>& OpenMouseEvents()
+std::vector<OpenEvent>& OpenEvents()
 {
-  static std::vector<OpenMouseEvent> events;
+  static std::vector<OpenEvent> events;
   return events;
 }
 
 // Records the first count open events that are not recorded yet, outermost first.
-void RecordOpenMouseEvents(size_t count)
+void RecordOpenEvents(size_t count)
 {
-  std::vector<OpenMouseEvent>& events = OpenMouseEvents();
+  std::vector<OpenEvent>& events = OpenEvents();
   for (size_t i = 0; i < count && i < events.size(); ++i)
   {
-    OpenMouseEvent& event = events[i];
+    OpenEvent& event = events[i];
     if (event.m_bRecordable && !event.m_bRecorded)
     {
       event.m_bRecorded = true;
-      Core()->RecordEvent("MouseEvent", event.m_detail, event.m_nValue);
+      Core()->RecordEvent(event.m_bKey ? "KeyboardEvent" : "MouseEvent", event.m_detail, event.m_nValue);
     }
   }
+}
+
+// Records an event once, after the open events around it: when it is the innermost open event (its own
+// bracket), it is not recorded again if input inside its loop recorded it already. False when it was.
+bool RecordInOrder(bool ownBracket)
+{
+  std::vector<OpenEvent>& open = OpenEvents();
+  size_t outer = open.size();
+  if (ownBracket)
+  {
+    if (open.back().m_bRecorded)
+      return false;
+    open.back().m_bRecorded = true;
+    --outer;
+  }
+  RecordOpenEvents(outer);
+  return true;
+}
+
+void CloseOpenEvent()
+{
+  if (!OpenEvents().empty())
+    OpenEvents().pop_back();
+}
+
+const char* KeyDetail(UI::KeyEventType type)
+{
+  return type == UI::kKeyEventPress ? "KeyPress" : "KeyRelease";
 }
 
 } // namespace
 
 void BeginMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned int flags, UI::Frame* frame)
 {
-  OpenMouseEvent event{ type, point, frame, static_cast<int>(flags), false, false, {} };
+  OpenEvent event{ false, type, point, frame, UI::kKeyEventPress, 0, static_cast<int>(flags), false, false, {} };
   event.m_bRecordable = Core() && FormatMouseDetail(type, point, frame, event.m_detail);
-  OpenMouseEvents().push_back(event);
+  OpenEvents().push_back(event);
 }
 
 void EndMouseEvent()
 {
-  if (!OpenMouseEvents().empty())
-    OpenMouseEvents().pop_back();
+  CloseOpenEvent();
+}
+
+void BeginKeyEvent(UI::KeyEventType type, unsigned int key)
+{
+  // A key's record carries its code alone, as RecordKeyboardEvent makes it.
+  OpenEvent event{ true, UI::kMouseMove, UI::Point(0, 0), nullptr, type, key, static_cast<int>(key),
+                   false, false, {} };
+  event.m_bRecordable = Core() && (type == UI::kKeyEventPress || type == UI::kKeyEventRelease);
+  std::snprintf(event.m_detail, sizeof event.m_detail, "%s", KeyDetail(type));
+  OpenEvents().push_back(event);
+}
+
+void EndKeyEvent()
+{
+  CloseOpenEvent();
 }
 
 String MouseEventDetail(UI::MouseEventType type, const UI::Point& point, UI::Frame* frame)
@@ -158,36 +203,29 @@ void RecordMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned 
   char detail[64];
   if (!Core() || !handled || !FormatMouseDetail(type, point, frame, detail))
     return;
-  std::vector<OpenMouseEvent>& open = OpenMouseEvents();
-  size_t outer = open.size();
-  if (!open.empty() && open.back().m_type == type && open.back().m_point == point && open.back().m_pFrame == frame)
-  {
-    // The event's own bracket: recorded already when input inside its loop was.
-    if (open.back().m_bRecorded)
-      return;
-    open.back().m_bRecorded = true;
-    --outer;
-  }
-  RecordOpenMouseEvents(outer);
-  Core()->RecordEvent("MouseEvent", detail, static_cast<int>(flags));
+  const std::vector<OpenEvent>& open = OpenEvents();
+  const bool ownBracket = !open.empty() && !open.back().m_bKey && open.back().m_mouseType == type &&
+                          open.back().m_point == point && open.back().m_pFrame == frame;
+  if (RecordInOrder(ownBracket))
+    Core()->RecordEvent("MouseEvent", detail, static_cast<int>(flags));
 }
 
 void RecordKeyboardEvent(UI::KeyEventType type, unsigned int key, char, unsigned int, bool handled)
 {
   if (!Core() || !handled || (type != UI::kKeyEventPress && type != UI::kKeyEventRelease))
     return;
-  RecordOpenMouseEvents(OpenMouseEvents().size());
-  if (type == UI::kKeyEventPress)
-    Core()->RecordEvent("KeyboardEvent", "KeyPress", static_cast<int>(key));
-  else if (type == UI::kKeyEventRelease)
-    Core()->RecordEvent("KeyboardEvent", "KeyRelease", static_cast<int>(key));
+  const std::vector<OpenEvent>& open = OpenEvents();
+  const bool ownBracket = !open.empty() && open.back().m_bKey && open.back().m_keyType == type &&
+                          open.back().m_uKey == key;
+  if (RecordInOrder(ownBracket))
+    Core()->RecordEvent("KeyboardEvent", KeyDetail(type), static_cast<int>(key));
 }
 
 void RecordTypedText(const char* text)
 {
   if (!Core() || !text || !*text)
     return;
-  RecordOpenMouseEvents(OpenMouseEvents().size());
+  RecordOpenEvents(OpenEvents().size());
   Core()->RecordEvent("TypedText", text, 0);
 }
 
@@ -195,7 +233,7 @@ void RecordTypedKey(unsigned int key)
 {
   if (!Core() || key == 0)
     return;
-  RecordOpenMouseEvents(OpenMouseEvents().size());
+  RecordOpenEvents(OpenEvents().size());
   Core()->RecordEvent("TypedKey", "KeyPress", static_cast<int>(key));
 }
 

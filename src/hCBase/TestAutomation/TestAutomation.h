@@ -30,11 +30,13 @@ MainPluginWindow* SetMainPluginWindow(MainPluginWindow* window);
 // Records of what the user does and what the application shows.
 //
 // A record of input is made after the application handled it. An event whose handler runs a nested
-// loop (an inline editor, a box) is bracketed by BeginMouseEvent and EndMouseEvent: input recorded inside
-// that loop is preceded by the event's own record, which is then not made again, so the records keep
-// the order in which the user acted.
+// loop (an inline editor, a box) is bracketed by BeginMouseEvent and EndMouseEvent, or BeginKeyEvent and
+// EndKeyEvent: input recorded inside that loop is preceded by the event's own record, which is then not
+// made again, so the records keep the order in which the user acted, one record for each.
 void BeginMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned int flags, UI::Frame* frame);
 void EndMouseEvent();
+void BeginKeyEvent(UI::KeyEventType type, unsigned int key);
+void EndKeyEvent();
 void RecordMouseEvent(UI::MouseEventType type, const UI::Point& point, unsigned int flags, bool handled,
                       UI::Frame* frame);
 void RecordKeyboardEvent(UI::KeyEventType type, unsigned int key, char character, unsigned int flags,

@@ -143,8 +143,13 @@ bool TestAutomationCore::Initialize(const String& serverName)
       return true;
     }
   }
-  // The server stays without a listener: records still reach it.
-  ShowMessageBox("hCTestAutomation Message", "Failed to start server!");
+  // The server stays without a listener: records still reach it. Whoever started the program with the
+  // library meant to drive it, so the reason goes to the box and to standard error alike.
+  const char* reason = found >= kStartErrorVersion ? state.m_pServer->GetStartError() : nullptr;
+  const bool told = reason && *reason;
+  std::fprintf(stderr, "hCTestAutomation: Failed to start server!%s%s\n", told ? " " : "", told ? reason : "");
+  ShowMessageBox("hCTestAutomation Message",
+                 told ? String("Failed to start server!\n%1").Arg(reason) : String("Failed to start server!"));
   return true;
 }
 

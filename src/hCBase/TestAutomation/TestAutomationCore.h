@@ -31,6 +31,8 @@ public:
   static constexpr int kFirstPort = 54321;
   static constexpr int kPortCount = 5;
   static constexpr unsigned int kRequiredVersion = 4;
+  // The first library version whose server tells why it could not start.
+  static constexpr unsigned int kStartErrorVersion = 5;
 
   bool Initialize(const String& serverName);
   void RegisterRequestHandlers();

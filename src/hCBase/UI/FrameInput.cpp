@@ -2,6 +2,7 @@
 // focus indicator; the active dialog; window timers and the idle step.
 #include "UI/Frame.h"
 
+#include "TestAutomation/KeyEventScope.h"
 #include "TestAutomation/MouseEventScope.h"
 #include "TestAutomation/TestAutomation.h"
 #include "UI/AccessibilityServerRoot.h"
@@ -344,6 +345,8 @@ void Frame::SetMouseCapture(Window* window)
 bool Frame::OnKeyEvent(KeyEventType type, unsigned int key, char character, unsigned int flags, bool repeat)
 {
   bool handled = false;
+  // A key whose handler runs a loop (a field's editor, a box) is recorded before the input made there.
+  const TestAutomation::KeyEventScope recording(type, key);
   if (m_bInputEnabled)
   {
     bool byDesigner = false;
@@ -357,8 +360,9 @@ bool Frame::OnKeyEvent(KeyEventType type, unsigned int key, char character, unsi
     }
     if (handled && !byDesigner)
       ShowFocusIndicator();
+    // The fallback frame handles the key without a record of its own: this one records it, once.
     if (!handled && m_pCanvas && m_pCanvas->m_pKeyFallbackFrame && m_pCanvas->m_pKeyFallbackFrame != this)
-      handled = m_pCanvas->m_pKeyFallbackFrame->OnKeyEvent(type, key, character, flags, repeat);
+      handled = m_pCanvas->m_pKeyFallbackFrame->HandleKeyEvent(type, key, character, flags, repeat);
   }
   TestAutomation::RecordKeyboardEvent(type, key, character, flags, handled);
   return handled;

@@ -145,4 +145,36 @@ TEST_F(InputTest, AClientThatGoesLetsGoOfWhatItHolds)
   Drain();
 }
 
+TEST_F(InputTest, OnlyDownAndUpChangeWhatAClientHolds)
+{
+  const struct
+  {
+    const char* m_what;
+    std::vector<std::string> m_actions;
+  } cases[] = {
+    // A move names button 1 by default: it must not make the client forget the button it holds.
+    { "down then move", { "down", "move" } },
+    { "down then move naming the button", { "down", "move 1" } },
+    { "down then move naming another button", { "down", "move 3" } },
+  };
+  for (const auto& c : cases)
+  {
+    const int holder = Connect();
+    ReadLine(holder);
+    for (const std::string& action : c.m_actions)
+    {
+      const std::string button = action.size() > 5 ? ",\"button\":" + action.substr(5) : "";
+      const json reply = Call(holder, R"({"request":"mouse","params":{"action":")" + action.substr(0, 4) +
+                                          R"(","x":60,"y":60)" + button + "}}");
+      EXPECT_EQ(reply["errors"], json::array()) << c.m_what;
+    }
+    EXPECT_TRUE(PointerMask() & Button1Mask) << c.m_what;
+    close(holder);
+    for (int i = 0; i < 5; ++i)
+      m_pServer->ProcessRequests();
+    EXPECT_FALSE(PointerMask() & Button1Mask) << c.m_what;
+    Drain();
+  }
+}
+
 } // namespace

@@ -34,7 +34,7 @@ TEST_F(ServerTest, GreetsAndAnswersInOrder)
   m_pServer->RegisterHandler("echo", &Echo);
   const int fd = Connect();
   const json greeting = json::parse(ReadLine(fd));
-  EXPECT_EQ(greeting, (json{ { "server", "APP:Test" }, { "pid", getpid() }, { "port", 54321 }, { "version", 4 } }));
+  EXPECT_EQ(greeting, (json{ { "server", "APP:Test" }, { "pid", getpid() }, { "port", 54321 }, { "version", 5 } }));
 
   g_pServer = m_pServer.get();
   g_handled.clear();
@@ -68,9 +68,13 @@ TEST_F(ServerTest, GreetsAndAnswersInOrder)
 TEST_F(ServerTest, PortsAnsweredByALiveServerAreBusyAndStaleFilesAreReused)
 {
   ASSERT_EQ(m_pServer->Start("APP:First", 54321), 0);
+  EXPECT_EQ(m_pServer->GetStartError(), nullptr);
   std::unique_ptr<RPCServer> second(m_create());
   EXPECT_NE(second->Start("APP:Second", 54321), 0);
+  ASSERT_NE(second->GetStartError(), nullptr);
+  EXPECT_EQ(std::string(second->GetStartError()), SocketPath(54321) + ": another server listens there");
   EXPECT_EQ(second->Start("APP:Second", 54322), 0);
+  EXPECT_EQ(second->GetStartError(), nullptr);
   second.reset();
 
   // A socket file nobody listens on any more.
@@ -87,20 +91,27 @@ TEST_F(ServerTest, PortsAnsweredByALiveServerAreBusyAndStaleFilesAreReused)
 TEST_F(ServerTest, AFolderOthersMayEnterIsRefused)
 {
   const std::string folder = m_runtime + "/hCTestAutomation";
+  // The reason names the folder, so whoever meets it knows what to mend.
   const struct
   {
     const char* m_what;
     std::string m_setup;
+    std::string m_reason;
   } cases[] = {
-    { "group may enter", "mkdir -p " + folder + " && chmod 0750 " + folder },
-    { "a link", "ln -s /tmp " + folder },
-    { "another user's", "mkdir -p " + folder + " && chmod 0700 " + folder + " && chown 65534 " + folder },
+    { "group may enter", "mkdir -p " + folder + " && chmod 0750 " + folder,
+      folder + ": others may enter it (mode 0750; it must be 0700)" },
+    { "a link", "ln -s /tmp " + folder, folder + ": a symbolic link, not a folder" },
+    { "a file", "touch " + folder, folder + ": not a folder" },
+    { "another user's", "mkdir -p " + folder + " && chmod 0700 " + folder + " && chown 65534 " + folder,
+      folder + ": owned by another user (uid 65534)" },
   };
   for (const auto& c : cases)
   {
     system(("rm -rf " + folder).c_str());
     ASSERT_EQ(system(c.m_setup.c_str()), 0) << c.m_what;
     EXPECT_NE(m_pServer->Start("APP:Test", 54321), 0) << c.m_what;
+    ASSERT_NE(m_pServer->GetStartError(), nullptr) << c.m_what;
+    EXPECT_EQ(std::string(m_pServer->GetStartError()), c.m_reason) << c.m_what;
   }
   system(("rm -rf " + folder).c_str());
 }
@@ -197,6 +208,43 @@ void Count(RPCRequest*, void*, RPCReply* reply)
   reply->SetInt(g_counted, "n");
 }
 
+// A client that writes its requests and then shuts its writing side (as "nc -N" does) reads on: each
+// request it sent is answered, more than the queue holds at once and the last without its line feed too,
+// and then the server closes. One that follows the records keeps getting them.
+TEST_F(ServerTest, AHalfClosedClientIsAnsweredThenClosed)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  m_pServer->RegisterHandler("count", &Count);
+  g_counted = 0;
+  const int fd = Connect();
+  ReadLine(fd);
+  std::string lines;
+  std::vector<int> sent;
+  for (int i = 1; i <= 12; ++i)
+  {
+    lines += "{\"id\":" + std::to_string(i) + ",\"request\":\"count\"}\n";
+    sent.push_back(i);
+  }
+  Write(fd, lines + R"({"id":13,"request":"count"})");
+  sent.push_back(13);
+  ASSERT_EQ(shutdown(fd, SHUT_WR), 0);
+  std::vector<int> answered;
+  std::string line;
+  for (line = ReadLine(fd); line != "<closed>" && line != "<timeout>"; line = ReadLine(fd))
+    answered.push_back(json::parse(line)["id"].get<int>());
+  EXPECT_EQ(answered, sent);
+  EXPECT_EQ(line, "<closed>");
+  EXPECT_EQ(g_counted, 13);
+
+  const int follower = Connect();
+  ReadLine(follower);
+  Write(follower, R"({"id":1,"request":"followRecords"})" "\n");
+  ASSERT_EQ(shutdown(follower, SHUT_WR), 0);
+  EXPECT_EQ(json::parse(ReadLine(follower))["id"], 1);
+  m_pServer->RecordEvent("TypedText", "A", 0);
+  EXPECT_NE(ReadLine(follower).find("\"TypedText\""), std::string::npos);
+}
+
 void CountBig(RPCRequest*, void*, RPCReply* reply)
 {
   ++g_counted;
@@ -247,6 +295,17 @@ TEST_F(ServerTest, RefusedLinesChangeNothing)
     { R"({"id":1,"request":"getRecords","params":{"since":-5}})", "field \"since\"" },
     { R"({"id":1,"request":"getRecords","params":{"since":1.5}})", "field \"since\"" },
     { R"({"id":1,"request":"getRecords","params":{"from":1}})", "field \"from\": not a field" },
+    // Handlers read fields by C strings, which end at a NUL: such a name is another field's, or none.
+    { R"({"id":1,"request":"count","params":{"a\u0000":1}})", "a name must not hold a NUL" },
+    { R"({"id":1,"request":"nothing","params":{"a\u0000":1}})", "a name must not hold a NUL" },
+    { R"({"id":1,"request":"windowAutomationRequest","params":{"widget":"A","request":"Info","x\u0000":1}})",
+      "a name must not hold a NUL" },
+    // Looked up again as "x", the nested value passed for the text beside it.
+    { R"({"id":1,"request":"windowAutomationRequest","params":{"widget":"A","request":"Info","x":"t","x\u0000":[1]}})",
+      "a name must not hold a NUL" },
+    { R"({"id":1,"request":"getRecords","params":{"since\u0000":1}})", "a name must not hold a NUL" },
+    { R"({"id":1,"request":"count","id\u0000":2})", "a name must not hold a NUL" },
+    { R"({"id":1,"request":"count\u0000"})", "field \"request\": must not hold a NUL" },
   };
   for (const auto& c : cases)
   {
@@ -315,7 +374,9 @@ TEST_F(ServerTest, HostileClientsLeaveTheOthersServed)
     written += fill(writer, "{\"request\":\"big\"}\n");
     m_pServer->ProcessRequests();
     if (round % 50 == 0)
+    {
       EXPECT_TRUE(goodIsAnswered()) << "round " << round;
+    }
   }
   EXPECT_GT(written, 1000u);
   EXPECT_LT(g_counted, 64) << "answers held for a client that never reads";

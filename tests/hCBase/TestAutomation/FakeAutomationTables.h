@@ -48,7 +48,7 @@ inline std::string Text(const char* text)
 }
 
 // --- server: 0 and 1 destructor, 2 Start, 3 Stop, 4 ProcessRequests, 6 RegisterHandler, 8 RecordDialog,
-// 9 RecordEvent, 10 ReportTextValue, 11 NotifyWindowEvent ---------------------------------------------
+// 9 RecordEvent, 10 ReportTextValue, 11 NotifyWindowEvent, 12 GetStartError (version 5 on) ------------
 
 inline void ServerDestroy(ServerObject* self)
 {
@@ -98,6 +98,11 @@ inline void ServerNotify(ServerObject* self, const char* title, const char* obje
 {
   self->m_pLog->m_calls.push_back("NotifyWindowEvent " + Text(title) + "|" + Text(object) + "|" + Text(event));
 }
+inline const char* ServerStartError(ServerObject* self)
+{
+  self->m_pLog->m_calls.push_back("GetStartError");
+  return "/run/automation: owned by another user (uid 65534)";
+}
 
 // A table is laid out as the compiler lays one out: the offset to the object's top and the type
 // information stand before the entries, so the sanitizer's type checks find what they look for.
@@ -111,6 +116,7 @@ inline void* const* ServerTable(const std::type_info* type)
     reinterpret_cast<void*>(&ServerRegister),     reinterpret_cast<void*>(&ServerUnused),
     reinterpret_cast<void*>(&ServerRecordDialog), reinterpret_cast<void*>(&ServerRecordEvent),
     reinterpret_cast<void*>(&ServerReportText),   reinterpret_cast<void*>(&ServerNotify),
+    reinterpret_cast<void*>(&ServerStartError),
   };
   return table + 2;
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -78,6 +79,35 @@ public:
 
 private:
   UI::Native::HostWindow* m_pOther;
+};
+
+// A root that moves the focus on Tab and opens the editor of a field it arrives at, as the reporter's
+// main window does.
+class TabbingRoot : public UI::Window
+{
+public:
+  explicit TabbingRoot(UI::Frame* frame)
+    : UI::Window(frame, nullptr, String("Root"))
+  {
+  }
+  bool OnKeyPress(unsigned int key, unsigned int, bool) override
+  {
+    if (key != 9)
+      return false;
+    GetFrame()->MoveFocus(true);
+    if (auto* edit = dynamic_cast<UI::Edit*>(GetFrame()->GetFocusedWindow()))
+      edit->RunInlineEditor();
+    return true;
+  }
+};
+
+// A frame that hands its clicks to its windows, under root: a comment box and a field edited in place,
+// in that tab order.
+struct FieldsScene
+{
+  UI::NativeMultilineTextBox* box = nullptr;
+  UI::SimpleEdit* edit = nullptr;
+  GtkWidget* view = nullptr;
 };
 
 // The real automation library records into a file while real X input reaches a real window.
@@ -166,6 +196,42 @@ protected:
     return fresh;
   }
 
+  // The scene of FieldsScene on a host window of its own, shown and focused, its records so far read.
+  template <typename MakeRoot>
+  FieldsScene BuildFields(MakeRoot makeRoot)
+  {
+    FieldsScene scene;
+    UI::Native::HostWindow* host = UI::Native::CreateHostWindow(m_pCanvas.get(), "Fields");
+    m_hosts.push_back(host);
+    UI::Frame* frame = host->GetFrame();
+    frame->SetDrawingEnabled(true);
+    host->Create(nullptr, nullptr, "Fields", UI::Rect(300, 699, 300, 599), false, true,
+                 UI::Native::HostWindowStyle(), false);
+    GtkWidget* view = View(host);
+    if (!PumpUntil([view]() { return IsShownOnServer(view); }))
+      return scene;
+    UI::Window* root = makeRoot(frame);
+    frame->SetRootWindow(root);
+    root->SetRect(0, 0, 400, 300);
+    scene.box = new UI::NativeMultilineTextBox(frame, root, "Comments Box");
+    scene.box->SetRect(10, 20, 200, 100);
+    scene.edit = new UI::SimpleEdit(frame, root, "Email Edit", "old");
+    scene.edit->SetRect(10, 200, 150, 20);
+    frame->SetTabOrder({ scene.box, scene.edit });
+    root->Invalidate(checked_value<UI::Rect>(), false, false);
+    gtk_widget_queue_draw(view);
+    UI::NativeMultilineTextBox* box = scene.box;
+    if (!PumpUntil([box, view]() {
+          return gtk_widget_get_parent(box->m_pScrollView) == view && IsShownOnServer(box->m_pScrollView);
+        }))
+      return scene;
+    FocusWindow(view);
+    Settle();
+    NewRecords();
+    scene.view = view;
+    return scene;
+  }
+
   static std::string s_folder;
   static std::unique_ptr<hc::test::ScopedEnv> s_runtime;
   MouseTakingFrame* m_pFrame = nullptr;
@@ -248,30 +314,11 @@ TEST_F(RecordingGuiTest, RealInputGivesTheRecordsOfWhatTheFrameHandled)
 
 TEST_F(RecordingGuiTest, InputToNativeTextFieldsIsRecordedInTheOrderItWasMade)
 {
-  // A frame that hands its clicks to its windows: a comment box and a field edited in place.
-  UI::Native::HostWindow* host = UI::Native::CreateHostWindow(m_pCanvas.get(), "Fields");
-  m_hosts.push_back(host);
-  UI::Frame* frame = host->GetFrame();
-  frame->SetDrawingEnabled(true);
-  host->Create(nullptr, nullptr, "Fields", UI::Rect(300, 699, 300, 599), false, true, UI::Native::HostWindowStyle(),
-               false);
-  GtkWidget* view = View(host);
-  ASSERT_TRUE(PumpUntil([view]() { return IsShownOnServer(view); }));
-  auto* root = new UI::Window(frame, nullptr, "Root");
-  frame->SetRootWindow(root);
-  root->SetRect(0, 0, 400, 300);
-  auto* box = new UI::NativeMultilineTextBox(frame, root, "Comments Box");
-  box->SetRect(10, 20, 200, 100);
-  auto* edit = new UI::SimpleEdit(frame, root, "Email Edit", "old");
-  edit->SetRect(10, 200, 150, 20);
-  root->Invalidate(checked_value<UI::Rect>(), false, false);
-  gtk_widget_queue_draw(view);
-  ASSERT_TRUE(PumpUntil([box, view]() {
-    return gtk_widget_get_parent(box->m_pScrollView) == view && IsShownOnServer(box->m_pScrollView);
-  }));
-  FocusWindow(view);
-  Settle();
-  NewRecords();
+  const FieldsScene scene = BuildFields([](UI::Frame* frame) { return new UI::Window(frame, nullptr, "Root"); });
+  UI::NativeMultilineTextBox* box = scene.box;
+  UI::SimpleEdit* edit = scene.edit;
+  GtkWidget* view = scene.view;
+  ASSERT_NE(view, nullptr);
 
   int boxX = 0;
   int boxY = 0;
@@ -310,6 +357,34 @@ TEST_F(RecordingGuiTest, InputToNativeTextFieldsIsRecordedInTheOrderItWasMade)
                                      std::string("event|TypedKey|KeyPress|13") })
     expected.push_back(record);
   EXPECT_EQ(NewRecords(), expected);
+}
+
+// A key is one record, made before what happens in a loop it opens. A Tab that leaves the comment box
+// is the frame's: it was recorded by the box too, and by the frame only after the editor it opened.
+TEST_F(RecordingGuiTest, AKeyThatOpensAnEditorIsRecordedOnceBeforeWhatIsTypedThere)
+{
+  const FieldsScene scene = BuildFields([](UI::Frame* frame) { return new TabbingRoot(frame); });
+  ASSERT_NE(scene.view, nullptr);
+  int boxX = 0;
+  int boxY = 0;
+  RootPoint(scene.view, boxX, boxY, 60, 50);
+  ClickAt(boxX, boxY);
+  Settle();
+  NewRecords();
+  // Tab into the field, whose editor takes "Me"; Tab again ends the edit and moves on to the box.
+  WhenReady typing([]() { return UI::Native::InlineEditor::GetActiveEntry() != nullptr; },
+                   []() {
+                     TypeText("Me");
+                     PressKey(XK_Tab);
+                   });
+  PressKey(XK_Tab);
+  ASSERT_TRUE(PumpUntil([&typing]() { return typing.Done() && !UI::Native::InlineEditor::GetActiveEntry(); }));
+  Settle();
+  EXPECT_STREQ(scene.edit->m_text.c_str(), "Me");
+  EXPECT_EQ(scene.box->GetFrame()->GetFocusedWindow(), scene.box);
+  EXPECT_EQ(NewRecords(), (std::vector<std::string>{ "event|EditText|InLineEdit|0", "event|KeyboardEvent|KeyPress|9",
+                                                     "event|TypedText|M|0", "event|TypedText|e|0",
+                                                     "event|KeyboardEvent|KeyPress|9" }));
 }
 
 TEST_F(RecordingGuiTest, BoxesRecordThemselvesAndTheirDismissal)
@@ -394,17 +469,20 @@ TEST_F(RecordingGuiTest, ChosenMenuCommandsRecordAroundTheirHandler)
   EXPECT_EQ(ran, 1);
 }
 
-// Runs the stdlib client as a separate program while this process goes on answering it.
-int RunClient(const std::vector<std::string>& arguments)
+// Runs the stdlib client as a separate program while this process goes on answering it; what it writes to
+// standard error lands in errors when asked for.
+int RunClient(const std::vector<std::string>& arguments, std::string* errors = nullptr)
 {
   std::vector<gchar*> argv = {const_cast<gchar*>("/usr/bin/python3"),
                               const_cast<gchar*>(HC_SOURCE_DIR "/tools/test-automation/hcautomation.py")};
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<gchar*>(argument.c_str()));
   argv.push_back(nullptr);
+  FILE* errorFile = errors ? std::tmpfile() : nullptr;
   GPid child = 0;
   int status = -1;
-  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child, nullptr))
+  if (g_spawn_async_with_fds(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child, -1, -1,
+                             errorFile ? fileno(errorFile) : -1, nullptr))
   {
     g_child_watch_add(child, [](GPid pid, gint code, gpointer data) {
       *static_cast<int*>(data) = code;
@@ -413,6 +491,14 @@ int RunClient(const std::vector<std::string>& arguments)
     const gint64 end = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
     while (status == -1 && g_get_monotonic_time() < end)
       g_main_context_iteration(nullptr, TRUE);
+  }
+  if (errorFile)
+  {
+    std::rewind(errorFile);
+    char chunk[4096];
+    for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, errorFile)) > 0;)
+      errors->append(chunk, count);
+    std::fclose(errorFile);
   }
   return status;
 }
@@ -476,6 +562,27 @@ TEST_F(RecordingGuiTest, ARecordedTypingSessionReplaysToTheSameWindowsAndText)
     return found;
   };
   EXPECT_EQ(keys(replayed), keys(recorded));
+}
+
+// The library types printable ASCII only: a recorded text with other characters once stopped the replay
+// whole. The replay types the rest and names what it left out.
+TEST_F(RecordingGuiTest, AReplayTypesWhatItCanOfARecordedTextAndNamesTheRest)
+{
+  auto* typing = new TypingWindow(m_pFrame, m_pHost);
+  m_pFrame->SetFocusedWindow(typing);
+  Settle();
+  const std::string session = s_folder + "/accented.jsonl";
+  std::ofstream(session) << R"({"kind":"event","name":"TypedText","detail":"ab","value":0,"seq":1})" "\n"
+                         << R"({"kind":"event","name":"TypedText","detail":"\u00e9","value":0,"seq":2})" "\n"
+                         << R"({"kind":"event","name":"TypedText","detail":"c d\u20ac","value":0,"seq":3})" "\n";
+  ASSERT_EQ(TestAutomation::TestAutomationCore::GetServer()->Start("APP:RecordingTest", 54321), 0);
+  std::string errors;
+  EXPECT_EQ(RunClient({"--server", "APP:RecordingTest", "replay", session, "--from-now", "--grace", "0.5"}, &errors), 0)
+      << errors;
+  Settle();
+  EXPECT_EQ(typing->m_typed, "abc d");
+  EXPECT_NE(errors.find("U+00E9"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("U+20AC"), std::string::npos) << errors;
 }
 
 } // namespace

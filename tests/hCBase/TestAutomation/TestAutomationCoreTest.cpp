@@ -172,6 +172,17 @@ TEST_F(BridgeTest, AllPortsBusyShowsOneBoxAndKeepsRecording)
             calls.end());
   TestAutomation::RecordEvent("name", "detail", 7);
   EXPECT_EQ(Calls().back(), "RecordEvent name|detail|7");
+  // A version 4 table ends before the entry that would tell why.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetStartError"), 0);
+}
+
+TEST_F(BridgeTest, AServerThatTellsWhyItCouldNotStartHasItsReasonShown)
+{
+  StartWith(HC_FAKE_AUTOMATION_V5, 5);
+  ASSERT_TRUE(TestAutomation::IsRunning());
+  EXPECT_EQ(g_boxes, std::vector<std::string>{ "hCTestAutomation Message/Failed to start server!\n"
+                                               "/run/automation: owned by another user (uid 65534)" });
+  EXPECT_EQ(Calls()[5], "GetStartError");
 }
 
 TEST_F(BridgeTest, RefusedLibraryIsNotLoaded)

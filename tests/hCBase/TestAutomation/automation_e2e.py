@@ -81,7 +81,7 @@ def drive_the_reporter():
         window = run.main_window()
         client = hcautomation.find_server("APP:CrashReporter", folder=os.path.join(runtime, "hCTestAutomation"))
         greeting = client.greeting
-        check(greeting["port"] == 54321 and greeting["version"] == 4 and greeting["pid"] == run.process.pid,
+        check(greeting["port"] == 54321 and greeting["version"] == 5 and greeting["pid"] == run.process.pid,
               "greeting %r" % greeting)
         socket_path = os.path.join(runtime, "hCTestAutomation", "54321.sock")
         check(os.stat(socket_path).st_mode & 0o777 == 0o600, "socket mode")
@@ -97,6 +97,17 @@ def drive_the_reporter():
         bad_lines_keep_the_connection(client)
         other_users_are_turned_away(socket_path)
 
+        # Keys that move into the fields and open the e-mail field's editor, and a press on Ignore that
+        # ends the edit and is dragged off, so nothing is ignored: each is one record, in order.
+        for _ in range(2):
+            client.request("key", keys="Tab")
+            time.sleep(0.3)
+        ignore = client.request("getWidgetInfo", widget="Ignore Button")
+        x, y = ignore["x"] + ignore["width"] // 2, ignore["y"] + ignore["height"] // 2
+        client.request("mouse", action="down", x=x, y=y)
+        client.request("mouse", action="move", x=x, y=y - 80)
+        client.request("mouse", action="up", x=x, y=y - 80)
+        time.sleep(0.3)
         comments = client.request("getWidgetInfo", widget="Comments Box")
         client.request("click", x=comments["x"] + 20, y=comments["y"] + 20)
         time.sleep(0.4)
@@ -138,8 +149,17 @@ def window_log(path):
             if e["kind"] in ("window", "dialog")]
 
 
+def input_log(path):
+    """Every record but the pointer's moves, without its number."""
+    with open(path) as f:
+        entries = [json.loads(line) for line in f if line.strip()]
+    return [dict((k, v) for k, v in e.items() if k != "seq") for e in entries
+            if not e.get("detail", "").startswith("Move(")]
+
+
 def replay_the_session(run):
-    """A second run replays the first one's records and shows and hides the same windows."""
+    """A second run replays the first one's records and makes the same ones: the same windows, keys,
+    presses and typed text, in the same order."""
     recorded = os.path.join(run.folder, "records.jsonl")
     session = os.path.join(run.folder, "session.jsonl")
     os.rename(recorded, session)
@@ -153,6 +173,10 @@ def replay_the_session(run):
     check(window_log(recorded) == window_log(session),
           "replayed windows %r, recorded %r" % (window_log(recorded), window_log(session)))
     check(len(window_log(session)) >= 2, "too few window records: %r" % window_log(session))
+    check(input_log(recorded) == input_log(session),
+          "replayed records %r, recorded %r" % (input_log(recorded), input_log(session)))
+    keys = [e for e in input_log(session) if e.get("name") in ("KeyboardEvent", "TypedKey")]
+    check(len(keys) == 2, "the two Tabs made %r" % keys)
 
 
 def a_bad_folder_starts_no_server():
@@ -161,15 +185,21 @@ def a_bad_folder_starts_no_server():
         run.server()
         run.minidump(1000)
         runtime = os.path.join(run.folder, "runtime")
-        os.makedirs(os.path.join(runtime, "hCTestAutomation"))
-        os.chmod(os.path.join(runtime, "hCTestAutomation"), 0o755)
+        folder = os.path.join(runtime, "hCTestAutomation")
+        os.makedirs(folder)
+        os.chmod(folder, 0o755)
         start(run, runtime)
-        # No port can be used there: the bridge says so before the window shows.
+        # No port can be used there: the bridge says so before the window shows, naming the folder and why.
         dismiss(run, box_window(run))
         run.main_window()
-        check(not os.listdir(os.path.join(runtime, "hCTestAutomation")), "a socket in a folder others may enter")
+        check(not os.listdir(folder), "a socket in a folder others may enter")
+        reason = folder + ": others may enter it (mode 0755; it must be 0700)"
+        dialogs = [(r["title"], r["message"]) for r in records_in(os.path.join(run.folder, "records.jsonl"))
+                   if r["kind"] == "dialog"]
+        check(dialogs == [("hCTestAutomation Message", "Failed to start server!\n" + reason)], "dialogs %r" % dialogs)
         run.process.kill()
-        run.process.wait()
+        output, _ = run.process.communicate()
+        check("hCTestAutomation: Failed to start server! " + reason in output, "standard error:\n" + output)
     finally:
         run.close()
 
@@ -215,7 +245,8 @@ def start_up_boxes_show_in_the_reporter():
     finally:
         run.close()
 
-    # Every port taken by a live listener: "Failed to start server!", recorded, and records keep flowing.
+    # Every port taken by a live listener: "Failed to start server!" with the reason, recorded, and records
+    # keep flowing.
     run = harness.Run(OPTIONS.reporter, OPTIONS.server, OPTIONS.fonts)
     listeners = []
     try:
@@ -234,7 +265,8 @@ def start_up_boxes_show_in_the_reporter():
         recorded = os.path.join(run.folder, "records.jsonl")
         wait_for(lambda: any(r["kind"] == "dialog" for r in records_in(recorded)), 10, "the box's record")
         dialogs = [(r["title"], r["message"]) for r in records_in(recorded) if r["kind"] == "dialog"]
-        check(dialogs == [("hCTestAutomation Message", "Failed to start server!")], "dialogs %r" % dialogs)
+        busy = "Failed to start server!\n%s/54325.sock: another server listens there" % folder
+        check(dialogs == [("hCTestAutomation Message", busy)], "dialogs %r" % dialogs)
         dismiss(run, box)
         window = run.main_window()
         run.display.click(window, harness.centre(MAIN["Ignore Button"]))

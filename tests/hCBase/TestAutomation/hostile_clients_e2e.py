@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tools", "test-automation"))
 import harness  # noqa: E402
 import hcautomation  # noqa: E402
 from harness import check, wait_for  # noqa: E402
+from Xlib import X  # noqa: E402
 
 OPTIONS = None
 
@@ -76,6 +77,9 @@ class Session:
             raise harness.ScenarioFailed("no answer after %s: %s" % (what, error))
         check(info.get("classname") == "PN2UI10PushButtonE", "odd answer after %s: %r" % (what, info))
 
+    def pointer_mask(self):
+        return self.run.display.x.screen().root.query_pointer().mask
+
     def rss_kib(self):
         with open("/proc/%d/status" % self.run.process.pid) as f:
             return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
@@ -118,6 +122,23 @@ def wrong_types(session):
               "%r answered %r" % (request, reply))
     raw.close()
     session.answers("requests of wrong types")
+
+
+def nul_in_a_field_name(session):
+    """A name that ends early as a C string: once it crashed the reporter, or let a nested value pass."""
+    raw = Raw(session.path)
+    cases = [
+        {"id": 1, "request": "any", "params": {"a\u0000": 1}},
+        {"id": 2, "request": "windowAutomationRequest",
+         "params": {"widget": "Submit Button", "request": "GetInfo", "x": "t", "x\u0000": [1]}},
+        {"id": 3, "request": "click", "params": {"x": 5, "y": 5, "x\u0000": 1}},
+    ]
+    for request in cases:
+        reply = raw.ask(json.dumps(request).encode())
+        check(reply is not None and reply["id"] == request["id"] and not reply["values"] and len(reply["errors"]) == 1
+              and "a name must not hold a NUL" in reply["errors"][0], "%r answered %r" % (request, reply))
+    raw.close()
+    session.answers("field names holding NUL")
 
 
 def writer_that_never_reads(session):
@@ -165,6 +186,37 @@ def held_keys(session):
     session.answers("a client that went holding shift")
 
 
+def held_button(session):
+    """Presses a button beside the reporter's window, moves and goes: the button must not stay down."""
+    raw = Raw(session.path)
+    for action, x in (("down", 4), ("move", 12)):
+        request = {"request": "mouse", "params": {"action": action, "x": x, "y": 4}}
+        check(raw.ask(json.dumps(request).encode())["errors"] == [], "mouse %s" % action)
+    check(session.pointer_mask() & X.Button1Mask, "button 1 was not pressed")
+    raw.close()
+    wait_for(lambda: not session.pointer_mask() & X.Button1Mask, 5, "button 1 let go once its client went")
+    session.answers("a client that went holding a button it moved")
+
+
+def half_closed(session):
+    """Writes its requests, shuts its writing side (as "nc -N" does) and reads: every request is
+    answered, the last one without its line feed too, and then the reporter closes the connection."""
+    raw = Raw(session.path)
+    raw.sock.sendall(b'{"id":1,"request":"getWidgetInfo","params":{"widget":"Submit Button"}}\n'
+                     b'{"id":2,"request":"getRecords","params":{"since":1000000000}}\n'
+                     b'{"id":3,"request":"noSuchRequest"}')
+    raw.sock.shutdown(socket.SHUT_WR)
+    replies = []
+    reply = raw.line()
+    while reply is not None:
+        replies.append(reply)
+        reply = raw.line()
+    check([r.get("id") for r in replies] == [1, 2, 3] and not replies[0]["errors"] and replies[2]["errors"],
+          "a half-closed client got %r" % replies)
+    raw.close()
+    session.answers("a half-closed client")
+
+
 def idle_clients(session):
     idle = [Raw(session.path) for _ in range(16)]
     late = Raw(session.path)
@@ -198,8 +250,8 @@ def hostile_clients():
         comments = session.good.request("getWidgetInfo", widget="Comments Box")
         session.good.request("click", x=comments["x"] + 20, y=comments["y"] + 20)
         time.sleep(0.4)
-        for row in (deep_nesting, wrong_types, writer_that_never_reads, client_that_goes_with_queued_requests,
-                    held_keys, idle_clients):
+        for row in (deep_nesting, wrong_types, nul_in_a_field_name, writer_that_never_reads,
+                    client_that_goes_with_queued_requests, held_keys, held_button, half_closed, idle_clients):
             row(session)
             print("ok   %s" % row.__name__)
 

@@ -18,6 +18,10 @@ void TextInputRecorder::RecordKeyPress(const GdkEventKey& key)
     return;
   if (key.state & gtk_accelerator_get_default_mod_mask() & ~GDK_SHIFT_MASK)
     return;
+  // The fields hand Tab on to the frame, which records it as its own key: recorded here too, one key
+  // would replay as two.
+  if (key.keyval == GDK_KEY_Tab || key.keyval == GDK_KEY_ISO_Left_Tab || key.keyval == GDK_KEY_KP_Tab)
+    return;
   // The keyval already carries Shift and Caps Lock: "A" for a capital.
   const gunichar character = gdk_keyval_to_unicode(key.keyval);
   if (character >= 0x20 && character != 0x7F && g_unichar_isprint(character))

@@ -17,7 +17,7 @@ class TextInputRecorder
 public:
   // A key press that reaches a native text field: the text it types, or the key when it types
   // nothing. Shortcuts (Ctrl, Alt or Super held) are left out: replayed without their modifiers they
-  // would type their letter.
+  // would type their letter. So is Tab, which the field hands to the frame.
   static void RecordKeyPress(const GdkEventKey& key);
   // A left-button press or release on a native text field over the frame, as the frame records its own.
   static void RecordButton(const GdkEventButton& button, Frame* frame);

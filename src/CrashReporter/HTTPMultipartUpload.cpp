@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <sys/random.h>
 
 namespace {
@@ -63,17 +66,21 @@ HTTPMultipartUpload::HTTPMultipartUpload(const String& url)
 
 void HTTPMultipartUpload::SetParameters(const Fields& parameters)
 {
+  // A report may hold a million server parameters: each name is looked up in a hash, not searched for.
   Fields fields;
+  fields.reserve(parameters.size());
+  std::unordered_map<std::string, size_t> placeOfName;
+  placeOfName.reserve(parameters.size());
   for (const auto& parameter : parameters)
   {
-    auto same = std::find_if(fields.begin(), fields.end(),
-                             [&parameter](const Fields::value_type& field) { return field.first == parameter.first; });
-    if (same != fields.end())
-      same->second = parameter.second;
-    else
+    // Names compare as String does, up to a zero byte.
+    const auto placed = placeOfName.emplace(std::string(parameter.first.c_str()), fields.size());
+    if (placed.second)
       fields.push_back(parameter);
+    else
+      fields[placed.first->second].second = parameter.second;
   }
-  m_parameters = fields;
+  m_parameters = std::move(fields);
 }
 
 void HTTPMultipartUpload::AddFileContents(const Bytes& data, const String& name)

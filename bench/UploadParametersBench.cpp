@@ -130,5 +130,7 @@ void BM_SendPlainBodyOfTheSameSize(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SendManyServerParameters)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SendPlainBodyOfTheSameSize)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SendManyServerParameters)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+  ->Iterations(1);
+BENCHMARK(BM_SendPlainBodyOfTheSameSize)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+  ->Iterations(1);

@@ -30,7 +30,8 @@ using hc::test::Std;
 const int kGuardMs = 60000;
 const char* const kDropsForm = "The crash server sent the upload on to another page without taking the report, so the "
                                "report did not arrive.";
-const char* const kToHttp = "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
+const char* const kToHttp =
+  "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
 
 std::string RecordLine(const std::string& key, const std::string& value)
 {
@@ -236,11 +237,16 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
     {UrlFailure::TimeLimit, "", 10, 60, "The upload was stopped because it took longer than 1 minute."},
     {UrlFailure::RedirectToHttp, "redirect refused", 10, 300, kToHttp},
     {UrlFailure::RedirectDropsBody, "redirect refused", 10, 300, kDropsForm},
-    {UrlFailure::Insecure, "SSL certificate problem", 10, 300, "No secure connection to the crash server could be made."},
-    {UrlFailure::Other, "Weird server reply", 10, 300, "The connection to the crash server failed: Weird server reply."},
+    {UrlFailure::Insecure, "SSL certificate problem", 10, 300,
+     "No secure connection to the crash server could be made."},
+    {UrlFailure::Other, "Weird server reply", 10, 300,
+     "The connection to the crash server failed: Weird server reply."},
   };
   for (const Case& test : cases)
-    EXPECT_EQ(test.m_text, Std(Crash::DescribeUploadFailure(test.m_failure, test.m_message, test.m_timeout, test.m_limit)));
+  {
+    const String text = Crash::DescribeUploadFailure(test.m_failure, test.m_message, test.m_timeout, test.m_limit);
+    EXPECT_EQ(test.m_text, Std(text));
+  }
   EXPECT_TRUE(Crash::DescribeUploadFailure(UrlFailure::Other, "", 10, 300).IsNull());
 }
 

@@ -149,7 +149,9 @@ void ScriptedHttpServer::Answer(int connection)
   {
     for (size_t at = 0; at < m_script.m_rest.size(); at += piece)
     {
-      if ((m_script.m_iPauseMs > 0 && !Pause(m_script.m_iPauseMs)) || !Write(connection, m_script.m_rest.substr(at, piece)))
+      if (m_script.m_iPauseMs > 0 && !Pause(m_script.m_iPauseMs))
+        return;
+      if (!Write(connection, m_script.m_rest.substr(at, piece)))
         return;
     }
   }

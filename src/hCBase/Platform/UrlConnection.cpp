@@ -94,7 +94,8 @@ bool UrlConnection::Impl::Start()
   CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
   // libcurl measures bytes a second; rounded up, so that a window of the time-out moves at least
   // kMinProgressBytes.
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, (UrlRequest::kMinProgressBytes + timeout - 1) / timeout);
+  const long bytesPerSecond = (UrlRequest::kMinProgressBytes + timeout - 1) / timeout;
+  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, bytesPerSecond);
   CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
   const int limit = m_request.m_iTimeLimitSeconds > 0 ? m_request.m_iTimeLimitSeconds : 1;
   m_deadline = Clock::now() + std::chrono::seconds(limit);

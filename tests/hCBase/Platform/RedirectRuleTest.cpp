@@ -39,8 +39,9 @@ TEST(RedirectRuleTest, FollowsOnlyWhatKeepsTheRequestAndItsProtection)
   };
   for (const Case& test : cases)
   {
-    EXPECT_EQ(test.m_verdict, RedirectRule::Judge(test.m_from, test.m_to, test.m_status, test.m_bPosting, test.m_followed))
-      << test.m_from << " -> " << test.m_to << " " << test.m_status;
+    const Verdict verdict =
+      RedirectRule::Judge(test.m_from, test.m_to, test.m_status, test.m_bPosting, test.m_followed);
+    EXPECT_EQ(test.m_verdict, verdict) << test.m_from << " -> " << test.m_to << " " << test.m_status;
   }
 }
 

@@ -11,6 +11,8 @@
 #include "Util/Utf.h"
 
 #include <cerrno>
+#include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace Crash {
@@ -43,6 +45,30 @@ String PlatformURL(const String& url)
   if (url.IsNull() || !Util::Utf::IsValidUtf8(url.c_str(), url.Length()))
     return String("");
   return url;
+}
+
+// The identifier as the user sees and copies it: UTF-8 (as the report's names are), without control
+// characters, which a terminal or another program would act on (the carriage return of a CR LF line end
+// among them).
+String ShownCrashID(const String& id)
+{
+  const String text = ReplaceInvalidUtf8(id);
+  std::string shown;
+  shown.reserve(text.Length());
+  for (uint32_t i = 0; i < text.Length(); ++i)
+  {
+    const unsigned char byte = static_cast<unsigned char>(text.At(i));
+    if (byte < 0x20 || byte == 0x7F)
+      continue;
+    // U+0080 to U+009F, the second set of control characters.
+    if (byte == 0xC2 && i + 1 < text.Length() && static_cast<unsigned char>(text.At(i + 1)) <= 0x9F)
+    {
+      ++i;
+      continue;
+    }
+    shown += char(byte);
+  }
+  return String(shown.data(), uint32_t(shown.size()));
 }
 
 } // namespace
@@ -94,8 +120,11 @@ bool CrashReportUploader::Start()
     return false;
   upload.AddFileContents(minidump, "upload_file_minidump");
 
+  Platform::UrlRequest request = upload.Request();
+  request.m_iTimeLimitSeconds = m_iTimeLimitSeconds;
+  request.m_uMaxAnswerBytes = kMaxAnswerBytes;
   m_pDelegate = std::make_unique<UploadDelegate>(this);
-  m_pConnection = std::make_unique<Platform::UrlConnection>(upload.Request(), m_pDelegate.get());
+  m_pConnection = std::make_unique<Platform::UrlConnection>(std::move(request), m_pDelegate.get());
   if (!m_pConnection->Start())
   {
     m_pConnection.reset();
@@ -143,13 +172,7 @@ void CrashReportUploader::OnUploadFinished(const String& body)
     const unsigned int start = marker.GetValue() + 8;
     const checked_value<unsigned int> lineEnd = body.Find("\n", start);
     if (lineEnd.IsValid())
-    {
-      String id = body.Mid(start, lineEnd.GetValue() - start);
-      // A reply with CR LF line ends must not leave the carriage return in the identifier.
-      if (id.EndsWith("\r"))
-        id = id.Left(id.Length() - 1);
-      m_crashID = id;
-    }
+      m_crashID = ShownCrashID(body.Mid(start, lineEnd.GetValue() - start));
   }
   m_finished.Emit(0, String());
 }

@@ -5,6 +5,7 @@
 #include "Util/Signal.h"
 #include "Util/String.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace Crash {
 // POST of the report's values, the user's description and address, and the minidump. The transfer
 // runs on the main loop; the finished signal comes exactly once, on the main thread:
 //   (0, null)           the server answered with a 2xx status; m_crashID holds the identifier from
-//                       the reply (null when it carried none)
+//                       the reply as it can be shown (null when the reply carried none)
 //   (1, message)        the transfer failed or the server answered with another status
 // Destroying the uploader while it runs cancels the transfer, and no signal follows.
 class CrashReportUploader : public Object
@@ -30,6 +31,12 @@ public:
   // Minidumps of this size or more are not sent: the crash server takes no larger ones.
   static constexpr unsigned long long kMaxMinidumpBytes = 2000000;
   static constexpr int kDefaultTimeoutSeconds = 10;
+  // No upload lasts longer, however steadily it moves: the largest minidump still fits over a line of
+  // 8 KB a second.
+  static constexpr int kDefaultTimeLimitSeconds = 300;
+  // The answer is read up to this many bytes (the identifier is in its first line); the transfer ends
+  // there.
+  static constexpr size_t kMaxAnswerBytes = 64 * 1024;
 
   CrashReportUploader();
   virtual ~CrashReportUploader();
@@ -37,8 +44,12 @@ public:
   void SetComments(const String& comments) { m_comments = comments; }
   void SetEmail(const String& email) { m_email = email; }
   void SetReport(CrashReport* report) { m_pReport = report; }
-  // How long connecting, or a transfer without any progress, may take.
+  // How long connecting may take, and a transfer that moves less than a kilobyte.
   void SetTimeoutSeconds(int seconds) { m_iTimeoutSeconds = seconds; }
+  int GetTimeoutSeconds() const { return m_iTimeoutSeconds; }
+  // How long the whole upload may take.
+  void SetTimeLimitSeconds(int seconds) { m_iTimeLimitSeconds = seconds; }
+  int GetTimeLimitSeconds() const { return m_iTimeLimitSeconds; }
 
   // Why Start sent nothing, so that the user can be told.
   enum class StartFailure
@@ -76,6 +87,7 @@ private:
   String m_email;
   CrashReport* m_pReport = nullptr;
   int m_iTimeoutSeconds = kDefaultTimeoutSeconds;
+  int m_iTimeLimitSeconds = kDefaultTimeLimitSeconds;
   StartFailure m_startFailure = StartFailure::None;
   Util::FilePath m_minidumpPath;
   unsigned long long m_uMinidumpSize = 0;

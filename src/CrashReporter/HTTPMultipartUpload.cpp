@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <sys/random.h>
 
 namespace {
@@ -63,17 +67,21 @@ HTTPMultipartUpload::HTTPMultipartUpload(const String& url)
 
 void HTTPMultipartUpload::SetParameters(const Fields& parameters)
 {
+  // A report may hold a million server parameters: each name is looked up in a hash, not searched for.
+  // The names compare as String does, up to a zero byte; the views point into the parameters given.
   Fields fields;
+  fields.reserve(parameters.size());
+  std::unordered_map<std::string_view, size_t> placeOfName;
+  placeOfName.reserve(parameters.size());
   for (const auto& parameter : parameters)
   {
-    auto same = std::find_if(fields.begin(), fields.end(),
-                             [&parameter](const Fields::value_type& field) { return field.first == parameter.first; });
-    if (same != fields.end())
-      same->second = parameter.second;
-    else
+    const auto placed = placeOfName.emplace(std::string_view(parameter.first.c_str()), fields.size());
+    if (placed.second)
       fields.push_back(parameter);
+    else
+      fields[placed.first->second].second = parameter.second;
   }
-  m_parameters = fields;
+  m_parameters = std::move(fields);
 }
 
 void HTTPMultipartUpload::AddFileContents(const Bytes& data, const String& name)
@@ -104,7 +112,8 @@ String HTTPMultipartUpload::EscapeName(const String& name)
 {
   static const char kKept[] = "-_.!~*'();/?:@&=+$,";
   static const char kHex[] = "0123456789ABCDEF";
-  String escaped("");
+  std::string escaped;
+  escaped.reserve(name.Length());
   for (uint32_t i = 0; i < name.Length(); ++i)
   {
     const unsigned char c = static_cast<unsigned char>(name.At(i));
@@ -112,32 +121,37 @@ String HTTPMultipartUpload::EscapeName(const String& name)
                       (c != 0 && std::strchr(kKept, c) != nullptr);
     if (kept)
     {
-      escaped.Append(char(c));
+      escaped += char(c);
     }
     else
     {
-      escaped.Append('%');
-      escaped.Append(kHex[c >> 4]);
-      escaped.Append(kHex[c & 0xF]);
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 0xF];
     }
   }
-  return escaped;
+  return String(escaped.data(), uint32_t(escaped.size()));
 }
 
 HTTPMultipartUpload::Bytes HTTPMultipartUpload::FormDataForKey(const String& key, const String& value) const
 {
   Bytes part;
-  Append(part, "--");
-  Append(part, m_boundary);
-  Append(part, kCRLF);
-  Append(part, "Content-Disposition: form-data; name=\"");
-  Append(part, EscapeName(key));
-  Append(part, "\"");
-  Append(part, kCRLF);
-  Append(part, kCRLF);
-  Append(part, value);
-  Append(part, kCRLF);
+  AppendFieldPart(part, EscapeName(key), value);
   return part;
+}
+
+void HTTPMultipartUpload::AppendFieldPart(Bytes& out, const String& escapedKey, const String& value) const
+{
+  Append(out, "--");
+  Append(out, m_boundary);
+  Append(out, kCRLF);
+  Append(out, "Content-Disposition: form-data; name=\"");
+  Append(out, escapedKey);
+  Append(out, "\"");
+  Append(out, kCRLF);
+  Append(out, kCRLF);
+  Append(out, value);
+  Append(out, kCRLF);
 }
 
 HTTPMultipartUpload::Bytes HTTPMultipartUpload::FormDataForFileContents(const Bytes& data, const String& name) const
@@ -182,11 +196,12 @@ HTTPMultipartUpload::Bytes HTTPMultipartUpload::ReadFile(const String& path)
   }
 }
 
-bool HTTPMultipartUpload::ContentHoldsBoundary(const std::map<String, Bytes>& files) const
+bool HTTPMultipartUpload::ContentHoldsBoundary(const std::vector<String>& escapedKeys,
+                                               const std::map<String, Bytes>& files) const
 {
-  for (const auto& parameter : m_parameters)
+  for (size_t i = 0; i < m_parameters.size(); ++i)
   {
-    if (Contains(EscapeName(parameter.first), m_boundary) || Contains(parameter.second, m_boundary))
+    if (Contains(escapedKeys[i], m_boundary) || Contains(m_parameters[i].second, m_boundary))
       return true;
   }
   for (const auto& file : files)
@@ -203,9 +218,18 @@ Platform::UrlRequest HTTPMultipartUpload::Request()
   std::map<String, Bytes> files;
   for (const auto& file : m_files)
     files[file.first] = file.second.m_bIsPath ? ReadFile(file.second.m_path) : file.second.m_data;
+  // Each name is escaped once, for the boundary check and for its part.
+  std::vector<String> escapedKeys;
+  escapedKeys.reserve(m_parameters.size());
+  size_t fieldBytes = 0;
+  for (const auto& parameter : m_parameters)
+  {
+    escapedKeys.push_back(EscapeName(parameter.first));
+    fieldBytes += escapedKeys.back().Length() + parameter.second.Length();
+  }
 
   // Random 64-bit boundaries practically never collide; the check makes "practically" certain.
-  while (ContentHoldsBoundary(files))
+  while (ContentHoldsBoundary(escapedKeys, files))
     m_boundary = MultipartBoundary();
 
   Platform::UrlRequest request;
@@ -213,8 +237,10 @@ Platform::UrlRequest HTTPMultipartUpload::Request()
   request.m_method = "POST";
   request.m_iTimeoutSeconds = m_iTimeoutSeconds;
   request.m_headers.emplace_back("Content-type", std::string("multipart/form-data; boundary=") + m_boundary.c_str());
-  for (const auto& parameter : m_parameters)
-    Append(request.m_body, FormDataForKey(parameter.first, parameter.second));
+  const size_t partFrame = 2 + m_boundary.Length() + 2 + std::strlen("Content-Disposition: form-data; name=\"\"") + 6;
+  request.m_body.reserve(fieldBytes + m_parameters.size() * partFrame);
+  for (size_t i = 0; i < m_parameters.size(); ++i)
+    AppendFieldPart(request.m_body, escapedKeys[i], m_parameters[i].second);
   for (const auto& file : files)
     Append(request.m_body, FormDataForFileContents(file.second, file.first));
   return request;

@@ -60,7 +60,8 @@ public:
 
 private:
   static Bytes ReadFile(const String& path);
-  bool ContentHoldsBoundary(const std::map<String, Bytes>& files) const;
+  bool ContentHoldsBoundary(const std::vector<String>& escapedKeys, const std::map<String, Bytes>& files) const;
+  void AppendFieldPart(Bytes& out, const String& escapedKey, const String& value) const;
 
   String m_url;
   Fields m_parameters;

@@ -1,6 +1,9 @@
 #include "CrashReporter/UploadDelegate.h"
 
 #include "CrashReporter/CrashReportUploader.h"
+#include "CrashReporter/UploadFailureText.h"
+
+#include <algorithm>
 
 UploadDelegate::UploadDelegate(Crash::CrashReportUploader* uploader)
   : m_pUploader(uploader)
@@ -14,7 +17,10 @@ void UploadDelegate::OnResponse(int status)
 
 void UploadDelegate::OnData(const unsigned char* bytes, size_t count)
 {
-  m_data.insert(m_data.end(), bytes, bytes + count);
+  // The identifier is in the first line; the rest of an answer is never read, and a text's length
+  // must fit its 32 bits.
+  const size_t taken = std::min(count, Crash::CrashReportUploader::kMaxAnswerBytes - m_data.size());
+  m_data.insert(m_data.end(), bytes, bytes + taken);
   m_bHasData = true;
 }
 
@@ -33,8 +39,9 @@ void UploadDelegate::OnFinished()
   m_pUploader->OnUploadFinished(body);
 }
 
-void UploadDelegate::OnFailed(const std::string& message)
+void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& message)
 {
   if (m_pUploader != nullptr)
-    m_pUploader->OnUploadFailed(message.empty() ? String() : String(message.c_str()));
+    m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),
+                                                             m_pUploader->GetTimeLimitSeconds()));
 }

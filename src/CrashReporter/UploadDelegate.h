@@ -18,7 +18,7 @@ public:
   void OnResponse(int status) override;
   void OnData(const unsigned char* bytes, size_t count) override;
   void OnFinished() override;
-  void OnFailed(const std::string& message) override;
+  void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
 private:
   Crash::CrashReportUploader* m_pUploader;

@@ -574,7 +574,7 @@ TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
     });
     UploadDelegate delegate(&uploader);
     if (test.m_bFails)
-      delegate.OnFailed(test.m_failure);
+      delegate.OnFailed(Platform::UrlFailure::Other, test.m_failure);
     else
     {
       delegate.OnResponse(test.m_status);
@@ -597,5 +597,5 @@ TEST(UploadDelegateTest, WithoutUploaderNothingIsForwarded)
   UploadDelegate delegate(nullptr);
   delegate.OnResponse(200);
   delegate.OnFinished();
-  delegate.OnFailed("gone");
+  delegate.OnFailed(Platform::UrlFailure::Other, "gone");
 }

@@ -136,6 +136,8 @@ void CrashServerProcess::Start(const CrashServerOptions& options)
     args.insert(args.end(), {"--redirect-status", std::to_string(options.m_iRedirectStatus)});
   if (options.m_bTls)
     args.emplace_back("--tls");
+  if (!options.m_certificateOut.empty())
+    args.insert(args.end(), {"--certificate-out", options.m_certificateOut});
   if (options.m_iTrickleDelayMs >= 0)
     args.insert(args.end(), {"--trickle-delay-ms", std::to_string(options.m_iTrickleDelayMs)});
   if (options.m_iTrickleBytes > 0)

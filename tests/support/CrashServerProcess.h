@@ -14,6 +14,7 @@ struct CrashServerOptions
   std::string m_redirectTo;      // Location of every redirect (default: the same path under "/redirected")
   int m_iRedirectStatus = 0;     // 0: the server's default (307)
   bool m_bTls = false;           // HTTPS with a fresh self-signed certificate
+  std::string m_certificateOut;  // with m_bTls: where the server writes its certificate (PEM)
   int m_iTrickleDelayMs = -1;    // -1: the server's default
   int m_iTrickleBytes = -1;
 };

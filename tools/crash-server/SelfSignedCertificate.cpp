@@ -1,6 +1,9 @@
 #include "SelfSignedCertificate.h"
 
+#include <openssl/pem.h>
 #include <openssl/rsa.h>
+
+#include <cstdio>
 #include <openssl/x509v3.h>
 
 namespace CrashServer {
@@ -48,6 +51,15 @@ SelfSignedCertificate::SelfSignedCertificate()
   }
   EVP_PKEY_free(key);
   X509_free(certificate);
+}
+
+bool SelfSignedCertificate::WriteCertificate(const char* path) const
+{
+  FILE* file = std::fopen(path, "w");
+  if (file == nullptr)
+    return false;
+  const bool written = PEM_write_X509(file, m_pCertificate) == 1;
+  return std::fclose(file) == 0 && written;
 }
 
 SelfSignedCertificate::~SelfSignedCertificate()

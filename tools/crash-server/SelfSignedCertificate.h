@@ -18,6 +18,8 @@ public:
   bool IsValid() const { return m_pKey != nullptr && m_pCertificate != nullptr; }
   EVP_PKEY* GetKey() const { return m_pKey; }
   X509* GetCertificate() const { return m_pCertificate; }
+  // Writes the certificate as PEM; false when the file cannot be written.
+  bool WriteCertificate(const char* path) const;
 
 private:
   EVP_PKEY* m_pKey = nullptr;

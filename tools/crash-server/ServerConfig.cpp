@@ -9,7 +9,9 @@ namespace {
 const char* const kUsage =
   "usage: crash-server [--host ADDR] [--port N] [--store DIR] [--versions FILE] [--raw-log DIR]\n"
   "                    [--mode normal|stall|reset|500|redirect|trickle] [--redirect-to URL]\n"
-  "                    [--redirect-status N] [--tls] [--trickle-delay-ms N] [--trickle-bytes N]\n"
+  "                    [--redirect-status N] [--tls] [--certificate-out FILE] [--trickle-delay-ms N]\n"
+  "                    [--trickle-bytes N]\n"
+  "  --certificate-out: with --tls, the server's certificate is written there (PEM) for clients to trust.\n"
   "  --port 0 picks a free port; the port is printed as \"listening on PORT\".\n"
   "  trickle: requests are read 4096 bytes per period, replies written --trickle-bytes per period.\n";
 
@@ -69,6 +71,8 @@ bool ParseCommandLine(int argc, char** argv, ServerConfig& config)
       config.m_rawLogDir = value;
     else if (option == "--mode")
       ok = ParseMode(value, config.m_mode);
+    else if (option == "--certificate-out")
+      config.m_certificateOut = value;
     else if (option == "--redirect-to")
       config.m_redirectTo = value;
     else if (option == "--redirect-status")

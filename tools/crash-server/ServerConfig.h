@@ -27,6 +27,8 @@ struct ServerConfig
   std::string m_redirectTo;
   int m_iRedirectStatus = 307;
   bool m_bTls = false;
+  // In HTTPS mode, where to write the certificate (PEM), for a client that is to trust it.
+  std::string m_certificateOut;
   int m_iTrickleDelayMs = 10;
   std::size_t m_uTrickleBytes = 4096;
 };

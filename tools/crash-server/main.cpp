@@ -42,6 +42,11 @@ int main(int argc, char** argv)
       std::cerr << "cannot make a certificate\n";
       return 1;
     }
+    if (!config.m_certificateOut.empty() && !certificate->WriteCertificate(config.m_certificateOut.c_str()))
+    {
+      std::cerr << "cannot write the certificate to " << config.m_certificateOut << "\n";
+      return 1;
+    }
     server = std::make_unique<httplib::SSLServer>(certificate->GetCertificate(), certificate->GetKey());
   }
   else

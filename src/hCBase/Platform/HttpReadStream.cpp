@@ -34,10 +34,15 @@ public:
   int m_iResponseCode = 0;
   std::vector<unsigned char> m_buffer;
   size_t m_uReadOffset = 0;
+  // The latest answer sends the request elsewhere; its body is not the reply, so its transfer was ended.
+  bool m_bRedirectAnswer = false;
+  bool m_bHeadJudged = false;
 
 private:
   static size_t OnWrite(char* data, size_t size, size_t count, void* userData);
   void Perform();
+  // After an answer: true when the transfer goes on at the address it names.
+  bool Redirect(CURLcode& result);
 };
 
 bool HttpReadStream::Impl::Open()
@@ -72,6 +77,14 @@ size_t HttpReadStream::Impl::OnWrite(char* data, size_t size, size_t count, void
 {
   auto* self = static_cast<Impl*>(userData);
   const size_t total = size * count;
+  if (!self->m_bHeadJudged)
+  {
+    self->m_bHeadJudged = true;
+    self->m_bRedirectAnswer = self->m_pEasy->IsRedirectAnswer();
+  }
+  // Returning less than was given ends the transfer.
+  if (self->m_bRedirectAnswer)
+    return 0;
   if (self->m_uReadOffset > 0 && self->m_uReadOffset == self->m_buffer.size())
   {
     self->m_buffer.clear();
@@ -90,10 +103,45 @@ void HttpReadStream::Impl::Perform()
   {
     if (message->msg != CURLMSG_DONE)
       continue;
+    CURLcode result = message->data.result;
+    if ((result == CURLE_OK || m_bRedirectAnswer) && Redirect(result))
+      continue;
     m_bTransferDone = true;
-    m_result = message->data.result;
+    m_result = result;
     m_iResponseCode = int(m_pEasy->GetResponseCode());
   }
+}
+
+bool HttpReadStream::Impl::Redirect(CURLcode& result)
+{
+  using Verdict = RedirectRule::Verdict;
+  std::string target;
+  switch (m_pEasy->JudgeRedirect(false, target))
+  {
+    case Verdict::NotARedirect:
+      return false;
+    case Verdict::Follow:
+      break;
+    case Verdict::TooMany:
+      result = CURLE_TOO_MANY_REDIRECTS;
+      return false;
+    case Verdict::ToUnencrypted:
+    case Verdict::DropsBody:
+    case Verdict::BadTarget:
+      result = CURLE_UNSUPPORTED_PROTOCOL;
+      return false;
+  }
+  CURL* easy = m_pEasy->GetHandle();
+  CurlLibrary::Loaded().MultiRemoveHandle(m_pMulti, easy);
+  m_pEasy->FollowRedirect(target);
+  m_bHeadJudged = false;
+  m_bRedirectAnswer = false;
+  if (CurlLibrary::Loaded().MultiAddHandle(m_pMulti, easy) != CURLM_OK)
+  {
+    result = CURLE_FAILED_INIT;
+    return false;
+  }
+  return true;
 }
 
 void HttpReadStream::Impl::Wait(int timeoutMs)

@@ -7,8 +7,7 @@ namespace Platform {
 
 // An HTTP GET whose reply body one thread reads piece by piece: open it, let it work with Wait,
 // take what has arrived with Read, until the status says the end or an error. Redirects are
-// followed (with the limits of every transfer of this program). Only Wakeup may be called from
-// another thread.
+// followed as RedirectRule allows. Only Wakeup may be called from another thread.
 class HttpReadStream
 {
 public:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/UrlFailure.h"
+
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,13 +13,22 @@ namespace Platform {
 // One HTTP request as the platform sends it.
 struct UrlRequest
 {
+  // Fewer bytes than this moved, in either direction, within the idle time-out end a transfer: a server
+  // that trickles a byte at a time keeps no one waiting.
+  static constexpr long kMinProgressBytes = 1024;
+
   std::string m_url;
   std::string m_method = "GET"; // "GET" or "POST"
   std::vector<std::pair<std::string, std::string>> m_headers;
   std::vector<unsigned char> m_body;
-  // An idle time-out, not a limit on the whole transfer: the request fails when connecting takes
-  // longer, or when nothing at all moves in either direction for that long.
+  // The idle time-out: the request fails when connecting takes longer, or when less than
+  // kMinProgressBytes move within it.
   int m_iTimeoutSeconds = 60;
+  // No exchange lasts longer than this, redirects included, however steadily it moves.
+  int m_iTimeLimitSeconds = 300;
+  // The answer's body is kept up to this many bytes; past them the transfer ends, and what was kept is
+  // the answer.
+  size_t m_uMaxAnswerBytes = 64 * 1024;
 };
 
 // Receives the events of a UrlConnection, on the thread that runs the main loop. Exactly one of
@@ -28,19 +40,19 @@ public:
   // The final HTTP status (after redirects), once, before the first body bytes.
   virtual void OnResponse(int status) = 0;
   virtual void OnData(const unsigned char* bytes, size_t count) = 0;
-  // The whole reply has arrived (whatever its status).
+  // The whole reply has arrived (whatever its status), or as much of it as is kept.
   virtual void OnFinished() = 0;
-  // The transfer failed; message says why, for people.
-  virtual void OnFailed(const std::string& message) = 0;
+  // The transfer failed: why, and the library's own words (for people who look deeper).
+  virtual void OnFailed(UrlFailure failure, const std::string& message) = 0;
 };
 
-// An asynchronous HTTP transfer on the calling thread's GLib main loop. The delegate may destroy
-// the connection from OnFinished or OnFailed; destroying it at any other time cancels the
-// transfer, and no event follows.
+// An asynchronous HTTP transfer on the calling thread's GLib main loop. Redirects are followed as
+// RedirectRule allows, with the same method and body. The delegate may destroy the connection from
+// OnFinished or OnFailed; destroying it at any other time cancels the transfer, and no event follows.
 class UrlConnection
 {
 public:
-  UrlConnection(const UrlRequest& request, UrlConnectionDelegate* delegate);
+  UrlConnection(UrlRequest request, UrlConnectionDelegate* delegate);
   ~UrlConnection();
   UrlConnection(const UrlConnection&) = delete;
   UrlConnection& operator=(const UrlConnection&) = delete;

@@ -1,6 +1,7 @@
 #include "Network/HTTP.h"
 
 #include "CrashServerProcess.h"
+#include "ScopedEnv.h"
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
 
@@ -179,6 +180,42 @@ TEST(HttpTest, ReplyLargerThanTenMegabytesIsAnError)
   http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
   EXPECT_EQ("HTTP reply larger than 10485760 bytes", Std(http.GetError()));
+}
+
+// The update check goes from http to https, and on within https, but never from https to http.
+TEST(HttpTest, HttpsNeverRedirectsToHttp)
+{
+  const std::string certificate = hc::test::TempDir() + "/update-certificate.pem";
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  secure.m_certificateOut = certificate;
+  secure.m_mode = "redirect";
+  secure.m_versionsFile = WriteVersions("Alpha|2.0|L\n");
+  CrashServerProcess tls(secure);
+  ASSERT_TRUE(tls.IsRunning());
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
+
+  CrashServerOptions toHttps;
+  toHttps.m_mode = "redirect";
+  toHttps.m_redirectTo = tls.GetBaseURL() + kVersionsPath;
+  CrashServerProcess plain(toHttps);
+  ASSERT_TRUE(plain.IsRunning());
+  Network::Http http;
+  http.BeginGet((plain.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_EQ("Alpha|2.0|L\n", Std(http.GetResponseText()));
+
+  auto target = StartServer("normal", "Beta|9.0|L\n");
+  ASSERT_TRUE(target->IsRunning());
+  secure.m_redirectTo = target->GetBaseURL() + kVersionsPath;
+  CrashServerProcess downgrading(secure);
+  ASSERT_TRUE(downgrading.IsRunning());
+  Network::Http refused;
+  refused.BeginGet((downgrading.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(refused));
+  EXPECT_EQ("Internal stream error 1, 1", Std(refused.GetError()));
+  EXPECT_TRUE(target->GetRawConnections().empty());
 }
 
 TEST(HttpTest, ReplyOfExactlyTenMegabytesIsRead)

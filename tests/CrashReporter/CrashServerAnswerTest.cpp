@@ -1,0 +1,253 @@
+// What the uploader makes of a crash server that answers with redirects, trickles, floods or bytes of
+// any kind.
+#include "CrashReporter/CrashReportUploader.h"
+
+#include "CrashReporter/CrashReport.h"
+#include "CrashReporter/UploadFailureText.h"
+
+#include "CrashServerProcess.h"
+#include "MainLoopRunner.h"
+#include "ScopedEnv.h"
+#include "ScriptedHttpServer.h"
+#include "TestEnvironment.h"
+#include "TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Named: the test files of a folder are compiled as one unit.
+namespace CrashServerAnswers {
+
+using hc::test::AnswerScript;
+using hc::test::CrashServerOptions;
+using hc::test::CrashServerProcess;
+using hc::test::MainLoopRunner;
+using hc::test::ScriptedHttpServer;
+using hc::test::Std;
+
+const int kGuardMs = 60000;
+const char* const kDropsForm = "The crash server sent the upload on to another page without taking the report, so the "
+                               "report did not arrive.";
+const char* const kToHttp =
+  "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
+
+std::string RecordLine(const std::string& key, const std::string& value)
+{
+  return key + "\n" + std::to_string(value.size()) + "\n" + value + "\n";
+}
+
+struct Outcome
+{
+  int m_iCode = -1;
+  std::string m_message;
+  String m_crashID;
+};
+
+class CrashServerAnswerTest : public ::testing::Test
+{
+protected:
+  // Sends a report with a small minidump to the address and runs the main loop until the upload ends.
+  Outcome Upload(const std::string& url, int timeoutSeconds = 10, int timeLimitSeconds = 300)
+  {
+    const std::string folder = hc::test::MakeTempSubdir("answer-dumps");
+    hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP");
+    const std::string path = hc::test::TempDir() + "/answer.report";
+    hc::test::WriteFileBytes(path, RecordLine("BreakpadURL", url) + RecordLine("MinidumpDir", folder) +
+                                     RecordLine("MinidumpID", "dump") + RecordLine("BreakpadProduct", "Alpha"));
+    CrashReport report;
+    EXPECT_TRUE(report.Read(Util::FilePath(path.c_str())));
+    Crash::CrashReportUploader uploader;
+    uploader.SetReport(&report);
+    uploader.SetTimeoutSeconds(timeoutSeconds);
+    uploader.SetTimeLimitSeconds(timeLimitSeconds);
+    Outcome outcome;
+    MainLoopRunner loop;
+    uploader.m_finished.Connect([&outcome, &loop](int code, const String& message) {
+      outcome.m_iCode = code;
+      outcome.m_message = Std(message);
+      loop.Quit();
+    });
+    if (!uploader.Start())
+    {
+      ADD_FAILURE() << "the upload did not start";
+      return outcome;
+    }
+    EXPECT_TRUE(loop.Run(kGuardMs)) << "no finished signal";
+    outcome.m_crashID = uploader.m_crashID;
+    return outcome;
+  }
+};
+
+bool AnyConnectionHolds(const CrashServerProcess& server, const std::string& text)
+{
+  for (const std::string& raw : server.GetRawConnections())
+  {
+    if (raw.find(text) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// 301, 302 and 303 turn the POST into a GET: the form never reaches the page, whatever the page says.
+TEST_F(CrashServerAnswerTest, RedirectThatWouldDropTheFormFails)
+{
+  for (int status : {301, 302, 303})
+  {
+    SCOPED_TRACE(status);
+    CrashServerOptions options;
+    options.m_mode = "redirect";
+    options.m_iRedirectStatus = status;
+    CrashServerProcess server(options);
+    ASSERT_TRUE(server.IsRunning());
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(kDropsForm, outcome.m_message);
+    EXPECT_TRUE(AnyConnectionHolds(server, "POST /submit "));
+    EXPECT_FALSE(AnyConnectionHolds(server, "GET "));
+  }
+}
+
+// The form goes from http to https, and on within https, but never from https to http.
+TEST_F(CrashServerAnswerTest, HttpsNeverRedirectsToHttp)
+{
+  const std::string certificate = hc::test::TempDir() + "/server-certificate.pem";
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  secure.m_certificateOut = certificate;
+  CrashServerProcess tls(secure);
+  ASSERT_TRUE(tls.IsRunning());
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
+
+  CrashServerOptions toHttps;
+  toHttps.m_mode = "redirect";
+  toHttps.m_redirectTo = tls.GetBaseURL() + "/submit";
+  CrashServerProcess plain(toHttps);
+  ASSERT_TRUE(plain.IsRunning());
+  Outcome outcome = Upload(plain.GetBaseURL() + "/submit");
+  EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+  EXPECT_EQ(1u, tls.GetUploads().size());
+
+  CrashServerOptions http;
+  CrashServerProcess target(http);
+  ASSERT_TRUE(target.IsRunning());
+  secure.m_mode = "redirect";
+  secure.m_redirectTo = target.GetBaseURL() + "/submit";
+  for (int status : {307, 308})
+  {
+    SCOPED_TRACE(status);
+    secure.m_iRedirectStatus = status;
+    CrashServerProcess downgrading(secure);
+    ASSERT_TRUE(downgrading.IsRunning());
+    outcome = Upload(downgrading.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(kToHttp, outcome.m_message);
+    EXPECT_TRUE(target.GetRawConnections().empty());
+  }
+}
+
+// The identifier is in the first line: a flood after it is cut off, and the upload succeeds.
+TEST_F(CrashServerAnswerTest, EndlessAnswerIsCutAfterItsBound)
+{
+  AnswerScript script;
+  script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\nCrashID=flood-1\n";
+  script.m_rest = std::string(64 * 1024, 'x');
+  script.m_uRounds = 16384;
+  ScriptedHttpServer server(script);
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+  EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+  EXPECT_STREQ("flood-1", outcome.m_crashID.c_str());
+  // What the sockets' buffers took before the reporter closed its end.
+  EXPECT_LT(server.GetBytesWritten(), size_t(64) << 20);
+}
+
+// A byte every 200 ms is far below a kilobyte a second, in the head or in the body.
+TEST_F(CrashServerAnswerTest, TrickleEndsWithinTheIdleTime)
+{
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+  for (bool inHead : {true, false})
+  {
+    SCOPED_TRACE(inHead ? "head" : "body");
+    AnswerScript script;
+    script.m_start = inHead ? "" : head;
+    script.m_rest = (inHead ? head : "") + std::string(100000, 'x');
+    script.m_uPieceBytes = 1;
+    script.m_iPauseMs = 200;
+    ScriptedHttpServer server(script);
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ("The crash server stopped responding: less than 1 KB moved in 1 second.", outcome.m_message);
+  }
+}
+
+// Two kilobytes a second pass the idle time-out, but not the bound of the whole exchange.
+TEST_F(CrashServerAnswerTest, SteadyTrickleEndsAtTheTimeLimit)
+{
+  AnswerScript script;
+  script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n";
+  script.m_rest = std::string(200, 'x');
+  script.m_uRounds = 500000;
+  script.m_iPauseMs = 100;
+  ScriptedHttpServer server(script);
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1, 2);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The upload was stopped because it took longer than 2 seconds.", outcome.m_message);
+}
+
+TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
+{
+  struct Case
+  {
+    std::string m_line;
+    const char* m_id;
+  } const cases[] = {
+    {"ab-12", "ab-12"},
+    {"Caf\xE9-\xFF\xFE", "Caf\xEF\xBF\xBD-\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"\x1B[31mred\x1B[0m\x07", "[31mred[0m"},
+    {"tab\there\x7F\r", "tabhere"},
+    // U+009B, the terminals' one-byte escape, and U+00A0 after it, which stays.
+    {"x\xC2\x9B" "1m\xC2\xA0y", "x1m\xC2\xA0y"},
+  };
+  for (const Case& test : cases)
+  {
+    Crash::CrashReportUploader uploader;
+    uploader.OnUploadFinished(String(("OK\nCrashID=" + test.m_line + "\n").c_str()));
+    EXPECT_STREQ(test.m_id, uploader.m_crashID.c_str()) << test.m_line;
+  }
+}
+
+TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
+{
+  using Platform::UrlFailure;
+  struct Case
+  {
+    UrlFailure m_failure;
+    const char* m_message;
+    int m_timeout;
+    int m_limit;
+    const char* m_text;
+  } const cases[] = {
+    {UrlFailure::Unreachable, "Failed to connect to 127.0.0.1 port 9 after 0 ms", 10, 300,
+     "The crash server could not be reached."},
+    {UrlFailure::Stalled, "Operation too slow. Less than 103 bytes/sec transferred the last 10 seconds", 10, 300,
+     "The crash server stopped responding: less than 1 KB moved in 10 seconds."},
+    {UrlFailure::TimeLimit, "Operation timed out after 300000 milliseconds", 10, 300,
+     "The upload was stopped because it took longer than 5 minutes."},
+    {UrlFailure::TimeLimit, "", 10, 60, "The upload was stopped because it took longer than 1 minute."},
+    {UrlFailure::RedirectToHttp, "redirect refused", 10, 300, kToHttp},
+    {UrlFailure::RedirectDropsBody, "redirect refused", 10, 300, kDropsForm},
+    {UrlFailure::Insecure, "SSL certificate problem", 10, 300,
+     "No secure connection to the crash server could be made."},
+    {UrlFailure::Other, "Weird server reply", 10, 300,
+     "The connection to the crash server failed: Weird server reply."},
+  };
+  for (const Case& test : cases)
+  {
+    const String text = Crash::DescribeUploadFailure(test.m_failure, test.m_message, test.m_timeout, test.m_limit);
+    EXPECT_EQ(test.m_text, Std(text));
+  }
+  EXPECT_TRUE(Crash::DescribeUploadFailure(UrlFailure::Other, "", 10, 300).IsNull());
+}
+
+} // namespace CrashServerAnswers

@@ -1,0 +1,160 @@
+#include "ScriptedHttpServer.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace hc::test {
+namespace {
+
+const size_t kMaxRequestHead = 64 * 1024;
+
+size_t ContentLength(const std::string& head)
+{
+  size_t at = 0;
+  while ((at = head.find("\r\n", at)) != std::string::npos)
+  {
+    at += 2;
+    static const char kName[] = "content-length:";
+    if (strncasecmp(head.c_str() + at, kName, sizeof(kName) - 1) == 0)
+      return size_t(std::strtoull(head.c_str() + at + sizeof(kName) - 1, nullptr, 10));
+  }
+  return 0;
+}
+
+} // namespace
+
+ScriptedHttpServer::ScriptedHttpServer(AnswerScript script)
+  : m_script(std::move(script))
+{
+  if (::pipe2(m_stopPipe, O_CLOEXEC) != 0)
+    return;
+  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(m_listener, 8) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return;
+  m_iPort = ntohs(address.sin_port);
+  m_thread = std::thread([this] { Serve(); });
+}
+
+ScriptedHttpServer::~ScriptedHttpServer()
+{
+  if (m_stopPipe[1] >= 0)
+    (void)::write(m_stopPipe[1], "x", 1);
+  if (m_thread.joinable())
+    m_thread.join();
+  for (int fd : {m_listener, m_stopPipe[0], m_stopPipe[1]})
+  {
+    if (fd >= 0)
+      ::close(fd);
+  }
+}
+
+std::string ScriptedHttpServer::GetBaseURL() const
+{
+  return "http://127.0.0.1:" + std::to_string(m_iPort);
+}
+
+bool ScriptedHttpServer::Pause(int milliseconds)
+{
+  pollfd stop = {m_stopPipe[0], POLLIN, 0};
+  return ::poll(&stop, 1, milliseconds) == 0;
+}
+
+void ScriptedHttpServer::Serve()
+{
+  for (;;)
+  {
+    pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0)
+      return;
+    const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0)
+      continue;
+    Answer(connection);
+    ::close(connection);
+  }
+}
+
+bool ScriptedHttpServer::ReadRequest(int connection)
+{
+  // The head is kept until it is whole; of the body only the length counts.
+  std::string head;
+  size_t received = 0;
+  size_t wanted = 0;
+  bool headRead = false;
+  char buffer[16384];
+  for (;;)
+  {
+    if (!headRead)
+    {
+      const size_t end = head.find("\r\n\r\n");
+      if (end != std::string::npos)
+      {
+        headRead = true;
+        wanted = end + 4 + ContentLength(head.substr(0, end + 2));
+      }
+      else if (head.size() > kMaxRequestHead)
+        return false;
+    }
+    if (headRead && received >= wanted)
+      return true;
+    pollfd fds[2] = {{connection, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0)
+      return false;
+    const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
+    if (count <= 0)
+      return false;
+    received += size_t(count);
+    if (!headRead)
+      head.append(buffer, size_t(count));
+  }
+}
+
+bool ScriptedHttpServer::Write(int connection, const std::string& bytes)
+{
+  size_t done = 0;
+  while (done < bytes.size())
+  {
+    pollfd fds[2] = {{connection, POLLOUT, 0}, {m_stopPipe[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0)
+      return false;
+    const ssize_t count = ::send(connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (count <= 0)
+      return false;
+    done += size_t(count);
+    m_uWritten += size_t(count);
+  }
+  return true;
+}
+
+void ScriptedHttpServer::Answer(int connection)
+{
+  if (!ReadRequest(connection))
+    return;
+  ++m_iRequests;
+  if (!Write(connection, m_script.m_start))
+    return;
+  const size_t piece = m_script.m_uPieceBytes > 0 ? m_script.m_uPieceBytes : 1;
+  for (size_t round = 0; round < m_script.m_uRounds; ++round)
+  {
+    for (size_t at = 0; at < m_script.m_rest.size(); at += piece)
+    {
+      if (m_script.m_iPauseMs > 0 && !Pause(m_script.m_iPauseMs))
+        return;
+      if (!Write(connection, m_script.m_rest.substr(at, piece)))
+        return;
+    }
+  }
+}
+
+} // namespace hc::test

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <thread>
+
+namespace hc::test {
+
+// What a ScriptedHttpServer answers to every request: the start at once, then the rest in pieces of
+// m_uPieceBytes with a pause before each, all of it m_uRounds times.
+struct AnswerScript
+{
+  std::string m_start; // the status line and headers (blank line included), and maybe a body's start
+  std::string m_rest;
+  size_t m_uPieceBytes = 65536;
+  int m_iPauseMs = 0;
+  size_t m_uRounds = 1;
+};
+
+// A loopback HTTP server of a test's own, for answers the crash server does not give (an endless body,
+// a trickle, bytes of any kind). It reads each request whole (head and Content-Length body), one
+// connection at a time, then plays the script until it ends or the client goes, and closes.
+class ScriptedHttpServer
+{
+public:
+  explicit ScriptedHttpServer(AnswerScript script);
+  // Stops at once, also in the middle of a pause.
+  ~ScriptedHttpServer();
+  ScriptedHttpServer(const ScriptedHttpServer&) = delete;
+  ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
+
+  // "http://127.0.0.1:PORT", without a trailing slash.
+  std::string GetBaseURL() const;
+  int GetRequestCount() const { return m_iRequests.load(); }
+  // Bytes of answers written so far.
+  size_t GetBytesWritten() const { return m_uWritten.load(); }
+
+private:
+  void Serve();
+  void Answer(int connection);
+  bool ReadRequest(int connection);
+  bool Write(int connection, const std::string& bytes);
+  // False when the server is being stopped.
+  bool Pause(int milliseconds);
+
+  AnswerScript m_script;
+  int m_listener = -1;
+  int m_iPort = 0;
+  int m_stopPipe[2] = {-1, -1};
+  std::atomic<int> m_iRequests{0};
+  std::atomic<size_t> m_uWritten{0};
+  std::thread m_thread;
+};
+
+} // namespace hc::test

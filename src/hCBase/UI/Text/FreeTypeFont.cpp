@@ -31,7 +31,7 @@ const int kMaxFacesToSearch = 100;
 FT_Face OpenFaceAt(const Util::FilePath& path, long index)
 {
   Atomic::CriticalSection::Locker lock(FTLibraryWrapper::GetCriticalSection());
-  return FontFile::OpenFace(FTLibraryWrapper::Instance()->m_library, path.GetString().c_str(), index);
+  return FontFile::OpenFace(FTLibraryWrapper::Instance()->m_library, path.GetStoredString().c_str(), index);
 }
 
 void CloseFace(FT_Face face)
@@ -214,7 +214,7 @@ Util::FilePath FreeTypeFont::FindFontFile(const String& name, bool bold, bool it
   String fileName = name + suffixes[(bold ? 1 : 0) + (italic ? 2 : 0)] + ".ttf";
   for (const Util::FolderPath& folder : Util::Path::GetFontFolders())
   {
-    Util::FilePath path = folder.GetFilePath(fileName);
+    Util::FilePath path(Util::Path::GetSystemText(folder) + fileName);
     if (Util::File::Exists(path))
       return path;
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 #include <vector>
 
 // Files and folders are acted on by the text they were given, as the system reads it: a backslash is
@@ -126,6 +127,21 @@ TEST_F(StoredTextTest, FoldersAreTheOnesTheirTextsName)
     Dir(folder).GetFileNames(names, String(), false, false);
     ASSERT_EQ(1u, names.size());
     EXPECT_EQ("inside.txt", Std(names[0]));
+    ASSERT_EQ(0, mkdir((At(given) + "/sub").c_str(), 0700));
+    Dir(folder).GetFolderNames(names, String(), false);
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ("sub", Std(names[0]));
+    ASSERT_EQ(0, rmdir((At(given) + "/sub").c_str()));
+    Util::FileTimes times;
+    times.m_iAccessTime = 1000000000;
+    times.m_iModificationTime = 1300000000;
+    Dir(folder).SetTimes(times);
+    struct stat info;
+    ASSERT_EQ(0, stat(At(given).c_str(), &info));
+    EXPECT_EQ(1300000000, info.st_mtime);
+    ASSERT_EQ(0, utime(At("x/y").c_str(), nullptr));
+    Dir(folder).GetTimes(times);
+    EXPECT_EQ(1300000000, times.m_iModificationTime);
 
     Dir moving(folder);
     moving.Rename(FolderAt(std::string(given) + "moved"));
@@ -187,6 +203,18 @@ TEST_F(StoredTextTest, DocumentsAndResourcesAreReadFromTheFilesTheirTextsName)
   uint32_t size = 0;
   manager.Get(String("n"), data, size);
   EXPECT_EQ("named", std::string(data, size));
+
+  // Loose files of the override folder "o\" beside a folder "o" that holds others.
+  for (const char* folder : {"o", "o\\"})
+    ASSERT_EQ(0, mkdir(At(folder).c_str(), 0700));
+  hc::test::WriteFileBytes(At("o\\/n"), "loose");
+  hc::test::WriteFileBytes(At("o/n"), "another loose file");
+  Util::ResourceManager::Override settings;
+  settings.m_folder = FolderAt("o\\");
+  settings.m_bEnabled = true;
+  manager.SetOverride(settings);
+  manager.Get(String("n"), data, size);
+  EXPECT_EQ("loose", std::string(data, size));
 }
 
 } // namespace

@@ -214,7 +214,7 @@ Util::FilePath FreeTypeFont::FindFontFile(const String& name, bool bold, bool it
   String fileName = name + suffixes[(bold ? 1 : 0) + (italic ? 2 : 0)] + ".ttf";
   for (const Util::FolderPath& folder : Util::Path::GetFontFolders())
   {
-    Util::FilePath path(Util::Path::GetSystemText(folder) + fileName);
+    Util::FilePath path = folder.GetFilePath(fileName);
     if (Util::File::Exists(path))
       return path;
   }

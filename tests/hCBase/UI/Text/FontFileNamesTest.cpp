@@ -1,3 +1,4 @@
+#include "ScopedEnv.h"
 #include "TestEnvironment.h"
 #include "TestFonts.h"
 #include "TextTestSupport.h"
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <utime.h>
 
 // Font files and the width cache's folder are the ones their texts name, a backslash being a letter
 // of a name: the file the path's canonical text names (the backslash read as a separator) is never
@@ -46,6 +48,18 @@ TEST_F(FontFileNamesTest, AGivenFileIsOpenedByItsName)
   EXPECT_TRUE(MakeFont(d)->UsesFreeType());
 }
 
+TEST_F(FontFileNamesTest, TheFontFoldersAreSearchedWhereTheirTextsLead)
+{
+  // The home folder "h\x" holds the user's fonts; "h/x" holds none.
+  const std::string home = m_dir + "/h\\x";
+  for (const char* folder : {"", "/.local", "/.local/share", "/.local/share/fonts"})
+    ASSERT_EQ(0, mkdir((home + folder).c_str(), 0700));
+  hc::test::WriteFileBytes(home + "/.local/share/fonts/HcFolder.ttf", FontBytes(Liberation()));
+  hc::test::ScopedEnv variable("HOME", home.c_str());
+  const Util::FilePath found = UI::FreeTypeFont::FindFontFile(String("HcFolder"), false, false);
+  EXPECT_EQ(home + "/.local/share/fonts/HcFolder.ttf", found.GetStoredString().c_str());
+}
+
 TEST_F(FontFileNamesTest, TheSystemRendererRegistersTheFileByItsName)
 {
   // Registered fonts stay for the process: the file lives as long, under a family no test looks up.
@@ -66,7 +80,7 @@ TEST_F(FontFileNamesTest, TheWidthCacheIsSavedInItsFolder)
   hc::test::WriteFileBytes(fontFile, "the cache only looks at the file's time");
   UI::FontDescription d = Named("Arial", 12);
   d.m_sFilePath = Util::FilePath(String(fontFile.c_str()));
-  const std::string folder = m_dir + "/cache\\app";
+  const std::string folder = m_dir + "/cache\\app\\";
   {
     UI::StringWidthCache cache(m_canvas.get(), String(folder.c_str()));
     cache.AddWidth(String("x"), d, 7);
@@ -75,8 +89,15 @@ TEST_F(FontFileNamesTest, TheWidthCacheIsSavedInItsFolder)
   struct stat info;
   EXPECT_EQ(0, stat((folder + "/stringCache.dat").c_str(), &info));
   EXPECT_NE(0, stat((m_dir + "/cache/app").c_str(), &info));
-  UI::StringWidthCache again(m_canvas.get(), String(folder.c_str()));
-  EXPECT_EQ(7, again.GetWidth(String("x"), d).GetValueOr(-1));
+  {
+    UI::StringWidthCache again(m_canvas.get(), String(folder.c_str()));
+    EXPECT_EQ(7, again.GetWidth(String("x"), d).GetValueOr(-1));
+  }
+  // A changed font file, not the one the canonical text names, makes the widths stale.
+  struct utimbuf later = {1500000000, 1500000000};
+  ASSERT_EQ(0, utime(fontFile.c_str(), &later));
+  UI::StringWidthCache stale(m_canvas.get(), String(folder.c_str()));
+  EXPECT_EQ(0, stale.GetEntryCount());
 }
 
 } // namespace

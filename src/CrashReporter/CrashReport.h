@@ -30,7 +30,7 @@ public:
   // True when the whole file was read; false on any file error (records read before it stay). The
   // file is opened by its stored text and read only when it is a regular file.
   bool Read(const Util::FilePath& path);
-  // The same for a file opened already; reads from its current position to the size it had when opened.
+  // The same for a file opened already and not read yet: reads the bytes it held when it was opened.
   bool Read(Crash::RegularFile& file);
 
   String GetProductDisplayName();

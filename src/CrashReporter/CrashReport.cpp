@@ -1,7 +1,7 @@
 #include "CrashReporter/CrashReport.h"
 
+#include "CrashReporter/RegularFile.h"
 #include "Util/Exception.h"
-#include "Util/File.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,16 +22,21 @@ String BytesToString(const std::string& bytes)
   return text;
 }
 
+// Why a read failed, for the record: the file was opened by a name no longer at hand.
+[[noreturn]] void ThrowReadError(const String& message)
+{
+  HC_THROW(Util::Exception::FileIO, message, Util::FilePath(), Util::Exception::FileIO::ReadError, 0);
+}
+
 // The report file read in blocks. Asking the file for its size and position before every byte cost a
 // system call or two per byte, which kept a large report busy for minutes before any window showed.
 class BlockReader
 {
 public:
-  // The file is open at its start; its size is asked once.
-  BlockReader(Util::File& file, const Util::FilePath& path)
+  // The file's size was taken once, when it was opened.
+  explicit BlockReader(Crash::RegularFile& file)
     : m_file(file)
-    , m_path(path)
-    , m_uFileLeft(file.GetRemaining().GetValueOr(0))
+    , m_uFileLeft(file.GetSize())
   {
   }
 
@@ -72,18 +77,15 @@ public:
     const size_t buffered = m_block.size() - m_uNext;
     const unsigned long long remaining = buffered + m_uFileLeft;
     if (remaining < length)
-    {
-      HC_THROW(Util::Exception::FileIO,
-               String("Attempt to read %1 bytes, only %2 bytes left").Arg(length).Arg(remaining), m_path,
-               Util::Exception::FileIO::ReadError, 0);
-    }
+      ThrowReadError(String("Attempt to read %1 bytes, only %2 bytes left").Arg(length).Arg(remaining));
     std::vector<char> bytes(length);
     const size_t fromBlock = std::min<size_t>(buffered, length);
     if (fromBlock > 0)
       std::memcpy(bytes.data(), m_block.data() + m_uNext, fromBlock);
     m_uNext += fromBlock;
     // The rest of a long value goes straight from the file into its place.
-    m_file.Read(bytes.data() + fromBlock, uint32_t(length - fromBlock));
+    if (!m_file.Read(bytes.data() + fromBlock, length - fromBlock))
+      ThrowReadError(String("Attempt to read %1 bytes failed").Arg(length - fromBlock));
     m_uFileLeft -= length - fromBlock;
     return String(bytes.data(), length);
   }
@@ -91,21 +93,20 @@ public:
 private:
   static constexpr unsigned long long kBlockBytes = 64 * 1024;
 
-  // False at the end of the file (or when its size could not be known, which counts as the end). A file
-  // that shrinks meanwhile makes the read fail.
+  // False at the end of the file. A file that shrinks meanwhile makes the read fail.
   bool Refill()
   {
     if (m_uFileLeft == 0)
       return false;
     m_block.resize(size_t(std::min(m_uFileLeft, kBlockBytes)));
     m_uNext = 0;
-    m_file.Read(m_block.data(), uint32_t(m_block.size()));
+    if (!m_file.Read(m_block.data(), m_block.size()))
+      ThrowReadError(String("Attempt to read %1 bytes failed").Arg(uint32_t(m_block.size())));
     m_uFileLeft -= m_block.size();
     return true;
   }
 
-  Util::File& m_file;
-  const Util::FilePath& m_path;
+  Crash::RegularFile& m_file;
   // Bytes of the file not yet read into the block or a value.
   unsigned long long m_uFileLeft;
   std::vector<char> m_block;
@@ -120,11 +121,17 @@ CrashReport::~CrashReport() = default;
 
 bool CrashReport::Read(const Util::FilePath& path)
 {
+  Crash::RegularFile file(path.GetStoredString());
+  return Read(file);
+}
+
+bool CrashReport::Read(Crash::RegularFile& file)
+{
+  if (!file.IsOpen())
+    return false;
   try
   {
-    Util::File file(path);
-    file.Open(Util::File::OpenFlags::Read);
-    BlockReader reader(file, path);
+    BlockReader reader(file);
     for (;;)
     {
       const String key = reader.ReadLine();

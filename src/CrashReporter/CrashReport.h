@@ -7,6 +7,10 @@
 #include <map>
 #include <vector>
 
+namespace Crash {
+class RegularFile;
+}
+
 // The crash-report file that a crashed host application or plug-in leaves beside its minidump,
 // read once at start-up. The file is a sequence of records: a key up to a line feed, the value's
 // length in decimal up to a line feed, then exactly that many raw bytes. Keys that begin with
@@ -23,8 +27,11 @@ public:
   CrashReport();
   ~CrashReport();
 
-  // True when the whole file was read; false on any file error (records read before it stay).
+  // True when the whole file was read; false on any file error (records read before it stay). The
+  // file is opened by its stored text and read only when it is a regular file.
   bool Read(const Util::FilePath& path);
+  // The same for a file opened already and not read yet: reads the bytes it held when it was opened.
+  bool Read(Crash::RegularFile& file);
 
   String GetProductDisplayName();
   String GetHostProgramDisplayName();

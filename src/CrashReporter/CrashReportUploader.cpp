@@ -2,6 +2,7 @@
 
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/HTTPMultipartUpload.h"
+#include "CrashReporter/RegularFile.h"
 #include "CrashReporter/ReportText.h"
 #include "CrashReporter/UploadDelegate.h"
 #include "Platform/UrlConnection.h"
@@ -136,30 +137,33 @@ bool CrashReportUploader::Start()
 
 CrashReportUploader::StartFailure CrashReportUploader::ReadMinidump(std::vector<unsigned char>& bytes)
 {
-  m_minidumpPath = Util::FolderPath(m_pReport->GetParameter("MinidumpDir"))
-                     .GetFilePath(m_pReport->GetParameter("MinidumpID") + ".dmp");
+  // The folder's text and the name joined by one "/", as the system reads them: a backslash in the
+  // identifier or at the folder's end is a letter of a name, not a separator.
+  const String folder = m_pReport->GetParameter("MinidumpDir");
+  const String name = m_pReport->GetParameter("MinidumpID") + ".dmp";
+  const String text = folder.IsEmpty() ? name : folder.EndsWith("/") ? folder + name : folder + "/" + name;
+  m_minidumpPath = Util::FilePath(text);
   m_uMinidumpSize = 0;
-  struct stat info;
-  if (::stat(m_minidumpPath.GetString().c_str(), &info) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? StartFailure::MinidumpMissing : StartFailure::MinidumpUnreadable;
-  if (!S_ISREG(info.st_mode))
+  RegularFile file(text);
+  switch (file.GetState())
+  {
+  case RegularFile::State::Open:
+    break;
+  case RegularFile::State::Missing:
+    return StartFailure::MinidumpMissing;
+  case RegularFile::State::NotAFile:
     return StartFailure::MinidumpNotAFile;
-  try
-  {
-    Util::File file(m_minidumpPath);
-    file.Open(Util::File::OpenFlags::Read);
-    m_uMinidumpSize = file.GetSize().GetValueOr(0);
-    if (m_uMinidumpSize == 0)
-      return StartFailure::MinidumpEmpty;
-    if (m_uMinidumpSize >= kMaxMinidumpBytes)
-      return StartFailure::MinidumpTooLarge;
-    bytes.resize(size_t(m_uMinidumpSize));
-    file.Read(bytes.data(), uint32_t(m_uMinidumpSize));
-  }
-  catch (const Util::Exception::FileIO&)
-  {
+  case RegularFile::State::Unreadable:
     return StartFailure::MinidumpUnreadable;
   }
+  m_uMinidumpSize = file.GetSize();
+  if (m_uMinidumpSize == 0)
+    return StartFailure::MinidumpEmpty;
+  if (m_uMinidumpSize >= kMaxMinidumpBytes)
+    return StartFailure::MinidumpTooLarge;
+  bytes.resize(size_t(m_uMinidumpSize));
+  if (!file.Read(bytes.data(), bytes.size()))
+    return StartFailure::MinidumpUnreadable;
   return StartFailure::None;
 }
 

@@ -57,7 +57,7 @@ public:
     None,
     NoReport,
     MinidumpMissing,
-    MinidumpNotAFile,  // a folder, FIFO, device or socket: never opened (a FIFO would block)
+    MinidumpNotAFile,  // a folder, FIFO, device or socket: never read
     MinidumpEmpty,
     MinidumpTooLarge,  // kMaxMinidumpBytes or more
     MinidumpUnreadable,

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -246,6 +248,51 @@ TEST(CrashReportTest, MissingKeyLookupInsertsNull)
   EXPECT_TRUE(report.GetServerParameters().at("REFCON_ID").IsNull());
   EXPECT_TRUE(report.GetHostProgramDisplayName().IsNull());
   EXPECT_EQ(1u, report.GetParameters().count("HostProgramDisplayName"));
+}
+
+// The report is the file the system finds at the bytes given: a backslash is a letter of a name and
+// ".." leaves the folder a link leads to. The file the path's canonical text names stays unread.
+TEST(CrashReportTest, ReadsTheFileTheGivenBytesName)
+{
+  const std::string dir = hc::test::MakeTempSubdir("named");
+  ASSERT_EQ(0, mkdir((dir + "/a").c_str(), 0700));
+  ASSERT_EQ(0, mkdir((dir + "/deep").c_str(), 0700));
+  ASSERT_EQ(0, mkdir((dir + "/deep/sub").c_str(), 0700));
+  ASSERT_EQ(0, symlink((dir + "/deep/sub").c_str(), (dir + "/link").c_str()));
+  struct Case
+  {
+    std::string m_given, m_named, m_other;
+  } const cases[] = {
+    {dir + "/a\\b.report", dir + "/a\\b.report", dir + "/a/b.report"},
+    {dir + "/link/../c.report", dir + "/deep/c.report", dir + "/c.report"},
+  };
+  for (const Case& c : cases)
+  {
+    WriteFileBytes(c.m_named, Record("BreakpadProduct", "Named"));
+    WriteFileBytes(c.m_other, Record("BreakpadProduct", "Other"));
+    CrashReport report;
+    EXPECT_TRUE(report.Read(Util::FilePath(String(c.m_given.c_str())))) << c.m_given;
+    EXPECT_STREQ("Named", report.GetProductDisplayName().c_str()) << c.m_given;
+  }
+}
+
+// A FIFO at the report's name is let go at once, and what waits in it stays unread.
+TEST(CrashReportTest, FifoIsNeverRead)
+{
+  const std::string fifo = hc::test::MakeTempSubdir("fifo") + "/crash.report";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // Both ends held here: whatever opens the FIFO gets through at once, so a reader that took it for a
+  // file fails this test instead of hanging it.
+  const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string queued = Record("BreakpadProduct", "Queued");
+  ASSERT_EQ(ssize_t(queued.size()), write(held, queued.data(), queued.size()));
+  CrashReport report;
+  EXPECT_FALSE(report.Read(Util::FilePath(fifo.c_str())));
+  EXPECT_TRUE(report.GetParameters().empty());
+  std::string left(queued.size() + 1, '\0');
+  EXPECT_EQ(ssize_t(queued.size()), read(held, &left[0], left.size()));
+  close(held);
 }
 
 } // namespace

@@ -524,13 +524,18 @@ def linked_report_loses_only_the_link():
         server = run.server()
         run.minidump(100)
         target = run.report(server.url)
-        link = os.path.join(run.folder, "link.report")
+        # The link's name holds a backslash: it names the link itself, not "link.report" in a folder "a"
+        # (a report there too, which must stay as it is).
+        link = os.path.join(run.folder, "a\\link.report")
         os.symlink(target, link)
+        os.mkdir(os.path.join(run.folder, "a"))
+        other = run.report(server.url, name=os.path.join("a", "link.report"))
         run.start(link)
         run.display.click(run.main_window(), centre(MAIN["Ignore Button"]))
         finish(run)
         check(not os.path.lexists(link), "the link is still there")
         check(os.path.exists(target), "the link's target was deleted")
+        check(os.path.exists(other), "the report the canonical path names was deleted")
     finally:
         run.close()
 
@@ -575,6 +580,20 @@ def refused_starts():
         finish(run, expected=1)
         check(os.path.exists(report), "without a display the report was touched")
         check("CrashReporter: cannot open a display" in run.output.splitlines(), "without a display: %r" % run.output)
+        # The program copied alone, into a folder whose name holds a backslash, has no resources: it
+        # names the file it looked for, in that very folder, and leaves the report.
+        alone = os.path.join(run.folder, "alone\\copy")
+        os.mkdir(alone)
+        run.reporter = os.path.join(alone, "CrashReporter")
+        try:
+            os.link(OPTIONS.reporter, run.reporter)
+        except OSError:
+            shutil.copy(OPTIONS.reporter, run.reporter)
+        run.start(report)
+        finish(run, expected=1)
+        line = "CrashReporter: cannot read its resources file %s/Resources/resources.resembed" % alone
+        check(run.output == line + "\n", "copied alone it printed %r, expected %r" % (run.output, line))
+        check(os.path.exists(report), "copied alone it touched the report")
     finally:
         run.close()
 

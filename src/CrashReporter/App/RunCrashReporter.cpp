@@ -53,16 +53,15 @@ int RunCrashReporter(const std::vector<String>& arguments)
     std::fprintf(stderr, "%s\n", kUsage);
     return 1;
   }
-  const Util::FilePath reportPath(arguments[0]);
-  // Only a regular file is read or removed: a folder or a FIFO (whose read would block) stays as it is.
-  if (UI::InspectReportFile(reportPath) != UI::ReportFileKind::Regular)
+  // Opened here, once: only a regular file is read or removed, and a folder or a FIFO stays as it is.
+  UI::ReportFile reportFile(arguments[0]);
+  if (reportFile.GetKind() != UI::ReportFileKind::Regular)
   {
     // Something that looks like an option (such as --help) and names no file is a question for usage.
     if (arguments[0].StartsWith("-"))
       std::fprintf(stderr, "%s\n", kUsage);
     else
-      std::fprintf(stderr, "CrashReporter: %s: %s\n", arguments[0].c_str(),
-                   UI::DescribeReportFileProblem(reportPath).c_str());
+      std::fprintf(stderr, "CrashReporter: %s: %s\n", arguments[0].c_str(), reportFile.DescribeProblem().c_str());
     return 1;
   }
 
@@ -92,10 +91,10 @@ int RunCrashReporter(const std::vector<String>& arguments)
   UI::Native::NativeLayer::InstallApplicationMenu();
 
   std::unique_ptr<CrashReport> report(new CrashReport());
-  if (!report->Read(reportPath))
+  if (!reportFile.Read(*report))
   {
     std::fprintf(stderr, "CrashReporter: %s: not a readable crash report; it was removed\n", arguments[0].c_str());
-    UI::RemoveReportFile(reportPath);
+    reportFile.Remove();
     return 1;
   }
 
@@ -126,7 +125,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
   const int exitCode = application->Run();
 
   // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit.
-  UI::RemoveReportFile(reportPath);
+  reportFile.Remove();
 
   host.reset();
   canvas.reset();

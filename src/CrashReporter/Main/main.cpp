@@ -3,6 +3,7 @@
 #include "Util/Path.h"
 #include "Util/ResourceManager.h"
 
+#include <cstdio>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -13,9 +14,16 @@ int main(int argc, char** argv)
   for (int i = 1; i < argc; ++i)
     arguments.push_back(String(argv[i]));
 
-  // The container sits in the bundle's Resources folder; without it the reporter still runs, only
-  // without its pictures and layouts.
-  Util::ResourceManager::Instance().Load(Util::FolderPath(Util::Path::GetApplicationFolder(true)));
+  // The container sits in the bundle's Resources folder. Without it the window would pile every
+  // control into one corner and show no pictures, so the reporter refuses to start and leaves the
+  // report for a whole installation.
+  const Util::FolderPath bundle(Util::Path::GetApplicationFolder(true));
+  if (!Util::ResourceManager::Instance().Load(bundle))
+  {
+    const String container = Util::Path::GetSystemText(bundle) + "Resources/" + Util::ResourceManager::kDefaultFileName;
+    std::fprintf(stderr, "CrashReporter: cannot read its resources file %s\n", container.c_str());
+    return 1;
+  }
 
   return RunCrashReporter(arguments);
 }

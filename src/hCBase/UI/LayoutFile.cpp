@@ -194,7 +194,10 @@ bool LayoutFile::Write(const Util::FolderPath& folder, const String& fileName, F
 
   if (folder.IsEmpty())
     return false;
-  const std::string path = folder.GetFilePath(fileName).GetString().c_str();
+  // The folder as the system reads its text: the canonical text would turn a backslash in a name into
+  // a separator and write the layout somewhere else.
+  const std::string base = Util::Path::GetSystemText(folder).c_str();
+  const std::string path = base + fileName.c_str();
   char* text = nullptr;
   size_t size = 0;
   FILE* memory = ::open_memstream(&text, &size);
@@ -207,7 +210,6 @@ bool LayoutFile::Write(const Util::FolderPath& folder, const String& fileName, F
   std::free(text);
   // The folders the file name adds below the folder are made; the folder itself must exist.
   struct stat info;
-  const std::string base = folder.GetString().c_str();
   const bool baseExists = ::stat(base.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   if (!printed || !baseExists || !MakeFolders(path.substr(0, path.rfind('/'))) || !WriteAtomically(path, content))
   {
@@ -323,7 +325,7 @@ void LayoutFile::WriteProperties(Frame* frame, Window* window, hCTiXmlElement* e
 bool LayoutFile::Read(const Util::FolderPath& folder, const String& fileName, Frame* frame, Window* root)
 {
   std::vector<char> buffer;
-  const Util::FilePath path = folder.GetFilePath(fileName);
+  const Util::FilePath path(Util::Path::GetSystemText(folder) + fileName);
   if (!folder.IsEmpty() && Util::File::Exists(path))
   {
     try

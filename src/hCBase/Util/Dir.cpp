@@ -24,6 +24,13 @@ std::string WithoutTrailingSlashes(std::string text)
   return text;
 }
 
+// Every system call takes the folder's stored text: its canonical text reads a backslash as a
+// separator and folds ".." without asking the disk, and so can name another folder.
+std::string SystemText(const FolderPath& folder)
+{
+  return PathText::ToStd(Path::GetSystemText(folder));
+}
+
 enum class Listing
 {
   Files,
@@ -108,7 +115,7 @@ bool Dir::Exists() const
 {
   if (m_path.IsEmpty())
     return false;
-  std::string text = PathText::ToStd(m_path.GetString());
+  std::string text = SystemText(m_path);
   if (::access(text.c_str(), F_OK) != 0)
     return false;
   struct stat info;
@@ -122,7 +129,7 @@ bool Dir::Exists(const FolderPath& path)
 
 bool Dir::Create(bool recursive)
 {
-  std::string text = PathText::ToStd(m_path.GetString());
+  std::string text = SystemText(m_path);
   if (!recursive)
   {
     if (::mkdir(text.c_str(), 0755) == 0)
@@ -170,7 +177,7 @@ void Dir::Remove()
 {
   if (!Exists())
     return;
-  if (::rmdir(m_path.GetString().c_str()) != 0)
+  if (::rmdir(SystemText(m_path).c_str()) != 0)
   {
     int error = errno;
     HC_THROW(FileIO, "rmdir() failed", m_path, FileIO::RemoveError, error);
@@ -179,7 +186,7 @@ void Dir::Remove()
 
 void Dir::Rename(const FolderPath& target)
 {
-  if (::rename(m_path.GetString().c_str(), target.GetString().c_str()) != 0)
+  if (::rename(SystemText(m_path).c_str(), SystemText(target).c_str()) != 0)
   {
     int error = errno;
     HC_THROW(FileIO, "rename() failed", m_path, FileIO::RenameError, error);
@@ -189,13 +196,13 @@ void Dir::Rename(const FolderPath& target)
 
 void Dir::SetTimes(const FileTimes& times)
 {
-  if (!PathText::WriteTimes(m_path.GetString(), times))
+  if (!PathText::WriteTimes(PathText::FromStd(SystemText(m_path)), times))
     HC_THROW(FileIO, "Error setting folder time", m_path, FileIO::UnexpectedError, 0);
 }
 
 void Dir::GetTimes(FileTimes& times) const
 {
-  if (!PathText::ReadTimes(m_path.GetString(), times))
+  if (!PathText::ReadTimes(PathText::FromStd(SystemText(m_path)), times))
     HC_THROW(FileIO, "Error getting folder time", m_path, FileIO::UnexpectedError, 0);
 }
 
@@ -205,7 +212,7 @@ void Dir::GetFileNames(std::vector<String>& names, const String& pattern, bool a
     names.clear();
   if (!Exists())
     return;
-  std::string folder = PathText::ToStd(m_path.GetString());
+  std::string folder = SystemText(m_path);
   ListNames(folder, folder, names, pattern, allEntries ? Listing::AllEntries : Listing::Files);
 }
 
@@ -215,7 +222,7 @@ void Dir::GetFolderNames(std::vector<String>& names, const String& pattern, bool
     names.clear();
   if (!Exists())
     return;
-  std::string folder = PathText::ToStd(m_path.GetString());
+  std::string folder = SystemText(m_path);
   ListNames(folder, folder, names, pattern, Listing::Folders);
 }
 
@@ -239,7 +246,7 @@ void Dir::ListFolderNames(const String& folder, std::vector<String>& names, cons
 bool Dir::GetFreeSpace(unsigned long long& bytes) const
 {
   struct statvfs info;
-  if (::statvfs(m_path.GetString().c_str(), &info) != 0)
+  if (::statvfs(SystemText(m_path).c_str(), &info) != 0)
     return false;
   bytes = static_cast<unsigned long long>(info.f_bavail) * static_cast<unsigned long long>(info.f_frsize);
   return true;

@@ -65,22 +65,22 @@ void File::Swap(File& other) noexcept
 
 bool File::Exists() const
 {
-  return ::access(m_path.GetString().c_str(), F_OK) == 0;
+  return ::access(m_path.GetStoredString().c_str(), F_OK) == 0;
 }
 
 bool File::Exists(const FilePath& path)
 {
-  return ::access(path.GetString().c_str(), F_OK) == 0;
+  return ::access(path.GetStoredString().c_str(), F_OK) == 0;
 }
 
 bool File::IsReadable() const
 {
-  return ::access(m_path.GetString().c_str(), R_OK) == 0;
+  return ::access(m_path.GetStoredString().c_str(), R_OK) == 0;
 }
 
 bool File::IsWritable() const
 {
-  return ::access(m_path.GetString().c_str(), W_OK) == 0;
+  return ::access(m_path.GetStoredString().c_str(), W_OK) == 0;
 }
 
 uint32_t File::GetCreatorCode() const
@@ -94,7 +94,8 @@ checked_value<unsigned long long> File::GetSize() const
   if (m_path.IsEmpty())
     return checked_value<unsigned long long>();
   struct stat info;
-  int result = m_pStream != nullptr ? ::fstat(::fileno(m_pStream), &info) : ::stat(m_path.GetString().c_str(), &info);
+  int result = m_pStream != nullptr ? ::fstat(::fileno(m_pStream), &info)
+                                     : ::stat(m_path.GetStoredString().c_str(), &info);
   if (result != 0)
     return checked_value<unsigned long long>();
   return static_cast<unsigned long long>(info.st_size);
@@ -133,19 +134,19 @@ bool File::Flush()
 
 void File::SetPermissions(int mode)
 {
-  if (::chmod(m_path.GetString().c_str(), static_cast<mode_t>(mode)) != 0)
+  if (::chmod(m_path.GetStoredString().c_str(), static_cast<mode_t>(mode)) != 0)
     HC_THROW(FileIO, "Error modifying file permissions", m_path, FileIO::UnexpectedError, 0);
 }
 
 void File::SetTimes(const FileTimes& times)
 {
-  if (!PathText::WriteTimes(m_path.GetString(), times))
+  if (!PathText::WriteTimes(m_path.GetStoredString(), times))
     HC_THROW(FileIO, "Error setting file time", m_path, FileIO::UnexpectedError, 0);
 }
 
 void File::GetTimes(FileTimes& times) const
 {
-  if (!PathText::ReadTimes(m_path.GetString(), times))
+  if (!PathText::ReadTimes(m_path.GetStoredString(), times))
     HC_THROW(FileIO, "Error getting file time", m_path, FileIO::UnexpectedError, 0);
 }
 
@@ -195,7 +196,7 @@ void File::Open(int flags)
   }
   mode += (flags & OpenFlags::Text) != 0 ? "t" : "b";
 
-  const String text = m_path.GetString();
+  const String text = m_path.GetStoredString();
   FILE* stream = nullptr;
   if (keepOrCreate)
   {
@@ -254,7 +255,7 @@ void File::Close()
 void File::Remove(bool throwOnFailure)
 {
   Close();
-  if (::remove(m_path.GetString().c_str()) != 0 && throwOnFailure)
+  if (::remove(m_path.GetStoredString().c_str()) != 0 && throwOnFailure)
   {
     int error = errno;
     HC_THROW(FileIO, "Remove failed", m_path, FileIO::RemoveError, error);
@@ -327,7 +328,7 @@ std::vector<unsigned char> File::ReadRemaining()
 void File::Rename(const FilePath& from, const FilePath& to)
 {
   // rename() replaces an existing target in one step, so the target path never goes missing.
-  if (::rename(from.GetString().c_str(), to.GetString().c_str()) != 0)
+  if (::rename(from.GetStoredString().c_str(), to.GetStoredString().c_str()) != 0)
   {
     int error = errno;
     HC_THROW(FileIO, "Rename failed", from, FileIO::RenameError, error);

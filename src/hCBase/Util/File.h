@@ -12,6 +12,8 @@ namespace Util {
 
 // The handle on one file on disk: a path and, while open, a buffered stream. Questions answer false
 // or an invalid value; operations that fail throw Util::Exception::FileIO.
+// The system is always handed the path's stored text, the name as it was given: the canonical text
+// reads a backslash as a separator and folds ".." without asking the disk, so it can name another item.
 class File
 {
 public:

@@ -7,7 +7,9 @@ namespace Util {
 class FolderPath;
 
 // An absolute path naming a file. The text is made absolute when the value is made and kept as given
-// otherwise; the canonical form is computed on demand for system calls and comparisons.
+// otherwise; the canonical form is computed on demand for comparisons. System calls take the stored
+// text: the canonical form reads a backslash as a separator and folds ".." without asking the disk,
+// so it can name another item than the one given.
 class FilePath
 {
 public:
@@ -18,9 +20,9 @@ public:
   void Set(const String& text);
   void Clear();
 
-  // The canonical text, without a trailing separator: what every system call on the file receives.
+  // The canonical text, without a trailing separator.
   String GetString() const;
-  // The text as it was given (made absolute).
+  // The text as it was given (made absolute): what every system call on the file receives.
   const String& GetStoredString() const { return m_sPath; }
 
   FolderPath GetFolder() const;

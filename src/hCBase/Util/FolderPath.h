@@ -16,7 +16,8 @@ public:
 
   void Clear();
 
-  // The canonical text, ending in "/": what every system call on the folder receives.
+  // The canonical text, ending in "/". System calls take the stored text instead (see FilePath), joined
+  // to names by Util::Path::GetSystemText.
   String GetString() const;
   const String& GetStoredString() const { return m_sPath; }
 

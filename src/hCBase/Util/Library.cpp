@@ -92,12 +92,12 @@ Library::Library(const char* path)
 }
 
 Library::Library(const FilePath& path)
-  : Library(path.IsEmpty() ? String() : path.GetString().Replace('\\', '/'))
+  : Library(path.GetStoredString())
 {
 }
 
 Library::Library(const FolderPath& bundlePath)
-  : m_path(bundlePath.GetString())
+  : m_path(bundlePath.GetStoredString())
   , m_bBundle(true)
   , m_pBundle(nullptr)
   , m_pHandle(nullptr)

@@ -26,6 +26,7 @@ public:
   explicit Library(const String& path);
   // A plain library; spares callers the choice between the String and FilePath forms.
   explicit Library(const char* path);
+  // The path's stored text, as given: a backslash in it is a letter of a name.
   explicit Library(const FilePath& path);
   explicit Library(const FolderPath& bundlePath);
   ~Library();

@@ -234,5 +234,11 @@ String GetListedFolder(const String& text)
   return slash == std::string::npos ? String() : PathText::FromStd(path.substr(0, slash + 1));
 }
 
+String GetSystemText(const FolderPath& folder)
+{
+  const String& text = folder.GetStoredString();
+  return text.EndsWith("/") ? text : text + "/";
+}
+
 } // namespace Path
 } // namespace Util

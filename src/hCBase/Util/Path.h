@@ -12,7 +12,7 @@ namespace Path {
 
 // Text rules shared by file and folder paths. Backslashes count as separators throughout.
 String MakeAbsolute(const String& text);
-// The normal form used for system calls and comparisons; always ends in exactly one "/".
+// The normal form used for comparisons; always ends in exactly one "/". Never hand it to the system.
 String Canonicalize(const String& text);
 String GetLastComponent(const String& text);
 bool IsRelative(const String& text);
@@ -24,6 +24,10 @@ bool IsRelative(const String& text);
 String GetListedName(const String& text);
 // The text of the folder that holds the item, up to and with the last "/"; null when there is none.
 String GetListedFolder(const String& text);
+// The folder's stored text as the system reads it, ending in "/" so that a name appended to it names
+// an item inside: a stored text may end in a backslash, which is then the last letter of the folder's
+// name and no separator. "/" for the null folder.
+String GetSystemText(const FolderPath& folder);
 
 // Places on disk. None of these throws; each has a fixed answer when the system gives none.
 

@@ -4,6 +4,7 @@
 #include "Util/Exception.h"
 #include "Util/File.h"
 #include "Util/FilePath.h"
+#include "Util/Path.h"
 
 #include <cstring>
 
@@ -45,7 +46,7 @@ bool ResourceManager::Load(const FolderPath& base, checked_value<String> fileNam
   {
     for (const char* prefix : {"Contents/Resources/", "Resources/"})
     {
-      File file(base.GetFilePath(String(prefix) + name));
+      File file(FilePath(Path::GetSystemText(base) + prefix + name));
       if (!file.Exists())
         continue;
       file.Open(File::OpenFlags::Read);
@@ -183,7 +184,7 @@ void ResourceManager::GetFromOverride(const String& name, const char*& data, uin
     return;
   }
 
-  const FilePath path = settings.m_folder.GetFilePath(name);
+  const FilePath path(Path::GetSystemText(settings.m_folder) + name);
   std::map<int32_t, std::vector<char>>* versions;
   const std::vector<char>* bytes;
   auto cached = settings.m_cache.find(name);

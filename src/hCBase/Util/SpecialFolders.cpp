@@ -90,11 +90,12 @@ String GetApplicationFolder(bool bundle)
       return String("~");
     if (static_cast<size_t>(length) < buffer.size())
     {
-      FilePath executable(PathText::FromStd(std::string(buffer.data(), static_cast<size_t>(length))));
-      FolderPath package = executable.GetFolder();
-      if (bundle || package.IsRoot())
-        return package.GetString();
-      return package.GetParent().GetString();
+      // The folders as the system names them: read as a path's text, a backslash in a folder's name
+      // would split it and send every caller to another folder.
+      const String package = GetListedFolder(PathText::FromStd(std::string(buffer.data(), size_t(length))));
+      if (bundle || package == "/")
+        return package;
+      return GetListedFolder(package);
     }
     if (buffer.size() >= (1u << 20))
       return String("~");
@@ -209,11 +210,15 @@ FolderPath GetSourceFolder()
 FilePath MakeUniqueFilePath(const FilePath& path, bool removeExisting, uint32_t tries, bool randomSuffix)
 {
   SuffixGenerator generator;
-  const String folder = path.GetFolder().GetStoredString();
-  const String baseName = path.GetBaseName();
-  const String extension = path.GetExtension();
+  // Folder and name as the system reads the stored text: split at a backslash, they would name (and
+  // remove) files in another folder.
+  const String folder = GetListedFolder(path.GetStoredString());
+  const std::string fileName = PathText::ToStd(GetListedName(path.GetStoredString()));
+  const size_t dot = fileName.rfind('.');
   // A name without a dot gets none added: "README" stays "README", "notes." keeps its dot.
-  const bool hasDot = path.GetFileName().Find('.').IsValid();
+  const bool hasDot = dot != std::string::npos;
+  const String baseName = PathText::FromStd(hasDot ? fileName.substr(0, dot) : fileName);
+  const String extension = PathText::FromStd(hasDot ? fileName.substr(dot + 1) : std::string());
 
   for (uint32_t i = 0;;)
   {

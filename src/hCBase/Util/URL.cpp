@@ -60,6 +60,20 @@ std::string PlatformText(const String& text)
   return g_utf8_validate(bytes, static_cast<gssize>(length), nullptr) ? std::string(bytes, length) : std::string();
 }
 
+// The file's text for a file URI. Whoever opens the URI removes its "." and ".." segments by text, so
+// they are folded here already; a backslash stays a letter of a name, as the system reads it (the
+// canonical text would turn it into a separator and so name another file).
+std::string FileText(const FilePath& path)
+{
+  const std::string text = PlatformText(path.GetStoredString());
+  if (text.empty())
+    return text;
+  gchar* folded = g_canonicalize_filename(text.c_str(), "/");
+  const std::string result(folded);
+  g_free(folded);
+  return result;
+}
+
 } // namespace
 
 bool OpenURL(const String& text, bool isFile)
@@ -67,7 +81,7 @@ bool OpenURL(const String& text, bool isFile)
   if (text.IsEmpty())
     return false;
   if (isFile) {
-    const std::string path = PlatformText(FilePath(text).GetString());
+    const std::string path = FileText(FilePath(text));
     if (path.empty())
       return false;
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -85,7 +99,7 @@ bool OpenURL(const String& text, bool isFile)
 
 void RevealInFinder(const FilePath& path)
 {
-  const std::string text = PlatformText(path.GetString());
+  const std::string text = FileText(path);
   if (!text.empty())
     Platform::Launcher::RevealFile(text);
 }

@@ -136,7 +136,7 @@ bool XMLSAXParser::Start(_xmlTextReader* reader)
 
 bool XMLSAXParser::ParseFile(const FilePath& path)
 {
-  const String text = path.GetString();
+  const String text = path.GetStoredString();
   xmlTextReaderPtr reader;
   {
     QuietErrors quiet;

@@ -1,6 +1,7 @@
 #include "CrashReporter/App/DisplayCentring.h"
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/App/RunCrashReporter.h"
+#include "CrashReporter/CrashReport.h"
 #include "TestEnvironment.h"
 #include "UI/DisplayGeometry.h"
 #include "Util/ConfigFile.h"
@@ -130,20 +131,42 @@ TEST(RunRoutineTest, OnlyRegularFilesAreReportsAndRemovalTakesTheNameOnly)
   if (bound)
     cases.push_back({ socketPath, UI::ReportFileKind::Other });
   for (const Case& c : cases)
-    EXPECT_EQ(UI::InspectReportFile(Util::FilePath(String(c.m_path.c_str()))), c.m_kind) << c.m_path;
-  EXPECT_EQ(UI::InspectReportFile(Util::FilePath()), UI::ReportFileKind::Missing);
+    EXPECT_EQ(UI::ReportFile(String(c.m_path.c_str())).GetKind(), c.m_kind) << c.m_path;
+  EXPECT_EQ(UI::ReportFile(String()).GetKind(), UI::ReportFileKind::Missing);
 
   // The link goes, its target stays; a folder is never removed.
-  UI::RemoveReportFile(Util::FilePath(String(link.c_str())));
+  UI::ReportFile(String(link.c_str())).Remove();
   struct stat info;
   EXPECT_NE(lstat(link.c_str(), &info), 0);
   EXPECT_EQ(stat(file.c_str(), &info), 0);
-  UI::RemoveReportFile(Util::FilePath(String(folder.c_str())));
+  UI::ReportFile(String(folder.c_str())).Remove();
   EXPECT_EQ(stat(folder.c_str(), &info), 0);
-  UI::RemoveReportFile(Util::FilePath(String(file.c_str())));
+  UI::ReportFile(String(file.c_str())).Remove();
   EXPECT_NE(stat(file.c_str(), &info), 0);
   if (fd >= 0)
     close(fd);
+}
+
+// The report is read and removed by exactly the bytes given: the file the path's canonical text names
+// (a backslash read as a separator) is neither read nor removed.
+TEST(RunRoutineTest, ReportFileActsOnTheBytesGiven)
+{
+  const std::string dir = hc::test::MakeTempSubdir("bytes");
+  ASSERT_EQ(mkdir((dir + "/a").c_str(), 0700), 0);
+  const std::string named = dir + "/a\\b.report";
+  const std::string other = dir + "/a/b.report";
+  hc::test::WriteFileBytes(named, "BreakpadProduct\n5\nNamed");
+  hc::test::WriteFileBytes(other, "BreakpadProduct\n5\nOther");
+
+  UI::ReportFile file{String(named.c_str())};
+  ASSERT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
+  CrashReport report;
+  ASSERT_TRUE(file.Read(report));
+  EXPECT_STREQ(report.GetProductDisplayName().c_str(), "Named");
+  file.Remove();
+  struct stat info;
+  EXPECT_NE(lstat(named.c_str(), &info), 0);
+  EXPECT_EQ(hc::test::ReadFileBytes(other), "BreakpadProduct\n5\nOther");
 }
 
 TEST(RunRoutineTest, ShowServerReportIdReadsBooleansAndIntegers)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using hc::test::FrameworkScene;
 using UI::LayoutFile;
 using UI::Rect;
@@ -217,4 +219,21 @@ TEST_F(LayoutFileTest, FilesThatCannotBeReadOrWrittenGiveFalse)
   EXPECT_FALSE(LayoutFile::Read(Util::FolderPath(), "UI/Layout/None.layout", Frame(), nullptr));
   EXPECT_FALSE(LayoutFile::Write(Util::FolderPath(String((m_folder + "/missing/").c_str())), "x.layout", Frame(),
                                  nullptr, false));
+}
+
+// Folders are the ones their texts name, a backslash (inside or at the end) being a letter of a name:
+// a layout is read from and written into them, never into the folder the canonical text would name.
+TEST_F(LayoutFileTest, FoldersAreTheOnesTheirTextsName)
+{
+  const std::string from = m_folder + "/x\\";
+  const std::string to = m_folder + "/y\\z";
+  ASSERT_EQ(0, mkdir(from.c_str(), 0700));
+  ASSERT_EQ(0, mkdir(to.c_str(), 0700));
+  Window* top = MakeWindow(Frame(), nullptr, "Top", 0, Rect(0, 0, 0, 0));
+  hc::test::WriteFileBytes(from + "/tree.layout", kGolden);
+
+  ASSERT_TRUE(LayoutFile::Read(Util::FolderPath(String(from.c_str())), "tree.layout", Frame(), nullptr));
+  EXPECT_EQ(top->m_rect, Rect(5, 14, 7, 26));
+  ASSERT_TRUE(LayoutFile::Write(Util::FolderPath(String(to.c_str())), "sub/tree.layout", Frame(), nullptr, false));
+  EXPECT_NE(hc::test::ReadFileBytes(to + "/sub/tree.layout").find("<Child Name=\"Top\" X=\"5\""), std::string::npos);
 }

@@ -103,6 +103,8 @@ TEST_F(URLTest, FilesBecomeFileURIs)
     {"~/Documents/x.txt", "file://" + home + "/Documents/x.txt"},
     {"/tmp/a b#c%.txt", "file:///tmp/a%20b%23c%25.txt"},
     {"/tmp//dir/../file.pdf", "file:///tmp/file.pdf"},
+    // A backslash is a letter of the file's name, not a separator.
+    {"/tmp/a\\b.txt", "file:///tmp/a%5Cb.txt"},
     {"relative.txt", "file://" + here + "/relative.txt"},
   };
   for (const auto& c : cases) {

@@ -31,7 +31,7 @@ const int kMaxFacesToSearch = 100;
 FT_Face OpenFaceAt(const Util::FilePath& path, long index)
 {
   Atomic::CriticalSection::Locker lock(FTLibraryWrapper::GetCriticalSection());
-  return FontFile::OpenFace(FTLibraryWrapper::Instance()->m_library, path.GetString().c_str(), index);
+  return FontFile::OpenFace(FTLibraryWrapper::Instance()->m_library, path.GetStoredString().c_str(), index);
 }
 
 void CloseFace(FT_Face face)

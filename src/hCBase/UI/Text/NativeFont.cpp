@@ -39,7 +39,7 @@ NSFont* CreateNSFont(const FontDescription& description)
   float size = description.m_fPointSize;
 
   if (!description.m_sFilePath.IsEmpty())
-    Platform::FontLookup::RegisterFontFile(description.m_sFilePath.GetString());
+    Platform::FontLookup::RegisterFontFile(description.m_sFilePath.GetStoredString());
 
   NSFont* font = nullptr;
   if (description.m_bBold || description.m_bItalic)

@@ -3,6 +3,7 @@
 #include "Util/Dir.h"
 #include "Util/File.h"
 #include "Util/FolderPath.h"
+#include "Util/Path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,7 +198,7 @@ public:
   int m_nMemoryLimitKB = 1024;
   int m_nSaveLimitKB = 512;
 
-  String FilePath() const { return Util::FolderPath(m_sFolder).GetFilePath(String(kFileName)).GetString(); }
+  String FilePath() const { return Util::Path::GetSystemText(Util::FolderPath(m_sFolder)) + kFileName; }
 
   void RegisterFontFile(const String& path)
   {
@@ -402,7 +403,7 @@ checked_value<int> StringWidthCache::GetWidth(const String& text, const FontDesc
 
 void StringWidthCache::AddWidth(const String& text, const FontDescription& description, int width)
 {
-  const String path = description.m_sFilePath.GetString();
+  const String path = description.m_sFilePath.GetStoredString();
   if (path.IsEmpty() || text.IsEmpty())
     return;
   auto found = m_pImpl->m_entries.find(KeyView{text, description});

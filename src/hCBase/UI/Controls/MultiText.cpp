@@ -44,10 +44,13 @@ int MultiText::GetLineHeight() const
 
 void MultiText::DropLines()
 {
-  // Dropping the last holder deletes the line window, which leaves this window's children.
+  // Dropping the last holder deletes the line window, which leaves this window's children. The last
+  // line goes first: each then leaves from the end of the child list, and a text of many thousand lines
+  // is dropped in time linear in its lines, not quadratic.
   std::vector<std::shared_ptr<Text>> lines;
   lines.swap(m_lines);
-  lines.clear();
+  while (!lines.empty())
+    lines.pop_back();
 }
 
 Text* MultiText::AddLineWindow()

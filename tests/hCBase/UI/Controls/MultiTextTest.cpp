@@ -5,6 +5,8 @@
 #include "UI/Text/Font.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,45 @@ TEST_F(MultiTextTest, LineWidthsAreTheFontsWidths)
       EXPECT_EQ(line->GetWidth(), Font0().GetStringWidth(line->GetText())) << line->GetText().c_str();
     }
     delete multi;
+  }
+}
+
+} // namespace
+
+
+namespace {
+
+// Records, for every child that leaves, how many children stay behind it.
+class RemovalLoggingMultiText : public UI::MultiText
+{
+public:
+  using UI::MultiText::MultiText;
+  void OnChildRemoved(UI::Window* child) override
+  {
+    m_removals.emplace_back(std::string(child->GetName().c_str()), GetChildCount());
+    UI::MultiText::OnChildRemoved(child);
+  }
+  std::vector<std::pair<std::string, size_t>> m_removals;
+};
+
+// A text of many lines (a long name without blanks gives one per few characters) is laid out again on
+// every change: each old line window must leave from the end of the child list, so that none of the
+// others moves and dropping n lines takes n steps, not n * n / 2.
+TEST_F(MultiTextTest, LinesLeaveFromTheEndOfTheChildList)
+{
+  auto* multi =
+    new RemovalLoggingMultiText(m_pFrame.get(), nullptr, String("Multi"), String(std::string(300, 'w').c_str()));
+  multi->SetRect(0, 0, 40, 100);
+  const size_t count = multi->GetLineCount();
+  ASSERT_GT(count, 50u);
+  multi->m_removals.clear();
+  multi->SetText(String(std::string(300, 'm').c_str()));
+  ASSERT_EQ(multi->m_removals.size(), count);
+  for (size_t i = 0; i < count; ++i) {
+    // The line named "Text k" is child k: it is last when k children stay.
+    const size_t index = count - 1 - i;
+    EXPECT_EQ(multi->m_removals[i].first, "Text " + std::to_string(index));
+    EXPECT_EQ(multi->m_removals[i].second, index);
   }
 }
 

@@ -76,7 +76,7 @@ std::vector<String> MultiText::BreakLines(const String& text, int width, const T
     // Widths grow one character at a time only where the font measures additively.
     const bool additive = font != nullptr && font->UsesFreeType() && (canvas == nullptr || !canvas->HasTextFilter());
     m_breaker.SetWidthFunction([font](const String& s) { return font != nullptr ? font->GetStringWidth(s) : 0; },
-                               additive);
+                               additive, [font](const String& s) { return font != nullptr && font->HasNoGlyphs(s); });
     m_pBreakerFont = font;
     m_uBreakerFontKey = fontKey;
   }

@@ -6,6 +6,7 @@
 #include "UI/PlatformSupport.h"
 #include "Util/ConfigFile.h"
 #include "Util/FolderPath.h"
+#include "Util/ShownName.h"
 
 #include <algorithm>
 #include <memory>
@@ -274,7 +275,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
   {
     ShowMessage(String("Rename"), String("\"%1\" cannot be used as a name: a name may not contain \"/\" or \"\\\" "
                                          "and may not be \".\" or \"..\". Nothing was renamed.")
-                                    .Arg(text));
+                                    .Arg(Util::CutShownName(text)));
     return oldPath;
   }
 
@@ -291,7 +292,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
   if (taken)
   {
     const bool overwrite =
-      AskQuestion(true, String("Overwrite?"), String("Do you want to overwrite %1 ?").Arg(newPath));
+      AskQuestion(true, String("Overwrite?"), String("Do you want to overwrite %1 ?").Arg(Util::CutShownName(newPath)));
     if (!*alive || !overwrite)
       return oldPath;
   }
@@ -358,7 +359,8 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
     bool replace = false;
     if (FileExplorerOperations::Exists(target))
     {
-      replace = AskQuestion(false, String("Replace file?"), String("File %1 already exists. Replace?").Arg(target));
+      replace = AskQuestion(false, String("Replace file?"),
+                            String("File %1 already exists. Replace?").Arg(Util::CutShownName(target)));
       if (!*alive)
         return;
       if (!replace)
@@ -390,7 +392,8 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
     bool replace = false;
     if (m_bAskBeforeReplacingFolders && FileExplorerOperations::FolderExists(target))
     {
-      replace = AskQuestion(false, String("Replace folder?"), String("Folder %1 already exists. Replace?").Arg(target));
+      replace = AskQuestion(false, String("Replace folder?"),
+                            String("Folder %1 already exists. Replace?").Arg(Util::CutShownName(target)));
       if (!*alive)
         return;
       if (!replace)

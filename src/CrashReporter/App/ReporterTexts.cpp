@@ -2,6 +2,7 @@
 
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/ReportText.h"
+#include "Util/ShownName.h"
 
 #include <string>
 
@@ -17,23 +18,6 @@ String GroupDigits(unsigned long long value)
   return String(digits.c_str());
 }
 
-// Names longer than this are cut where they are shown: a window cannot show more of a name anyway, and a
-// name of a million characters made the explanation's lines take minutes to lay out.
-const uint32_t kMaxShownNameBytes = 256;
-
-// The name as the texts show it: UTF-8 (see ReplaceInvalidUtf8) and, when too long, cut at a character's
-// start and marked with an ellipsis.
-String ShownName(const String& name)
-{
-  const String text = Crash::ReplaceInvalidUtf8(name);
-  if (text.Length() <= kMaxShownNameBytes)
-    return text;
-  uint32_t end = kMaxShownNameBytes;
-  while (end > 0 && (static_cast<unsigned char>(text.At(end)) & 0xC0) == 0x80)
-    --end;
-  return text.Left(end) + "\xE2\x80\xA6";
-}
-
 } // namespace
 
 String GetReportProductName(CrashReport* report)
@@ -43,14 +27,14 @@ String GetReportProductName(CrashReport* report)
   const String name = report->GetProductDisplayName();
   if (name.IsEmpty())
     return "unknown";
-  return ShownName(name);
+  return Util::ShownName(name);
 }
 
 String BuildExplanationText(CrashReport* report)
 {
   const String product = GetReportProductName(report);
   String text;
-  const String host = report ? ShownName(report->GetHostProgramDisplayName()) : String();
+  const String host = report ? Util::ShownName(report->GetHostProgramDisplayName()) : String();
   if (!host.IsEmpty())
     text = String("The plugin %1 running in %2 has detected an error.").Args({ product, host });
   else
@@ -89,7 +73,7 @@ String GetUploadResultMessage(int result, const String& message)
 String GetStartFailureMessage(const Crash::CrashReportUploader& uploader)
 {
   using Failure = Crash::CrashReportUploader::StartFailure;
-  const String name = Crash::ReplaceInvalidUtf8(uploader.GetMinidumpPath().GetFileName());
+  const String name = Util::ShownName(uploader.GetMinidumpPath().GetFileName());
   switch (uploader.GetStartFailure())
   {
     case Failure::MinidumpMissing:

@@ -25,7 +25,7 @@ String BuildExplanationText(CrashReport* report);
 String BuildResultsText(const String& crashID, const String& message, bool dumpKept = true);
 
 // Why an upload could not start, for the results dialog: what is wrong with the crash dump (the crash
-// server's size limit included) or that the upload could not begin.
+// server's size limit included; its name cut as every shown name is) or that the upload could not begin.
 String GetStartFailureMessage(const Crash::CrashReportUploader& uploader);
 // Whether a crash dump worth sending by other means is left after the upload could not start.
 bool IsDumpKept(Crash::CrashReportUploader::StartFailure failure);

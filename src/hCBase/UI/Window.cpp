@@ -7,6 +7,7 @@
 #include "Util/Path.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace UI {
 
@@ -149,10 +150,12 @@ void Window::RemoveChild(Window* child)
 
 void Window::RemoveChildEntry(Window* child)
 {
-  auto entry = std::find(m_children.begin(), m_children.end(), child);
-  if (entry != m_children.end())
+  // Looked for from the back: windows that go together go newest first (a multi-line text drops its
+  // thousands of lines so), and the newest entry leaves without moving any other.
+  auto entry = std::find(m_children.rbegin(), m_children.rend(), child);
+  if (entry != m_children.rend())
   {
-    m_children.erase(entry);
+    m_children.erase(std::next(entry).base());
     NoteTreeChanged();
   }
   if (!child)

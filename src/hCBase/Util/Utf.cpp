@@ -60,6 +60,39 @@ private:
     std::array<uint8_t, kStates * 256> m_next;
 };
 
+// How many bytes at p form the longest start of a sequence that could still have become valid (at
+// least one): they are replaced together by one U+FFFD.
+size_t InvalidPieceLength(const unsigned char* p, size_t available)
+{
+    const unsigned char lead = p[0];
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 1;
+    size_t taken = 1;
+    if (taken < available && p[taken] >= low && p[taken] <= high)
+    {
+        ++taken;
+        while (taken < length && taken < available && IsContinuation(p[taken]))
+            ++taken;
+    }
+    return taken;
+}
+
 } // namespace
 
 size_t DecodeUtf8(const unsigned char* p, size_t available, uint32_t& codePoint)
@@ -186,6 +219,30 @@ void AppendUtf8(uint32_t c, std::string& out)
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::string ReplaceInvalidUtf8(const char* bytes, size_t length)
+{
+    if (IsValidUtf8(bytes, length))
+        return std::string(bytes, length);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    std::string repaired;
+    repaired.reserve(length + 16);
+    size_t at = 0;
+    while (at < length)
+    {
+        uint32_t codePoint = 0;
+        const size_t valid = DecodeUtf8(p + at, length - at, codePoint);
+        if (valid > 0)
+        {
+            repaired.append(bytes + at, valid);
+            at += valid;
+            continue;
+        }
+        repaired += "\xEF\xBF\xBD";
+        at += InvalidPieceLength(p + at, length - at);
+    }
+    return repaired;
 }
 
 bool Utf8ToUtf16(const char* bytes, size_t length, std::u16string& out)

@@ -17,6 +17,9 @@ bool IsValidUtf8(const char* bytes, size_t length);
 bool CountUtf16Units(const char* bytes, size_t length, size_t& units);
 
 void AppendUtf8(uint32_t codePoint, std::string& out);
+// The text with each maximal piece that is not valid UTF-8 (a stray byte, a cut-off sequence) replaced
+// by one U+FFFD, so that the rest keeps its place; valid text comes back unchanged.
+std::string ReplaceInvalidUtf8(const char* bytes, size_t length);
 
 bool Utf8ToUtf16(const char* bytes, size_t length, std::u16string& out);
 bool Utf16ToUtf8(const uint16_t* units, size_t count, std::string& out);

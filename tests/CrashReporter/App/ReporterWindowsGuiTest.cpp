@@ -1,6 +1,8 @@
 #include "CrashReporter/App/MainWindow.h"
+#include "CrashReporter/App/ReporterTexts.h"
 #include "CrashReporter/App/ResultsWindow.h"
 #include "CrashReporter/CrashReport.h"
+#include "CrashReporter/CrashReportUploader.h"
 #include "CrashServerProcess.h"
 #include "FixtureFonts.h"
 #include "Platform/MainLoop.h"
@@ -450,6 +452,33 @@ TEST_F(ReporterWindowsTest, FailedSendsAreShownWhateverThePreference)
       g_source_destroy(left);
   }
   EXPECT_EQ(normal.GetUploads().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The results dialog names the crash dump the report gave, cut as every shown name is: a report may give
+// a name of megabytes, and the dialog's text (and its layout) would carry it whole.
+TEST_F(ReporterWindowsTest, ResultsDialogShowsALongDumpNameCut)
+{
+  const std::string dumps = hc::test::MakeTempSubdir("long-dump-name");
+  const std::string id(20000, 'n');
+  std::unique_ptr<CrashReport> report = hc::test::MakeReport(
+    { { "BreakpadProduct", "Echo" }, { "BreakpadURL", "http://127.0.0.1:9/submit" }, { "MinidumpDir", dumps },
+      { "MinidumpID", id } });
+  ASSERT_TRUE(report);
+  Crash::CrashReportUploader uploader;
+  uploader.SetReport(report.get());
+  ASSERT_FALSE(uploader.Start());
+
+  UI::Frame frame(m_pCanvas.get(), nullptr, nullptr, UI::Point(0, 0), "Results Frame", UI::Rect(0, 445, 0, 270));
+  auto* results = new UI::ResultsWindow(&frame, nullptr, "Results", String(), UI::GetStartFailureMessage(uploader),
+                                        UI::IsDumpKept(uploader.GetStartFailure()));
+  frame.SetRootWindow(results);
+  const std::string text = results->m_pExplanation->GetText().c_str();
+  EXPECT_NE(text.find("\"" + std::string(256, 'n') + "\xE2\x80\xA6\""), std::string::npos) << text.substr(0, 400);
+  EXPECT_LT(text.size(), 1000u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "UI/PlatformSupport.h"
 #include "Util/ConfigFile.h"
 #include "Util/FolderPath.h"
+#include "Util/ShownName.h"
 
 #include <algorithm>
 #include <memory>
@@ -277,7 +278,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
   {
     ShowMessage(String("Rename"), String("\"%1\" cannot be used as a name: a name may not contain \"/\" or \"\\\" "
                                          "and may not be \".\" or \"..\". Nothing was renamed.")
-                                    .Arg(text));
+                                    .Arg(Util::CutShownName(text)));
     return oldPath;
   }
 
@@ -294,7 +295,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
   if (taken)
   {
     const bool overwrite =
-      AskQuestion(true, String("Overwrite?"), String("Do you want to overwrite %1 ?").Arg(newPath));
+      AskQuestion(true, String("Overwrite?"), String("Do you want to overwrite %1 ?").Arg(Util::CutShownName(newPath)));
     if (!*alive || !overwrite || !MayActOn(oldPath))
       return oldPath;
   }
@@ -361,7 +362,8 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
     bool replace = false;
     if (FileExplorerOperations::Exists(target))
     {
-      replace = AskQuestion(false, String("Replace file?"), String("File %1 already exists. Replace?").Arg(target));
+      replace = AskQuestion(false, String("Replace file?"),
+                            String("File %1 already exists. Replace?").Arg(Util::CutShownName(target)));
       if (!*alive)
         return;
       if (!replace)
@@ -396,7 +398,8 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
     bool replace = false;
     if (m_bAskBeforeReplacingFolders && FileExplorerOperations::FolderExists(target))
     {
-      replace = AskQuestion(false, String("Replace folder?"), String("Folder %1 already exists. Replace?").Arg(target));
+      replace = AskQuestion(false, String("Replace folder?"),
+                            String("Folder %1 already exists. Replace?").Arg(Util::CutShownName(target)));
       if (!*alive)
         return;
       if (!replace)

@@ -30,15 +30,18 @@ bool CharacterKey(const char* bytes, uint32_t length, uint32_t& key)
 
 } // namespace
 
-LineBreaker::LineBreaker(WidthFunction width, bool additive)
+LineBreaker::LineBreaker(WidthFunction width, bool additive, OmittedFunction omitted)
 {
-  SetWidthFunction(std::move(width), additive);
+  SetWidthFunction(std::move(width), additive, std::move(omitted));
 }
 
-void LineBreaker::SetWidthFunction(WidthFunction width, bool additive)
+void LineBreaker::SetWidthFunction(WidthFunction width, bool additive, OmittedFunction omitted)
 {
   m_fnWidth = std::move(width);
+  m_fnOmitted = std::move(omitted);
   m_bAdditive = additive;
+  m_asciiOmitted.clear();
+  m_omitted.clear();
   m_asciiSingles.clear();
   m_asciiPairs.clear();
   m_singles.clear();
@@ -64,6 +67,28 @@ int LineBreaker::MeasureBytes(const char* bytes, uint32_t length) const
   if (!m_fnWidth || length == 0)
     return 0;
   return m_fnWidth(String(bytes, length));
+}
+
+bool LineBreaker::IsOmitted(const char* bytes, uint32_t length, uint32_t key, bool keyValid)
+{
+  if (!m_fnOmitted)
+    return false;
+  if (!keyValid)
+    return m_fnOmitted(String(bytes, length));
+  if (key < 128) {
+    if (m_asciiOmitted.empty())
+      m_asciiOmitted.assign(128, -1);
+    int8_t& slot = m_asciiOmitted[key];
+    if (slot < 0)
+      slot = m_fnOmitted(String(bytes, length)) ? 1 : 0;
+    return slot == 1;
+  }
+  auto found = m_omitted.find(key);
+  if (found != m_omitted.end())
+    return found->second;
+  const bool omitted = m_fnOmitted(String(bytes, length));
+  m_omitted.emplace(key, omitted);
+  return omitted;
 }
 
 int LineBreaker::SingleWidth(const char* bytes, uint32_t length, uint32_t key, bool keyValid)
@@ -130,32 +155,26 @@ int LineBreaker::PrefixWidth(const std::string& rest, uint32_t start, uint32_t l
   if (!m_bAdditive)
     return MeasureBytes(rest.data() + start, length);
 
-  uint32_t previousStart = 0;
-  uint32_t previousLength = 0;
-  if (prefix.count > 0) {
-    // The last character measured ends at prefix.end; find its start again.
-    previousStart = prefix.end - 1;
-    while (previousStart > 0 && IsContinuationByte(static_cast<unsigned char>(rest[start + previousStart])))
-      --previousStart;
-    previousLength = prefix.end - previousStart;
-  }
   while (prefix.end < length) {
     const uint32_t characterStart = prefix.end;
     const uint32_t characterEnd = CharacterEnd(rest, start + characterStart) - start;
     const char* bytes = rest.data() + start + characterStart;
     const uint32_t characterLength = characterEnd - characterStart;
+    prefix.end = characterEnd;
     uint32_t key = 0;
     const bool keyValid = CharacterKey(bytes, characterLength, key);
+    // The font leaves the character out: the next one pairs with the one before it.
+    if (IsOmitted(bytes, characterLength, key, keyValid))
+      continue;
     if (prefix.count > 0)
-      prefix.sum += PairTerm(rest.data() + start + previousStart, previousLength, prefix.lastKey, prefix.lastKeyValid,
-                             bytes, characterLength, key, keyValid);
+      prefix.sum += PairTerm(rest.data() + start + prefix.lastStart, prefix.lastLength, prefix.lastKey,
+                             prefix.lastKeyValid, bytes, characterLength, key, keyValid);
     prefix.lastWidth = SingleWidth(bytes, characterLength, key, keyValid);
+    prefix.lastStart = characterStart;
+    prefix.lastLength = characterLength;
     prefix.lastKey = key;
     prefix.lastKeyValid = keyValid;
     ++prefix.count;
-    prefix.end = characterEnd;
-    previousStart = characterStart;
-    previousLength = characterLength;
   }
   return prefix.count == 0 ? 0 : prefix.sum + prefix.lastWidth;
 }

@@ -44,10 +44,13 @@ int MultiText::GetLineHeight() const
 
 void MultiText::DropLines()
 {
-  // Dropping the last holder deletes the line window, which leaves this window's children.
+  // Dropping the last holder deletes the line window, which leaves this window's children. The last
+  // line goes first: each then leaves from the end of the child list, and a text of many thousand lines
+  // is dropped in time linear in its lines, not quadratic.
   std::vector<std::shared_ptr<Text>> lines;
   lines.swap(m_lines);
-  lines.clear();
+  while (!lines.empty())
+    lines.pop_back();
 }
 
 Text* MultiText::AddLineWindow()
@@ -73,7 +76,7 @@ std::vector<String> MultiText::BreakLines(const String& text, int width, const T
     // Widths grow one character at a time only where the font measures additively.
     const bool additive = font != nullptr && font->UsesFreeType() && (canvas == nullptr || !canvas->HasTextFilter());
     m_breaker.SetWidthFunction([font](const String& s) { return font != nullptr ? font->GetStringWidth(s) : 0; },
-                               additive);
+                               additive, [font](const String& s) { return font != nullptr && font->HasNoGlyphs(s); });
     m_pBreakerFont = font;
     m_uBreakerFontKey = fontKey;
   }

@@ -11,6 +11,7 @@
 #include "Util/FilePath.h"
 #include "Util/FolderPath.h"
 #include "Util/Path.h"
+#include "Util/ShownName.h"
 
 #include <gtk/gtk.h>
 #include <sys/stat.h>
@@ -90,7 +91,7 @@ ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
     const bool replace = Native::AskYesNo(
       ParentView(frame), "Confirm Overwrite",
       String("The file %1 already exists, are you sure you want to overwrite it?")
-        .Arg(Util::Path::GetListedName(path.GetStoredString())),
+        .Arg(Util::CutShownName(Util::Path::GetListedName(path.GetStoredString()))),
       true, 0, kInformational);
     if (!replace || !*alive)
       return ScreenshotSaveResult::kNotSaved;
@@ -105,7 +106,8 @@ ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
     return ScreenshotSaveResult::kFailed;
   if (!WriteScreenshotPNG(*image, area, path.GetStoredString()))
   {
-    Native::ShowMessage(ParentView(frame), "Screenshot Error", String("Writing to PNG %1 failed.").Arg(path.GetStoredString()), 0,
+    Native::ShowMessage(ParentView(frame), "Screenshot Error",
+                        String("Writing to PNG %1 failed.").Arg(Util::CutShownName(path.GetStoredString())), 0,
                         kWarning);
     return ScreenshotSaveResult::kFailed;
   }

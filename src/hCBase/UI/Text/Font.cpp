@@ -70,6 +70,23 @@ int Font::MeasureString(const String& text)
   return MeasureNative(filtered);
 }
 
+bool Font::HasNoGlyphs(const String& text)
+{
+  if (m_pFreeTypeFont == nullptr || text.IsEmpty())
+    return false;
+  String::UnicodeArray units = Filter(text).Unicode(String::kEncodingUTF8);
+  if (!units)
+    return false;
+  FreeTypeFont::GlyphList glyphs;
+  m_pFreeTypeFont->MapGlyphs(units.get(), glyphs);
+  for (const FreeTypeFont::MappedGlyph& glyph : glyphs)
+  {
+    if (glyph.m_uGlyphIndex != 0)
+      return false;
+  }
+  return !glyphs.empty();
+}
+
 Rect Font::DrawString(const Point& anchor, const String& text, uint32 rgb, uint8 alpha, const Rect& clip,
                       Native::DIBSection& surface, int hAlign, int vAlign, const Rect& box)
 {

@@ -34,6 +34,10 @@ public:
   int GetStringWidth(const String& text);
   // The same width without the cache.
   int MeasureString(const String& text);
+  // True when the FreeType renderer finds a glyph for no character of the text, in its own face or the
+  // canvas's fallback faces: it leaves such a text out of every line it measures and draws. The system
+  // renderer shows a box for a missing character and answers false.
+  bool HasNoGlyphs(const String& text);
 
   // Draws one line placed by the line box rule (FreeTypeFont::AlignLineBox). rgb is 0xAARRGGBB; the
   // transparency comes from alpha. Returns the line box covered, or the empty rectangle when nothing

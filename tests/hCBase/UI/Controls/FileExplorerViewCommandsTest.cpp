@@ -778,4 +778,31 @@ TEST_F(FileExplorerViewCommands, ANewNameThatCannotBeOneItemIsRefusedWithAMessag
   EXPECT_TRUE(m_pView->m_questions.empty());
 }
 
+// A question or a message names an item by at most 256 bytes of its path or name, with an ellipsis:
+// a folder deep enough, or a pasted name, would otherwise fill the box.
+TEST_F(FileExplorerViewCommands, QuestionsAndMessagesShowLongNamesCut)
+{
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string longName(250, 'x');
+  ASSERT_GT(m_root.size() + 1 + longName.size(), 256u);
+  Make({"a.xml", longName + ".xml"});
+  m_pView->GetExplorer().SetFilters({".xml"});
+  Show();
+  m_pPlatform->m_bInlineEditorAccepts = true;
+  m_pPlatform->m_sInlineEditorText = longName.c_str();
+  m_pView->m_answers = {false};
+  EXPECT_EQ(P("a.xml"), m_pView->RenamePath(P("a.xml")));
+  ASSERT_EQ(1u, m_pView->m_questions.size());
+  EXPECT_EQ("okcancel Overwrite? Do you want to overwrite " + (m_root + "/" + longName).substr(0, 256) + ellipsis +
+              " ?",
+            m_pView->m_questions[0]);
+
+  const std::string typed = std::string(100000, 'y') + "/z";
+  m_pPlatform->m_sInlineEditorText = typed.c_str();
+  EXPECT_EQ(P("a.xml"), m_pView->RenamePath(P("a.xml")));
+  ASSERT_EQ(1u, m_pView->m_messages.size());
+  EXPECT_EQ(0u, m_pView->m_messages[0].find("Rename \"" + std::string(256, 'y') + ellipsis + "\" cannot be used"))
+    << m_pView->m_messages[0].substr(0, 300);
+}
+
 } // namespace

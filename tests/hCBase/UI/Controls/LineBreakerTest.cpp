@@ -1,6 +1,9 @@
 #include "UI/Controls/LineBreaker.h"
+#include "Util/Utf.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <random>
 #include <string>
@@ -215,6 +218,48 @@ TEST(LineBreakerTest, IncrementalWidthsGiveTheLiteralLines)
     }
   }
   EXPECT_EQ(compared, 150 * 7 * 2);
+}
+
+// The same font when it has no glyph for some characters (as the renderer has none for a character
+// beyond the first plane, or for one that no face holds): they add nothing, and their neighbours meet,
+// kerning included.
+bool HasNoGlyph(uint32_t c) { return c >= 0x10000 || c == 0x378 || c == 1; }
+
+int KernedWidthWithoutMissing(const String& text)
+{
+  std::vector<uint32_t> points = CodePoints(text.c_str());
+  points.erase(std::remove_if(points.begin(), points.end(), HasNoGlyph), points.end());
+  std::string kept;
+  for (uint32_t point : points)
+    Util::Utf::AppendUtf8(point, kept);
+  return KernedWidth(String(kept.c_str()));
+}
+
+bool IsMissing(const String& character)
+{
+  const std::vector<uint32_t> points = CodePoints(character.c_str());
+  return !points.empty() && std::all_of(points.begin(), points.end(), HasNoGlyph);
+}
+
+// Random paragraphs with such characters against the literal walk: told which characters the font
+// leaves out, the incremental widths leave them out too and give the same lines.
+TEST(LineBreakerTest, CharactersWithoutGlyphsAddNothing)
+{
+  const std::vector<std::string> pieces = { "a", "T", "o", "W", "y", " ", " ", "\t", "\n", "\xC3\xA9", "\xE2\x82\xAC",
+                                            "\xF0\x9F\x98\x80", "\xF0\x9F\x9A\x80", "\xCD\xB8", "\x01", "AV" };
+  std::mt19937 random(4321);
+  UI::LineBreaker additive(KernedWidthWithoutMissing, true, IsMissing);
+  for (int round = 0; round < 150; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i)
+      text += pieces[random() % pieces.size()];
+    for (int width : { 4, 9, 23, 40, 77 }) {
+      const Lines expected = LiteralBreak(text, width, true, KernedWidthWithoutMissing);
+      ASSERT_EQ(Break(additive, text, width, true), expected) << "text '" << text << "' width " << width;
+    }
+    EXPECT_EQ(additive.MeasureLine(String(text.c_str())), KernedWidthWithoutMissing(String(text.c_str()))) << text;
+  }
 }
 
 TEST(LineBreakerTest, EveryWrappedLineFitsUnlessItIsOneCharacter)

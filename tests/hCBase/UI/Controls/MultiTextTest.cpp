@@ -5,6 +5,8 @@
 #include "UI/Text/Font.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -180,6 +182,104 @@ TEST_F(MultiTextTest, LineWidthsAreTheFontsWidths)
     for (size_t i = 0; i < multi->GetLineCount(); ++i) {
       UI::Text* line = multi->GetLine(i);
       EXPECT_EQ(line->GetWidth(), Font0().GetStringWidth(line->GetText())) << line->GetText().c_str();
+    }
+    delete multi;
+  }
+}
+
+} // namespace
+
+
+namespace {
+
+// Records, for every child that leaves, how many children stay behind it.
+class RemovalLoggingMultiText : public UI::MultiText
+{
+public:
+  using UI::MultiText::MultiText;
+  void OnChildRemoved(UI::Window* child) override
+  {
+    m_removals.emplace_back(std::string(child->GetName().c_str()), GetChildCount());
+    UI::MultiText::OnChildRemoved(child);
+  }
+  std::vector<std::pair<std::string, size_t>> m_removals;
+};
+
+// A text of many lines (a long name without blanks gives one per few characters) is laid out again on
+// every change: each old line window must leave from the end of the child list, so that none of the
+// others moves and dropping n lines takes n steps, not n * n / 2.
+TEST_F(MultiTextTest, LinesLeaveFromTheEndOfTheChildList)
+{
+  auto* multi =
+    new RemovalLoggingMultiText(m_pFrame.get(), nullptr, String("Multi"), String(std::string(300, 'w').c_str()));
+  multi->SetRect(0, 0, 40, 100);
+  const size_t count = multi->GetLineCount();
+  ASSERT_GT(count, 50u);
+  multi->m_removals.clear();
+  multi->SetText(String(std::string(300, 'm').c_str()));
+  ASSERT_EQ(multi->m_removals.size(), count);
+  for (size_t i = 0; i < count; ++i) {
+    // The line named "Text k" is child k: it is last when k children stay.
+    const size_t index = count - 1 - i;
+    EXPECT_EQ(multi->m_removals[i].first, "Text " + std::to_string(index));
+    EXPECT_EQ(multi->m_removals[i].second, index);
+  }
+}
+
+// A character that no face draws (here an emoji, whose two UTF-16 halves are looked up one at a time,
+// and an unassigned code point; on a system without the fallback faces also U+FFFD and CJK) adds
+// nothing to the width of its line, not even a gap. The line window must still be as wide as the line
+// is drawn: the same pixels as the line drawn on its own in a window wider than it, last letter included.
+TEST_F(MultiTextTest, LinesHoldingCharactersNoFaceDrawsShowWhole)
+{
+  const char* const texts[] = {
+    "emoji \xF0\x9F\x98\x80 bad",
+    "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 bad \xF0\x9F\x98\x80",
+    "unassigned \xCD\xB8 bad",
+    "T\xF0\x9F\x98\x80o kerned across it, bad",
+    "Latin-1 \xEF\xBF\xBD\xEF\xBF\xBD bad",
+    "CJK \xE4\xB8\xAD\xE6\x96\x87 bad",
+  };
+  const int height = Font0().GetHeight();
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    UI::MultiText* multi = Make(String(text));
+    multi->SetColor(0xFFFFFFFFu);
+    multi->SetRect(0, 0, kClientWidth, height);
+    ASSERT_EQ(multi->GetLineCount(), 1u);
+    EXPECT_EQ(multi->GetLine(0)->GetWidth(), Font0().GetStringWidth(String(text)));
+    const auto shown = Paint();
+    delete multi;
+
+    auto* whole = new UI::Text(m_pFrame.get(), nullptr, String("Whole"), String(text), checked_value<unsigned int>(), 0,
+                               checked_value<UI::Point>(), checked_value<unsigned int>(0xFFFFFFFFu),
+                               checked_value<String>(), false);
+    whole->SetRect(0, 0, kClientWidth, height);
+    const auto drawn = Paint();
+    delete whole;
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < kClientWidth; ++x)
+        differing += PixelAt(*shown, x, y) != PixelAt(*drawn, x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// Wrapped at many widths (each wider than any one character), every line of such a text is exactly as
+// wide as the font measures it, and fits the window.
+TEST_F(MultiTextTest, WrappedLinesHoldingCharactersNoFaceDrawsKeepTheFontsWidths)
+{
+  const String text("Crash in \xF0\x9F\x98\x80 plug-in T\xF0\x9F\x98\x80o \xCD\xB8\xCD\xB8 Wave "
+                    "\xF0\x9F\x9A\x80\xF0\x9F\x9A\x80\xF0\x9F\x9A\x80 bad; AV\xF0\x9F\x98\x80"
+                    "A ends \xF0\x9F\x98\x80");
+  for (int width : { 20, 41, 63, 97, 150 }) {
+    UI::MultiText* multi = Make(text);
+    multi->SetRect(0, 0, width, 200);
+    for (size_t i = 0; i < multi->GetLineCount(); ++i) {
+      UI::Text* line = multi->GetLine(i);
+      const int fontWidth = Font0().GetStringWidth(line->GetText());
+      EXPECT_EQ(line->GetWidth(), fontWidth) << width << ": " << line->GetText().c_str();
+      EXPECT_LE(fontWidth, width) << line->GetText().c_str();
     }
     delete multi;
   }

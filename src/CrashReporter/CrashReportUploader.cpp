@@ -6,15 +6,10 @@
 #include "CrashReporter/ReportText.h"
 #include "CrashReporter/UploadDelegate.h"
 #include "Platform/UrlConnection.h"
-#include "Util/Exception.h"
-#include "Util/File.h"
-#include "Util/FolderPath.h"
 #include "Util/Utf.h"
 
-#include <cerrno>
 #include <string>
 #include <utility>
-#include <sys/stat.h>
 
 namespace Crash {
 namespace {

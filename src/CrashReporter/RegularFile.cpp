@@ -26,7 +26,8 @@ RegularFile::RegularFile(const String& path)
     // Only to say why: nothing is opened after this look.
     if (::stat(path.c_str(), &info) == 0)
       m_type = info.st_mode & S_IFMT;
-    if (m_iError == ENOENT || m_iError == ENOTDIR)
+    // A name longer than the system allows names nothing that could be there.
+    if (m_iError == ENOENT || m_iError == ENOTDIR || m_iError == ENAMETOOLONG)
       m_state = State::Missing;
     else
       m_state = m_type != 0 && !S_ISREG(m_type) ? State::NotAFile : State::Unreadable;

@@ -1,7 +1,7 @@
 #include "CrashReporter/App/ReporterTexts.h"
 
 #include "CrashReporter/CrashReport.h"
-#include "CrashReporter/ReportText.h"
+#include "Util/Path.h"
 #include "Util/ShownName.h"
 
 #include <string>
@@ -73,7 +73,7 @@ String GetUploadResultMessage(int result, const String& message)
 String GetStartFailureMessage(const Crash::CrashReportUploader& uploader)
 {
   using Failure = Crash::CrashReportUploader::StartFailure;
-  const String name = Util::ShownName(uploader.GetMinidumpPath().GetFileName());
+  const String name = Util::ShownName(Util::Path::GetListedName(uploader.GetMinidumpPath().GetStoredString()));
   switch (uploader.GetStartFailure())
   {
     case Failure::MinidumpMissing:

@@ -9,6 +9,7 @@
 #include "UI/Canvas.h"
 #include "UI/Frame.h"
 #include "Util/Library.h"
+#include "Util/ShownName.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,7 +150,7 @@ bool TestAutomationCore::Initialize(const String& serverName)
   const bool told = reason && *reason;
   std::fprintf(stderr, "hCTestAutomation: Failed to start server!%s%s\n", told ? " " : "", told ? reason : "");
   ShowMessageBox("hCTestAutomation Message",
-                 told ? String("Failed to start server!\n%1").Arg(reason) : String("Failed to start server!"));
+                 told ? String("Failed to start server!\n%1").Arg(Util::CutShownName(String(reason))) : String("Failed to start server!"));
   return true;
 }
 

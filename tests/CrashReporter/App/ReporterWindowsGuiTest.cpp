@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -458,27 +459,43 @@ TEST_F(ReporterWindowsTest, FailedSendsAreShownWhateverThePreference)
 
 namespace {
 
-// The results dialog names the crash dump the report gave, cut as every shown name is: a report may give
-// a name of megabytes, and the dialog's text (and its layout) would carry it whole.
-TEST_F(ReporterWindowsTest, ResultsDialogShowsALongDumpNameCut)
+// The results dialog names the crash dump the report gave as the folder lists it, cut as every shown
+// name is: a report may give a name of megabytes, and the dialog's text (and its layout) would carry it
+// whole; a name longer than the system allows cannot be there; a backslash is a letter of the name.
+TEST_F(ReporterWindowsTest, ResultsDialogShowsTheDumpNameAsListedAndCut)
 {
-  const std::string dumps = hc::test::MakeTempSubdir("long-dump-name");
-  const std::string id(20000, 'n');
-  std::unique_ptr<CrashReport> report = hc::test::MakeReport(
-    { { "BreakpadProduct", "Echo" }, { "BreakpadURL", "http://127.0.0.1:9/submit" }, { "MinidumpDir", dumps },
-      { "MinidumpID", id } });
-  ASSERT_TRUE(report);
-  Crash::CrashReportUploader uploader;
-  uploader.SetReport(report.get());
-  ASSERT_FALSE(uploader.Start());
+  struct Case
+  {
+    std::string id;
+    bool made;
+    std::string expected;
+  };
+  const Case cases[] = {
+    { std::string(20000, 'n'), false,
+      "The crash dump file \"" + std::string(256, 'n') + "\xE2\x80\xA6\" was not found." },
+    { "a\\b", true, "The crash dump file \"a\\b.dmp\" is empty." },
+  };
+  for (const Case& c : cases)
+  {
+    const std::string dumps = hc::test::MakeTempSubdir("dump-name");
+    if (c.made)
+      std::ofstream(dumps + "/" + c.id + ".dmp");
+    std::unique_ptr<CrashReport> report = hc::test::MakeReport(
+      { { "BreakpadProduct", "Echo" }, { "BreakpadURL", "http://127.0.0.1:9/submit" }, { "MinidumpDir", dumps },
+        { "MinidumpID", c.id } });
+    ASSERT_TRUE(report);
+    Crash::CrashReportUploader uploader;
+    uploader.SetReport(report.get());
+    ASSERT_FALSE(uploader.Start());
 
-  UI::Frame frame(m_pCanvas.get(), nullptr, nullptr, UI::Point(0, 0), "Results Frame", UI::Rect(0, 445, 0, 270));
-  auto* results = new UI::ResultsWindow(&frame, nullptr, "Results", String(), UI::GetStartFailureMessage(uploader),
-                                        UI::IsDumpKept(uploader.GetStartFailure()));
-  frame.SetRootWindow(results);
-  const std::string text = results->m_pExplanation->GetText().c_str();
-  EXPECT_NE(text.find("\"" + std::string(256, 'n') + "\xE2\x80\xA6\""), std::string::npos) << text.substr(0, 400);
-  EXPECT_LT(text.size(), 1000u);
+    UI::Frame frame(m_pCanvas.get(), nullptr, nullptr, UI::Point(0, 0), "Results Frame", UI::Rect(0, 445, 0, 270));
+    auto* results = new UI::ResultsWindow(&frame, nullptr, "Results", String(), UI::GetStartFailureMessage(uploader),
+                                          UI::IsDumpKept(uploader.GetStartFailure()));
+    frame.SetRootWindow(results);
+    const std::string text = results->m_pExplanation->GetText().c_str();
+    EXPECT_EQ(0u, text.find(c.expected)) << text.substr(0, 400);
+    EXPECT_LT(text.size(), 1000u);
+  }
 }
 
 } // namespace

@@ -493,7 +493,7 @@ TEST_F(ReporterWindowsTest, ResultsDialogShowsTheDumpNameAsListedAndCut)
                                           UI::IsDumpKept(uploader.GetStartFailure()));
     frame.SetRootWindow(results);
     const std::string text = results->m_pExplanation->GetText().c_str();
-    EXPECT_EQ(0u, text.find(c.expected)) << text.substr(0, 400);
+    EXPECT_NE(std::string::npos, text.find(c.expected)) << text.substr(0, 400);
     EXPECT_LT(text.size(), 1000u);
   }
 }

@@ -6,8 +6,12 @@
 #include "UI/Native/NestedLoop.h"
 #include "Util/SystemInfo.h"
 #include "Util/Time.h"
+#include "Util/Utf.h"
 
 #include <gtk/gtk.h>
+
+#include <cstring>
+#include <string>
 
 namespace UI {
 namespace Native {
@@ -66,12 +70,12 @@ bool RunAlert(const String& message, unsigned int iconKind, bool twoButtons, boo
               bool* cancelled, bool retry)
 {
   const AlertButtons buttons(twoButtons, yesNo, affirmativeFirst, cancelled != nullptr, retry);
-  const char* text = message.c_str();
-  if (!g_utf8_validate(text, -1, nullptr))
-    text = "";
+  // A question about a file whose name is in another encoding must still say what it asks: bytes that
+  // are not UTF-8 show as U+FFFD rather than leaving the box blank.
+  const std::string text = Util::Utf::ReplaceInvalidUtf8(message.c_str(), std::strlen(message.c_str()));
 
   GtkWidget* dialog = gtk_message_dialog_new(FindDialogOwner(nullptr), GTK_DIALOG_MODAL, GetMessageType(iconKind),
-                                             GTK_BUTTONS_NONE, "%s", text);
+                                             GTK_BUTTONS_NONE, "%s", text.c_str());
   g_object_ref_sink(dialog);
   const std::vector<const char*>& labels = buttons.GetLabels();
   for (size_t i = 0; i < labels.size(); ++i)

@@ -189,7 +189,7 @@ TEST_F(MessageBoxGuiTest, MessageShowsOneOkAndTheStyleOfItsKind)
   }
 }
 
-TEST_F(MessageBoxGuiTest, InvalidUtf8ShowsAnEmptyBoxAndShowAlertNeedsBothTexts)
+TEST_F(MessageBoxGuiTest, InvalidUtf8ShowsAsReplacementCharactersAndShowAlertNeedsBothTexts)
 {
   Seen seen;
   Drive(
@@ -198,7 +198,7 @@ TEST_F(MessageBoxGuiTest, InvalidUtf8ShowsAnEmptyBoxAndShowAlertNeedsBothTexts)
       return 0;
     },
     1000, seen);
-  EXPECT_EQ(seen.text, "");
+  EXPECT_EQ(seen.text, "\xEF\xBF\xBD\xEF\xBF\xBD broken");
 
   // Nothing opens without a caption: the call returns at once.
   UI::Native::ShowAlert(nullptr, nullptr, u"message", u"");

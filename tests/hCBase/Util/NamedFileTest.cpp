@@ -1,0 +1,286 @@
+#include "Util/NamedFile.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Util::NamedFile;
+using State = Util::NamedFile::State;
+using Writing = Util::NamedFile::Writing;
+
+// Every byte of the name, a zero byte inside it included.
+String Text(const std::string& bytes)
+{
+  String text("");
+  if (!bytes.empty())
+    std::memcpy(text.MakeWritable(uint32_t(bytes.size() - 1)), bytes.data(), bytes.size());
+  return text;
+}
+
+// Watches items for being opened: an open by O_PATH is no open to the items themselves, so a FIFO's
+// writer, a terminal's line or a device never learns of it. Reading a real open is how these tests
+// know that the primitive never opened what it refused.
+class OpenWatch
+{
+public:
+  OpenWatch() : m_iDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~OpenWatch() { close(m_iDescriptor); }
+  void Add(const std::string& path) { ASSERT_GE(inotify_add_watch(m_iDescriptor, path.c_str(), IN_OPEN), 0) << path; }
+  bool SawAnOpen()
+  {
+    char events[4096];
+    return read(m_iDescriptor, events, sizeof(events)) > 0;
+  }
+
+private:
+  int m_iDescriptor;
+};
+
+// A terminal line of the test's own: nothing else opens it, so any open seen is the primitive's.
+struct Terminal
+{
+  Terminal()
+  {
+    m_iMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_iMaster >= 0 && grantpt(m_iMaster) == 0 && unlockpt(m_iMaster) == 0)
+      m_sLine = ptsname(m_iMaster);
+  }
+  ~Terminal() { close(m_iMaster); }
+  int m_iMaster;
+  std::string m_sLine;
+};
+
+struct Items
+{
+  std::string dir = hc::test::MakeTempSubdir("named");
+  Terminal terminal;
+  Items()
+  {
+    hc::test::WriteFileBytes(dir + "/a\\b.txt", "named");
+    EXPECT_EQ(0, symlink((dir + "/a\\b.txt").c_str(), (dir + "/link").c_str()));
+    EXPECT_EQ(0, symlink((dir + "/none").c_str(), (dir + "/dangling").c_str()));
+    EXPECT_EQ(0, mkdir((dir + "/folder").c_str(), 0700));
+    EXPECT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0600));
+    EXPECT_EQ(0, symlink((dir + "/fifo").c_str(), (dir + "/to-fifo").c_str()));
+    EXPECT_EQ(0, symlink("/dev/zero", (dir + "/to-zero").c_str()));
+    if (!terminal.m_sLine.empty())
+    {
+      EXPECT_EQ(0, symlink(terminal.m_sLine.c_str(), (dir + "/to-terminal").c_str()));
+    }
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s/socket", dir.c_str());
+    EXPECT_EQ(0, bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    close(listening);
+  }
+  void WatchAll(OpenWatch& watch)
+  {
+    watch.Add(dir + "/fifo");
+    if (!terminal.m_sLine.empty())
+      watch.Add(terminal.m_sLine);
+  }
+};
+
+// Every kind of item a name can give: only a regular file is opened, and what is not one is never
+// opened at all, so nothing waits and no FIFO or terminal sees a reader or a writer.
+TEST(NamedFileTest, OnlyARegularFileIsOpenedAndNothingElseIsTouched)
+{
+  Items items;
+  const std::string& dir = items.dir;
+  struct Case
+  {
+    std::string m_name;
+    State m_state;
+    mode_t m_type;
+    const char* m_problem;
+  };
+  const std::string withZero = dir + "/a\\b.txt" + '\0' + ".x";
+  std::vector<Case> cases = {
+    {dir + "/a\\b.txt", State::Open, S_IFREG, ""},
+    {dir + "/link", State::Open, S_IFREG, ""},
+    {dir + "/folder", State::NotAFile, S_IFDIR, "is a folder, not a file"},
+    {dir + "/fifo", State::NotAFile, S_IFIFO, "is a FIFO, not a file"},
+    {dir + "/to-fifo", State::NotAFile, S_IFIFO, "is a FIFO, not a file"},
+    {dir + "/to-zero", State::NotAFile, S_IFCHR, "is a device, not a file"},
+    {dir + "/socket", State::NotAFile, S_IFSOCK, "is a socket, not a file"},
+    {dir + "/dangling", State::Missing, 0, "No such file or directory"},
+    {dir + "/a\\b.txt/x", State::Missing, 0, "Not a directory"},
+    {dir + "/" + std::string(5000, 'n'), State::Missing, 0, "File name too long"},
+    {"", State::Missing, 0, "No such file or directory"},
+    // Cut at the zero byte, the text would name the file before it.
+    {withZero, State::Missing, 0, "No such file or directory"},
+  };
+  if (!items.terminal.m_sLine.empty())
+    cases.push_back({dir + "/to-terminal", State::NotAFile, S_IFCHR, "is a device, not a file"});
+  hc::test::WriteFileBytes(dir + "/locked", "x");
+  ASSERT_EQ(0, chmod((dir + "/locked").c_str(), 0));
+  // The owner of everything reads a file without permissions all the same.
+  if (geteuid() != 0)
+    cases.push_back({dir + "/locked", State::Refused, S_IFREG, "Permission denied"});
+
+  OpenWatch watch;
+  items.WatchAll(watch);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.m_name.substr(0, 200));
+    for (int how = 0; how < 3; ++how)
+    {
+      NamedFile file = how == 0   ? NamedFile::OpenToRead(Text(c.m_name), 100)
+                       : how == 1 ? NamedFile::OpenToChange(Text(c.m_name))
+                                  : NamedFile::OpenToWrite(Text(c.m_name), Writing::Append);
+      // A writer makes the missing file under a usable name; what else it meets, it treats as a reader.
+      if (how == 2 && c.m_name == dir + "/dangling")
+      {
+        EXPECT_EQ(State::Refused, file.GetState());
+        continue;
+      }
+      EXPECT_EQ(c.m_state, file.GetState()) << how;
+      EXPECT_EQ(c.m_state == State::Open, file.IsOpen());
+      EXPECT_EQ(c.m_type, file.GetType());
+      EXPECT_STREQ(c.m_problem, file.DescribeProblem().c_str());
+    }
+    EXPECT_FALSE(watch.SawAnOpen());
+  }
+  std::string bytes = "old";
+  EXPECT_EQ(State::Open, NamedFile::ReadWhole(Text(dir + "/link"), 5, bytes));
+  EXPECT_EQ("named", bytes);
+  EXPECT_EQ(State::NotAFile, NamedFile::ReadWhole(Text(dir + "/to-zero"), 5, bytes));
+  EXPECT_EQ("", bytes);
+  EXPECT_EQ("named", hc::test::ReadFileBytes(dir + "/a\\b.txt")); // appending nothing changed nothing
+}
+
+// A reader's bound holds for what the file claims when opened and for what a growing file gives.
+TEST(NamedFileTest, AFileOverItsBoundIsRefusedWithAReasonAndNotRead)
+{
+  const std::string dir = hc::test::MakeTempSubdir("bound");
+  hc::test::WriteFileBytes(dir + "/big", std::string(4097, 'b'));
+  hc::test::WriteFileBytes(dir + "/fits", std::string(4096, 'f'));
+  std::string bytes = "old";
+  String reason;
+  EXPECT_EQ(State::TooLarge, NamedFile::ReadWhole(Text(dir + "/big"), 4096, bytes, &reason));
+  EXPECT_EQ("", bytes);
+  EXPECT_STREQ("is larger than 4 KiB", reason.c_str());
+  EXPECT_EQ(State::Open, NamedFile::ReadWhole(Text(dir + "/fits"), 4096, bytes, &reason));
+  EXPECT_EQ(4096u, bytes.size());
+
+  NamedFile growing = NamedFile::OpenToRead(Text(dir + "/fits"), 5000);
+  ASSERT_TRUE(growing.IsOpen());
+  FILE* appended = std::fopen((dir + "/fits").c_str(), "ab");
+  ASSERT_NE(nullptr, appended);
+  std::fputs(std::string(1000, 'g').c_str(), appended);
+  std::fclose(appended);
+  EXPECT_FALSE(growing.ReadRest(bytes));
+  EXPECT_EQ(State::TooLarge, growing.GetState());
+  EXPECT_FALSE(growing.IsOpen());
+  EXPECT_EQ("", bytes);
+  EXPECT_STREQ("is larger than 5000 bytes", growing.DescribeProblem().c_str());
+}
+
+TEST(NamedFileTest, WritersMakeReplaceAndAppendOnlyRegularFiles)
+{
+  Items items;
+  const std::string& dir = items.dir;
+  OpenWatch watch;
+  items.WatchAll(watch);
+  for (const char* refused : {"/fifo", "/to-fifo", "/to-zero", "/folder", "/to-terminal", "/socket"})
+  {
+    SCOPED_TRACE(refused);
+    for (Writing how : {Writing::Replace, Writing::Append, Writing::Update})
+    {
+      NamedFile file = NamedFile::OpenToWrite(Text(dir + refused), how);
+      EXPECT_FALSE(file.IsOpen());
+      EXPECT_TRUE(file.GetState() == State::NotAFile || (std::string(refused) == "/to-terminal" &&
+                                                         items.terminal.m_sLine.empty()));
+    }
+    std::string x = "x";
+    EXPECT_NE(State::Open, NamedFile::ReplaceWhole(Text(dir + refused), x.data(), x.size(), 0600));
+  }
+  EXPECT_FALSE(watch.SawAnOpen());
+  struct stat info;
+  ASSERT_EQ(0, stat((dir + "/fifo").c_str(), &info));
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)); // refused, so left as it was
+
+  // Made with the mode asked (less the mask), emptied, appended to, kept; through a link, its target.
+  const mode_t mask = umask(022);
+  NamedFile made = NamedFile::OpenToWrite(Text(dir + "/new"), Writing::Replace, 0640);
+  ASSERT_TRUE(made.IsOpen());
+  EXPECT_TRUE(made.Write("12345", 5));
+  made.Close();
+  ASSERT_EQ(0, stat((dir + "/new").c_str(), &info));
+  EXPECT_EQ(0640u, info.st_mode & 0777);
+  NamedFile appended = NamedFile::OpenToWrite(Text(dir + "/new"), Writing::Append);
+  EXPECT_TRUE(appended.Write("67", 2));
+  appended.Close();
+  NamedFile updated = NamedFile::OpenToWrite(Text(dir + "/new"), Writing::Update);
+  EXPECT_TRUE(updated.Write("ab", 2));
+  updated.Close();
+  EXPECT_EQ("ab34567", hc::test::ReadFileBytes(dir + "/new"));
+  NamedFile replaced = NamedFile::OpenToWrite(Text(dir + "/link"), Writing::Replace);
+  EXPECT_TRUE(replaced.Write("L", 1));
+  replaced.Close();
+  EXPECT_EQ("L", hc::test::ReadFileBytes(dir + "/a\\b.txt"));
+  EXPECT_EQ(State::Refused, NamedFile::OpenToWrite(Text(dir + "/new"), Writing::CreateNew).GetState());
+  EXPECT_EQ(State::Refused, NamedFile::OpenToWrite(Text(dir + "/dangling"), Writing::Replace).GetState());
+  EXPECT_NE(0, access((dir + "/none").c_str(), F_OK)); // never written through the dangling link
+  EXPECT_EQ(State::Missing, NamedFile::OpenToWrite(Text(dir + "/no/such"), Writing::Replace).GetState());
+  umask(mask);
+
+  const std::string contents = "whole";
+  EXPECT_EQ(State::Open, NamedFile::ReplaceWhole(Text(dir + "/new"), contents.data(), contents.size(), 0600));
+  EXPECT_EQ("whole", hc::test::ReadFileBytes(dir + "/new"));
+  ASSERT_EQ(0, stat((dir + "/new").c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 0777);
+  EXPECT_EQ(State::Refused, NamedFile::ReplaceWhole(Text(dir + "/dangling"), contents.data(), contents.size(), 0600));
+
+  String unique((dir + "/u-XXXXXX").c_str());
+  NamedFile first = NamedFile::CreateUnique(unique);
+  ASSERT_TRUE(first.IsOpen());
+  EXPECT_NE(dir + "/u-XXXXXX", std::string(unique.c_str()));
+  EXPECT_EQ(0, access(unique.c_str(), F_OK));
+}
+
+// Removing by the name acts only on the file that was opened: a name that holds another file by now
+// keeps it, and a link loses only the link.
+TEST(NamedFileTest, RemoveNameRemovesOnlyTheFileThatWasOpened)
+{
+  const std::string dir = hc::test::MakeTempSubdir("remove");
+  const String name = Text(dir + "/r");
+  hc::test::WriteFileBytes(dir + "/r", "first");
+  NamedFile read = NamedFile::OpenToRead(name, 100);
+  ASSERT_TRUE(read.IsOpen());
+  read.Close();
+  EXPECT_TRUE(read.IsStillNamedBy(name));
+  ASSERT_EQ(0, rename((dir + "/r").c_str(), (dir + "/r.old").c_str()));
+  hc::test::WriteFileBytes(dir + "/r", "second");
+  EXPECT_FALSE(read.IsStillNamedBy(name));
+  EXPECT_EQ(NamedFile::Removal::Replaced, read.RemoveName(name));
+  EXPECT_EQ("second", hc::test::ReadFileBytes(dir + "/r"));
+  ASSERT_EQ(0, rename((dir + "/r.old").c_str(), (dir + "/r").c_str()));
+  EXPECT_EQ(NamedFile::Removal::Removed, read.RemoveName(name));
+  EXPECT_NE(0, access((dir + "/r").c_str(), F_OK));
+  EXPECT_EQ(NamedFile::Removal::Gone, read.RemoveName(name));
+
+  hc::test::WriteFileBytes(dir + "/target", "t");
+  ASSERT_EQ(0, symlink((dir + "/target").c_str(), (dir + "/l").c_str()));
+  NamedFile linked = NamedFile::OpenToRead(Text(dir + "/l"), 100);
+  EXPECT_EQ(NamedFile::Removal::Removed, linked.RemoveName(Text(dir + "/l")));
+  EXPECT_EQ("t", hc::test::ReadFileBytes(dir + "/target"));
+}
+
+} // namespace

@@ -87,15 +87,17 @@ bool PeerGone(int fd)
 AutomationServer::AutomationServer()
 {
   const char* recordPath = secure_getenv("HC_TEST_AUTOMATION_RECORD");
-  if (recordPath && *recordPath)
-    m_pRecordFile = std::fopen(recordPath, "ae");
+  if (!recordPath || !*recordPath)
+    return;
+  // Opened without waiting, on the application's thread: a FIFO or a device is refused unopened.
+  m_recordFile = Util::NamedFile::OpenToWrite(String(recordPath), Util::NamedFile::Writing::Append);
+  if (!m_recordFile.IsOpen())
+    m_recordError = std::string(recordPath) + ": " + m_recordFile.DescribeProblem().c_str();
 }
 
 AutomationServer::~AutomationServer()
 {
   Stop();
-  if (m_pRecordFile)
-    std::fclose(m_pRecordFile);
 }
 
 std::string AutomationServer::SocketFolder()
@@ -110,7 +112,10 @@ int AutomationServer::Start(const char* serverName, int port)
 {
   if (m_listener >= 0)
     return port == m_port ? 0 : 1;
-  m_startError.clear();
+  // Records asked for and not kept would be missed only when the session is over.
+  m_startError = m_recordError;
+  if (!m_startError.empty())
+    return -1;
   const std::string folder = SocketFolder();
   m_startError = FolderProblem(folder);
   if (!m_startError.empty())
@@ -505,11 +510,11 @@ void AutomationServer::HandleOwnRequest(int id, const std::string& name, const R
 void AutomationServer::AddRecord(nlohmann::json record)
 {
   record.emplace("seq", m_nextSeq++);
-  if (m_pRecordFile)
+  if (m_recordFile.IsOpen())
   {
-    const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fprintf(m_pRecordFile, "%s\n", line.c_str());
-    std::fflush(m_pRecordFile);
+    // One write a line: the file is opened to append, so each line lands whole at its end.
+    const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    m_recordFile.Write(line.data(), line.size());
   }
   std::vector<int> followers;
   for (const auto& client : m_clients)

@@ -224,9 +224,13 @@ void AutomationServer::CloseIfAnswered(int id)
   if (found == m_clients.end())
     return;
   const Client& client = found->second;
-  // A follower waits for records, not for answers: it stays until it goes.
-  if (client.m_bInputEnded && !client.m_bFollowing && !client.m_bBusy && client.m_pending.empty() &&
-      client.m_input.empty() && client.m_output.empty())
+  if (!client.m_bInputEnded || client.m_bBusy)
+    return;
+  // A client that went is closed now, a follower too: an idle application makes no record whose send
+  // would fail, and what the client holds down must not wait for one. One that only shut its writing
+  // side is closed once answered, unless it follows the records, which it reads until it goes.
+  const bool answered = client.m_pending.empty() && client.m_input.empty() && client.m_output.empty();
+  if (PeerGone(client.m_fd) || (answered && !client.m_bFollowing))
     CloseClient(id);
 }
 

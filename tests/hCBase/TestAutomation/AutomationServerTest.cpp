@@ -212,6 +212,26 @@ TEST_F(ServerTest, AFollowerGetsEveryRecordAsItIsMadeUntilTheServerStops)
   EXPECT_EQ(ReadLine(asker), "<closed>");
 }
 
+// A client that went is closed, whether it asked or followed the records; one that only shut its
+// writing side stays while it reads.
+TEST_F(ServerTest, AClientThatWentIsClosedFollowerOrNot)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  for (const char* request : { R"({"id":1,"request":"getRecords"})", R"({"id":1,"request":"followRecords"})" })
+  {
+    const int fd = Connect();
+    ReadLine(fd);
+    ASSERT_TRUE(Call(fd, request)["errors"].empty()) << request;
+    EXPECT_TRUE(m_pServer->HasClient()) << request;
+    close(fd);
+    m_clients.pop_back();
+    // Nothing is recorded meanwhile, as in an idle application: no failed send closes it either.
+    for (int i = 0; i < 5; ++i)
+      m_pServer->ProcessRequests();
+    EXPECT_FALSE(m_pServer->HasClient()) << request;
+  }
+}
+
 TEST_F(ServerTest, AFollowerThatStopsReadingIsClosedInsteadOfGrowingTheProgram)
 {
   ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);

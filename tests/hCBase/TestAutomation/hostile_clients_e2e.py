@@ -198,6 +198,20 @@ def held_button(session):
     session.answers("a client that went holding a button it moved")
 
 
+def follower_holding_a_button(session):
+    """Follows the records, presses a button beside the reporter's window and goes: the idle reporter
+    makes no record whose failed send would notice, yet the button must not stay down."""
+    raw = Raw(session.path)
+    check(raw.ask(b'{"request":"followRecords"}')["errors"] == [], "followRecords")
+    for action, x in (("down", 4), ("move", 12)):
+        request = {"request": "mouse", "params": {"action": action, "x": x, "y": 4}}
+        check(raw.ask(json.dumps(request).encode())["errors"] == [], "mouse %s" % action)
+    check(session.pointer_mask() & X.Button1Mask, "button 1 was not pressed")
+    raw.close()
+    wait_for(lambda: not session.pointer_mask() & X.Button1Mask, 5, "button 1 let go once its follower went")
+    session.answers("a follower that went holding a button")
+
+
 def half_closed(session):
     """Writes its requests, shuts its writing side (as "nc -N" does) and reads: every request is
     answered, the last one without its line feed too, and then the reporter closes the connection."""
@@ -251,7 +265,8 @@ def hostile_clients():
         session.good.request("click", x=comments["x"] + 20, y=comments["y"] + 20)
         time.sleep(0.4)
         for row in (deep_nesting, wrong_types, nul_in_a_field_name, writer_that_never_reads,
-                    client_that_goes_with_queued_requests, held_keys, held_button, half_closed, idle_clients):
+                    client_that_goes_with_queued_requests, held_keys, held_button, follower_holding_a_button,
+                    half_closed, idle_clients):
             row(session)
             print("ok   %s" % row.__name__)
 

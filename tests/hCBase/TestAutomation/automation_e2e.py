@@ -222,6 +222,36 @@ def a_bad_folder_starts_no_server():
         run.close()
 
 
+def names_that_hold_no_file_wait_for_nothing():
+    """A FIFO named as the library or as the record file is refused unopened, with one line, and the
+    window comes: an open of either would wait for the FIFO's other end for ever, before the window."""
+    run = harness.Run(OPTIONS.reporter, OPTIONS.server, OPTIONS.fonts)
+    try:
+        run.server()
+        run.minidump(1000)
+        runtime = os.path.join(run.folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        fifo = os.path.join(run.folder, "named.fifo")
+        os.mkfifo(fifo)
+        start(run, runtime, {"HC_TEST_AUTOMATION_LIBRARY": fifo})
+        run.main_window()
+        run.process.kill()
+        output, _ = run.process.communicate()
+        check("hCTestAutomation: %s not loaded: is a FIFO, not a file\n" % fifo in output, "standard error:\n" + output)
+
+        start(run, runtime, {"HC_TEST_AUTOMATION_RECORD": fifo})
+        # The reason the server did not start, told as every such reason is: a box, then the window.
+        dismiss(run, box_window(run))
+        run.main_window()
+        check(not os.path.exists(os.path.join(runtime, "hCTestAutomation", "54321.sock")), "a server without its records")
+        run.process.kill()
+        output, _ = run.process.communicate()
+        check("hCTestAutomation: Failed to start server! %s: is a FIFO, not a file\n" % fifo in output,
+              "standard error:\n" + output)
+    finally:
+        run.close()
+
+
 def box_window(run):
     """The one viewable toplevel that is not the reporter's window: a box shown before it."""
     def look():
@@ -306,7 +336,8 @@ def main():
     OPTIONS = parser.parse_args()
     OPTIONS.fonts = os.path.abspath(OPTIONS.fonts)
     failed = 0
-    for scenario in (drive_the_reporter, a_bad_folder_starts_no_server, start_up_boxes_show_in_the_reporter):
+    for scenario in (drive_the_reporter, a_bad_folder_starts_no_server, start_up_boxes_show_in_the_reporter,
+                     names_that_hold_no_file_wait_for_nothing):
         try:
             scenario()
             print("ok   %s" % scenario.__name__)

@@ -112,7 +112,8 @@ int AutomationServer::Start(const char* serverName, int port)
 {
   if (m_listener >= 0)
     return port == m_port ? 0 : 1;
-  // Records asked for and not kept would be missed only when the session is over.
+  // A session whose records were asked for and cannot be kept would learn it only when it is over:
+  // the server does not start, and says why.
   m_startError = m_recordError;
   if (!m_startError.empty())
     return -1;

@@ -87,15 +87,17 @@ bool PeerGone(int fd)
 AutomationServer::AutomationServer()
 {
   const char* recordPath = secure_getenv("HC_TEST_AUTOMATION_RECORD");
-  if (recordPath && *recordPath)
-    m_pRecordFile = std::fopen(recordPath, "ae");
+  if (!recordPath || !*recordPath)
+    return;
+  // Opened without waiting, on the application's thread: a FIFO or a device is refused unopened.
+  m_recordFile = Util::NamedFile::OpenToWrite(String(recordPath), Util::NamedFile::Writing::Append);
+  if (!m_recordFile.IsOpen())
+    m_recordError = std::string(recordPath) + ": " + m_recordFile.DescribeProblem().c_str();
 }
 
 AutomationServer::~AutomationServer()
 {
   Stop();
-  if (m_pRecordFile)
-    std::fclose(m_pRecordFile);
 }
 
 std::string AutomationServer::SocketFolder()
@@ -110,7 +112,11 @@ int AutomationServer::Start(const char* serverName, int port)
 {
   if (m_listener >= 0)
     return port == m_port ? 0 : 1;
-  m_startError.clear();
+  // A session whose records were asked for and cannot be kept would learn it only when it is over:
+  // the server does not start, and says why.
+  m_startError = m_recordError;
+  if (!m_startError.empty())
+    return -1;
   const std::string folder = SocketFolder();
   m_startError = FolderProblem(folder);
   if (!m_startError.empty())
@@ -219,9 +225,13 @@ void AutomationServer::CloseIfAnswered(int id)
   if (found == m_clients.end())
     return;
   const Client& client = found->second;
-  // A follower waits for records, not for answers: it stays until it goes.
-  if (client.m_bInputEnded && !client.m_bFollowing && !client.m_bBusy && client.m_pending.empty() &&
-      client.m_input.empty() && client.m_output.empty())
+  if (!client.m_bInputEnded || client.m_bBusy)
+    return;
+  // A client that went is closed now, a follower too: an idle application makes no record whose send
+  // would fail, and what the client holds down must not wait for one. One that only shut its writing
+  // side is closed once answered, unless it follows the records, which it reads until it goes.
+  const bool answered = client.m_pending.empty() && client.m_input.empty() && client.m_output.empty();
+  if (PeerGone(client.m_fd) || (answered && !client.m_bFollowing))
     CloseClient(id);
 }
 
@@ -505,11 +515,11 @@ void AutomationServer::HandleOwnRequest(int id, const std::string& name, const R
 void AutomationServer::AddRecord(nlohmann::json record)
 {
   record.emplace("seq", m_nextSeq++);
-  if (m_pRecordFile)
+  if (m_recordFile.IsOpen())
   {
-    const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fprintf(m_pRecordFile, "%s\n", line.c_str());
-    std::fflush(m_pRecordFile);
+    // One write a line: the file is opened to append, so each line lands whole at its end.
+    const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    m_recordFile.Write(line.data(), line.size());
   }
   std::vector<int> followers;
   for (const auto& client : m_clients)

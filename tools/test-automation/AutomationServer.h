@@ -2,12 +2,12 @@
 
 #include "RequestFields.h"
 #include "TestAutomation/RPCServer.h"
+#include "Util/NamedFile.h"
 #include "XTestInput.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <string>
@@ -102,7 +102,10 @@ private:
   std::map<std::string, RPCHandler> m_handlers;
   std::deque<nlohmann::json> m_records;
   unsigned long long m_nextSeq = 1;
-  FILE* m_pRecordFile = nullptr;
+  // HC_TEST_AUTOMATION_RECORD: every record is appended to it as a line. What the name holds when it
+  // cannot be written (a FIFO, a device, a missing folder) is the server's start error.
+  Util::NamedFile m_recordFile;
+  std::string m_recordError;
   XTestInput m_input;
 };
 

@@ -7,7 +7,10 @@ usage: hcautomation.py [--server NAME] request REQUEST [PARAMS-JSON]
        hcautomation.py [--server NAME] replay FILE [--from-now] [--grace SECONDS]
 
 record appends every record the application makes to FILE until it quits (or N seconds passed);
-replay plays the clicks, keys and typed text of such a file back and waits for each window to recur.
+replay plays the clicks, keys and typed text of such a file back and waits for each window to recur;
+a recording is checked whole before anything is played, and one that cannot be replayed (a line that is
+not a record, a field of the wrong type, a line past 1 MiB, a file past 16 MiB) is refused with the
+number of its line.
 
 Standard library only. Requests and replies are JSON lines on a Unix socket in a folder only the user
 can enter: $XDG_RUNTIME_DIR/hCTestAutomation (else /tmp/hCTestAutomation-UID), one socket per port.
@@ -18,10 +21,21 @@ import json
 import os
 import re
 import socket
+import stat
 import sys
 import time
 
 MOUSE_DETAIL = re.compile(r"^(\w+)\((-?\d+),(-?\d+)\)$")
+
+# What is read of the server's last words when it closes the connection.
+PARTING_LIMIT = 64 * 1024
+
+# A recording is read a line at a time, each line at most this long, the whole at most this long.
+RECORDING_LINE_LIMIT = 1 << 20
+RECORDING_LIMIT = 16 << 20
+
+# Points on the screen, in X's 16-bit coordinates.
+LOWEST, HIGHEST = -32768, 32767
 
 
 class AutomationError(Exception):
@@ -30,6 +44,15 @@ class AutomationError(Exception):
 
 class ConnectionClosed(AutomationError):
     """The server closed the connection: the application quit."""
+
+
+class Dismissed(AutomationError):
+    """The server ended the connection and said why (a line too long, a new client that took its place):
+    the application still runs."""
+
+
+class RecordingError(AutomationError):
+    """A recording that cannot be replayed; nothing of it was played."""
 
 
 class ApplicationEnded(Exception):
@@ -73,12 +96,44 @@ class Client:
         self.sock.sendall(data + b"\n")
         return json.loads(self.read_line())
 
+    def parting_words(self):
+        """What the server said before it closed the connection, when it said why; None otherwise.
+        Waits for nothing: only what has arrived is read, and no more than a line's worth of it."""
+        self.sock.setblocking(False)
+        try:
+            while len(self.buffer) <= PARTING_LIMIT:
+                chunk = self.sock.recv(65536)
+                if not chunk:
+                    break
+                self.buffer += chunk
+        except OSError:
+            pass
+        for line in self.buffer[:PARTING_LIMIT].split(b"\n"):
+            try:
+                reply = json.loads(line)
+            except ValueError:
+                continue
+            if isinstance(reply, dict) and reply.get("id") is None and reply.get("errors"):
+                return "; ".join(str(error) for error in reply["errors"])
+        return None
+
     def call(self, request, **params):
-        """The reply's (values, errors): values as [name, value] pairs in the order the server set them."""
+        """The reply's (values, errors): values as [name, value] pairs in the order the server set them.
+        Dismissed when the server ended the connection saying why, instead of answering."""
         request_id = self.next_id
         self.next_id += 1
         line = json.dumps({"id": request_id, "request": request, "params": params}).encode("utf-8")
-        reply = self.send_line(line)
+        try:
+            reply = self.send_line(line)
+        except (OSError, ConnectionClosed):
+            words = self.parting_words()
+            if words:
+                raise Dismissed("the server closed the connection: %s" % words)
+            raise
+        if not isinstance(reply, dict):
+            raise AutomationError("%s: the server's answer is no JSON object" % request)
+        if reply.get("id") is None and reply.get("errors"):
+            raise Dismissed("the server closed the connection: %s" % "; ".join(str(e) for e in reply["errors"]))
         if reply.get("id") != request_id:
             raise AutomationError("reply for %r, expected %r" % (reply.get("id"), request_id))
         return reply["values"], reply["errors"]
@@ -200,8 +255,11 @@ def replay(client, path, wait=10.0, from_now=False, grace=2.0):
     press itself, which is then made before waiting for them. What a release caused is waited for
     before the next press or move. True when every record recurred, False when the application ended
     first (its record file then tells the rest)."""
-    with open(path, encoding="utf-8") as f:
-        entries = [json.loads(line) for line in f if line.strip()]
+    return replay_records(client, read_recording(path), wait, from_now, grace)
+
+
+def replay_records(client, entries, wait=10.0, from_now=False, grace=2.0):
+    """replay, of the records read_recording gave."""
     following = client.records(1 << 62)[0] if from_now else 0
     state = {"following": following, "seen": [], "matched": 0}
 
@@ -217,6 +275,8 @@ def replay(client, path, wait=10.0, from_now=False, grace=2.0):
                 return False
             try:
                 state["following"], more = client.records(state["following"])
+            except Dismissed:
+                raise
             except (OSError, AutomationError):
                 raise ApplicationEnded()
             seen.extend(more)
@@ -241,9 +301,97 @@ def replay(client, path, wait=10.0, from_now=False, grace=2.0):
     return True
 
 
+def read_recording(path):
+    """The records of a recording that the replay uses, each checked: the fields it reads have the types
+    it reads them as, a typed text fits one request, a point lies on the screen. The file is read a
+    line at a time, each line and the whole bounded. RecordingError names the first line at fault."""
+    with open(path, "rb") as f:
+        info = os.fstat(f.fileno())
+        if stat.S_ISREG(info.st_mode) and info.st_size > RECORDING_LIMIT:
+            raise RecordingError("%s: larger than %d MiB" % (path, RECORDING_LIMIT >> 20))
+        entries = []
+        total = 0
+        number = 0
+        while True:
+            line = f.readline(RECORDING_LINE_LIMIT + 1)
+            if not line:
+                return entries
+            number += 1
+            total += len(line)
+            if total > RECORDING_LIMIT:
+                raise RecordingError("%s: larger than %d MiB" % (path, RECORDING_LIMIT >> 20))
+            try:
+                entry = checked_record(line)
+            except ValueError as error:
+                raise RecordingError("%s line %d: %s" % (path, number, error))
+            if entry is not None:
+                entries.append(entry)
+
+
+def checked_record(line):
+    """The record of one line of a recording, or None for a blank line or a record the replay does not
+    use; ValueError says what is wrong with it."""
+    text = line[:-1] if line.endswith(b"\n") else line
+    if len(text) > RECORDING_LINE_LIMIT:
+        raise ValueError("longer than %d MiB" % (RECORDING_LINE_LIMIT >> 20))
+    try:
+        text = text.decode("utf-8")
+    except UnicodeDecodeError:
+        raise ValueError("not UTF-8")
+    if not text.strip():
+        return None
+    try:
+        entry = json.loads(text)
+    except RecursionError:
+        raise ValueError("not a record: nested too deep")
+    except ValueError as error:
+        raise ValueError("not a record: %s" % getattr(error, "msg", error))
+    if not isinstance(entry, dict):
+        raise ValueError("not a record: a JSON object is needed")
+    kind = field(entry, "kind", str, required=True)
+    if kind in ("window", "dialog"):
+        for name in ("title", "message", "object", "event"):
+            field(entry, name, str)
+        return entry
+    if kind != "event":
+        return None
+    name = field(entry, "name", str, required=True)
+    if name == "TypedText":
+        if len(field(entry, "detail", str, required=True)) > TYPED_TEXT_LIMIT:
+            raise ValueError('field "detail": a typed text longer than %d characters' % TYPED_TEXT_LIMIT)
+    elif name == "TypedKey":
+        field(entry, "value", int, required=True)
+    elif name == "KeyboardEvent":
+        field(entry, "detail", str, required=True)
+        field(entry, "value", int, required=True)
+    elif name == "MouseEvent":
+        match = MOUSE_DETAIL.match(field(entry, "detail", str, required=True))
+        if match and match.group(1) in MOUSE_ACTIONS:
+            # Counted before they are read: a number of thousands of digits is refused by Python itself.
+            x, y = match.group(2), match.group(3)
+            if max(len(x), len(y)) > 6 or not LOWEST <= int(x) <= HIGHEST or not LOWEST <= int(y) - 1 <= HIGHEST:
+                raise ValueError('field "detail": %s is not on the screen' % entry["detail"][:100])
+    else:
+        return None
+    return entry
+
+
+def field(entry, name, kind, required=False):
+    """The record's field of that name, checked to be of that kind (true and false are no number)."""
+    value = entry.get(name)
+    if value is None and not required:
+        return value
+    if not isinstance(value, kind) or isinstance(value, bool):
+        what = "a text" if kind is str else "a whole number"
+        raise ValueError('field "%s": %s' % (name, "missing" if value is None else "must be " + what))
+    return value
+
+
 def send(client, request, **params):
     try:
         client.request(request, **params)
+    except Dismissed:
+        raise
     except (OSError, ConnectionClosed):
         raise ApplicationEnded()
     time.sleep(0.05)
@@ -399,6 +547,20 @@ def main():
     rep.add_argument("--grace", type=float, default=2.0,
                      help="seconds to wait for what earlier events caused before a press or a move")
     options = parser.parse_args()
+    # What the command line names is read before any server is looked for: a refusal waits for nothing.
+    try:
+        if options.command == "replay":
+            entries = read_recording(options.file)
+        elif options.command == "request":
+            params = json.loads(options.params)
+            if not isinstance(params, dict):
+                raise ValueError("a JSON object is needed")
+    except (AutomationError, OSError) as error:
+        print("hcautomation: %s: %s" % (options.command, error), file=sys.stderr)
+        return 1
+    except (ValueError, RecursionError) as error:
+        print("hcautomation: request: PARAMS-JSON: %s" % (getattr(error, "msg", None) or error), file=sys.stderr)
+        return 1
     try:
         client = find_server(options.server)
     except AutomationError as error:
@@ -406,7 +568,7 @@ def main():
         return 1
     try:
         if options.command == "request":
-            values, errors = client.call(options.request, **json.loads(options.params))
+            values, errors = client.call(options.request, **params)
             print(json.dumps({"values": values, "errors": errors}))
             return 1 if errors else 0
         if options.command == "record":
@@ -414,7 +576,7 @@ def main():
                            started=lambda: print("recording to %s" % options.file, flush=True))
             print("recorded %d records" % count, flush=True)
         else:
-            replay(client, options.file, from_now=options.from_now, grace=options.grace)
+            replay_records(client, entries, from_now=options.from_now, grace=options.grace)
         return 0
     except (AutomationError, OSError) as error:
         print("hcautomation: %s: %s" % (options.command, error), file=sys.stderr)

@@ -1,10 +1,11 @@
 #include "TestAutomation/TrustedLibraryFile.h"
 
+#include "Util/NamedFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,17 +35,17 @@ TrustedLibraryFile::TrustedLibraryFile(const String& path)
     m_sError = String("not an absolute path");
     return;
   }
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  // Only a regular file is opened: a FIFO, a device or a folder is refused without being opened, so
+  // no open waits for a writer and no device learns of it.
+  Util::NamedFile opened = Util::NamedFile::OpenToRead(path, Util::NamedFile::kNoBound);
+  if (!opened.IsOpen())
   {
-    m_bAbsent = errno == ENOENT;
-    m_sError = String(std::strerror(errno));
+    m_bAbsent = opened.GetState() == Util::NamedFile::State::Missing && opened.GetError() == ENOENT;
+    m_sError = opened.DescribeProblem();
     return;
   }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    m_sError = String("not a regular file");
-  else if (!OwnedByRootOrUser(info) || WritableByOthers(info))
+  const struct stat& info = opened.GetInfo();
+  if (!OwnedByRootOrUser(info) || WritableByOthers(info))
     m_sError = String("owned or writable by another user");
   if (m_sError.IsEmpty() && CheckFolders(path, false))
   {
@@ -57,9 +58,7 @@ TrustedLibraryFile::TrustedLibraryFile(const String& path)
       CheckFolders(String(resolved), true);
   }
   if (m_sError.IsEmpty())
-    m_fd = fd;
-  else
-    close(fd);
+    m_fd = opened.Release();
 }
 
 TrustedLibraryFile::~TrustedLibraryFile()

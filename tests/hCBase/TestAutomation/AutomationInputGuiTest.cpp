@@ -123,26 +123,36 @@ TEST_F(InputTest, RefusedInputRequestsSendNothing)
   EXPECT_EQ(Drain(), (std::vector<std::string>{ "button 1", "button 1" }));
 }
 
+// Whether it asked or followed the records, and though nothing is recorded after it went.
 TEST_F(InputTest, AClientThatGoesLetsGoOfWhatItHolds)
 {
-  const int holder = Connect();
-  ReadLine(holder);
-  EXPECT_EQ(Call(holder, R"({"request":"key","params":{"keys":"ctrl+shift","action":"down"}})")["errors"], json::array());
-  EXPECT_EQ(Call(holder, R"({"request":"mouse","params":{"action":"down","x":50,"y":50,"button":1}})")["errors"],
-            json::array());
-  EXPECT_TRUE(KeyDown(XK_Control_L));
-  EXPECT_TRUE(PointerMask() & Button1Mask);
-  // Let go of by the client itself: nothing more to release.
-  EXPECT_EQ(Call(holder, R"({"request":"key","params":{"keys":"shift","action":"up"}})")["errors"], json::array());
-  EXPECT_FALSE(KeyDown(XK_Shift_L));
+  for (const bool follows : { false, true })
+  {
+    const int holder = Connect();
+    ReadLine(holder);
+    if (follows)
+    {
+      EXPECT_EQ(Call(holder, R"({"request":"followRecords"})")["errors"], json::array());
+    }
+    EXPECT_EQ(Call(holder, R"({"request":"key","params":{"keys":"ctrl+shift","action":"down"}})")["errors"],
+              json::array());
+    EXPECT_EQ(Call(holder, R"({"request":"mouse","params":{"action":"down","x":50,"y":50,"button":1}})")["errors"],
+              json::array());
+    EXPECT_TRUE(KeyDown(XK_Control_L)) << follows;
+    EXPECT_TRUE(PointerMask() & Button1Mask) << follows;
+    // Let go of by the client itself: nothing more to release.
+    EXPECT_EQ(Call(holder, R"({"request":"key","params":{"keys":"shift","action":"up"}})")["errors"], json::array());
+    EXPECT_FALSE(KeyDown(XK_Shift_L)) << follows;
 
-  close(holder);
-  for (int i = 0; i < 5; ++i)
-    m_pServer->ProcessRequests();
-  EXPECT_FALSE(KeyDown(XK_Control_L));
-  EXPECT_FALSE(KeyDown(XK_Shift_L));
-  EXPECT_FALSE(PointerMask() & Button1Mask);
-  Drain();
+    close(holder);
+    m_clients.pop_back();
+    for (int i = 0; i < 5; ++i)
+      m_pServer->ProcessRequests();
+    EXPECT_FALSE(KeyDown(XK_Control_L)) << follows;
+    EXPECT_FALSE(KeyDown(XK_Shift_L)) << follows;
+    EXPECT_FALSE(PointerMask() & Button1Mask) << follows;
+    Drain();
+  }
 }
 
 TEST_F(InputTest, OnlyDownAndUpChangeWhatAClientHolds)

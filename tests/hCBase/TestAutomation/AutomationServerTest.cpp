@@ -2,6 +2,10 @@
 // limits that keep a client from harming the application.
 
 #include "AutomationServerFixture.h"
+#include "TestEnvironment.h"
+
+#include <fcntl.h>
+#include <sys/inotify.h>
 
 namespace {
 
@@ -116,6 +120,58 @@ TEST_F(ServerTest, AFolderOthersMayEnterIsRefused)
   system(("rm -rf " + folder).c_str());
 }
 
+// The record file is opened on the application's thread before its window: what is not a regular file
+// is refused without being opened (a FIFO's open would wait for a reader for ever) and told as the
+// reason the server did not start. A regular file gets each record appended as a line.
+TEST_F(ServerTest, ARecordFileThatIsNoFileIsTheReasonTheServerDoesNotStart)
+{
+  const std::string fifo = m_runtime + "/records.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/null", (m_runtime + "/to-null").c_str()), 0);
+  // The test's own end of the FIFO, opened before the watch: an open of the other end would not wait,
+  // and the watch would see it.
+  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  const struct
+  {
+    std::string m_name;
+    const char* m_reason;
+  } cases[] = {
+    { fifo, "is a FIFO, not a file" },
+    { m_runtime + "/to-null", "is a device, not a file" },
+    { m_runtime, "is a folder, not a file" },
+    { m_runtime + "/missing/records.jsonl", "No such file or directory" },
+  };
+  for (const auto& c : cases)
+  {
+    ScopedEnv record("HC_TEST_AUTOMATION_RECORD", c.m_name.c_str());
+    std::unique_ptr<RPCServer> server(m_create());
+    EXPECT_NE(server->Start("APP:Test", 54321), 0) << c.m_name;
+    ASSERT_NE(server->GetStartError(), nullptr) << c.m_name;
+    EXPECT_EQ(std::string(server->GetStartError()), c.m_name + ": " + c.m_reason);
+    server->RecordEvent("MouseEvent", "LeftDown(1,2)", 0);
+  }
+  char bytes[4096];
+  EXPECT_LE(read(watch, bytes, sizeof(bytes)), 0) << "the FIFO was opened";
+  EXPECT_LE(read(reader, bytes, sizeof(bytes)), 0) << "a record reached the FIFO";
+  close(watch);
+  close(reader);
+
+  const std::string file = m_runtime + "/records.jsonl";
+  hc::test::WriteFileBytes(file, "kept\n");
+  ScopedEnv record("HC_TEST_AUTOMATION_RECORD", file.c_str());
+  std::unique_ptr<RPCServer> server(m_create());
+  EXPECT_EQ(server->Start("APP:Test", 54321), 0);
+  server->RecordEvent("MouseEvent", "LeftDown(1,2)", 0);
+  server->ReportTextValue("Text", 7);
+  EXPECT_EQ(hc::test::ReadFileBytes(file),
+            "kept\n"
+            R"json({"detail":"LeftDown(1,2)","kind":"event","name":"MouseEvent","seq":1,"value":0})json" "\n"
+            R"({"kind":"text","seq":2,"text":"Text","value":7})" "\n");
+}
+
 TEST_F(ServerTest, AFollowerGetsEveryRecordAsItIsMadeUntilTheServerStops)
 {
   ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
@@ -154,6 +210,26 @@ TEST_F(ServerTest, AFollowerGetsEveryRecordAsItIsMadeUntilTheServerStops)
                      R"json({"record":{"detail":"LeftUp(1,2)","kind":"event","name":"MouseEvent","seq":4,"value":0}})json" }));
   // One that only asked gets nothing it did not ask for.
   EXPECT_EQ(ReadLine(asker), "<closed>");
+}
+
+// A client that went is closed, whether it asked or followed the records; one that only shut its
+// writing side stays while it reads.
+TEST_F(ServerTest, AClientThatWentIsClosedFollowerOrNot)
+{
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  for (const char* request : { R"({"id":1,"request":"getRecords"})", R"({"id":1,"request":"followRecords"})" })
+  {
+    const int fd = Connect();
+    ReadLine(fd);
+    ASSERT_TRUE(Call(fd, request)["errors"].empty()) << request;
+    EXPECT_TRUE(m_pServer->HasClient()) << request;
+    close(fd);
+    m_clients.pop_back();
+    // Nothing is recorded meanwhile, as in an idle application: no failed send closes it either.
+    for (int i = 0; i < 5; ++i)
+      m_pServer->ProcessRequests();
+    EXPECT_FALSE(m_pServer->HasClient()) << request;
+  }
 }
 
 TEST_F(ServerTest, AFollowerThatStopsReadingIsClosedInsteadOfGrowingTheProgram)

@@ -37,7 +37,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fake_automation;
 using hc::test::FrameworkScene;
@@ -227,6 +230,47 @@ TEST_F(BridgeTest, RefusedLibraryIsNotLoaded)
     EXPECT_TRUE(g_boxes.empty()) << c.m_what;
   }
   system(("rm -rf " + std::string(folder)).c_str());
+}
+
+// A name that holds no file is refused with one line and never opened: a FIFO's open would wait for a
+// writer for ever, before the application's window.
+TEST_F(BridgeTest, ALibraryNameThatHoldsNoFileIsRefusedWithoutBeingOpened)
+{
+  const std::string folder = hc::test::MakeTempSubdir("automation-not-a-file");
+  const std::string fifo = folder + "/fifo.so";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), (folder + "/to-fifo.so").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (folder + "/to-zero.so").c_str()), 0);
+  ASSERT_EQ(mkdir((folder + "/folder.so").c_str(), 0700), 0);
+  // The test's own end of the FIFO, opened before the watch: an open of the other end would not wait,
+  // and the watch would see it.
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  const struct
+  {
+    std::string m_name;
+    const char* m_reason;
+  } cases[] = {
+    { fifo, "is a FIFO, not a file" },
+    { folder + "/to-fifo.so", "is a FIFO, not a file" },
+    { folder + "/to-zero.so", "is a device, not a file" },
+    { folder + "/folder.so", "is a folder, not a file" },
+  };
+  for (const auto& c : cases)
+  {
+    testing::internal::CaptureStderr();
+    StartWith(c.m_name.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "hCTestAutomation: " + c.m_name + " not loaded: " + c.m_reason + "\n");
+    EXPECT_FALSE(TestAutomation::IsRunning()) << c.m_name;
+    EXPECT_TRUE(g_boxes.empty()) << c.m_name;
+  }
+  char events[4096];
+  EXPECT_LE(read(watch, events, sizeof(events)), 0) << "the FIFO was opened";
+  close(watch);
+  close(writer);
 }
 
 class Main : public UI::ApplicationMainWindow

@@ -9,7 +9,6 @@ import os
 import socket
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
@@ -38,6 +37,19 @@ def finish(run):
     for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
         check(mark not in run.output, "sanitizer report:\n" + run.output)
     check(code == 0, "exit code %s; output:\n%s" % (code, run.output))
+
+
+def wait_for_records(client, since, done, what):
+    """Polls the records made from since on until done(records) holds, for a bounded time; the number
+    the next record will have."""
+    def look():
+        following, records = client.records(since)
+        return following if done(records) else None
+    return wait_for(look, 10, what)
+
+
+def released(records):
+    return any(r.get("name") == "MouseEvent" and r["detail"].startswith("LeftUp(") for r in records)
 
 
 def bad_lines_keep_the_connection(client):
@@ -98,21 +110,27 @@ def drive_the_reporter():
         other_users_are_turned_away(socket_path)
 
         # Keys that move into the fields and open the e-mail field's editor, and a press on Ignore that
-        # ends the edit and is dragged off, so nothing is ignored: each is one record, in order.
+        # ends the edit and is dragged off, so nothing is ignored: each is one record, in order. Each
+        # input is sent once the records of the one before are there, as the replay will send them.
+        since = client.records(1 << 62)[0]
         for _ in range(2):
             client.request("key", keys="Tab")
-            time.sleep(0.3)
+            # The first one's key record, the second one's editor: the key is recorded when the editor
+            # it opened ends.
+            since = wait_for_records(client, since, bool, "the record a Tab makes")
         ignore = client.request("getWidgetInfo", widget="Ignore Button")
         x, y = ignore["x"] + ignore["width"] // 2, ignore["y"] + ignore["height"] // 2
         client.request("mouse", action="down", x=x, y=y)
         client.request("mouse", action="move", x=x, y=y - 80)
         client.request("mouse", action="up", x=x, y=y - 80)
-        time.sleep(0.3)
+        since = wait_for_records(client, since, released, "the record of the press dragged off Ignore")
         comments = client.request("getWidgetInfo", widget="Comments Box")
         client.request("click", x=comments["x"] + 20, y=comments["y"] + 20)
-        time.sleep(0.4)
+        since = wait_for_records(client, since, released, "the record of the click into the comment box")
         client.request("typeText", text="Typed by the client")
-        time.sleep(0.4)
+        wait_for_records(client, since, lambda records: "".join(
+            r["detail"] for r in records if r.get("name") == "TypedText") == "Typed by the client",
+            "the records of the typed text")
         client.request("click", x=info["x"] + bw // 2, y=info["y"] + bh // 2)
         results = run.display.find_window("Crash Submission Results", timeout=20)
         check(results is not None, "no results dialog")
@@ -204,6 +222,36 @@ def a_bad_folder_starts_no_server():
         run.close()
 
 
+def names_that_hold_no_file_wait_for_nothing():
+    """A FIFO named as the library or as the record file is refused unopened, with one line, and the
+    window comes: an open of either would wait for the FIFO's other end for ever, before the window."""
+    run = harness.Run(OPTIONS.reporter, OPTIONS.server, OPTIONS.fonts)
+    try:
+        run.server()
+        run.minidump(1000)
+        runtime = os.path.join(run.folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        fifo = os.path.join(run.folder, "named.fifo")
+        os.mkfifo(fifo)
+        start(run, runtime, {"HC_TEST_AUTOMATION_LIBRARY": fifo})
+        run.main_window()
+        run.process.kill()
+        output, _ = run.process.communicate()
+        check("hCTestAutomation: %s not loaded: is a FIFO, not a file\n" % fifo in output, "standard error:\n" + output)
+
+        start(run, runtime, {"HC_TEST_AUTOMATION_RECORD": fifo})
+        # The reason the server did not start, told as every such reason is: a box, then the window.
+        dismiss(run, box_window(run))
+        run.main_window()
+        check(not os.path.exists(os.path.join(runtime, "hCTestAutomation", "54321.sock")), "a server without its records")
+        run.process.kill()
+        output, _ = run.process.communicate()
+        check("hCTestAutomation: Failed to start server! %s: is a FIFO, not a file\n" % fifo in output,
+              "standard error:\n" + output)
+    finally:
+        run.close()
+
+
 def box_window(run):
     """The one viewable toplevel that is not the reporter's window: a box shown before it."""
     def look():
@@ -288,7 +336,8 @@ def main():
     OPTIONS = parser.parse_args()
     OPTIONS.fonts = os.path.abspath(OPTIONS.fonts)
     failed = 0
-    for scenario in (drive_the_reporter, a_bad_folder_starts_no_server, start_up_boxes_show_in_the_reporter):
+    for scenario in (drive_the_reporter, a_bad_folder_starts_no_server, start_up_boxes_show_in_the_reporter,
+                     names_that_hold_no_file_wait_for_nothing):
         try:
             scenario()
             print("ok   %s" % scenario.__name__)

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tools", "test-automation"))
 import harness  # noqa: E402
 import hcautomation  # noqa: E402
 from harness import check, wait_for  # noqa: E402
-from Xlib import X  # noqa: E402
+from Xlib import X, XK  # noqa: E402
 
 OPTIONS = None
 
@@ -62,6 +62,8 @@ class Session:
         self.path = socket_path
         self.good = self.connect_good()
         self.queued = 0
+        # The records from this one on are the session's.
+        self.since = self.good.records(1 << 62)[0]
 
     def connect_good(self):
         return hcautomation.Client(self.path, timeout=5.0)
@@ -79,6 +81,27 @@ class Session:
 
     def pointer_mask(self):
         return self.run.display.x.screen().root.query_pointer().mask
+
+    def key_down(self, name):
+        display = self.run.display.x
+        code = display.keysym_to_keycode(XK.string_to_keysym(name))
+        return bool(display.query_keymap()[code // 8] & (1 << (code % 8)))
+
+    def typed_since(self, done, what):
+        """Waits, for a bounded time, until done(the text typed since the last call) holds."""
+        def look():
+            following, records = self.good.records(self.since)
+            text = "".join(r["detail"] for r in records if r.get("name") == "TypedText")
+            return following if done(text) else None
+        self.since = wait_for(look, 10, what)
+
+    def released_since(self, what):
+        """Waits, for a bounded time, until a press is released after the last call."""
+        def look():
+            following, records = self.good.records(self.since)
+            found = any(r.get("name") == "MouseEvent" and r["detail"].startswith("LeftUp(") for r in records)
+            return following if found else None
+        self.since = wait_for(look, 10, what)
 
     def rss_kib(self):
         with open("/proc/%d/status" % self.run.process.pid) as f:
@@ -172,17 +195,17 @@ def client_that_goes_with_queued_requests(session):
     except BlockingIOError:
         session.queued = 0
     check(session.queued >= 500, "the socket took only %d requests" % session.queued)
-    time.sleep(0.2)
+    session.typed_since(lambda text: text, "the reporter starting on the queued requests")
     raw.close()
-    time.sleep(0.5)
     session.answers("a client that went with requests queued")
 
 
 def held_keys(session):
     raw = Raw(session.path)
     check(raw.ask(b'{"request":"key","params":{"keys":"shift","action":"down"}}')["errors"] == [], "shift down")
+    check(session.key_down("Shift_L"), "shift was not pressed")
     raw.close()
-    time.sleep(0.3)
+    wait_for(lambda: not session.key_down("Shift_L"), 5, "shift let go once its client went")
     session.answers("a client that went holding shift")
 
 
@@ -196,6 +219,20 @@ def held_button(session):
     raw.close()
     wait_for(lambda: not session.pointer_mask() & X.Button1Mask, 5, "button 1 let go once its client went")
     session.answers("a client that went holding a button it moved")
+
+
+def follower_holding_a_button(session):
+    """Follows the records, presses a button beside the reporter's window and goes: the idle reporter
+    makes no record whose failed send would notice, yet the button must not stay down."""
+    raw = Raw(session.path)
+    check(raw.ask(b'{"request":"followRecords"}')["errors"] == [], "followRecords")
+    for action, x in (("down", 4), ("move", 12)):
+        request = {"request": "mouse", "params": {"action": action, "x": x, "y": 4}}
+        check(raw.ask(json.dumps(request).encode())["errors"] == [], "mouse %s" % action)
+    check(session.pointer_mask() & X.Button1Mask, "button 1 was not pressed")
+    raw.close()
+    wait_for(lambda: not session.pointer_mask() & X.Button1Mask, 5, "button 1 let go once its follower went")
+    session.answers("a follower that went holding a button")
 
 
 def half_closed(session):
@@ -249,14 +286,15 @@ def hostile_clients():
         # Whatever a refused or abandoned request would type lands in the comment box.
         comments = session.good.request("getWidgetInfo", widget="Comments Box")
         session.good.request("click", x=comments["x"] + 20, y=comments["y"] + 20)
-        time.sleep(0.4)
+        session.released_since("the click into the comment box")
         for row in (deep_nesting, wrong_types, nul_in_a_field_name, writer_that_never_reads,
-                    client_that_goes_with_queued_requests, held_keys, held_button, half_closed, idle_clients):
+                    client_that_goes_with_queued_requests, held_keys, held_button, follower_holding_a_button,
+                    half_closed, idle_clients):
             row(session)
             print("ok   %s" % row.__name__)
 
         session.good.request("typeText", text="ok")
-        time.sleep(0.4)
+        session.typed_since(lambda text: text.endswith("ok"), "the records of the typed text")
         send = session.good.request("getWidgetInfo", widget="Submit Button")
         session.good.request("click", x=send["x"] + send["width"] // 2, y=send["y"] + send["height"] // 2)
         check(run.display.find_window("Crash Submission Results", timeout=20) is not None, "no results dialog")

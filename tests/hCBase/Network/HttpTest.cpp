@@ -132,9 +132,9 @@ const ErrorCase kErrorCases[] = {
    "Internal stream error 1, 7"},
   {"Reset", "reset", false, nullptr, [](const std::string& base, int) { return base + kVersionsPath; }, "Internal stream error 1, "},
   {"EndlessRedirects", "redirect", false, "/loop", [](const std::string& base, int) { return base + "/loop"; },
-   "Internal stream error 1, 47"},
+   "Internal stream error 2, 9: redirect to "},
   {"RedirectToFile", "redirect", false, "file:///etc/passwd", [](const std::string& base, int) { return base + kVersionsPath; },
-   "Internal stream error 1, 1"},
+   "Internal stream error 2, 9: redirect to file:///etc/passwd refused"},
   {"FtpAddress", nullptr, false, nullptr,
    [](const std::string&, int port) { return "ftp://127.0.0.1:" + std::to_string(port) + "/"; }, "Internal stream error 1, 1"},
   {"UntrustedCertificate", "normal", true, nullptr, [](const std::string& base, int) { return base + kVersionsPath; },
@@ -172,14 +172,15 @@ TEST_P(HttpErrorTest, CompletesWithError)
 INSTANTIATE_TEST_SUITE_P(Faults, HttpErrorTest, ::testing::ValuesIn(kErrorCases),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.m_name); });
 
-TEST(HttpTest, ReplyLargerThanTenMegabytesIsAnError)
+// Refused as it arrives: no more than the bound is ever held.
+TEST(HttpTest, ReplyLargerThanItsBoundIsAnError)
 {
   auto server = StartServer("normal", std::string(Network::Http::kMaxResponseBytes + 1, 'v'));
   ASSERT_TRUE(server->IsRunning());
   Network::Http http;
   http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
-  EXPECT_EQ("HTTP reply larger than 10485760 bytes", Std(http.GetError()));
+  EXPECT_EQ("Internal stream error 2, 11: the answer is larger than 262144 bytes", Std(http.GetError()));
 }
 
 // The update check goes from http to https, and on within https, but never from https to http.
@@ -214,11 +215,12 @@ TEST(HttpTest, HttpsNeverRedirectsToHttp)
   Network::Http refused;
   refused.BeginGet((downgrading.GetBaseURL() + kVersionsPath).c_str(), 60000);
   ASSERT_TRUE(WaitDone(refused));
-  EXPECT_EQ("Internal stream error 1, 1", Std(refused.GetError()));
+  EXPECT_EQ(0u, Std(refused.GetError()).find("Internal stream error 2, 7: redirect from https to http://"))
+    << Std(refused.GetError());
   EXPECT_TRUE(target->GetRawConnections().empty());
 }
 
-TEST(HttpTest, ReplyOfExactlyTenMegabytesIsRead)
+TEST(HttpTest, ReplyOfExactlyItsBoundIsRead)
 {
   auto server = StartServer("normal", std::string(Network::Http::kMaxResponseBytes, 'v'));
   ASSERT_TRUE(server->IsRunning());

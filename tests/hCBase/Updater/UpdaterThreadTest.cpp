@@ -186,7 +186,7 @@ TEST(UpdaterThreadTest, RefusedConnectionFails)
   RunCheck(thread);
   std::vector<std::shared_ptr<UpdateEntry>> entries;
   EXPECT_FALSE(thread.GetUpdates(entries));
-  EXPECT_EQ("Internal stream error 1, 7", Std(thread.GetResultMessage()));
+  EXPECT_EQ(0u, Std(thread.GetResultMessage()).find("Internal stream error 1, 7: ")) << Std(thread.GetResultMessage());
 }
 
 TEST(UpdaterThreadTest, RequestThatCannotStartIsAConnectionError)

@@ -5,6 +5,9 @@
 #include "Util/NamedFile.h"
 
 #include <glib.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -171,6 +174,10 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_HEADERDATA, this);
   curl->EasySetopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
   curl->EasySetopt(easy, CURLOPT_WRITEDATA, this);
+  curl->EasySetopt(easy, CURLOPT_SOCKOPTFUNCTION, &CurlTransfer::OnSocketMade);
+  curl->EasySetopt(easy, CURLOPT_SOCKOPTDATA, this);
+  curl->EasySetopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlTransfer::OnSocketClosing);
+  curl->EasySetopt(easy, CURLOPT_CLOSESOCKETDATA, this);
   curl->EasySetopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl->EasySetopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
   curl->EasySetopt(easy, CURLOPT_XFERINFODATA, this);
@@ -253,9 +260,34 @@ size_t CurlTransfer::OnWrite(char* data, size_t size, size_t count, void* self)
 int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
 {
   auto* transfer = static_cast<CurlTransfer*>(self);
-  transfer->m_uploadedNow = std::max(transfer->m_uploadedNow, upNow);
+  transfer->NoteSent(upNow);
   // A non-zero answer ends the transfer.
   return transfer->CheckProgress() ? 0 : 1;
+}
+
+int CurlTransfer::OnSocketMade(void* self, curl_socket_t socket, curlsocktype purpose)
+{
+  if (purpose == CURLSOCKTYPE_IPCXN)
+    static_cast<CurlTransfer*>(self)->m_socket = socket;
+  return CURL_SOCKOPT_OK;
+}
+
+int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
+{
+  auto* transfer = static_cast<CurlTransfer*>(self);
+  if (transfer->m_socket == socket)
+    transfer->m_socket = CURL_SOCKET_BAD;
+  return ::close(socket);
+}
+
+void CurlTransfer::NoteSent(curl_off_t written)
+{
+  // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a
+  // fast local link: only what has left it has moved.
+  int unsent = 0;
+  if (m_socket == CURL_SOCKET_BAD || ::ioctl(m_socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
+    unsent = 0;
+  m_uploadedNow = std::max(m_uploadedNow, written - std::min(written, curl_off_t(unsent)));
 }
 
 size_t CurlTransfer::KeepHeader(const char* data, size_t size)
@@ -419,7 +451,7 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
 {
   curl_off_t uploaded = 0;
   CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-  m_uploadedNow = std::max(m_uploadedNow, uploaded);
+  NoteSent(uploaded);
   NoteProgress(Clock::now());
   if (m_bRefused)
     return Step::Failed;

@@ -74,6 +74,8 @@ public:
 private:
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnWrite(char* data, size_t size, size_t count, void* self);
+  static int OnSocketMade(void* self, curl_socket_t socket, curlsocktype purpose);
+  static int OnSocketClosing(void* self, curl_socket_t socket);
   static int OnProgress(void* self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow);
 
   bool SetCertificates();
@@ -82,6 +84,8 @@ private:
   size_t KeepHeader(const char* data, size_t size);
   size_t KeepBody(const char* data, size_t size);
   bool CheckProgress();
+  // Notes how much of the request has left this machine, given what libcurl has written.
+  void NoteSent(curl_off_t written);
   // Judges the head that has just ended; false when the transfer ends here (a redirect, or a refusal).
   bool JudgeAnswer();
   void Refuse(UrlFailure failure, const std::string& message);
@@ -99,6 +103,8 @@ private:
   curl_slist* m_pHeaderList = nullptr;
   std::string m_certificates;
   char m_errorBuffer[CURL_ERROR_SIZE] = {};
+  // The connection's socket, whose unsent bytes do not count as moved.
+  curl_socket_t m_socket = CURL_SOCKET_BAD;
 
   Clock::time_point m_deadline;
   int m_iRedirects = 0;
@@ -113,6 +119,7 @@ private:
   bool m_bHeadJudged = false;
   std::string m_location;
   bool m_bRequestSent = false;
+  // Bytes of the request's body that have left the socket in the current round.
   curl_off_t m_uploadedNow = 0;
   // All rounds: bytes sent in earlier rounds, bytes received (heads and bodies).
   unsigned long long m_uSentBefore = 0;

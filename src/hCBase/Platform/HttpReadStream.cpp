@@ -215,10 +215,19 @@ int HttpReadStream::GetErrorDomain() const
 {
   if (GetStatus() != Status::Error)
     return 0;
-  // A refusal of the transfer's own ends libcurl's round with a code that only says it was ended.
-  const CURLcode result = m_pImpl->m_result;
-  const bool ownRefusal = result == CURLE_OK || result == CURLE_WRITE_ERROR || result == CURLE_ABORTED_BY_CALLBACK;
-  return ownRefusal ? kErrorDomainRefused : kErrorDomainTransport;
+  // A failure that only libcurl's words describe keeps its code; the others are told by their class,
+  // since the round's code then only says that the transfer was ended.
+  switch (m_pImpl->m_failure)
+  {
+    case UrlFailure::Other:
+    case UrlFailure::BadAddress:
+    case UrlFailure::Unreachable:
+    case UrlFailure::Insecure:
+    case UrlFailure::ConnectionLost:
+      return m_pImpl->m_result != CURLE_OK ? kErrorDomainTransport : kErrorDomainRefused;
+    default:
+      return kErrorDomainRefused;
+  }
 }
 
 int HttpReadStream::GetErrorCode() const

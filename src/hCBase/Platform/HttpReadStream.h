@@ -24,8 +24,8 @@ public:
     Closed
   };
 
-  // Domains of the errors: libcurl's result code, or a UrlFailure of the transfer's own refusals (a
-  // bound, a redirect, a coding).
+  // Domains of the errors: libcurl's result code, or a UrlFailure that says more (a bound, a redirect,
+  // a coding, an answer that is not HTTP).
   static constexpr int kErrorDomainTransport = 1;
   static constexpr int kErrorDomainRefused = 2;
 

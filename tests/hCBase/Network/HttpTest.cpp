@@ -1,6 +1,7 @@
 #include "Network/HTTP.h"
 
 #include "CrashServerProcess.h"
+#include "HostileAnswers.h"
 #include "ScopedEnv.h"
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
@@ -438,6 +439,92 @@ TEST(HttpTest, CancelFromAnotherThreadWhileRequestsComeAndGo)
   http.BeginGet(url.c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
   EXPECT_EQ("after", Std(http.GetResponseText()));
+}
+
+// The error names the class of the refusal (Platform::UrlFailure) and says what was wrong.
+TEST(HttpTest, HostileAnswerIsRefusedAsItArrives)
+{
+  const auto expected = [](hc::test::HostileKind kind) -> std::string {
+    switch (kind)
+    {
+      case hc::test::HostileKind::RefusedCoding:
+        return "Internal stream error 2, 12: the answer's transfer coding ";
+      case hc::test::HostileKind::NotHttp:
+        return "Internal stream error 2, 10: ";
+      case hc::test::HostileKind::TooLarge:
+        return "Internal stream error 2, 11: ";
+    }
+    return std::string();
+  };
+  for (const hc::test::HostileAnswer& answer : hc::test::HostileAnswers())
+  {
+    SCOPED_TRACE(answer.m_name);
+    hc::test::ScriptedHttpServer server(answer.m_script);
+    Network::Http http;
+    http.BeginGet((server.GetBaseURL() + kVersionsPath).c_str(), 60000);
+    ASSERT_TRUE(WaitDone(http));
+    EXPECT_EQ(0u, Std(http.GetError()).find(expected(answer.m_kind))) << Std(http.GetError());
+  }
+}
+
+// Ten mebibytes of line feeds, or one line and then ten mebibytes of '|': refused at the bound, long before
+// the server is done.
+TEST(HttpTest, TenMebibyteAnswerIsRefusedAtItsBound)
+{
+  for (const std::string& start : {std::string(), std::string("Alpha|9|L\n")})
+  {
+    hc::test::AnswerScript script;
+    script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(start.size() + (10 << 20)) + "\r\n\r\n" + start;
+    script.m_rest = std::string(1 << 20, start.empty() ? '\n' : '|');
+    script.m_uRounds = 10;
+    hc::test::ScriptedHttpServer server(script);
+    Network::Http http;
+    http.BeginGet((server.GetBaseURL() + kVersionsPath).c_str(), 60000);
+    ASSERT_TRUE(WaitDone(http));
+    EXPECT_EQ("Internal stream error 2, 11: the answer is larger than 262144 bytes", Std(http.GetError()));
+  }
+}
+
+// Bursts of 4000 bytes every 2.5 s average more than a kilobyte a second, yet leave whole idle windows
+// (shrunk to 1 s here) in which nothing moves.
+TEST(HttpTest, BurstsWithIdleWindowsBetweenThemFail)
+{
+  hc::test::AnswerScript script;
+  script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n" + std::string(4000, 'x');
+  script.m_rest = std::string(4000, 'x');
+  script.m_uRounds = 1000;
+  script.m_iPauseMs = 2500;
+  hc::test::ScriptedHttpServer server(script);
+  Network::Http http;
+  Platform::TransferBounds bounds = Network::Http::DefaultBounds();
+  bounds.m_iIdleMs = 1000;
+  http.SetTransferBounds(bounds);
+  http.BeginGet((server.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("Internal stream error 2, 5: less than 1024 bytes moved in 1000 ms", Std(http.GetError()));
+}
+
+// Five 307s are followed; a sixth is refused, and the server it names hears nothing.
+TEST(HttpTest, FiveRedirectsAreFollowedNotSix)
+{
+  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nAlpha|9|L\n";
+  auto chain = hc::test::RedirectChain(5, kVersionsPath, answer);
+  Network::Http http;
+  http.BeginGet((chain[0]->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_EQ("Alpha|9|L\n", Std(http.GetResponseText()));
+  for (const auto& server : chain)
+    EXPECT_EQ(0u, server->GetLastRequest().find(std::string("GET ") + kVersionsPath + " "));
+
+  chain = hc::test::RedirectChain(6, kVersionsPath, answer);
+  http.BeginGet((chain[0]->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("Internal stream error 2, 9: redirect to " + chain[6]->GetBaseURL() + kVersionsPath +
+              " refused after 5 redirects",
+            Std(http.GetError()));
+  EXPECT_EQ(1, chain[5]->GetRequestCount());
+  EXPECT_EQ(0, chain[6]->GetRequestCount());
 }
 
 // Each call ends the bytes with one more zero byte; the text stays the same.

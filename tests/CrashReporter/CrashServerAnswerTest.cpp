@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // Named: the test files of a folder are compiled as one unit.
@@ -265,6 +267,24 @@ TEST_F(CrashServerAnswerTest, FiveRedirectsAreFollowedWithTheWholeFormNotSix)
             outcome.m_message);
   EXPECT_EQ(1, chain[5]->GetRequestCount());
   EXPECT_EQ(0, chain[6]->GetRequestCount());
+}
+
+// libcurl would open the named file itself and wait for a FIFO's writer for good: the file is read as a
+// regular file only, and anything else refuses the secure connection at once.
+TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefused)
+{
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  CrashServerProcess tls(secure);
+  ASSERT_TRUE(tls.IsRunning());
+  const std::string fifo = hc::test::TempDir() + "/certificates.fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
+  const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+  EXPECT_TRUE(tls.GetUploads().empty());
 }
 
 TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)

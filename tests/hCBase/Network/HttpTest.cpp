@@ -13,7 +13,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -219,6 +221,27 @@ TEST(HttpTest, HttpsNeverRedirectsToHttp)
   EXPECT_EQ(0u, Std(refused.GetError()).find("Internal stream error 2, 7: redirect from https to http://"))
     << Std(refused.GetError());
   EXPECT_TRUE(target->GetRawConnections().empty());
+}
+
+// The named file is read as a regular file only: a FIFO there refuses the request at once instead of
+// leaving libcurl waiting for a writer.
+TEST(HttpTest, CertificatesNamedByAFifoAreRefused)
+{
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  secure.m_versionsFile = WriteVersions("Alpha|2.0|L\n");
+  CrashServerProcess tls(secure);
+  ASSERT_TRUE(tls.IsRunning());
+  const std::string fifo = hc::test::TempDir() + "/update-certificates.fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
+  Network::Http http;
+  http.BeginGet((tls.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ(0u, Std(http.GetError()).find("Internal stream error 2, 3: the certificates of SSL_CERT_FILE cannot be read: "))
+    << Std(http.GetError());
+  EXPECT_TRUE(tls.GetRawConnections().empty());
 }
 
 TEST(HttpTest, ReplyOfExactlyItsBoundIsRead)

@@ -342,4 +342,24 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
   EXPECT_TRUE(Crash::DescribeUploadFailure(UrlFailure::Other, "", 10, 300).IsNull());
 }
 
+// An answer that is not HTTP, too large or in a refused coding can come before the report went out whole
+// (the server answered early): then the report did not arrive, and the sentence says that instead.
+TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
+{
+  using Platform::UrlFailure;
+  for (UrlFailure failure :
+       {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost})
+  {
+    SCOPED_TRACE(int(failure));
+    const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));
+    const std::string unsent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, false));
+    EXPECT_EQ(0u, sent.find("The report was sent whole, but ")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
+    EXPECT_EQ(std::string::npos, unsent.find("sent whole, but")) << unsent;
+    const bool told = unsent.find("so the report did not arrive.") != std::string::npos ||
+                      unsent.find("before the upload was complete.") != std::string::npos;
+    EXPECT_TRUE(told) << unsent;
+  }
+}
+
 } // namespace CrashServerAnswers

@@ -3,8 +3,6 @@
 #include "CrashReporter/CrashReportUploader.h"
 #include "CrashReporter/UploadFailureText.h"
 
-#include <algorithm>
-
 UploadDelegate::UploadDelegate(Crash::CrashReportUploader* uploader)
   : m_pUploader(uploader)
 {
@@ -17,11 +15,14 @@ void UploadDelegate::OnResponse(int status)
 
 void UploadDelegate::OnData(const unsigned char* bytes, size_t count)
 {
-  // The identifier is in the first line; the rest of an answer is never read, and a text's length
-  // must fit its 32 bits.
-  const size_t taken = std::min(count, Crash::CrashReportUploader::kMaxAnswerBytes - m_data.size());
-  m_data.insert(m_data.end(), bytes, bytes + taken);
+  // The connection hands on no more than the uploader's bound (kMaxAnswerBytes).
+  m_data.insert(m_data.end(), bytes, bytes + count);
   m_bHasData = true;
+}
+
+void UploadDelegate::OnRequestSent(bool whole)
+{
+  m_bReportSent = whole;
 }
 
 void UploadDelegate::OnFinished()
@@ -43,5 +44,5 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
 {
   if (m_pUploader != nullptr)
     m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),
-                                                             m_pUploader->GetTimeLimitSeconds()));
+                                                             m_pUploader->GetTimeLimitSeconds(), m_bReportSent));
 }

@@ -18,11 +18,13 @@ public:
   void OnResponse(int status) override;
   void OnData(const unsigned char* bytes, size_t count) override;
   void OnFinished() override;
+  void OnRequestSent(bool whole) override;
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
 private:
   Crash::CrashReportUploader* m_pUploader;
   std::vector<unsigned char> m_data;
   bool m_bHasData = false;
+  bool m_bReportSent = false;
   int m_iStatus = 0;
 };

@@ -16,7 +16,7 @@ String Duration(int seconds)
 } // namespace
 
 String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                             int timeLimitSeconds)
+                             int timeLimitSeconds, bool reportSent)
 {
   using Platform::UrlFailure;
   switch (failure)
@@ -28,7 +28,28 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
     case UrlFailure::Insecure:
       return "No secure connection to the crash server could be made.";
     case UrlFailure::ConnectionLost:
+      if (reportSent)
+        return "The report was sent whole, but the connection to the crash server broke off before its answer "
+               "came, so no crash identifier came back.";
       return "The connection to the crash server broke off before the upload was complete.";
+    case UrlFailure::NotHttp:
+      if (reportSent)
+        return "The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier "
+               "came back.";
+      return "The crash server answered with something that is not HTTP before the report was sent whole, so the "
+             "report did not arrive.";
+    case UrlFailure::AnswerTooLarge:
+      if (reportSent)
+        return "The report was sent whole, but the crash server's answer was too large to read, so no crash "
+               "identifier came back.";
+      return "The crash server sent an answer too large to read before the report was sent whole, so the report "
+             "did not arrive.";
+    case UrlFailure::RefusedCoding:
+      if (reportSent)
+        return "The report was sent whole, but the crash server's answer came in a transfer coding that is not "
+               "read, so no crash identifier came back.";
+      return "The crash server answered in a transfer coding that is not read before the report was sent whole, "
+             "so the report did not arrive.";
     case UrlFailure::Stalled:
       static_assert(Platform::UrlRequest::kMinProgressBytes == 1024, "the sentence names the amount");
       return String("The crash server stopped responding: less than 1 KB moved in %1.").Arg(Duration(timeoutSeconds));

@@ -6,6 +6,7 @@
 #include "CrashReporter/UploadFailureText.h"
 
 #include "CrashServerProcess.h"
+#include "HostileAnswers.h"
 #include "MainLoopRunner.h"
 #include "ScopedEnv.h"
 #include "ScriptedHttpServer.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // Named: the test files of a folder are compiled as one unit.
@@ -23,6 +26,8 @@ namespace CrashServerAnswers {
 using hc::test::AnswerScript;
 using hc::test::CrashServerOptions;
 using hc::test::CrashServerProcess;
+using hc::test::HostileAnswer;
+using hc::test::HostileKind;
 using hc::test::MainLoopRunner;
 using hc::test::ScriptedHttpServer;
 using hc::test::Std;
@@ -195,6 +200,93 @@ TEST_F(CrashServerAnswerTest, SteadyTrickleEndsAtTheTimeLimit)
   EXPECT_EQ("The upload was stopped because it took longer than 2 seconds.", outcome.m_message);
 }
 
+// Each answer comes after the server read the whole report; the sentence says so, and what was wrong.
+TEST_F(CrashServerAnswerTest, HostileAnswerIsToldAsItIs)
+{
+  const auto expected = [](HostileKind kind) -> std::string {
+    switch (kind)
+    {
+      case HostileKind::RefusedCoding:
+        return "The report was sent whole, but the crash server's answer came in a transfer coding that is not "
+               "read, so no crash identifier came back.";
+      case HostileKind::NotHttp:
+        return "The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier "
+               "came back.";
+      case HostileKind::TooLarge:
+        return "The report was sent whole, but the crash server's answer was too large to read, so no crash "
+               "identifier came back.";
+    }
+    return std::string();
+  };
+  for (const HostileAnswer& answer : hc::test::HostileAnswers())
+  {
+    SCOPED_TRACE(answer.m_name);
+    ScriptedHttpServer server(answer.m_script);
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(expected(answer.m_kind), outcome.m_message);
+  }
+}
+
+// Bursts of 4000 bytes every 2.5 s average more than a kilobyte a second, yet leave whole idle windows
+// (here of 1 s) in which nothing moves.
+TEST_F(CrashServerAnswerTest, BurstsWithIdleWindowsBetweenThemFail)
+{
+  AnswerScript script;
+  script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n" + std::string(4000, 'x');
+  script.m_rest = std::string(4000, 'x');
+  script.m_uRounds = 1000;
+  script.m_iPauseMs = 2500;
+  ScriptedHttpServer server(script);
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1, 8);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The crash server stopped responding: less than 1 KB moved in 1 second.", outcome.m_message);
+}
+
+// Five 307s are followed with the whole form; a sixth is refused, and the server it names hears nothing.
+TEST_F(CrashServerAnswerTest, FiveRedirectsAreFollowedWithTheWholeFormNotSix)
+{
+  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=chain\n";
+  auto chain = hc::test::RedirectChain(5, "/submit", answer);
+  Outcome outcome = Upload(chain[0]->GetBaseURL() + "/submit");
+  EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+  EXPECT_STREQ("chain", outcome.m_crashID.c_str());
+  for (const auto& server : chain)
+  {
+    const std::string request = server->GetLastRequest();
+    EXPECT_EQ(0u, request.find("POST /submit ")) << request.substr(0, 200);
+    EXPECT_NE(std::string::npos, request.find("MDMP"));
+    // The form's closing boundary ends it.
+    EXPECT_EQ(request.size() - 4, request.rfind("--\r\n"));
+  }
+
+  chain = hc::test::RedirectChain(6, "/submit", answer);
+  outcome = Upload(chain[0]->GetBaseURL() + "/submit");
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.",
+            outcome.m_message);
+  EXPECT_EQ(1, chain[5]->GetRequestCount());
+  EXPECT_EQ(0, chain[6]->GetRequestCount());
+}
+
+// libcurl would open the named file itself and wait for a FIFO's writer for good: the file is read as a
+// regular file only, and anything else refuses the secure connection at once.
+TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefused)
+{
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  CrashServerProcess tls(secure);
+  ASSERT_TRUE(tls.IsRunning());
+  const std::string fifo = hc::test::TempDir() + "/certificates.fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
+  const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+  EXPECT_TRUE(tls.GetUploads().empty());
+}
+
 TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
 {
   struct Case
@@ -248,6 +340,26 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
     EXPECT_EQ(test.m_text, Std(text));
   }
   EXPECT_TRUE(Crash::DescribeUploadFailure(UrlFailure::Other, "", 10, 300).IsNull());
+}
+
+// An answer that is not HTTP, too large or in a refused coding can come before the report went out whole
+// (the server answered early): then the report did not arrive, and the sentence says that instead.
+TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
+{
+  using Platform::UrlFailure;
+  for (UrlFailure failure :
+       {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost})
+  {
+    SCOPED_TRACE(int(failure));
+    const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));
+    const std::string unsent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, false));
+    EXPECT_EQ(0u, sent.find("The report was sent whole, but ")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
+    EXPECT_EQ(std::string::npos, unsent.find("sent whole, but")) << unsent;
+    const bool told = unsent.find("so the report did not arrive.") != std::string::npos ||
+                      unsent.find("before the upload was complete.") != std::string::npos;
+    EXPECT_TRUE(told) << unsent;
+  }
 }
 
 } // namespace CrashServerAnswers

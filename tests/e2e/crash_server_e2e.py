@@ -1,14 +1,19 @@
 #!/usr/bin/python3
-"""End-to-end scenarios of the reporter against hostile crash servers of the test's own, on loopback: a
-redirect that downgrades or drops the form, a trickle, a flood, a million fields, an identifier of any
-bytes.
+"""End-to-end scenarios of the reporter against hostile crash and update servers of the test's own, on
+loopback: a redirect that downgrades or drops the form, a trickle, bursts, a flood, a million fields, an
+identifier of any bytes, a transfer-coding bomb, a version list past its bound, a DNS server that never
+answers.
 
 usage: crash_server_e2e.py --list | --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
 The options and the run are those of reporter_e2e.py, whose helpers these scenarios use.
 """
+import gzip
 import os
 import socket
+import shutil
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -246,6 +251,191 @@ def identifier_with_invalid_bytes_and_escapes():
         e2e.compare_with_offscreen(run, results, shown, "")
         run.display.click(results, centre(e2e.RESULTS["Copy Button"]))
         wait_for(lambda: run.display.clipboard_text() == shown, 5, "the crash ID on the clipboard")
+        quit_results(run, results)
+    finally:
+        run.close()
+        server.stop()
+
+
+UNREACHABLE = "The crash server could not be reached."
+UPDATER_DOMAIN = "com.halcyra.updater"
+
+
+def update_check_run(run, update_url):
+    """A report whose product number starts the update check, against the given update server."""
+    harness.write_preferences(run.config, UPDATER_DOMAIN, {
+        "UpdateServer": update_url, "InstalledProducts/Halcyra Test/CurrentVersion": "5.0"})
+    run.minidump(100)
+    return run.report("http://127.0.0.1:9", {"BreakpadServerParameterPrefix_REFCON_ID": "4711"})
+
+
+def ignore_and_time_exit(run, window):
+    started = time.monotonic()
+    run.display.click(window, centre(e2e.MAIN["Ignore Button"]))
+    e2e.finish(run)
+    return time.monotonic() - started
+
+
+@scenario
+def update_transfer_coding_bomb_keeps_memory_small():
+    """The update server answers "Transfer-Encoding: gzip, chunked" with 8 MB that inflate to 8 GiB: the
+    coding is refused at the head, and the reporter's memory hardly grows."""
+    member = gzip.compress(bytes(64 << 20), mtime=0)
+    chunk = b"%x\r\n%s\r\n" % (len(member), member)
+    sent = threading.Event()
+
+    def answer(method, path, body, send):
+        try:
+            send(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n")
+            for _ in range(128):
+                send(chunk)
+            send(b"0\r\n\r\n")
+        finally:
+            sent.set()
+    server = LoopbackServer(answer)
+    run = e2e.new_run()
+    try:
+        report = update_check_run(run, server.url)
+        run.start(report)
+        window = run.main_window()
+        before = peak_resident_bytes(run.process.pid)
+        wait_for(sent.is_set, 60, "the update server to be done")
+        growth = peak_resident_bytes(run.process.pid) - before
+        print("peak resident memory: %d MB, grown by %d MB under the bomb" %
+              (peak_resident_bytes(run.process.pid) >> 20, growth >> 20))
+        check(growth < 100 << 20, "the peak resident memory grew by %d MB" % (growth >> 20))
+        ignore_and_time_exit(run, window)
+    finally:
+        run.close()
+        server.stop()
+
+
+@scenario
+def ignore_quits_at_once_under_a_large_update_answer():
+    """A 10 MiB version list of line feeds, sent slowly enough to be under way: Ignore hides the window and
+    the reporter exits without waiting for the check."""
+    def answer(method, path, body, send):
+        send(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % (10 << 20))
+        block = b"\n" * (64 << 10)
+        for _ in range(160):
+            send(block)
+            time.sleep(0.05)
+    server = LoopbackServer(answer)
+    run = e2e.new_run()
+    try:
+        run.start(update_check_run(run, server.url))
+        window = run.main_window()
+        wait_for(lambda: server.requests, 10, "the update check")
+        elapsed = ignore_and_time_exit(run, window)
+        print("Ignore to exit: %.2f s" % elapsed)
+        check(elapsed < 6, "exit took %.1f s" % elapsed)
+    finally:
+        run.close()
+        server.stop()
+
+
+class SilentNameServer:
+    """A DNS server on a loopback address of its own that reads every query and never answers, and a
+    resolv.conf that names it alone (one try of 30 s). The reporter sees it through a mount namespace in
+    which that file is bound over /etc/resolv.conf: the C library takes its servers from nowhere else.
+    None when this machine cannot do that (no root for port 53, or no mount namespaces)."""
+
+    def __init__(self):
+        self.queries = 0
+        self.address = "127.53.%d.%d" % (os.getpid() % 250 + 1, threading.get_ident() % 250 + 1)
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.bind((self.address, 53))
+        self.socket.settimeout(0.2)
+        self.running = True
+        self.folder = tempfile.mkdtemp(prefix="hc-e2e-resolv-")
+        self.conf = os.path.join(self.folder, "resolv.conf")
+        with open(self.conf, "w") as f:
+            f.write("nameserver %s\noptions timeout:30 attempts:1\n" % self.address)
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    @staticmethod
+    def make():
+        if shutil.which("unshare") is None or \
+                subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+            return None
+        try:
+            return SilentNameServer()
+        except OSError:
+            return None
+
+    def _serve(self):
+        while self.running:
+            try:
+                self.socket.recvfrom(4096)
+                self.queries += 1
+            except OSError:
+                continue
+
+    def start(self, run, *arguments):
+        """Starts the reporter as Run.start does, with this server as its only name server."""
+        command = ["unshare", "--mount", "sh", "-c", 'mount --bind "$1" /etc/resolv.conf && shift && exec "$@"',
+                   "sh", self.conf, run.reporter] + list(arguments)
+        run.process = subprocess.Popen(command, env=run.environment(), stdout=subprocess.PIPE,
+                                       stderr=subprocess.STDOUT, text=True)
+
+    def stop(self):
+        self.running = False
+        self.socket.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+@scenario
+def name_lookup_that_never_ends():
+    """The name server never answers: Ignore during the update check's lookup exits at once, and a Send
+    to a crash server of such a name shows that it could not be reached after the 10 s bound."""
+    names = SilentNameServer.make()
+    if names is None:
+        print("skipped: no mount namespace or no port 53 here")
+        return
+    run = e2e.new_run()
+    try:
+        names.start(run, update_check_run(run, "http://updates.never-answers.test"))
+        window = run.main_window()
+        wait_for(lambda: names.queries > 0, 10, "the update check's name lookup")
+        elapsed = ignore_and_time_exit(run, window)
+        print("Ignore to exit during a lookup: %.2f s" % elapsed)
+        check(elapsed < 6, "exit took %.1f s" % elapsed)
+    finally:
+        run.close()
+    run = e2e.new_run()
+    try:
+        run.minidump(1000)
+        names.start(run, run.report("http://crash.never-answers.test"))
+        e2e.press_send(run, run.main_window())
+        started = time.monotonic()
+        results = run.display.find_window(e2e.TITLE_RESULTS, timeout=40)
+        print("Send to failure dialog during a lookup: %.1f s" % (time.monotonic() - started))
+        e2e.compare_with_offscreen(run, results, "", UNREACHABLE)
+        quit_results(run, results)
+    finally:
+        run.close()
+        names.stop()
+
+
+@scenario
+def bursts_with_idle_windows_fail():
+    """600 bytes every 14 s (430 bytes in any 10 s on average): the answer stalls by the rule, whatever a
+    speed averaged over several seconds would say, and the dialog says so."""
+    def answer(method, path, body, send):
+        send(b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + b"x" * 600)
+        for _ in range(100):
+            time.sleep(14)
+            send(b"x" * 600)
+    server = LoopbackServer(answer)
+    run = e2e.new_run()
+    try:
+        run.minidump(1000)
+        run.start(run.report(server.url))
+        e2e.press_send(run, run.main_window())
+        started = time.monotonic()
+        results = run.display.find_window(e2e.TITLE_RESULTS, timeout=60)
+        print("Send to failure dialog under bursts: %.1f s" % (time.monotonic() - started))
+        e2e.compare_with_offscreen(run, results, "", STALLED)
         quit_results(run, results)
     finally:
         run.close()

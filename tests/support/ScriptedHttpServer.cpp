@@ -1,5 +1,6 @@
 #include "ScriptedHttpServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,6 +14,7 @@ namespace hc::test {
 namespace {
 
 const size_t kMaxRequestHead = 64 * 1024;
+const size_t kMaxRequestKept = 4 << 20;
 
 size_t ContentLength(const std::string& head)
 {
@@ -85,9 +87,15 @@ void ScriptedHttpServer::Serve()
   }
 }
 
+std::string ScriptedHttpServer::GetLastRequest() const
+{
+  std::lock_guard<std::mutex> guard(m_requestMutex);
+  return m_lastRequest;
+}
+
 bool ScriptedHttpServer::ReadRequest(int connection)
 {
-  // The head is kept until it is whole; of the body only the length counts.
+  std::string request;
   std::string head;
   size_t received = 0;
   size_t wanted = 0;
@@ -107,7 +115,11 @@ bool ScriptedHttpServer::ReadRequest(int connection)
         return false;
     }
     if (headRead && received >= wanted)
+    {
+      std::lock_guard<std::mutex> guard(m_requestMutex);
+      m_lastRequest = request;
       return true;
+    }
     pollfd fds[2] = {{connection, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0)
       return false;
@@ -117,6 +129,8 @@ bool ScriptedHttpServer::ReadRequest(int connection)
     received += size_t(count);
     if (!headRead)
       head.append(buffer, size_t(count));
+    if (request.size() < kMaxRequestKept)
+      request.append(buffer, std::min(size_t(count), kMaxRequestKept - request.size()));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -35,6 +36,8 @@ public:
   int GetRequestCount() const { return m_iRequests.load(); }
   // Bytes of answers written so far.
   size_t GetBytesWritten() const { return m_uWritten.load(); }
+  // The latest request whole, head and body (its first 4 MiB).
+  std::string GetLastRequest() const;
 
 private:
   void Serve();
@@ -50,6 +53,8 @@ private:
   int m_stopPipe[2] = {-1, -1};
   std::atomic<int> m_iRequests{0};
   std::atomic<size_t> m_uWritten{0};
+  mutable std::mutex m_requestMutex;
+  std::string m_lastRequest;
   std::thread m_thread;
 };
 

@@ -25,6 +25,8 @@
 #include "Updater/UpdaterThread.h"
 #include "Util/ConfigFile.h"
 
+#include <utility>
+
 namespace UI {
 namespace {
 
@@ -145,9 +147,9 @@ MainWindow::~MainWindow()
 {
   if (m_pHostWindow)
     m_pHostWindow->SetIdleCallback(Native::HostWindow::IdleCallback(), nullptr);
-  // The thread's destructor asks it to stop and joins it: a stalled update server holds nobody up,
-  // since the check polls its stop flag while the request runs.
-  m_pUpdaterThread.reset();
+  // Never joined here: a check that is still looking up a name or reading a reply ends on its own
+  // while the window is gone and the program exits.
+  Updater::UpdaterThread::Release(std::move(m_pUpdaterThread));
   m_pUploader.reset();
   m_pApplication.reset();
 }
@@ -233,6 +235,9 @@ void MainWindow::OnSendShowingResults()
 void MainWindow::OnIgnore()
 {
   StopUpdateCheck();
+  // Gone at once, whatever is left to end before the program exits.
+  if (m_pHostWindow)
+    m_pHostWindow->Hide();
   if (m_pApplication)
     m_pApplication->Quit();
 }

@@ -123,6 +123,9 @@ int RunCrashReporter(const std::vector<String>& arguments)
   host->BringToFront(true, true);
 
   const int exitCode = application->Run();
+  // Quit takes the window away at once; what is left to end (a transfer, the update check) never
+  // keeps it on screen.
+  host->Hide();
 
   // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit.
   reportFile.Remove();

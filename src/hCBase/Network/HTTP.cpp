@@ -107,18 +107,9 @@ void HttpHelper::Run()
       const long count = m_pStream->Read(buffer, sizeof(buffer));
       if (count > 0)
       {
-        bool tooLarge = false;
-        {
-          Atomic::CriticalSection::Locker locker(*m_pLock);
-          tooLarge = m_pResponse->size() + size_t(count) > Http::kMaxResponseBytes;
-          if (!tooLarge)
-            m_pResponse->insert(m_pResponse->end(), buffer, buffer + count);
-        }
-        if (tooLarge)
-        {
-          Fail(String("HTTP reply larger than %1 bytes").Arg((unsigned int)Http::kMaxResponseBytes));
-          return;
-        }
+        // The stream holds no more than the client's bound: it refuses a longer reply as it arrives.
+        Atomic::CriticalSection::Locker locker(*m_pLock);
+        m_pResponse->insert(m_pResponse->end(), buffer, buffer + count);
       }
       else if (count == 0)
       {
@@ -127,7 +118,11 @@ void HttpHelper::Run()
       }
       else
       {
-        Fail(String("Internal stream error %1, %2").Arg(m_pStream->GetErrorDomain()).Arg(m_pStream->GetErrorCode()));
+        const std::string reason = m_pStream->GetErrorMessage();
+        Fail(String("Internal stream error %1, %2: %3")
+               .Arg(m_pStream->GetErrorDomain())
+               .Arg(m_pStream->GetErrorCode())
+               .Arg(String(reason.c_str(), uint32_t(reason.size()))));
         return;
       }
     }
@@ -153,8 +148,18 @@ void HttpHelper::Run()
   }
 }
 
+Platform::TransferBounds Http::DefaultBounds()
+{
+  Platform::TransferBounds bounds;
+  bounds.m_iTimeLimitMs = kTimeLimitMs;
+  bounds.m_uMaxBodyBytes = kMaxResponseBytes;
+  bounds.m_bLongerBodyIsCut = false;
+  return bounds;
+}
+
 Http::Http()
-  : m_pResponse(std::make_shared<std::vector<unsigned char>>())
+  : m_bounds(DefaultBounds())
+  , m_pResponse(std::make_shared<std::vector<unsigned char>>())
   , m_pLock(std::make_unique<Atomic::CriticalSection>("HTTP Query"))
 {
 }
@@ -199,7 +204,7 @@ void Http::BeginGet(const String& url, int timeoutMs)
   const std::string address = ToPlatformText(url);
   if (!Platform::HttpReadStream::IsWellFormedURL(address))
     HC_THROW(Exception::ConnectionError, "CFHTTPMessageCreateRequest failed.");
-  auto stream = std::make_shared<Platform::HttpReadStream>(address);
+  auto stream = std::make_shared<Platform::HttpReadStream>(address, m_bounds);
   if (!stream->Open())
   {
     // The stream that did not open replaces the previous one all the same.

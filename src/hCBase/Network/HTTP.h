@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/TransferBounds.h"
 #include "Util/Exception.h"
 #include "Util/Noncopyable.h"
 #include "Util/String.h"
@@ -66,12 +67,18 @@ private:
 
 // Fetches one URL with a GET at a time. BeginGet starts the request and IsDone polls it; a helper
 // thread reads the reply meanwhile. Once done, GetError is empty on success and GetResponseText
-// gives the reply. Only http and https are fetched; a reply whose status is not 2xx, or one larger
-// than kMaxResponseBytes, is an error.
+// gives the reply. Only http and https are fetched; a reply whose status is not 2xx is an error, and
+// so is a transfer that breaks a bound (Platform::TransferBounds): connecting takes longer than 10 s,
+// less than 1 KiB moves in 10 s, the whole request takes longer than kTimeLimitMs, or the reply is
+// larger than kMaxResponseBytes (refused as it arrives, so no more is ever held).
 class Http : private noncopyable
 {
 public:
-  static constexpr size_t kMaxResponseBytes = 10 * 1024 * 1024;
+  // A version list is a few lines a product; a quarter of a megabyte is far more than any needs.
+  static constexpr size_t kMaxResponseBytes = 256 * 1024;
+  static constexpr int kTimeLimitMs = 60000;
+
+  static Platform::TransferBounds DefaultBounds();
 
   Http();
   ~Http();
@@ -95,10 +102,14 @@ public:
 
   bool IsCancelRequested() const { return m_bCancel.load(); }
 
+  // The bounds of the next requests (DefaultBounds until set); tests shrink them.
+  void SetTransferBounds(const Platform::TransferBounds& bounds) { m_bounds = bounds; }
+
 private:
   bool IsHelperRunning();
   void Publish(std::shared_ptr<HttpHelper> helper, std::shared_ptr<Platform::HttpReadStream> stream);
 
+  Platform::TransferBounds m_bounds;
   std::atomic<bool> m_bCancel{false};
   std::atomic<bool> m_bCompleted{false};
   String m_responseText;

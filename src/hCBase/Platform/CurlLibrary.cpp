@@ -53,6 +53,9 @@ bool CurlLibrary::Load(std::string& error)
   ok &= Resolve(library, "curl_url", Url, error);
   ok &= Resolve(library, "curl_url_cleanup", UrlCleanup, error);
   ok &= Resolve(library, "curl_url_set", UrlSet, error);
+  ok &= Resolve(library, "curl_url_get", UrlGet, error);
+  ok &= Resolve(library, "curl_free", Free, error);
+  ok &= Resolve(library, "curl_version_info", VersionInfo, error);
   if (!ok)
     return false;
   const CURLcode initialized = GlobalInit(CURL_GLOBAL_DEFAULT);
@@ -61,6 +64,8 @@ bool CurlLibrary::Load(std::string& error)
     error = std::string(kSoname) + " failed to initialise: " + EasyStrerror(initialized);
     return false;
   }
+  const curl_version_info_data* version = VersionInfo(CURLVERSION_NOW);
+  m_uVersion = version != nullptr ? version->version_num : 0;
   return true;
 }
 

@@ -47,11 +47,20 @@ public:
   decltype(&curl_url) Url = nullptr;
   decltype(&curl_url_cleanup) UrlCleanup = nullptr;
   decltype(&curl_url_set) UrlSet = nullptr;
+  decltype(&curl_url_get) UrlGet = nullptr;
+  decltype(&curl_free) Free = nullptr;
+  decltype(&curl_version_info) VersionInfo = nullptr;
+
+  // The version of the library loaded (0xMMmmpp): options newer than the oldest library this program
+  // runs with are set only where it has them.
+  unsigned int GetVersion() const { return m_uVersion; }
 
 private:
   CurlLibrary() = default;
   // Opens the library and resolves every entry point; false with the reason otherwise.
   bool Load(std::string& error);
+
+  unsigned int m_uVersion = 0;
 };
 
 } // namespace Platform

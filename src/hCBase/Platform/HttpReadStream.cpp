@@ -1,7 +1,7 @@
 #include "Platform/HttpReadStream.h"
 
-#include "Platform/CurlEasy.h"
 #include "Platform/CurlLibrary.h"
+#include "Platform/CurlTransfer.h"
 
 #include <cstring>
 #include <mutex>
@@ -12,7 +12,7 @@ namespace Platform {
 class HttpReadStream::Impl
 {
 public:
-  explicit Impl(std::string url) : m_url(std::move(url)) {}
+  Impl(std::string url, const TransferBounds& bounds) : m_url(std::move(url)), m_bounds(bounds) {}
   ~Impl() { Close(); }
 
   bool Open();
@@ -22,45 +22,47 @@ public:
   void Close();
 
   size_t Buffered() const { return m_buffer.size() - m_uReadOffset; }
+  bool Failed() const { return m_bTransferDone && m_bFailed; }
 
   std::string m_url;
-  std::unique_ptr<CurlEasy> m_pEasy;
+  TransferBounds m_bounds;
+  std::unique_ptr<CurlTransfer> m_pTransfer;
   CURLM* m_pMulti = nullptr;
   // Guards m_pMulti against a Wakeup from another thread while Close frees it.
   std::mutex m_multiMutex;
   Status m_status = Status::NotOpen;
   bool m_bTransferDone = false;
+  bool m_bFailed = false;
   CURLcode m_result = CURLE_OK;
+  UrlFailure m_failure = UrlFailure::Other;
+  std::string m_message;
   int m_iResponseCode = 0;
   std::vector<unsigned char> m_buffer;
   size_t m_uReadOffset = 0;
-  // The latest answer sends the request elsewhere; its body is not the reply, so its transfer was ended.
-  bool m_bRedirectAnswer = false;
-  bool m_bHeadJudged = false;
 
 private:
-  static size_t OnWrite(char* data, size_t size, size_t count, void* userData);
   void Perform();
-  // After an answer: true when the transfer goes on at the address it names.
-  bool Redirect(CURLcode& result);
+  void Fail(CURLcode result);
 };
 
 bool HttpReadStream::Impl::Open()
 {
   if (m_status != Status::NotOpen)
     return false;
-  m_pEasy = std::make_unique<CurlEasy>();
-  CURL* easy = m_pEasy->GetHandle();
-  if (easy == nullptr)
-    return false;
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_URL, m_url.c_str());
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_HTTPGET, 1L);
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_WRITEDATA, this);
+  m_pTransfer = std::make_unique<CurlTransfer>(m_url, m_bounds);
+  if (!m_pTransfer->Prepare())
+  {
+    if (m_pTransfer->GetHandle() == nullptr)
+      return false;
+    // Refused before it started: an error to read, like any other.
+    Fail(CURLE_OK);
+    m_status = Status::Open;
+    return true;
+  }
   CURLM* multi = CurlLibrary::Loaded().MultiInit();
   if (multi == nullptr)
     return false;
-  if (CurlLibrary::Loaded().MultiAddHandle(multi, easy) != CURLM_OK)
+  if (CurlLibrary::Loaded().MultiAddHandle(multi, m_pTransfer->GetHandle()) != CURLM_OK)
   {
     CurlLibrary::Loaded().MultiCleanup(multi);
     return false;
@@ -73,75 +75,48 @@ bool HttpReadStream::Impl::Open()
   return true;
 }
 
-size_t HttpReadStream::Impl::OnWrite(char* data, size_t size, size_t count, void* userData)
+void HttpReadStream::Impl::Fail(CURLcode result)
 {
-  auto* self = static_cast<Impl*>(userData);
-  const size_t total = size * count;
-  if (!self->m_bHeadJudged)
-  {
-    self->m_bHeadJudged = true;
-    self->m_bRedirectAnswer = self->m_pEasy->IsRedirectAnswer();
-  }
-  // Returning less than was given ends the transfer.
-  if (self->m_bRedirectAnswer)
-    return 0;
-  if (self->m_uReadOffset > 0 && self->m_uReadOffset == self->m_buffer.size())
-  {
-    self->m_buffer.clear();
-    self->m_uReadOffset = 0;
-  }
-  self->m_buffer.insert(self->m_buffer.end(), data, data + total);
-  return total;
+  m_bTransferDone = true;
+  m_bFailed = true;
+  m_result = result;
+  m_failure = m_pTransfer->GetFailure();
+  m_message = m_pTransfer->GetMessage();
 }
 
 void HttpReadStream::Impl::Perform()
 {
   int running = 0;
   CurlLibrary::Loaded().MultiPerform(m_pMulti, &running);
+  if (m_uReadOffset > 0 && m_uReadOffset == m_buffer.size())
+  {
+    m_buffer.clear();
+    m_uReadOffset = 0;
+  }
+  m_pTransfer->TakeBody(m_buffer);
   int left = 0;
   while (CURLMsg* message = CurlLibrary::Loaded().MultiInfoRead(m_pMulti, &left))
   {
     if (message->msg != CURLMSG_DONE)
       continue;
-    CURLcode result = message->data.result;
-    if ((result == CURLE_OK || m_bRedirectAnswer) && Redirect(result))
-      continue;
-    m_bTransferDone = true;
-    m_result = result;
-    m_iResponseCode = int(m_pEasy->GetResponseCode());
+    const CURLcode result = message->data.result;
+    CURL* easy = m_pTransfer->GetHandle();
+    switch (m_pTransfer->Finish(result))
+    {
+      case CurlTransfer::Step::Follow:
+        CurlLibrary::Loaded().MultiRemoveHandle(m_pMulti, easy);
+        if (CurlLibrary::Loaded().MultiAddHandle(m_pMulti, easy) != CURLM_OK)
+          Fail(CURLE_FAILED_INIT);
+        break;
+      case CurlTransfer::Step::Answered:
+        m_bTransferDone = true;
+        m_iResponseCode = int(m_pTransfer->GetResponseCode());
+        break;
+      case CurlTransfer::Step::Failed:
+        Fail(result);
+        break;
+    }
   }
-}
-
-bool HttpReadStream::Impl::Redirect(CURLcode& result)
-{
-  using Verdict = RedirectRule::Verdict;
-  std::string target;
-  switch (m_pEasy->JudgeRedirect(false, target))
-  {
-    case Verdict::NotARedirect:
-      return false;
-    case Verdict::Follow:
-      break;
-    case Verdict::TooMany:
-      result = CURLE_TOO_MANY_REDIRECTS;
-      return false;
-    case Verdict::ToUnencrypted:
-    case Verdict::DropsBody:
-    case Verdict::BadTarget:
-      result = CURLE_UNSUPPORTED_PROTOCOL;
-      return false;
-  }
-  CURL* easy = m_pEasy->GetHandle();
-  CurlLibrary::Loaded().MultiRemoveHandle(m_pMulti, easy);
-  m_pEasy->FollowRedirect(target);
-  m_bHeadJudged = false;
-  m_bRedirectAnswer = false;
-  if (CurlLibrary::Loaded().MultiAddHandle(m_pMulti, easy) != CURLM_OK)
-  {
-    result = CURLE_FAILED_INIT;
-    return false;
-  }
-  return true;
 }
 
 void HttpReadStream::Impl::Wait(int timeoutMs)
@@ -159,7 +134,7 @@ long HttpReadStream::Impl::Read(unsigned char* buffer, size_t maxCount)
 {
   const size_t count = std::min(maxCount, Buffered());
   if (count == 0)
-    return (m_bTransferDone && m_result != CURLE_OK) ? -1 : 0;
+    return Failed() ? -1 : 0;
   std::memcpy(buffer, m_buffer.data() + m_uReadOffset, count);
   m_uReadOffset += count;
   return long(count);
@@ -182,18 +157,18 @@ void HttpReadStream::Impl::Close()
   }
   if (multi != nullptr)
   {
-    CurlLibrary::Loaded().MultiRemoveHandle(multi, m_pEasy->GetHandle());
+    CurlLibrary::Loaded().MultiRemoveHandle(multi, m_pTransfer->GetHandle());
     CurlLibrary::Loaded().MultiCleanup(multi);
   }
-  m_pEasy.reset();
+  m_pTransfer.reset();
   m_buffer.clear();
   m_uReadOffset = 0;
   if (m_status != Status::NotOpen)
     m_status = Status::Closed;
 }
 
-HttpReadStream::HttpReadStream(const std::string& url)
-  : m_pImpl(std::make_unique<Impl>(url))
+HttpReadStream::HttpReadStream(const std::string& url, const TransferBounds& bounds)
+  : m_pImpl(std::make_unique<Impl>(url, bounds))
 {
 }
 
@@ -201,15 +176,7 @@ HttpReadStream::~HttpReadStream() = default;
 
 bool HttpReadStream::IsWellFormedURL(const std::string& url)
 {
-  const CurlLibrary* curl = CurlLibrary::Get();
-  if (curl == nullptr)
-    return false;
-  CURLU* parsed = curl->Url();
-  if (parsed == nullptr)
-    return false;
-  const bool ok = curl->UrlSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-  curl->UrlCleanup(parsed);
-  return ok;
+  return CurlTransfer::IsWellFormedURL(url);
 }
 
 bool HttpReadStream::Open()
@@ -229,7 +196,7 @@ HttpReadStream::Status HttpReadStream::GetStatus() const
     return impl.m_status;
   if (!impl.m_bTransferDone)
     return Status::Open;
-  if (impl.m_result != CURLE_OK)
+  if (impl.m_bFailed)
     return Status::Error;
   return impl.Buffered() > 0 ? Status::Open : Status::AtEnd;
 }
@@ -246,12 +213,44 @@ long HttpReadStream::Read(unsigned char* buffer, size_t maxCount)
 
 int HttpReadStream::GetErrorDomain() const
 {
-  return GetStatus() == Status::Error ? kErrorDomainTransport : 0;
+  if (GetStatus() != Status::Error)
+    return 0;
+  // A failure that only libcurl's words describe keeps its code; the others are told by their class,
+  // since the round's code then only says that the transfer was ended.
+  switch (m_pImpl->m_failure)
+  {
+    case UrlFailure::Other:
+    case UrlFailure::BadAddress:
+    case UrlFailure::Unreachable:
+    case UrlFailure::Insecure:
+    case UrlFailure::ConnectionLost:
+      return m_pImpl->m_result != CURLE_OK ? kErrorDomainTransport : kErrorDomainRefused;
+    default:
+      return kErrorDomainRefused;
+  }
 }
 
 int HttpReadStream::GetErrorCode() const
 {
-  return GetStatus() == Status::Error ? int(m_pImpl->m_result) : 0;
+  switch (GetErrorDomain())
+  {
+    case kErrorDomainTransport:
+      return int(m_pImpl->m_result);
+    case kErrorDomainRefused:
+      return int(m_pImpl->m_failure);
+    default:
+      return 0;
+  }
+}
+
+UrlFailure HttpReadStream::GetFailure() const
+{
+  return m_pImpl->m_failure;
+}
+
+std::string HttpReadStream::GetErrorMessage() const
+{
+  return GetStatus() == Status::Error ? m_pImpl->m_message : std::string();
 }
 
 int HttpReadStream::GetResponseCode() const

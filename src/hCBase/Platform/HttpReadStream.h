@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/TransferBounds.h"
+#include "Platform/UrlFailure.h"
+
 #include <memory>
 #include <string>
 
@@ -7,7 +10,8 @@ namespace Platform {
 
 // An HTTP GET whose reply body one thread reads piece by piece: open it, let it work with Wait,
 // take what has arrived with Read, until the status says the end or an error. Redirects are
-// followed as RedirectRule allows. Only Wakeup may be called from another thread.
+// followed as RedirectRule allows; every bound is enforced while the bytes arrive (CurlTransfer), so
+// no more than the bounds allow is ever held. Only Wakeup may be called from another thread.
 class HttpReadStream
 {
 public:
@@ -20,10 +24,12 @@ public:
     Closed
   };
 
-  // Domain of the errors: the code is then libcurl's result code.
+  // Domains of the errors: libcurl's result code, or a UrlFailure that says more (a bound, a redirect,
+  // a coding, an answer that is not HTTP).
   static constexpr int kErrorDomainTransport = 1;
+  static constexpr int kErrorDomainRefused = 2;
 
-  explicit HttpReadStream(const std::string& url);
+  HttpReadStream(const std::string& url, const TransferBounds& bounds);
   ~HttpReadStream();
   HttpReadStream(const HttpReadStream&) = delete;
   HttpReadStream& operator=(const HttpReadStream&) = delete;
@@ -31,7 +37,8 @@ public:
   // Whether the text can be used as an address at all.
   static bool IsWellFormedURL(const std::string& url);
 
-  // False when the stream could not be made or started.
+  // False when the stream could not be made or started. A transfer refused before it starts (the
+  // trusted certificates cannot be read) opens and is in error at once.
   bool Open();
   // Lets the transfer work and waits at most timeoutMs for something to happen: bytes, the end,
   // an error or a Wakeup.
@@ -44,11 +51,15 @@ public:
   long Read(unsigned char* buffer, size_t maxCount);
   int GetErrorDomain() const;
   int GetErrorCode() const;
+  // Once in error: why, in words.
+  UrlFailure GetFailure() const;
+  std::string GetErrorMessage() const;
   // The final HTTP status (after redirects); 0 before one arrived.
   int GetResponseCode() const;
   // Ends a Wait on another thread at once (and the next one, when none is under way).
   void Wakeup();
-  // Stops the transfer and frees it. Reading afterwards gives nothing.
+  // Stops the transfer and frees it, without waiting for a name lookup under way. Reading afterwards
+  // gives nothing.
   void Close();
 
 private:

@@ -1,14 +1,29 @@
 #include "Platform/UrlConnection.h"
 
-#include "Platform/CurlEasy.h"
 #include "Platform/CurlLibrary.h"
 #include "Platform/CurlMultiGLib.h"
+#include "Platform/CurlTransfer.h"
 #include "Util/LifeFlag.h"
 
-#include <algorithm>
-#include <chrono>
+#include <glib.h>
 
 namespace Platform {
+namespace {
+
+TransferBounds BoundsOf(const UrlRequest& request)
+{
+  TransferBounds bounds;
+  const int timeoutMs = (request.m_iTimeoutSeconds > 0 ? request.m_iTimeoutSeconds : 1) * 1000;
+  bounds.m_iConnectMs = timeoutMs;
+  bounds.m_iIdleMs = timeoutMs;
+  bounds.m_iTimeLimitMs = (request.m_iTimeLimitSeconds > 0 ? request.m_iTimeLimitSeconds : 1) * 1000;
+  bounds.m_uMaxHeadBytes = request.m_uMaxHeadBytes;
+  bounds.m_uMaxBodyBytes = request.m_uMaxAnswerBytes;
+  bounds.m_bLongerBodyIsCut = true;
+  return bounds;
+}
+
+} // namespace
 
 class UrlConnection::Impl
 {
@@ -19,34 +34,16 @@ public:
   bool Start();
 
 private:
-  using Clock = std::chrono::steady_clock;
-
-  static size_t OnWrite(char* data, size_t size, size_t count, void* userData);
+  static gboolean OnRefusedAtStart(gpointer self);
   void OnActivity();
   void TellResponse();
-  // Sets the time the next round of the transfer has left; false when none is left.
-  bool LimitTime();
-  // Ends the transfer as the answer it received says: finished, redirected, or refused.
-  void OnAnswered(const std::shared_ptr<const bool>& alive);
-  void Follow(const std::string& target);
-  UrlFailure ClassifyFailure(CURLcode result) const;
-  void Fail(UrlFailure failure, const std::string& message);
+  void Fail();
 
   UrlRequest m_request;
   UrlConnectionDelegate* m_pDelegate;
-  CurlEasy m_easy;
-  curl_slist* m_pHeaders = nullptr;
+  CurlTransfer m_transfer;
   std::unique_ptr<CurlMultiGLib> m_pMulti;
-  Clock::time_point m_deadline;
-  // Body bytes that arrived during a round of libcurl's work; handed on once it has returned, so
-  // that no delegate code runs inside libcurl.
-  std::vector<unsigned char> m_pending;
-  size_t m_uKept = 0;
-  // The transfer was ended on purpose: its answer was long enough, or it was a redirect, whose body
-  // nobody reads.
-  bool m_bAnswerCut = false;
-  bool m_bRedirectAnswer = false;
-  bool m_bHeadJudged = false;
+  GSource* m_pRefusalSource = nullptr;
   bool m_bAdded = false;
   bool m_bToldResponse = false;
   bool m_bEnded = false;
@@ -57,85 +54,50 @@ private:
 UrlConnection::Impl::Impl(UrlRequest request, UrlConnectionDelegate* delegate)
   : m_request(std::move(request))
   , m_pDelegate(delegate)
+  , m_transfer(m_request.m_url, BoundsOf(m_request), m_request.m_method == "POST" ? &m_request.m_body : nullptr,
+               m_request.m_headers)
 {
 }
 
 UrlConnection::Impl::~Impl()
 {
+  if (m_pRefusalSource != nullptr)
+  {
+    g_source_destroy(m_pRefusalSource);
+    g_source_unref(m_pRefusalSource);
+  }
   if (m_bAdded)
-    m_pMulti->Remove(m_easy.GetHandle());
+    m_pMulti->Remove(m_transfer.GetHandle());
   m_pMulti.reset();
-  if (m_pHeaders != nullptr)
-    CurlLibrary::Loaded().SlistFreeAll(m_pHeaders);
 }
 
 bool UrlConnection::Impl::Start()
 {
-  CURL* easy = m_easy.GetHandle();
-  if (easy == nullptr || m_pMulti)
+  if (m_pMulti || m_pRefusalSource != nullptr)
     return false;
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_URL, m_request.m_url.c_str());
-  if (m_request.m_method == "POST")
+  if (!m_transfer.Prepare())
   {
-    // Never a null pointer: libcurl would then read the body from standard input.
-    static const char kNoBody[] = "";
-    const char* body = m_request.m_body.empty() ? kNoBody : reinterpret_cast<const char*>(m_request.m_body.data());
-    CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_POST, 1L);
-    CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.m_body.size()));
-    CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_POSTFIELDS, body);
+    if (m_transfer.GetHandle() == nullptr)
+      return false;
+    // Refused before it started (the trusted certificates cannot be read): told from the loop, as any
+    // other failure is.
+    m_pRefusalSource = g_idle_source_new();
+    g_source_set_callback(m_pRefusalSource, &Impl::OnRefusedAtStart, this, nullptr);
+    g_source_attach(m_pRefusalSource, g_main_context_get_thread_default());
+    return true;
   }
-  for (const auto& header : m_request.m_headers)
-    m_pHeaders = CurlLibrary::Loaded().SlistAppend(m_pHeaders, (header.first + ": " + header.second).c_str());
-  // The body goes at once; waiting for a "100 Continue" only costs time.
-  m_pHeaders = CurlLibrary::Loaded().SlistAppend(m_pHeaders, "Expect:");
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_HTTPHEADER, m_pHeaders);
-
-  const long timeout = m_request.m_iTimeoutSeconds > 0 ? m_request.m_iTimeoutSeconds : 1;
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
-  // libcurl measures bytes a second; rounded up, so that a window of the time-out moves at least
-  // kMinProgressBytes.
-  const long bytesPerSecond = (UrlRequest::kMinProgressBytes + timeout - 1) / timeout;
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, bytesPerSecond);
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
-  const int limit = m_request.m_iTimeLimitSeconds > 0 ? m_request.m_iTimeLimitSeconds : 1;
-  m_deadline = Clock::now() + std::chrono::seconds(limit);
-  LimitTime();
-
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
-  CurlLibrary::Loaded().EasySetopt(easy, CURLOPT_WRITEDATA, this);
-
   m_pMulti = std::make_unique<CurlMultiGLib>([this] { OnActivity(); });
-  m_bAdded = m_pMulti->IsValid() && m_pMulti->Add(easy);
+  m_bAdded = m_pMulti->IsValid() && m_pMulti->Add(m_transfer.GetHandle());
   return m_bAdded;
 }
 
-bool UrlConnection::Impl::LimitTime()
+gboolean UrlConnection::Impl::OnRefusedAtStart(gpointer self)
 {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
-  if (left <= 0)
-    return false;
-  CurlLibrary::Loaded().EasySetopt(m_easy.GetHandle(), CURLOPT_TIMEOUT_MS, long(left));
-  return true;
-}
-
-size_t UrlConnection::Impl::OnWrite(char* data, size_t size, size_t count, void* userData)
-{
-  auto* self = static_cast<Impl*>(userData);
-  const size_t total = size * count;
-  if (!self->m_bHeadJudged)
-  {
-    self->m_bHeadJudged = true;
-    self->m_bRedirectAnswer = self->m_easy.IsRedirectAnswer();
-  }
-  // Returning less than was given ends the transfer.
-  if (self->m_bRedirectAnswer)
-    return 0;
-  const size_t taken = std::min(total, self->m_request.m_uMaxAnswerBytes - self->m_uKept);
-  self->m_pending.insert(self->m_pending.end(), data, data + taken);
-  self->m_uKept += taken;
-  if (taken < total)
-    self->m_bAnswerCut = true;
-  return taken;
+  auto* impl = static_cast<Impl*>(self);
+  g_source_unref(impl->m_pRefusalSource);
+  impl->m_pRefusalSource = nullptr;
+  impl->Fail();
+  return G_SOURCE_REMOVE;
 }
 
 void UrlConnection::Impl::TellResponse()
@@ -143,7 +105,7 @@ void UrlConnection::Impl::TellResponse()
   if (m_bToldResponse)
     return;
   m_bToldResponse = true;
-  const long status = m_easy.GetResponseCode();
+  const long status = m_transfer.GetResponseCode();
   if (status > 0)
     m_pDelegate->OnResponse(int(status));
 }
@@ -152,14 +114,15 @@ void UrlConnection::Impl::OnActivity()
 {
   if (m_bEnded)
     return;
+  // The body is handed on once libcurl has returned, so that no delegate code runs inside libcurl.
   const auto alive = m_life.Watch();
-  if (!m_pending.empty())
+  if (m_transfer.HasBody())
   {
     TellResponse();
     if (!*alive)
       return;
     std::vector<unsigned char> bytes;
-    bytes.swap(m_pending);
+    m_transfer.TakeBody(bytes);
     m_pDelegate->OnData(bytes.data(), bytes.size());
     if (!*alive)
       return;
@@ -169,70 +132,37 @@ void UrlConnection::Impl::OnActivity()
   CURLcode result = CURLE_OK;
   if (!m_pMulti->ReadDoneMessage(easy, result))
     return;
-  m_pMulti->Remove(m_easy.GetHandle());
+  m_pMulti->Remove(m_transfer.GetHandle());
   m_bAdded = false;
-  if (result == CURLE_OK || m_bAnswerCut || m_bRedirectAnswer)
-    OnAnswered(alive);
-  else
-    Fail(ClassifyFailure(result), m_easy.DescribeError(result));
-}
-
-void UrlConnection::Impl::OnAnswered(const std::shared_ptr<const bool>& alive)
-{
-  using Verdict = RedirectRule::Verdict;
-  std::string target;
-  switch (m_easy.JudgeRedirect(m_request.m_method == "POST", target))
+  switch (m_transfer.Finish(result))
   {
-    case Verdict::NotARedirect:
-      break;
-    case Verdict::Follow:
-      Follow(target);
+    case CurlTransfer::Step::Follow:
+      m_bAdded = m_pMulti->Add(m_transfer.GetHandle());
+      if (!m_bAdded)
+      {
+        m_bEnded = true;
+        m_pDelegate->OnFailed(UrlFailure::Other, "the redirect could not be followed");
+      }
       return;
-    case Verdict::ToUnencrypted:
-      Fail(UrlFailure::RedirectToHttp, "redirect from https to " + target + " refused");
+    case CurlTransfer::Step::Answered:
+      m_bEnded = true;
+      TellResponse();
+      if (*alive)
+        m_pDelegate->OnFinished();
       return;
-    case Verdict::DropsBody:
-      Fail(UrlFailure::RedirectDropsBody, "redirect to " + target + " without the request's body refused");
-      return;
-    case Verdict::BadTarget:
-    case Verdict::TooMany:
-      Fail(UrlFailure::RedirectRefused, "redirect to " + target + " refused");
+    case CurlTransfer::Step::Failed:
+      Fail();
       return;
   }
+}
+
+void UrlConnection::Impl::Fail()
+{
   m_bEnded = true;
-  TellResponse();
+  const auto alive = m_life.Watch();
+  m_pDelegate->OnRequestSent(m_transfer.IsRequestSent());
   if (*alive)
-    m_pDelegate->OnFinished();
-}
-
-void UrlConnection::Impl::Follow(const std::string& target)
-{
-  if (!LimitTime())
-  {
-    Fail(UrlFailure::TimeLimit, "time limit reached before the redirect to " + target);
-    return;
-  }
-  m_easy.FollowRedirect(target);
-  m_bHeadJudged = false;
-  m_bRedirectAnswer = false;
-  m_bAdded = m_pMulti->Add(m_easy.GetHandle());
-  if (!m_bAdded)
-    Fail(UrlFailure::Other, "the redirect to " + target + " could not be followed");
-}
-
-UrlFailure UrlConnection::Impl::ClassifyFailure(CURLcode result) const
-{
-  if (result != CURLE_OPERATION_TIMEDOUT)
-    return CurlEasy::Classify(result);
-  if (Clock::now() >= m_deadline)
-    return UrlFailure::TimeLimit;
-  return m_easy.HasConnected() ? UrlFailure::Stalled : UrlFailure::Unreachable;
-}
-
-void UrlConnection::Impl::Fail(UrlFailure failure, const std::string& message)
-{
-  m_bEnded = true;
-  m_pDelegate->OnFailed(failure, message);
+    m_pDelegate->OnFailed(m_transfer.GetFailure(), m_transfer.GetMessage());
 }
 
 UrlConnection::UrlConnection(UrlRequest request, UrlConnectionDelegate* delegate)

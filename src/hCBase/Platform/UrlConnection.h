@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/TransferBounds.h"
 #include "Platform/UrlFailure.h"
 
 #include <cstddef>
@@ -13,22 +14,22 @@ namespace Platform {
 // One HTTP request as the platform sends it.
 struct UrlRequest
 {
-  // Fewer bytes than this moved, in either direction, within the idle time-out end a transfer: a server
-  // that trickles a byte at a time keeps no one waiting.
-  static constexpr long kMinProgressBytes = 1024;
+  static constexpr long kMinProgressBytes = TransferBounds::kMinProgressBytes;
 
   std::string m_url;
   std::string m_method = "GET"; // "GET" or "POST"
   std::vector<std::pair<std::string, std::string>> m_headers;
   std::vector<unsigned char> m_body;
-  // The idle time-out: the request fails when connecting takes longer, or when less than
-  // kMinProgressBytes move within it.
+  // The idle time-out: the request fails when the name lookup and connecting take longer, or when less
+  // than kMinProgressBytes move within any stretch of it.
   int m_iTimeoutSeconds = 60;
   // No exchange lasts longer than this, redirects included, however steadily it moves.
   int m_iTimeLimitSeconds = 300;
   // The answer's body is kept up to this many bytes; past them the transfer ends, and what was kept is
   // the answer.
   size_t m_uMaxAnswerBytes = 64 * 1024;
+  // The heads of all the answers to the request, interim ones ("100 Continue", "103") included.
+  size_t m_uMaxHeadBytes = 64 * 1024;
 };
 
 // Receives the events of a UrlConnection, on the thread that runs the main loop. Exactly one of
@@ -42,12 +43,16 @@ public:
   virtual void OnData(const unsigned char* bytes, size_t count) = 0;
   // The whole reply has arrived (whatever its status), or as much of it as is kept.
   virtual void OnFinished() = 0;
+  // Right before OnFailed: whether the request, its body included, had gone out whole to the server
+  // whose answer failed.
+  virtual void OnRequestSent(bool whole) { (void)whole; }
   // The transfer failed: why, and the library's own words (for people who look deeper).
   virtual void OnFailed(UrlFailure failure, const std::string& message) = 0;
 };
 
-// An asynchronous HTTP transfer on the calling thread's GLib main loop. Redirects are followed as
-// RedirectRule allows, with the same method and body. The delegate may destroy the connection from
+// An asynchronous HTTP transfer on the calling thread's GLib main loop, bounded as CurlTransfer
+// bounds every transfer. Redirects are followed as RedirectRule allows, with the same method and body.
+// Nothing here waits: a name lookup under way when the transfer ends is left behind. The delegate may destroy the connection from
 // OnFinished or OnFailed; destroying it at any other time cancels the transfer, and no event follows.
 class UrlConnection
 {
@@ -58,7 +63,8 @@ public:
   UrlConnection& operator=(const UrlConnection&) = delete;
 
   // Starts the transfer; false when it could not be set up (then no event comes). Everything
-  // that goes wrong later, a malformed address included, ends in OnFailed.
+  // that goes wrong later, a malformed address or unreadable trusted certificates included, ends in
+  // OnFailed, from the main loop.
   bool Start();
 
 private:

@@ -10,11 +10,14 @@ enum class UrlFailure
   Unreachable,       // no connection: the name is unknown, the connection was refused or took too long
   Insecure,          // no trusted TLS connection could be made
   ConnectionLost,    // the connection broke off, or the server closed it without an answer
-  Stalled,           // less than UrlRequest::kMinProgressBytes moved within the idle time-out
+  Stalled,           // less than TransferBounds::kMinProgressBytes moved within the idle window
   TimeLimit,         // the whole exchange took longer than its time limit
   RedirectToHttp,    // an https address sent the request to an http one
   RedirectDropsBody, // a redirect would have sent the request on without its body
-  RedirectRefused    // a redirect to another kind of address, or too many of them
+  RedirectRefused,   // a redirect to another kind of address, or too many of them
+  NotHttp,           // the server answered, but not in HTTP (no status line, or a status that is none)
+  AnswerTooLarge,    // the answer's head, or a body that is refused past its bound, was too large
+  RefusedCoding      // the answer came in a transfer coding other than chunked, which is never decoded
 };
 
 } // namespace Platform

@@ -1,9 +1,13 @@
 #include "Updater/UpdaterThread.h"
 
 #include "Network/HTTP.h"
+#include "Updater/VersionList.h"
 #include "Util/ConfigFile.h"
 #include "Util/CriticalSection.h"
 #include "Util/Time.h"
+
+#include <system_error>
+#include <thread>
 
 namespace Updater {
 namespace {
@@ -116,57 +120,37 @@ void UpdaterThread::Check()
     return;
   }
 
-  std::vector<String> installed;
-  m_pPreferences->GetSubKeys(installed, "InstalledProducts");
-  std::vector<String> lines;
-  reply.Split('\n', lines);
-  for (const String& line : lines)
-    ParseLine(line, installed);
+  std::vector<String> names;
+  m_pPreferences->GetSubKeys(names, "InstalledProducts");
+  std::vector<InstalledProduct> installed;
+  for (const String& name : names)
+    installed.push_back(
+      {name, m_pPreferences->GetString(String("%1/%2/CurrentVersion").Args({"InstalledProducts", name}), "")});
+  // A malformed line is noted in passing; a reply of a million malformed lines writes its note once.
+  const auto complain = [this](const String& message) {
+    if (m_bSucceeded || m_resultMessage != message)
+      SetResult(false, message);
+  };
+  if (!VersionList::Parse(reply.c_str(), reply.Length(), installed, m_bStopRequested, m_entries, complain))
+    return;
   // Once the reply has been read to its end the check counts as done, malformed lines or not.
   SetResult(true, "");
 }
 
-void UpdaterThread::ParseLine(const String& rawLine, const std::vector<String>& installed)
+void UpdaterThread::Release(std::unique_ptr<UpdaterThread> thread)
 {
-  // A reply with CR LF line ends must not leave the carriage return in the last field.
-  String line = rawLine;
-  if (line.EndsWith("\r"))
-    line = line.Left(line.Length() - 1);
-
-  std::vector<String> fields;
-  line.Split('|', fields);
-  if (fields.size() < 3)
-  {
-    SetResult(false, "Incorrectly formatted version line");
+  if (!thread)
     return;
-  }
-  for (const String& product : installed)
+  thread->RequestStop();
+  UpdaterThread* running = thread.release();
+  // The destructor joins the run; a thread of its own waits for that, so the owner never does.
+  try
   {
-    if (product != fields[0])
-      continue;
-    const String installedText =
-      m_pPreferences->GetString(String("%1/%2/CurrentVersion").Args({ "InstalledProducts", product }), "");
-    const String newText = fields[1];
-    const checked_value<float> installedVersion = installedText.ToFloat();
-    const checked_value<float> newVersion = newText.ToFloat();
-    if (!installedVersion.IsValid() || !newVersion.IsValid())
-    {
-      SetResult(false,
-                String("Incorrectly formatted version for %1 %2 %3").Args({ product, installedText, newText }));
-      continue;
-    }
-    if (!(newVersion.GetValue() > installedVersion.GetValue()))
-      continue;
-    auto entry = std::make_shared<UpdateEntry>();
-    entry->m_product = product;
-    entry->m_installedVersion = installedText;
-    entry->m_newVersion = newText;
-    entry->m_link = fields[2].Replace("\n", "").Replace("\r", "");
-    if (fields.size() >= 4)
-      fields[3].Split(',', entry->m_productNumbers);
-    if (fields.size() >= 5)
-      entry->m_edition = fields[4];
-    m_entries.push_back(entry);
+    std::thread([running] { delete running; }).detach();
+  }
+  catch (const std::system_error&)
+  {
+    delete running;
   }
 }
 

@@ -38,6 +38,11 @@ public:
   // Stops a running check and waits for it before anything is freed.
   ~UpdaterThread() override;
 
+  // Asks the check to stop and frees it once its run has ended, without waiting here: for an owner on
+  // the window's thread, which never waits for the network. The run may outlive the call by as long as
+  // cancelling its request takes; a process that exits meanwhile simply ends it.
+  static void Release(std::unique_ptr<UpdaterThread> thread);
+
   // The version list on the update server: the preference "UpdateServer" of the updater's domain,
   // or the address built in (HC_UPDATE_SERVER_DEFAULT), followed by "/products/versions/?v=2".
   static String GetDefaultURL();
@@ -62,7 +67,6 @@ protected:
 
 private:
   void Check();
-  void ParseLine(const String& line, const std::vector<String>& installed);
 
   String m_url;
   std::atomic<bool> m_bStopRequested{false};

@@ -1,6 +1,7 @@
 #include "Network/HTTP.h"
 
 #include "CrashServerProcess.h"
+#include "HostileAnswers.h"
 #include "ScopedEnv.h"
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
@@ -12,7 +13,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -132,9 +135,9 @@ const ErrorCase kErrorCases[] = {
    "Internal stream error 1, 7"},
   {"Reset", "reset", false, nullptr, [](const std::string& base, int) { return base + kVersionsPath; }, "Internal stream error 1, "},
   {"EndlessRedirects", "redirect", false, "/loop", [](const std::string& base, int) { return base + "/loop"; },
-   "Internal stream error 1, 47"},
+   "Internal stream error 2, 9: redirect to "},
   {"RedirectToFile", "redirect", false, "file:///etc/passwd", [](const std::string& base, int) { return base + kVersionsPath; },
-   "Internal stream error 1, 1"},
+   "Internal stream error 2, 9: redirect to file:///etc/passwd refused"},
   {"FtpAddress", nullptr, false, nullptr,
    [](const std::string&, int port) { return "ftp://127.0.0.1:" + std::to_string(port) + "/"; }, "Internal stream error 1, 1"},
   {"UntrustedCertificate", "normal", true, nullptr, [](const std::string& base, int) { return base + kVersionsPath; },
@@ -172,14 +175,15 @@ TEST_P(HttpErrorTest, CompletesWithError)
 INSTANTIATE_TEST_SUITE_P(Faults, HttpErrorTest, ::testing::ValuesIn(kErrorCases),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.m_name); });
 
-TEST(HttpTest, ReplyLargerThanTenMegabytesIsAnError)
+// Refused as it arrives: no more than the bound is ever held.
+TEST(HttpTest, ReplyLargerThanItsBoundIsAnError)
 {
   auto server = StartServer("normal", std::string(Network::Http::kMaxResponseBytes + 1, 'v'));
   ASSERT_TRUE(server->IsRunning());
   Network::Http http;
   http.BeginGet((server->GetBaseURL() + kVersionsPath).c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
-  EXPECT_EQ("HTTP reply larger than 10485760 bytes", Std(http.GetError()));
+  EXPECT_EQ("Internal stream error 2, 11: the answer is larger than 262144 bytes", Std(http.GetError()));
 }
 
 // The update check goes from http to https, and on within https, but never from https to http.
@@ -214,11 +218,33 @@ TEST(HttpTest, HttpsNeverRedirectsToHttp)
   Network::Http refused;
   refused.BeginGet((downgrading.GetBaseURL() + kVersionsPath).c_str(), 60000);
   ASSERT_TRUE(WaitDone(refused));
-  EXPECT_EQ("Internal stream error 1, 1", Std(refused.GetError()));
+  EXPECT_EQ(0u, Std(refused.GetError()).find("Internal stream error 2, 7: redirect from https to http://"))
+    << Std(refused.GetError());
   EXPECT_TRUE(target->GetRawConnections().empty());
 }
 
-TEST(HttpTest, ReplyOfExactlyTenMegabytesIsRead)
+// The named file is read as a regular file only: a FIFO there refuses the request at once instead of
+// leaving libcurl waiting for a writer.
+TEST(HttpTest, CertificatesNamedByAFifoAreRefused)
+{
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  secure.m_versionsFile = WriteVersions("Alpha|2.0|L\n");
+  CrashServerProcess tls(secure);
+  ASSERT_TRUE(tls.IsRunning());
+  const std::string fifo = hc::test::TempDir() + "/update-certificates.fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
+  Network::Http http;
+  http.BeginGet((tls.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ(0u, Std(http.GetError()).find("Internal stream error 2, 3: the certificates of SSL_CERT_FILE cannot be read: "))
+    << Std(http.GetError());
+  EXPECT_TRUE(tls.GetRawConnections().empty());
+}
+
+TEST(HttpTest, ReplyOfExactlyItsBoundIsRead)
 {
   auto server = StartServer("normal", std::string(Network::Http::kMaxResponseBytes, 'v'));
   ASSERT_TRUE(server->IsRunning());
@@ -436,6 +462,92 @@ TEST(HttpTest, CancelFromAnotherThreadWhileRequestsComeAndGo)
   http.BeginGet(url.c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
   EXPECT_EQ("after", Std(http.GetResponseText()));
+}
+
+// The error names the class of the refusal (Platform::UrlFailure) and says what was wrong.
+TEST(HttpTest, HostileAnswerIsRefusedAsItArrives)
+{
+  const auto expected = [](hc::test::HostileKind kind) -> std::string {
+    switch (kind)
+    {
+      case hc::test::HostileKind::RefusedCoding:
+        return "Internal stream error 2, 12: the answer's transfer coding ";
+      case hc::test::HostileKind::NotHttp:
+        return "Internal stream error 2, 10: ";
+      case hc::test::HostileKind::TooLarge:
+        return "Internal stream error 2, 11: ";
+    }
+    return std::string();
+  };
+  for (const hc::test::HostileAnswer& answer : hc::test::HostileAnswers())
+  {
+    SCOPED_TRACE(answer.m_name);
+    hc::test::ScriptedHttpServer server(answer.m_script);
+    Network::Http http;
+    http.BeginGet((server.GetBaseURL() + kVersionsPath).c_str(), 60000);
+    ASSERT_TRUE(WaitDone(http));
+    EXPECT_EQ(0u, Std(http.GetError()).find(expected(answer.m_kind))) << Std(http.GetError());
+  }
+}
+
+// Ten mebibytes of line feeds, or one line and then ten mebibytes of '|': refused at the bound, long before
+// the server is done.
+TEST(HttpTest, TenMebibyteAnswerIsRefusedAtItsBound)
+{
+  for (const std::string& start : {std::string(), std::string("Alpha|9|L\n")})
+  {
+    hc::test::AnswerScript script;
+    script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(start.size() + (10 << 20)) + "\r\n\r\n" + start;
+    script.m_rest = std::string(1 << 20, start.empty() ? '\n' : '|');
+    script.m_uRounds = 10;
+    hc::test::ScriptedHttpServer server(script);
+    Network::Http http;
+    http.BeginGet((server.GetBaseURL() + kVersionsPath).c_str(), 60000);
+    ASSERT_TRUE(WaitDone(http));
+    EXPECT_EQ("Internal stream error 2, 11: the answer is larger than 262144 bytes", Std(http.GetError()));
+  }
+}
+
+// Bursts of 4000 bytes every 2.5 s average more than a kilobyte a second, yet leave whole idle windows
+// (shrunk to 1 s here) in which nothing moves.
+TEST(HttpTest, BurstsWithIdleWindowsBetweenThemFail)
+{
+  hc::test::AnswerScript script;
+  script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n" + std::string(4000, 'x');
+  script.m_rest = std::string(4000, 'x');
+  script.m_uRounds = 1000;
+  script.m_iPauseMs = 2500;
+  hc::test::ScriptedHttpServer server(script);
+  Network::Http http;
+  Platform::TransferBounds bounds = Network::Http::DefaultBounds();
+  bounds.m_iIdleMs = 1000;
+  http.SetTransferBounds(bounds);
+  http.BeginGet((server.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("Internal stream error 2, 5: less than 1024 bytes moved in 1000 ms", Std(http.GetError()));
+}
+
+// Five 307s are followed; a sixth is refused, and the server it names hears nothing.
+TEST(HttpTest, FiveRedirectsAreFollowedNotSix)
+{
+  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nAlpha|9|L\n";
+  auto chain = hc::test::RedirectChain(5, kVersionsPath, answer);
+  Network::Http http;
+  http.BeginGet((chain[0]->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_EQ("Alpha|9|L\n", Std(http.GetResponseText()));
+  for (const auto& server : chain)
+    EXPECT_EQ(0u, server->GetLastRequest().find(std::string("GET ") + kVersionsPath + " "));
+
+  chain = hc::test::RedirectChain(6, kVersionsPath, answer);
+  http.BeginGet((chain[0]->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("Internal stream error 2, 9: redirect to " + chain[6]->GetBaseURL() + kVersionsPath +
+              " refused after 5 redirects",
+            Std(http.GetError()));
+  EXPECT_EQ(1, chain[5]->GetRequestCount());
+  EXPECT_EQ(0, chain[6]->GetRequestCount());
 }
 
 // Each call ends the bytes with one more zero byte; the text stays the same.

@@ -1,12 +1,15 @@
 #include "Updater/UpdaterThread.h"
+#include "Updater/VersionList.h"
 
 #include "CrashServerProcess.h"
+#include "ScriptedHttpServer.h"
 #include "TestEnvironment.h"
 #include "Util/ConfigFile.h"
 #include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -186,7 +189,7 @@ TEST(UpdaterThreadTest, RefusedConnectionFails)
   RunCheck(thread);
   std::vector<std::shared_ptr<UpdateEntry>> entries;
   EXPECT_FALSE(thread.GetUpdates(entries));
-  EXPECT_EQ("Internal stream error 1, 7", Std(thread.GetResultMessage()));
+  EXPECT_EQ(0u, Std(thread.GetResultMessage()).find("Internal stream error 1, 7: ")) << Std(thread.GetResultMessage());
 }
 
 TEST(UpdaterThreadTest, RequestThatCannotStartIsAConnectionError)
@@ -311,6 +314,44 @@ TEST(UpdaterThreadTest, SeveralLinesAndProducts)
   EXPECT_EQ("3", Std(entries[1]->m_productNumbers[1]));
   EXPECT_TRUE(thread.GetResultMessage().IsEmpty());
   EXPECT_EQ("", Std(Util::ConfigFile(kDomain).GetString("LastResult", "none")));
+}
+
+// Ten mebibytes of line feeds, or one good line and ten mebibytes of '|': refused as they arrive, so
+// nothing of them is parsed and the check ends without entries.
+TEST(UpdaterThreadTest, AnswerPastItsBoundIsRefused)
+{
+  Install({{"Alpha", "1"}});
+  for (const std::string& start : {std::string(), std::string("Alpha|9|L\n")})
+  {
+    hc::test::AnswerScript script;
+    script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(start.size() + (10 << 20)) + "\r\n\r\n" + start;
+    script.m_rest = std::string(1 << 20, start.empty() ? '\n' : '|');
+    script.m_uRounds = 10;
+    hc::test::ScriptedHttpServer server(script);
+    UpdaterThread thread("Updater Thread", (server.GetBaseURL() + kVersionsPath).c_str(), true, 2);
+    RunCheck(thread);
+    std::vector<std::shared_ptr<UpdateEntry>> entries;
+    EXPECT_FALSE(thread.GetUpdates(entries));
+    EXPECT_EQ("Internal stream error 2, 11: the answer is larger than 262144 bytes", Std(thread.GetResultMessage()));
+  }
+}
+
+// The parse looks at the stop request before every line: set during a long answer, it ends the parse
+// there, and the entries are as they were.
+TEST(VersionListTest, StopEndsTheParse)
+{
+  const std::string reply = "Alpha|2|L\n" + std::string(200000, '\n');
+  std::atomic<bool> stop{false};
+  std::vector<std::shared_ptr<UpdateEntry>> entries;
+  size_t complaints = 0;
+  const auto complain = [&](const String& message) {
+    EXPECT_EQ("Incorrectly formatted version line", Std(message));
+    if (++complaints == 1000)
+      stop.store(true);
+  };
+  EXPECT_FALSE(Updater::VersionList::Parse(reply.data(), reply.size(), {{"Alpha", "1"}}, stop, entries, complain));
+  EXPECT_EQ(1000u, complaints);
+  EXPECT_TRUE(entries.empty());
 }
 
 } // namespace

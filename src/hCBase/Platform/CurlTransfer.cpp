@@ -1,0 +1,557 @@
+#include "Platform/CurlTransfer.h"
+
+#include "Platform/CurlLibrary.h"
+#include "Platform/RedirectRule.h"
+#include "Util/NamedFile.h"
+
+#include <glib.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace Platform {
+namespace {
+
+// A certificate bundle is a few hundred kilobytes; a name that holds more is no bundle.
+const unsigned long long kMaxCertificateBytes = 16ull << 20;
+// libcurl hands certificates over as bytes from this version on, and leaves a name lookup behind
+// without waiting for it from this one.
+const unsigned int kCertificateBytesVersion = 0x074D00;
+const unsigned int kQuickExitVersion = 0x075700;
+// The idle rule keeps one mark of progress per this much time, so its record stays small.
+const std::chrono::milliseconds kProgressMarkSpacing(100);
+// Server text quoted in a message is cut here.
+const size_t kMaxQuotedBytes = 200;
+
+std::string Quoted(const char* data, size_t size)
+{
+  std::string text(data, std::min(size, kMaxQuotedBytes));
+  for (char& c : text)
+  {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = ' ';
+  }
+  return size > kMaxQuotedBytes ? text + "..." : text;
+}
+
+std::string Quoted(const std::string& text)
+{
+  return Quoted(text.data(), text.size());
+}
+
+std::string Trimmed(const char* begin, const char* end)
+{
+  while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\r' || *begin == '\n'))
+    ++begin;
+  while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n'))
+    --end;
+  return std::string(begin, end);
+}
+
+// The value of a header line of that name (case-insensitive), or false.
+bool HeaderValue(const char* line, size_t size, const char* name, std::string& value)
+{
+  const size_t length = std::strlen(name);
+  if (size <= length || line[length] != ':' || g_ascii_strncasecmp(line, name, length) != 0)
+    return false;
+  value = Trimmed(line + length + 1, line + size);
+  return true;
+}
+
+// Only chunked is undone by libcurl without harm: any other coding (gzip, deflate, zstd...) would be
+// inflated before a bound could look at it.
+bool IsOnlyChunked(const std::string& codings)
+{
+  size_t start = 0;
+  while (start <= codings.size())
+  {
+    size_t end = codings.find(',', start);
+    if (end == std::string::npos)
+      end = codings.size();
+    const std::string coding = Trimmed(codings.data() + start, codings.data() + end);
+    if (!coding.empty() && g_ascii_strcasecmp(coding.c_str(), "chunked") != 0)
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The absolute address a Location names, seen from the address that answered; the text as it is when
+// it cannot be resolved (the redirect rule then refuses it).
+std::string ResolveTarget(const std::string& from, const std::string& location)
+{
+  const CurlLibrary& curl = CurlLibrary::Loaded();
+  CURLU* url = curl.Url();
+  if (url == nullptr)
+    return location;
+  std::string target = location;
+  char* resolved = nullptr;
+  if (curl.UrlSet(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
+      curl.UrlSet(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+      curl.UrlGet(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK && resolved != nullptr)
+    target = resolved;
+  curl.Free(resolved);
+  curl.UrlCleanup(url);
+  return target;
+}
+
+long Milliseconds(CurlTransfer::Clock::duration duration)
+{
+  return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
+
+} // namespace
+
+CurlTransfer::CurlTransfer(std::string url, const TransferBounds& bounds, const std::vector<unsigned char>* body,
+                           const Headers& headers)
+  : m_url(std::move(url))
+  , m_bounds(bounds)
+  , m_pBody(body)
+  , m_headers(headers)
+{
+}
+
+CurlTransfer::~CurlTransfer()
+{
+  if (m_pHandle != nullptr)
+    CurlLibrary::Loaded().EasyCleanup(m_pHandle);
+  if (m_pHeaderList != nullptr)
+    CurlLibrary::Loaded().SlistFreeAll(m_pHeaderList);
+}
+
+bool CurlTransfer::Prepare()
+{
+  const CurlLibrary* curl = CurlLibrary::Get();
+  if (curl == nullptr)
+  {
+    Refuse(UrlFailure::Other, CurlLibrary::GetLoadError());
+    return false;
+  }
+  m_pHandle = curl->EasyInit();
+  if (m_pHandle == nullptr)
+  {
+    Refuse(UrlFailure::Other, "no transfer handle could be made");
+    return false;
+  }
+  CURL* easy = m_pHandle;
+  curl->EasySetopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
+  curl->EasySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl->EasySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl->EasySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl->EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
+  curl->EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  if (curl->GetVersion() >= kQuickExitVersion)
+    curl->EasySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
+  if (!SetCertificates())
+    return false;
+
+  if (m_pBody != nullptr)
+  {
+    // Never a null pointer: libcurl would then read the body from standard input.
+    static const char kNoBody[] = "";
+    const char* bytes = m_pBody->empty() ? kNoBody : reinterpret_cast<const char*>(m_pBody->data());
+    curl->EasySetopt(easy, CURLOPT_POST, 1L);
+    curl->EasySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_pBody->size()));
+    curl->EasySetopt(easy, CURLOPT_POSTFIELDS, bytes);
+  }
+  else
+  {
+    curl->EasySetopt(easy, CURLOPT_HTTPGET, 1L);
+  }
+  for (const auto& header : m_headers)
+    m_pHeaderList = curl->SlistAppend(m_pHeaderList, (header.first + ": " + header.second).c_str());
+  // The body goes at once; waiting for a "100 Continue" only costs time.
+  m_pHeaderList = curl->SlistAppend(m_pHeaderList, "Expect:");
+  curl->EasySetopt(easy, CURLOPT_HTTPHEADER, m_pHeaderList);
+
+  curl->EasySetopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
+  curl->EasySetopt(easy, CURLOPT_HEADERDATA, this);
+  curl->EasySetopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
+  curl->EasySetopt(easy, CURLOPT_WRITEDATA, this);
+  curl->EasySetopt(easy, CURLOPT_SOCKOPTFUNCTION, &CurlTransfer::OnSocketMade);
+  curl->EasySetopt(easy, CURLOPT_SOCKOPTDATA, this);
+  curl->EasySetopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlTransfer::OnSocketClosing);
+  curl->EasySetopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+  curl->EasySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl->EasySetopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
+  curl->EasySetopt(easy, CURLOPT_XFERINFODATA, this);
+  curl->EasySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(m_bounds.m_iConnectMs, 1)));
+  // The idle rule is counted here, not by libcurl's averaged speed; a speed limit it never reaches
+  // only makes libcurl wake the transfer every second, so the progress callback looks at the clock
+  // also while nothing moves.
+  const long limitSeconds = std::max(m_bounds.m_iTimeLimitMs, 1) / 1000 + 60;
+  curl->EasySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl->EasySetopt(easy, CURLOPT_LOW_SPEED_TIME, limitSeconds);
+
+  m_deadline = Clock::now() + std::chrono::milliseconds(std::max(m_bounds.m_iTimeLimitMs, 1));
+  curl->EasySetopt(easy, CURLOPT_URL, m_url.c_str());
+  return StartRound();
+}
+
+bool CurlTransfer::SetCertificates()
+{
+  // libcurl reads only the bundle it was built with; OpenSSL's own programs honour this variable.
+  const char* name = secure_getenv("SSL_CERT_FILE");
+  if (name == nullptr || *name == '\0')
+    return true;
+  if (CurlLibrary::Loaded().GetVersion() < kCertificateBytesVersion)
+  {
+    // Handing libcurl the name would let it open whatever the name holds (a FIFO blocks it for good).
+    Refuse(UrlFailure::Insecure, "this libcurl cannot take the certificates of SSL_CERT_FILE as bytes");
+    return false;
+  }
+  String reason;
+  if (Util::NamedFile::ReadWhole(name, kMaxCertificateBytes, m_certificates, &reason) != Util::NamedFile::State::Open)
+  {
+    Refuse(UrlFailure::Insecure, std::string("the certificates of SSL_CERT_FILE cannot be read: ") + Quoted(name) +
+                                   " " + std::string(reason.c_str(), reason.Length()));
+    return false;
+  }
+  curl_blob blob = {const_cast<char*>(m_certificates.data()), m_certificates.size(), CURL_BLOB_NOCOPY};
+  CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_CAINFO_BLOB, &blob);
+  return true;
+}
+
+bool CurlTransfer::StartRound()
+{
+  const long left = Milliseconds(m_deadline - Clock::now());
+  if (left <= 0)
+  {
+    Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
+    return false;
+  }
+  // A stop in libcurl's own hands as well, should the progress callback not come in time.
+  CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_TIMEOUT_MS, left);
+  m_errorBuffer[0] = '\0';
+  m_bConnected = false;
+  m_bHeadJudged = false;
+  m_location.clear();
+  m_bRequestSent = false;
+  m_uploadedNow = 0;
+  m_progress.clear();
+  return true;
+}
+
+void CurlTransfer::TakeBody(std::vector<unsigned char>& bytes)
+{
+  if (bytes.empty())
+    bytes.swap(m_pending);
+  else
+    bytes.insert(bytes.end(), m_pending.begin(), m_pending.end());
+  m_pending.clear();
+}
+
+size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
+{
+  return static_cast<CurlTransfer*>(self)->KeepHeader(data, size * count);
+}
+
+size_t CurlTransfer::OnWrite(char* data, size_t size, size_t count, void* self)
+{
+  return static_cast<CurlTransfer*>(self)->KeepBody(data, size * count);
+}
+
+int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
+{
+  auto* transfer = static_cast<CurlTransfer*>(self);
+  transfer->NoteSent(upNow);
+  // A non-zero answer ends the transfer.
+  return transfer->CheckProgress() ? 0 : 1;
+}
+
+int CurlTransfer::OnSocketMade(void* self, curl_socket_t socket, curlsocktype purpose)
+{
+  if (purpose == CURLSOCKTYPE_IPCXN)
+    static_cast<CurlTransfer*>(self)->m_socket = socket;
+  return CURL_SOCKOPT_OK;
+}
+
+int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
+{
+  auto* transfer = static_cast<CurlTransfer*>(self);
+  if (transfer->m_socket == socket)
+    transfer->m_socket = CURL_SOCKET_BAD;
+  return ::close(socket);
+}
+
+void CurlTransfer::NoteSent(curl_off_t written)
+{
+  // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a
+  // fast local link: only what has left it has moved.
+  int unsent = 0;
+  if (m_socket == CURL_SOCKET_BAD || ::ioctl(m_socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
+    unsent = 0;
+  m_uploadedNow = std::max(m_uploadedNow, written - std::min(written, curl_off_t(unsent)));
+}
+
+size_t CurlTransfer::KeepHeader(const char* data, size_t size)
+{
+  // Returning less than was given ends the transfer.
+  m_uReceived += size;
+  m_uHeadBytes += size;
+  if (!CheckProgress())
+    return 0;
+  if (m_uHeadBytes > m_bounds.m_uMaxHeadBytes)
+  {
+    Refuse(UrlFailure::AnswerTooLarge,
+           "the head of the answer is larger than " + std::to_string(m_bounds.m_uMaxHeadBytes) + " bytes");
+    return 0;
+  }
+  std::string codings;
+  if (HeaderValue(data, size, "transfer-encoding", codings) && !IsOnlyChunked(codings))
+  {
+    Refuse(UrlFailure::RefusedCoding, "the answer's transfer coding \"" + Quoted(codings) + "\" is not accepted");
+    return 0;
+  }
+  std::string location;
+  if (HeaderValue(data, size, "location", location) && m_location.empty())
+    m_location = location;
+  const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
+  if (!headEnds || m_bHeadJudged)
+    return size;
+  // Interim answers (1xx) end their heads too; only the final answer's head is judged.
+  if (GetResponseCode() < 200)
+  {
+    m_location.clear();
+    return size;
+  }
+  return JudgeAnswer() ? size : 0;
+}
+
+size_t CurlTransfer::KeepBody(const char* data, size_t size)
+{
+  m_uReceived += size;
+  if (!CheckProgress())
+    return 0;
+  const size_t room = m_bounds.m_uMaxBodyBytes - m_uKept;
+  if (size > room && !m_bounds.m_bLongerBodyIsCut)
+  {
+    Refuse(UrlFailure::AnswerTooLarge, "the answer is larger than " + std::to_string(m_bounds.m_uMaxBodyBytes) + " bytes");
+    return 0;
+  }
+  const size_t taken = std::min(size, room);
+  m_pending.insert(m_pending.end(), data, data + taken);
+  m_uKept += taken;
+  if (taken < size)
+    m_bCut = true;
+  return taken;
+}
+
+bool CurlTransfer::JudgeAnswer()
+{
+  m_bHeadJudged = true;
+  using Verdict = RedirectRule::Verdict;
+  // libcurl works out the target only once the transfer has ended; the judgement cannot wait for the
+  // redirect's body.
+  const std::string from = GetInfoText(CURLINFO_EFFECTIVE_URL);
+  const std::string target = m_location.empty() ? std::string() : ResolveTarget(from, m_location);
+  switch (RedirectRule::Judge(from, target, GetResponseCode(), m_pBody != nullptr, m_iRedirects))
+  {
+    case Verdict::NotARedirect:
+      return true;
+    case Verdict::Follow:
+      // The redirect's body is nobody's answer: the round ends here.
+      m_bFollow = true;
+      m_redirectTarget = target;
+      return false;
+    case Verdict::ToUnencrypted:
+      Refuse(UrlFailure::RedirectToHttp, "redirect from https to " + Quoted(target) + " refused");
+      return false;
+    case Verdict::DropsBody:
+      Refuse(UrlFailure::RedirectDropsBody, "redirect to " + Quoted(target) + " without the request's body refused");
+      return false;
+    case Verdict::BadTarget:
+      Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(target) + " refused");
+      return false;
+    case Verdict::TooMany:
+      Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(target) + " refused after " +
+                                            std::to_string(RedirectRule::kMaxRedirects) + " redirects");
+      return false;
+  }
+  return true;
+}
+
+bool CurlTransfer::CheckProgress()
+{
+  if (m_bRefused)
+    return false;
+  const Clock::time_point now = Clock::now();
+  NoteProgress(now);
+  if (now >= m_deadline)
+  {
+    Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
+    return false;
+  }
+  if (!m_bConnected)
+    return true;
+  // What had moved one idle window ago: the latest mark at or before then (the connection's own mark
+  // is the first, so there is one once a whole window has passed since).
+  const Clock::time_point windowStart = now - std::chrono::milliseconds(std::max(m_bounds.m_iIdleMs, 1));
+  if (m_progress.front().first > windowStart)
+    return true;
+  while (m_progress.size() >= 2 && m_progress[1].first <= windowStart)
+    m_progress.pop_front();
+  const unsigned long long moved = m_progress.back().second - m_progress.front().second;
+  if (moved >= static_cast<unsigned long long>(TransferBounds::kMinProgressBytes))
+    return true;
+  Refuse(UrlFailure::Stalled, "less than " + std::to_string(TransferBounds::kMinProgressBytes) + " bytes moved in " +
+                                std::to_string(m_bounds.m_iIdleMs) + " ms");
+  return false;
+}
+
+void CurlTransfer::NoteProgress(Clock::time_point now)
+{
+  const unsigned long long moved = m_uSentBefore + static_cast<unsigned long long>(m_uploadedNow) + m_uReceived;
+  if (m_pBody != nullptr && m_uploadedNow >= curl_off_t(m_pBody->size()) && m_bConnected)
+    m_bRequestSent = true;
+  if (!m_bConnected)
+  {
+    if (!HasConnected())
+      return;
+    m_bConnected = true;
+    m_bRequestSent = m_pBody == nullptr || m_uploadedNow >= curl_off_t(m_pBody->size());
+    m_progress.emplace_back(now, moved);
+    return;
+  }
+  if (moved == m_progress.back().second)
+    return;
+  // Each mark says exactly how much had moved by its time; the last one moves on until the one before
+  // it is kProgressMarkSpacing old.
+  if (m_progress.size() >= 2 && now - m_progress[m_progress.size() - 2].first < kProgressMarkSpacing)
+    m_progress.back() = {now, moved};
+  else
+    m_progress.emplace_back(now, moved);
+}
+
+bool CurlTransfer::HasConnected() const
+{
+  curl_off_t connected = 0;
+  curl_off_t ready = 0;
+  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_CONNECT_TIME_T, &connected);
+  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_PRETRANSFER_TIME_T, &ready);
+  return connected > 0 || ready > 0 || m_uploadedNow > 0;
+}
+
+void CurlTransfer::Refuse(UrlFailure failure, const std::string& message)
+{
+  if (m_bRefused)
+    return;
+  m_bRefused = true;
+  m_failure = failure;
+  m_message = message;
+}
+
+CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
+{
+  curl_off_t uploaded = 0;
+  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  NoteSent(uploaded);
+  NoteProgress(Clock::now());
+  if (m_bRefused)
+    return Step::Failed;
+  if (m_bFollow)
+  {
+    m_bFollow = false;
+    ++m_iRedirects;
+    m_uSentBefore += static_cast<unsigned long long>(m_uploadedNow);
+    m_uHeadBytes = 0;
+    CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_URL, m_redirectTarget.c_str());
+    return StartRound() ? Step::Follow : Step::Failed;
+  }
+  if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_bCut))
+    return Step::Answered;
+  Classify(result);
+  return Step::Failed;
+}
+
+void CurlTransfer::Classify(CURLcode result)
+{
+  const std::string message =
+    m_errorBuffer[0] != '\0' ? std::string(m_errorBuffer) : std::string(CurlLibrary::Loaded().EasyStrerror(result));
+  switch (result)
+  {
+    case CURLE_URL_MALFORMAT:
+      Refuse(UrlFailure::BadAddress, message);
+      return;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      // Before a connection, the address named another protocol; after it, the answer was no HTTP (no
+      // status line, or a status of other than three digits).
+      Refuse(HasConnected() ? UrlFailure::NotHttp : UrlFailure::BadAddress, message);
+      return;
+    case CURLE_WEIRD_SERVER_REPLY:
+      Refuse(UrlFailure::NotHttp, message);
+      return;
+    case CURLE_OUT_OF_MEMORY:
+      // libcurl refuses a header line longer than its own bound this way.
+      Refuse(HasConnected() && !m_bHeadJudged ? UrlFailure::AnswerTooLarge : UrlFailure::Other, message);
+      return;
+    case CURLE_OPERATION_TIMEDOUT:
+      // The idle rule and the time limit are this object's own; libcurl's time-outs are the connection's
+      // and the time limit's backstop.
+      Refuse(HasConnected() ? UrlFailure::TimeLimit : UrlFailure::Unreachable, message);
+      return;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+      Refuse(UrlFailure::Unreachable, message);
+      return;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      Refuse(UrlFailure::Insecure, message);
+      return;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      Refuse(UrlFailure::ConnectionLost, message);
+      return;
+    default:
+      Refuse(UrlFailure::Other, message);
+      return;
+  }
+}
+
+long CurlTransfer::GetResponseCode() const
+{
+  long code = 0;
+  if (m_pHandle != nullptr)
+    CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_RESPONSE_CODE, &code);
+  return code;
+}
+
+std::string CurlTransfer::GetInfoText(CURLINFO info) const
+{
+  char* text = nullptr;
+  if (m_pHandle == nullptr || CurlLibrary::Loaded().EasyGetinfo(m_pHandle, info, &text) != CURLE_OK || text == nullptr)
+    return std::string();
+  return text;
+}
+
+bool CurlTransfer::IsWellFormedURL(const std::string& url)
+{
+  const CurlLibrary* curl = CurlLibrary::Get();
+  if (curl == nullptr)
+    return false;
+  CURLU* parsed = curl->Url();
+  if (parsed == nullptr)
+    return false;
+  const bool ok = curl->UrlSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  curl->UrlCleanup(parsed);
+  return ok;
+}
+
+} // namespace Platform

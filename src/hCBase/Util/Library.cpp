@@ -2,10 +2,12 @@
 
 #include "Util/Exception.h"
 #include "Util/File.h"
+#include "Util/NamedFile.h"
 
 #include <cstring>
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Util {
 namespace {
@@ -75,7 +77,29 @@ bool IsFolder(const String& path)
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The name under which the loader knows an object loaded through a descriptor.
+String LoadPath(int descriptor)
+{
+  return String("/proc/self/fd/%1").Arg(descriptor);
+}
+
 } // namespace
+
+// Loads the shared object at path through the descriptor that was judged a regular file: the loader
+// is handed the descriptor's entry under /proc, so a FIFO or a device named as a library is never
+// opened, and a name swapped after the judging cannot put another file in its place. The loader
+// knows the object by that entry's name and would take a later object given the same name for it, so
+// the descriptor, and with it the number in the name, stays held while the object is loaded.
+void* Library::LoadJudged(const String& path)
+{
+  NamedFile file = NamedFile::OpenToRead(path, NamedFile::kNoBound);
+  if (!file.IsOpen())
+    return nullptr;
+  void* handle = dlopen(LoadPath(file.GetDescriptor()).c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (handle != nullptr)
+    m_iDescriptor = file.Release();
+  return handle;
+}
 
 Library::Library(const String& path)
   : m_path(path)
@@ -137,12 +161,12 @@ bool Library::Load()
   if (m_path.IsEmpty())
     return false;
   if (!m_bBundle) {
-    m_pHandle = dlopen(m_path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    m_pHandle = LoadJudged(m_path);
     return m_pHandle != nullptr;
   }
   if (!IsFolder(m_path))
     return false;
-  m_pBundle = dlopen(BundleExecutable().c_str(), RTLD_LAZY | RTLD_LOCAL);
+  m_pBundle = LoadJudged(BundleExecutable());
   return m_pBundle != nullptr;
 }
 
@@ -162,6 +186,16 @@ void Library::Unload()
   // A library that refuses to close stays mapped; this object lets go of it all the same.
   dlclose(handle);
   handle = nullptr;
+  if (m_iDescriptor < 0)
+    return;
+  // Still loaded (held elsewhere, or never unloaded), the object keeps its name: the descriptor stays
+  // open for good, so that no other file is ever loaded under the same number.
+  const String name = LoadPath(m_iDescriptor);
+  if (void* still = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD))
+    dlclose(still);
+  else
+    ::close(m_iDescriptor);
+  m_iDescriptor = -1;
 }
 
 String Library::GetInfoValue(const String&) const

@@ -77,12 +77,6 @@ bool IsFolder(const String& path)
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The name under which the loader knows an object loaded through a descriptor.
-String LoadPath(int descriptor)
-{
-  return String("/proc/self/fd/%1").Arg(descriptor);
-}
-
 } // namespace
 
 // Loads the shared object at path through the descriptor that was judged a regular file: the loader
@@ -95,7 +89,7 @@ void* Library::LoadJudged(const String& path)
   NamedFile file = NamedFile::OpenToRead(path, NamedFile::kNoBound);
   if (!file.IsOpen())
     return nullptr;
-  void* handle = dlopen(LoadPath(file.GetDescriptor()).c_str(), RTLD_LAZY | RTLD_LOCAL);
+  void* handle = dlopen(String("/proc/self/fd/%1").Arg(file.GetDescriptor()).c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle != nullptr)
     m_iDescriptor = file.Release();
   return handle;
@@ -190,8 +184,7 @@ void Library::Unload()
     return;
   // Still loaded (held elsewhere, or never unloaded), the object keeps its name: the descriptor stays
   // open for good, so that no other file is ever loaded under the same number.
-  const String name = LoadPath(m_iDescriptor);
-  if (void* still = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD))
+  if (void* still = dlopen(String("/proc/self/fd/%1").Arg(m_iDescriptor).c_str(), RTLD_LAZY | RTLD_NOLOAD))
     dlclose(still);
   else
     ::close(m_iDescriptor);

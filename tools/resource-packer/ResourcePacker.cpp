@@ -1,12 +1,15 @@
 #include "ResourcePacker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -30,14 +33,63 @@ bool IsHidden(const fs::path& relative)
   return false;
 }
 
+std::runtime_error Failure(const std::string& what, const std::string& path, int error)
+{
+  return std::runtime_error(what + " " + path + ": " + std::strerror(error));
+}
+
+// The packer runs in the build before the framework's libraries exist and links none of them, so it
+// opens its inputs the way the framework's one primitive does, on its own: the name is looked at
+// without being opened (O_PATH), anything but a regular file is refused there (a FIFO in the resource
+// folder never blocks the build), and the file judged is reopened through its descriptor and read to
+// at most what a container holds.
 std::string ReadWhole(const fs::path& path)
 {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw std::runtime_error("cannot open " + path.string());
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad())
-    throw std::runtime_error("cannot read " + path.string());
+  const std::string name = path.string();
+  const int judged = ::open(name.c_str(), O_PATH | O_CLOEXEC);
+  if (judged < 0)
+    throw Failure("cannot open", name, errno);
+  struct stat info;
+  if (::fstat(judged, &info) != 0 || !S_ISREG(info.st_mode))
+  {
+    ::close(judged);
+    throw std::runtime_error("not a regular file: " + name);
+  }
+  const std::string link = "/proc/self/fd/" + std::to_string(judged);
+  const int descriptor = ::open(link.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int error = errno;
+  ::close(judged);
+  if (descriptor < 0)
+    throw Failure("cannot open", name, error);
+  struct stat opened;
+  if (::fstat(descriptor, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
+  {
+    ::close(descriptor);
+    throw std::runtime_error("changed while it was opened: " + name);
+  }
+  std::string bytes;
+  char chunk[64 * 1024];
+  for (;;)
+  {
+    const ssize_t arrived = ::read(descriptor, chunk, sizeof(chunk));
+    if (arrived < 0 && errno == EINTR)
+      continue;
+    if (arrived < 0)
+    {
+      const int readError = errno;
+      ::close(descriptor);
+      throw Failure("cannot read", name, readError);
+    }
+    if (arrived == 0)
+      break;
+    if (bytes.size() + static_cast<size_t>(arrived) > kMaxContainerSize)
+    {
+      ::close(descriptor);
+      throw std::runtime_error("larger than a container holds: " + name);
+    }
+    bytes.append(chunk, static_cast<size_t>(arrived));
+  }
+  ::close(descriptor);
   return bytes;
 }
 
@@ -119,23 +171,42 @@ void WriteContainer(const std::string& path, const std::string& bytes)
   const fs::path target(path);
   if (target.has_parent_path())
     fs::create_directories(target.parent_path());
-  const std::string temporary = path + ".tmp";
+  // Only a regular file (or nothing) is replaced; a FIFO or a device by that name is left as it is.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    throw std::runtime_error("not a regular file: " + path);
+  // A new file of its own beside the target (mkstemp makes it with O_EXCL: never one that is there).
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = ::mkostemp(&temporary[0], O_CLOEXEC);
+  if (descriptor < 0)
+    throw Failure("cannot create a file beside", path, errno);
+  int error = 0;
+  for (size_t done = 0; error == 0 && done < bytes.size();)
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-    {
-      std::remove(temporary.c_str());
-      throw std::runtime_error("cannot write " + temporary);
-    }
+    const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      error = written < 0 ? errno : EIO;
+    else
+      done += static_cast<size_t>(written);
   }
-  std::error_code error;
-  fs::rename(temporary, target, error);
-  if (error)
+  // The container is read by the user's programs, not kept private as a temporary file is.
+  if (error == 0 && ::fchmod(descriptor, 0644) != 0)
+    error = errno;
+  if (::close(descriptor) != 0 && error == 0)
+    error = errno;
+  if (error != 0)
   {
-    std::remove(temporary.c_str());
-    throw std::runtime_error("cannot replace " + path + ": " + error.message());
+    ::unlink(temporary.c_str());
+    throw Failure("cannot write", temporary, error);
+  }
+  std::error_code renameError;
+  fs::rename(temporary, target, renameError);
+  if (renameError)
+  {
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("cannot replace " + path + ": " + renameError.message());
   }
 }
 

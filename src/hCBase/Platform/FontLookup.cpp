@@ -1,6 +1,7 @@
 #include "Platform/FontLookup.h"
 
 #include "Platform/Display.h"
+#include "Util/NamedFile.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
@@ -72,6 +73,9 @@ struct Alias
   const char* name;
   const char* family;
 };
+// The largest font file registered, as FontFile maps at most.
+const unsigned long long kMostFontBytes = 256ull * 1024 * 1024;
+
 const Alias kAliases[] = {
   {"arial", "Liberation Sans"},
   {"helvetica", "Liberation Sans"},
@@ -487,6 +491,13 @@ bool RegisterFontFile(const String& path)
   std::string file(path.c_str());
   if (std::find(state.registeredFiles.begin(), state.registeredFiles.end(), file) != state.registeredFiles.end())
     return true;
+  // fontconfig takes a name, not a descriptor: the file is judged through the primitive first, so a
+  // FIFO, a device or a folder named as a font, or a file too large to be one, is refused here without
+  // being opened. fontconfig then opens the name itself to scan its faces, and the faces are read
+  // later through FontFile by that name again, judged afresh; only an item swapped in between the
+  // judging and fontconfig's own open reaches fontconfig unjudged.
+  if (!Util::NamedFile::OpenToRead(path, kMostFontBytes).IsOpen())
+    return false;
   if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))
     return false;
   state.registeredFiles.push_back(file);

@@ -6,6 +6,7 @@
 #include "UI/Drawing/PNGBitmap.h"
 #include "UI/Frame.h"
 #include "Util/FilePath.h"
+#include "Util/NamedFile.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -53,13 +54,22 @@ bool ReadCreationMask(mode_t& mask)
   return false;
 }
 
-// The picture is the user's file: the mode a plain create would give, not the private one of mkstemp.
-// Set on the descriptor, so it is the file written here whatever happens to the name meanwhile; when
-// the mask cannot be read the file stays private.
-bool GiveCreationMode(int fd)
+// The picture is the user's file: the mode a plain create would give, not the private one of a
+// temporary file. When the mask cannot be read the file stays private.
+mode_t CreationMode()
 {
   mode_t mask = 0;
-  return !ReadCreationMask(mask) || fchmod(fd, 0666 & ~mask) == 0;
+  return ReadCreationMask(mask) ? 0666 & ~mask : 0600;
+}
+
+// libpng's output: the compressed picture grows in memory until it is put on disk whole.
+void AppendToText(png_structp png, png_bytep data, png_size_t count)
+{
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), count);
+}
+
+void FlushNothing(png_structp)
+{
 }
 
 bool IsEmptyArea(const Rect& area)
@@ -173,21 +183,10 @@ bool WriteScreenshotPNG(const DIBits& image, const Rect& area, const String& pat
   const int width = cut.right - cut.left + 1;
   const int height = cut.bottom - cut.top + 1;
   // One row at a time: a copy of the whole picture would cost more in fresh memory than the rows
-  // cost to convert.
+  // cost to convert; only the compressed picture is held whole.
   std::vector<unsigned char> row(static_cast<size_t>(width) * 4);
 
-  // Beside the target, renamed over it only once complete.
-  std::string temporary = std::string(path.c_str()) + ".XXXXXX";
-  const int fd = mkstemp(&temporary[0]);
-  if (fd < 0)
-    return false;
-  FILE* file = GiveCreationMode(fd) ? fdopen(fd, "wb") : nullptr;
-  if (!file)
-  {
-    close(fd);
-    unlink(temporary.c_str());
-    return false;
-  }
+  std::string compressed;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &OnScreenshotPNGError,
                                             &OnScreenshotPNGWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -195,7 +194,7 @@ bool WriteScreenshotPNG(const DIBits& image, const Rect& area, const String& pat
   volatile bool complete = false;
   if (png && info && setjmp(png_jmpbuf(png)) == 0)
   {
-    png_init_io(png, file);
+    png_set_write_fn(png, &compressed, &AppendToText, &FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Screens are mostly flat areas and repeated rows: two cheap filters and zlib's fast matching
@@ -208,14 +207,10 @@ bool WriteScreenshotPNG(const DIBits& image, const Rect& area, const String& pat
     complete = true;
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  bool written = std::fflush(file) == 0 && complete;
-  written = std::fclose(file) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
-  {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  // Put beside the target and renamed over it whole; a name that holds anything but a regular file is
+  // refused and left as it is.
+  return complete && Util::NamedFile::ReplaceWhole(path, compressed.data(), compressed.size(), CreationMode()) ==
+                       Util::NamedFile::State::Open;
 }
 
 } // namespace UI

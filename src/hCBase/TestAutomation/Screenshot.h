@@ -32,7 +32,8 @@ int WritePNGFile(const boost::shared_ptr<DIBits>& image, const Util::FilePath& p
                  void* callbackData, bool flag);
 // Writes the part of the image inside area (cut to the image) as an opaque 8-bit RGBA PNG. The file is
 // written beside the target and renamed over it, so a failure leaves the old file whole and no partial
-// one. False when nothing could be written, also for an area wholly off the image.
+// one; a target name that holds anything but a regular file is left as it is. False when nothing could
+// be written, also for an area wholly off the image or such a target.
 bool WriteScreenshotPNG(const DIBits& image, const Rect& area, const String& path);
 
 void OnScreenshotPNGWarning(png_structp png, png_const_charp message);

@@ -11,9 +11,8 @@
 #include "UI/Frame.h"
 #include "UI/Window.h"
 #include "UI/WindowFactory.h"
-#include "Util/Exception.h"
-#include "Util/File.h"
 #include "Util/FilePath.h"
+#include "Util/NamedFile.h"
 #include "Util/PropertyTypeRegistry.h"
 #include "Util/ResourceManager.h"
 #include "Util/TinyXML/tinyxml.h"
@@ -26,10 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace UI {
@@ -41,6 +38,10 @@ void Drop(const String& message)
 {
   (void)message;
 }
+
+// The largest layout file read: a window's layout, even with every child written in full, is a
+// small fraction of it.
+const unsigned long long kMostFileBytes = 4ull * 1024 * 1024;
 
 bool Fail(const std::string& what, const std::string& path, int error)
 {
@@ -70,62 +71,17 @@ bool MakeFolders(const std::string& folder)
 }
 
 // The text goes to a temporary file beside the target, which replaces the target only once all of it
-// is on disk: a failure at any step leaves the old file as it was and no other file behind.
+// is on disk: a failure at any step leaves the old file as it was and no other file behind, and a
+// name that holds anything but a regular file is left as it is.
 bool WriteAtomically(const std::string& path, const std::string& text)
 {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  std::string temp = folder + "/." + path.substr(slash + 1) + ".XXXXXX";
-  const int fd = ::mkstemp(&temp[0]);
-  if (fd < 0)
-    return Fail("creating a temporary file", path, errno);
-  int error = 0;
-  const char* what = "";
-  for (size_t done = 0; !error && done < text.size();)
-  {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-    {
-      error = n < 0 ? errno : EIO;
-      what = "writing";
-    }
-    else
-      done += static_cast<size_t>(n);
-  }
-  if (!error && ::fchmod(fd, 0644) != 0)
-  {
-    error = errno;
-    what = "setting the permissions";
-  }
-  if (!error && ::fsync(fd) != 0)
-  {
-    error = errno;
-    what = "syncing";
-  }
-  if (::close(fd) != 0 && !error)
-  {
-    error = errno;
-    what = "closing";
-  }
-  if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
-  {
-    error = errno;
-    what = "renaming";
-  }
-  if (error)
-  {
-    ::unlink(temp.c_str());
-    return Fail(what, path, error);
-  }
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (folderFd >= 0)
-  {
-    ::fsync(folderFd);
-    ::close(folderFd);
-  }
-  return true;
+  String reason;
+  const Util::NamedFile::State state =
+    Util::NamedFile::ReplaceWhole(String(path.c_str()), text.data(), text.size(), 0644, &reason);
+  if (state == Util::NamedFile::State::Open)
+    return true;
+  std::fprintf(stderr, "Layout file %s not written: %s\n", path.c_str(), reason.c_str());
+  return false;
 }
 
 bool IsAlwaysWrittenInFull(Window* window)
@@ -325,24 +281,22 @@ void LayoutFile::WriteProperties(Frame* frame, Window* window, hCTiXmlElement* e
 bool LayoutFile::Read(const Util::FolderPath& folder, const String& fileName, Frame* frame, Window* root)
 {
   std::vector<char> buffer;
-  const Util::FilePath path(Util::Path::GetSystemText(folder) + fileName);
-  if (!folder.IsEmpty() && Util::File::Exists(path))
+  const String path = Util::Path::GetSystemText(folder) + fileName;
+  std::string bytes;
+  String reason;
+  const Util::NamedFile::State state =
+    folder.IsEmpty() ? Util::NamedFile::State::Missing : Util::NamedFile::ReadWhole(path, kMostFileBytes, bytes, &reason);
+  if (state == Util::NamedFile::State::Open)
   {
-    try
-    {
-      Util::File file(path);
-      file.Open(Util::File::OpenFlags::Read);
-      const checked_value<unsigned long long> size = file.GetSize();
-      if (!size.IsValid() || size.GetValue() == 0 || size.GetValue() > 0x7FFFFFFFull)
-        return false;
-      buffer.resize(static_cast<size_t>(size.GetValue()) + 1, '\0');
-      file.Read(buffer.data(), static_cast<uint32_t>(size.GetValue()));
-      file.Close();
-    }
-    catch (const Util::Exception::FileIO&)
-    {
+    if (bytes.empty())
       return false;
-    }
+    buffer.assign(bytes.begin(), bytes.end());
+    buffer.push_back('\0');
+  }
+  else if (state != Util::NamedFile::State::Missing)
+  {
+    std::fprintf(stderr, "Layout file %s not read: %s\n", path.c_str(), reason.c_str());
+    return false;
   }
   else
   {

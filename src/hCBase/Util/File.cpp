@@ -1,11 +1,11 @@
 #include "Util/File.h"
 #include "Util/Exception.h"
+#include "Util/NamedFile.h"
 #include "Util/PathText.h"
 
 #include <gio/gio.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +16,25 @@
 namespace Util {
 
 using Util::Exception::FileIO;
+
+namespace {
+
+// The OS error a refused open reports: the system's own, or the nearest one for what the primitive
+// refused without asking the system.
+int OpenErrorOf(const NamedFile& file)
+{
+  switch (file.GetState())
+  {
+  case NamedFile::State::NotAFile:
+    return S_ISDIR(file.GetType()) ? EISDIR : ENXIO;
+  case NamedFile::State::TooLarge:
+    return EFBIG;
+  default:
+    return file.GetError();
+  }
+}
+
+} // namespace
 
 File::File(const FilePath& path) : m_path(path)
 {
@@ -61,6 +80,7 @@ void File::Swap(File& other) noexcept
   std::swap(m_path, other.m_path);
   std::swap(m_pStream, other.m_pStream);
   std::swap(m_iOpenFlags, other.m_iOpenFlags);
+  std::swap(m_uReadBound, other.m_uReadBound);
 }
 
 bool File::Exists() const
@@ -169,7 +189,7 @@ void File::SetPath(const FilePath& path)
   m_path = path;
 }
 
-void File::Open(int flags)
+void File::Open(int flags, unsigned long long readBound)
 {
   Close();
 
@@ -178,51 +198,53 @@ void File::Open(int flags)
   if (!read && !write)
     read = true;
 
+  const String text = m_path.GetStoredString();
+  using Writing = NamedFile::Writing;
   std::string mode;
-  // Read and write access on a file that must be kept: created when missing, never emptied.
-  bool keepOrCreate = false;
+  NamedFile file;
+  // Emptied after it is opened: the primitive's writer that reads too never empties its file.
+  bool empty = false;
   if (read && !write)
+  {
     mode = "r";
+    file = NamedFile::OpenToRead(text, readBound);
+  }
   else if (!read)
-    mode = (flags & OpenFlags::Append) != 0 ? "a" : "w";
+  {
+    const bool append = (flags & OpenFlags::Append) != 0;
+    mode = append ? "a" : "w";
+    file = NamedFile::OpenToWrite(text, append ? Writing::Append : Writing::Replace);
+  }
   else if ((flags & OpenFlags::Truncate) != 0)
+  {
     mode = "w+";
+    file = NamedFile::OpenToWrite(text, Writing::Update);
+    empty = true;
+  }
   else if ((flags & OpenFlags::Append) != 0)
+  {
+    // The stream sets O_APPEND on the descriptor itself.
     mode = "a+";
+    file = NamedFile::OpenToWrite(text, Writing::Update);
+  }
   else
   {
+    // Without Read the file must be kept: created when missing, never emptied.
     mode = "r+";
-    keepOrCreate = (flags & OpenFlags::Read) == 0;
+    file = (flags & OpenFlags::Read) != 0 ? NamedFile::OpenToChange(text) : NamedFile::OpenToWrite(text, Writing::Update);
   }
   mode += (flags & OpenFlags::Text) != 0 ? "t" : "b";
 
-  const String text = m_path.GetStoredString();
-  FILE* stream = nullptr;
-  if (keepOrCreate)
-  {
-    int descriptor = ::open(text.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor >= 0)
-    {
-      stream = ::fdopen(descriptor, mode.c_str());
-      if (stream == nullptr)
-      {
-        int error = errno;
-        ::close(descriptor);
-        errno = error;
-      }
-    }
-  }
-  else
-  {
-    stream = ::fopen(text.c_str(), mode.c_str());
-  }
+  if (file.IsOpen() && empty && ::ftruncate(file.GetDescriptor(), 0) != 0)
+    HC_THROW(FileIO, "Error opening file", m_path, FileIO::OpenError, errno);
+  if (!file.IsOpen())
+    HC_THROW(FileIO, "Error opening file", m_path, FileIO::OpenError, OpenErrorOf(file));
+  FILE* stream = file.ReleaseStream(mode.c_str());
   if (stream == nullptr)
-  {
-    int error = errno;
-    HC_THROW(FileIO, "Error opening file", m_path, FileIO::OpenError, error);
-  }
+    HC_THROW(FileIO, "Error opening file", m_path, FileIO::OpenError, file.GetError());
   m_pStream = stream;
   m_iOpenFlags = flags;
+  m_uReadBound = readBound;
 }
 
 void File::Seek(unsigned long long offset)
@@ -317,6 +339,8 @@ std::vector<unsigned char> File::ReadRemaining()
   if (position.m_val >= size.m_val)
     return std::vector<unsigned char>();
   unsigned long long remaining = size.m_val - position.m_val;
+  if (remaining > m_uReadBound)
+    HC_THROW(FileIO, String("Too many bytes remaining to read: %1").Arg(remaining), m_path, FileIO::ReadError, EFBIG);
   // Reads take 32-bit counts; a larger remainder is refused rather than cut short.
   if (remaining > std::numeric_limits<uint32_t>::max())
     HC_THROW(FileIO, String("Too many bytes remaining to read: %1").Arg(remaining), m_path, FileIO::ReadError, 0);

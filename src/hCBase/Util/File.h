@@ -12,6 +12,9 @@ namespace Util {
 
 // The handle on one file on disk: a path and, while open, a buffered stream. Questions answer false
 // or an invalid value; operations that fail throw Util::Exception::FileIO.
+// Open goes through Util::NamedFile: a name that holds a FIFO, a device, a socket or a folder is never
+// opened (FileIO kind OpenError, OS error EISDIR for a folder, ENXIO for the others), and a reader that
+// names a bound refuses a larger file (EFBIG) at Open and in ReadRemaining.
 // The system is always handed the path's stored text, the name as it was given: the canonical text
 // reads a backslash as a separator and folds ".." without asking the disk, so it can name another item.
 class File
@@ -61,7 +64,11 @@ public:
   FileTimes GetTimes() const;
   void SetPath(const FilePath& path);
 
-  void Open(int openFlags);
+  static const unsigned long long kNoReadBound = ~0ull;
+
+  // Opens with a set of OpenFlags; readBound is the largest file a stream opened for reading only
+  // takes.
+  void Open(int openFlags, unsigned long long readBound = kNoReadBound);
   void Seek(unsigned long long offset);
   void Close();
   void Remove(bool throwOnFailure);
@@ -81,6 +88,7 @@ private:
   FilePath m_path;
   FILE* m_pStream = nullptr;
   checked_value<int> m_iOpenFlags;
+  unsigned long long m_uReadBound = kNoReadBound;
 };
 
 } // namespace Util

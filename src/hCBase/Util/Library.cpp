@@ -2,10 +2,12 @@
 
 #include "Util/Exception.h"
 #include "Util/File.h"
+#include "Util/NamedFile.h"
 
 #include <cstring>
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Util {
 namespace {
@@ -77,6 +79,22 @@ bool IsFolder(const String& path)
 
 } // namespace
 
+// Loads the shared object at path through the descriptor that was judged a regular file: the loader
+// is handed the descriptor's entry under /proc, so a FIFO or a device named as a library is never
+// opened, and a name swapped after the judging cannot put another file in its place. The loader
+// knows the object by that entry's name and would take a later object given the same name for it, so
+// the descriptor, and with it the number in the name, stays held while the object is loaded.
+void* Library::LoadJudged(const String& path)
+{
+  NamedFile file = NamedFile::OpenToRead(path, NamedFile::kNoBound);
+  if (!file.IsOpen())
+    return nullptr;
+  void* handle = dlopen(String("/proc/self/fd/%1").Arg(file.GetDescriptor()).c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (handle != nullptr)
+    m_iDescriptor = file.Release();
+  return handle;
+}
+
 Library::Library(const String& path)
   : m_path(path)
   , m_bBundle(false)
@@ -137,12 +155,12 @@ bool Library::Load()
   if (m_path.IsEmpty())
     return false;
   if (!m_bBundle) {
-    m_pHandle = dlopen(m_path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    m_pHandle = LoadJudged(m_path);
     return m_pHandle != nullptr;
   }
   if (!IsFolder(m_path))
     return false;
-  m_pBundle = dlopen(BundleExecutable().c_str(), RTLD_LAZY | RTLD_LOCAL);
+  m_pBundle = LoadJudged(BundleExecutable());
   return m_pBundle != nullptr;
 }
 
@@ -162,6 +180,15 @@ void Library::Unload()
   // A library that refuses to close stays mapped; this object lets go of it all the same.
   dlclose(handle);
   handle = nullptr;
+  if (m_iDescriptor < 0)
+    return;
+  // Still loaded (held elsewhere, or never unloaded), the object keeps its name: the descriptor stays
+  // open for good, so that no other file is ever loaded under the same number.
+  if (void* still = dlopen(String("/proc/self/fd/%1").Arg(m_iDescriptor).c_str(), RTLD_LAZY | RTLD_NOLOAD))
+    dlclose(still);
+  else
+    ::close(m_iDescriptor);
+  m_iDescriptor = -1;
 }
 
 String Library::GetInfoValue(const String&) const

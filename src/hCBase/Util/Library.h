@@ -47,6 +47,7 @@ public:
 
 private:
   String BundleExecutable() const;
+  void* LoadJudged(const String& path);
   static std::vector<Architecture> ReadArchitectures(const String& path);
 
   String m_path;
@@ -54,6 +55,8 @@ private:
   void* m_pBundle;
   void* m_pHandle;
   bool m_bKeepLoaded;
+  // The descriptor the loaded object came through, held while it is loaded.
+  int m_iDescriptor = -1;
 };
 
 } // namespace Util

@@ -1,12 +1,14 @@
 #include "Util/SystemInfo.h"
 
 #include "Platform/Display.h"
+#include "Util/NamedFile.h"
 
 #include <glib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -14,6 +16,9 @@
 namespace Util {
 namespace System {
 namespace {
+
+// The system's description is a few lines; a larger file is not one.
+const unsigned long long kMostReleaseBytes = 64 * 1024;
 
 // Reads the next decimal number at pos and the separator after it.
 bool ReadNumber(const std::string& text, size_t& pos, int& out)
@@ -46,9 +51,10 @@ std::string Unquote(const std::string& value)
 std::string ReadOSReleaseValue(const char* key)
 {
   for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-    std::ifstream in(path);
-    if (!in)
+    std::string text;
+    if (NamedFile::ReadWhole(String(path), kMostReleaseBytes, text) != NamedFile::State::Open)
       continue;
+    std::istringstream in(text);
     const std::string prefix = std::string(key) + "=";
     std::string line;
     while (std::getline(in, line))

@@ -1,5 +1,7 @@
 #include "Util/Time.h"
 
+#include "Util/NamedFile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -114,7 +116,10 @@ void StopTiming(const char* path)
       state.sum += elapsed;
       if (elapsed > state.maximum)
         state.maximum = elapsed;
-      FILE* file = std::fopen(path, state.fileWritten ? "a+" : "w");
+      // The log is begun afresh by the first line of the run and appended to after that; a name that
+      // holds anything but a regular file is never opened.
+      const NamedFile::Writing how = state.fileWritten ? NamedFile::Writing::Append : NamedFile::Writing::Replace;
+      FILE* file = NamedFile::OpenToWrite(String(path), how).ReleaseStream(state.fileWritten ? "a" : "w");
       if (!file)
         return;
       state.fileWritten = true;

@@ -1,12 +1,14 @@
 #include "Util/XMLSAXParser.h"
 
 #include "Util/FilePath.h"
+#include "Util/NamedFile.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
 #include <memory>
+#include <string>
 
 namespace Util {
 namespace {
@@ -43,6 +45,10 @@ private:
   xmlStructuredErrorFunc m_structured;
   void* m_structuredContext;
 };
+
+// The largest document ParseFile reads: far above any drawing or description this program reads,
+// and small enough to hold in memory whole.
+const unsigned long long kMostDocumentBytes = 16ull * 1024 * 1024;
 
 struct XmlFree
 {
@@ -136,13 +142,17 @@ bool XMLSAXParser::Start(_xmlTextReader* reader)
 
 bool XMLSAXParser::ParseFile(const FilePath& path)
 {
-  const String text = path.GetStoredString();
-  xmlTextReaderPtr reader;
-  {
-    QuietErrors quiet;
-    reader = xmlReaderForFile(text.c_str(), nullptr, m_iOptions);
-  }
-  return Start(reader);
+  // The whole document is read first, through the primitive and within the bound, and parsed from
+  // memory: the reader never opens anything by name itself. The name stays the document's base.
+  const String name = path.GetStoredString();
+  std::string bytes;
+  const bool read = NamedFile::ReadWhole(name, kMostDocumentBytes, bytes) == NamedFile::State::Open;
+  // The reader made before may still point into the document it read.
+  FreeReader();
+  m_document.swap(bytes);
+  if (!read)
+    return false;
+  return ParseMemory(m_document.data(), static_cast<int>(m_document.size()), name.c_str());
 }
 
 bool XMLSAXParser::ParseDocument(const String& text, const String& baseURL)

@@ -3,6 +3,7 @@
 #include "Util/Noncopyable.h"
 #include "Util/String.h"
 
+#include <string>
 #include <vector>
 
 struct _xmlTextReader;
@@ -57,7 +58,8 @@ public:
   XMLSAXParserHandler* GetHandler() const { return m_pHandler; }
 
   // Each parse replaces the reader of the one before. False when the reader cannot be made (nothing
-  // is reported), else the result of Run.
+  // is reported), else the result of Run. ParseFile reads the file whole first, through
+  // Util::NamedFile and at most 16 MiB: a name that is no regular file, or a larger file, is false.
   bool ParseFile(const FilePath& path);
   bool ParseDocument(const String& text, const String& baseURL);
   bool ParseDocument(const char* text, const char* baseURL);
@@ -78,6 +80,9 @@ protected:
 private:
   bool Start(_xmlTextReader* reader);
   void FreeReader();
+
+  // The bytes of the file ParseFile read, which its reader parses in place.
+  std::string m_document;
 };
 
 } // namespace Util

@@ -246,6 +246,37 @@ TEST_F(FileOnDisk, SizePositionAndRemaining)
   EXPECT_FALSE(File(At("missing")).GetSize().IsValid());
 }
 
+// A reader's bound: a larger file is refused at Open without a stream, and one that grew past it
+// since is refused by ReadRemaining.
+TEST_F(FileOnDisk, ReadBound)
+{
+  hc::test::WriteFileBytes(Path("f"), "0123456789");
+  File file(At("f"));
+  try
+  {
+    file.Open(Flags::Read, 9);
+    ADD_FAILURE() << "a file over the bound opened";
+  }
+  catch (const FileIO& error)
+  {
+    EXPECT_EQ(FileIO::OpenError, error.GetKind());
+    EXPECT_EQ(EFBIG, error.GetOSError());
+  }
+  EXPECT_FALSE(file.IsOpen());
+
+  file.Open(Flags::Read, 10);
+  hc::test::WriteFileBytes(Path("f"), "0123456789ab");
+  try
+  {
+    file.ReadRemaining();
+    ADD_FAILURE() << "read past the bound";
+  }
+  catch (const FileIO& error)
+  {
+    EXPECT_EQ(FileIO::ReadError, error.GetKind());
+  }
+}
+
 TEST_F(FileOnDisk, SizesAndPositionsFitUint64)
 {
   hc::test::WriteFileBytes(Path("f"), "0123456789");

@@ -51,6 +51,23 @@ TEST(Library, PathGivenAsPlainText)
   EXPECT_FALSE(none.Load());
 }
 
+// The loader knows each library by the descriptor entry it was loaded through: a second file loaded
+// while the first is held must be its own object, not the first one found again by that name.
+TEST(Library, TwoFilesLoadedAtOnceStayApart)
+{
+  const std::string copy = hc::test::MakeTempSubdir("plugins") + "/copy.so";
+  hc::test::WriteFileBytes(copy, hc::test::ReadFileBytes(HC_TEST_PLUGIN_PATH));
+  Library first{String(HC_TEST_PLUGIN_PATH)};
+  Library second{String(copy.c_str())};
+  ASSERT_TRUE(first.Load());
+  ASSERT_TRUE(second.Load());
+  EXPECT_NE(first.GetFunction("hc_test_plugin_answer"), second.GetFunction("hc_test_plugin_answer"));
+  // Unloaded and loaded again, the copy is still the copy.
+  second.Unload();
+  ASSERT_TRUE(second.Load());
+  EXPECT_NE(first.GetFunction("hc_test_plugin_answer"), second.GetFunction("hc_test_plugin_answer"));
+}
+
 TEST(Library, LoadFromFilePath)
 {
   Library library{Util::FilePath(String(HC_TEST_PLUGIN_PATH))};

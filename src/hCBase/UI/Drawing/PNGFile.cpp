@@ -1,6 +1,6 @@
 #include "UI/Drawing/PNGFile.h"
 
-#include <sys/stat.h>
+#include "Util/NamedFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +17,25 @@ struct MemoryReader
   png_size_t m_uLength;
   png_size_t m_uConsumed;
 };
+
+// The largest picture file ReadFile takes: a bitmap it describes is bounded by its data too, and the
+// skins and pictures this program shows are far smaller.
+const unsigned long long kMostFileBytes = 64ull * 1024 * 1024;
+
+// A file being read, and how many of its bytes may still be read.
+struct FileReader
+{
+  Util::NamedFile* m_pFile;
+  unsigned long long m_uLeft;
+};
+
+void ReadFileCallback(png_structp png, png_bytep destination, png_size_t count)
+{
+  FileReader* reader = static_cast<FileReader*>(png_get_io_ptr(png));
+  if (count > reader->m_uLeft || !reader->m_pFile->Read(destination, count))
+    png_error(png, "read past the end of the file");
+  reader->m_uLeft -= count;
+}
 
 void IgnoreWarning(png_structp, png_const_charp)
 {
@@ -103,17 +122,16 @@ bool CompareLuminance(const png_color& a, const png_color& b)
 
 int ReadFile(const char* path, Bitmap& out, bool lenient)
 {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr)
+  Util::NamedFile file = Util::NamedFile::OpenToRead(String(path), kMostFileBytes);
+  if (!file.IsOpen())
     return 1;
+  // Never more than the size the file had when it was judged, however it grows meanwhile.
+  FileReader input{&file, file.GetSize()};
   png_byte signature[8];
-  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0)
-  {
-    std::fclose(file);
+  if (input.m_uLeft < 8 || !file.Read(signature, 8) || png_sig_cmp(signature, 0, 8) != 0)
     return 2;
-  }
-  struct stat status;
-  const unsigned long long fileBytes = fstat(fileno(file), &status) == 0 ? static_cast<unsigned long long>(status.st_size) : 0;
+  input.m_uLeft -= 8;
+  const unsigned long long fileBytes = file.GetSize();
 
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &ThrowPngError, &IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -121,13 +139,12 @@ int ReadFile(const char* path, Bitmap& out, bool lenient)
   if (endInfo == nullptr)
   {
     png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
-    std::fclose(file);
     return 2;
   }
   RowReader reader;
   try
   {
-    png_init_io(png, file);
+    png_set_read_fn(png, &input, &ReadFileCallback);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
     CheckHeaderAgainstInput(png, info, fileBytes);
@@ -141,7 +158,6 @@ int ReadFile(const char* path, Bitmap& out, bool lenient)
     if (!lenient || !reader.m_bHeaderReady)
     {
       png_destroy_read_struct(&png, &info, &endInfo);
-      std::fclose(file);
       return 2;
     }
   }
@@ -184,7 +200,6 @@ int ReadFile(const char* path, Bitmap& out, bool lenient)
     }
   }
   png_destroy_read_struct(&png, &info, &endInfo);
-  std::fclose(file);
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "UI/Drawing/PNGFile.h"
 
+#include "Util/NamedFile.h"
+
 #include <sys/stat.h>
 
 #include <zlib.h>
@@ -184,10 +186,17 @@ bool TryPalette(Bitmap& bitmap, Samples8& samples, bool sortPalette, Palette& re
   return true;
 }
 
+// The file at path, emptied, as a stream; null when it cannot be made or the name holds anything but
+// a regular file, which is never opened.
+FILE* OpenToWrite(const String& path)
+{
+  return Util::NamedFile::OpenToWrite(path, Util::NamedFile::Writing::Replace).ReleaseStream("wb");
+}
+
 // Everything a trial writes with, and the file it ends as.
 int WriteOnce(const String& path, Bitmap& bitmap, bool sixteenBit, const WriteOptions& options)
 {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = OpenToWrite(path);
   if (file == nullptr)
     return 1;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &ThrowPngError, &IgnoreWarning);
@@ -302,7 +311,7 @@ long long TrialSize(const String& path, Bitmap& bitmap, bool sixteenBit, const W
 int WriteOptimised(const String& path, Bitmap& bitmap, bool sixteenBit, ProgressCallback progress, void* callbackData,
                    const WriteOptions& options)
 {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = OpenToWrite(path);
   if (file == nullptr)
     return 1;
   std::fclose(file);

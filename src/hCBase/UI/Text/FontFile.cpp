@@ -3,16 +3,20 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <fcntl.h>
+#include "Util/NamedFile.h"
+
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 
 namespace UI {
 namespace {
+
+// The largest font file mapped: font collections with every script of a large family stay well
+// below it.
+const unsigned long long kMostFontBytes = 256ull * 1024 * 1024;
 
 // A file as the system knows it: the same file under another name (a link) shares its mapping, and a
 // file rewritten in place (same inode, new size or time) does not.
@@ -96,14 +100,14 @@ std::shared_ptr<const FontFile> FontFile::Open(const std::string& path)
     registry.files.erase(known);
   }
 
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0)
+  Util::NamedFile opened = Util::NamedFile::OpenToRead(String(path.data(), static_cast<unsigned long>(path.size())), kMostFontBytes);
+  if (!opened.IsOpen())
     return nullptr;
   // The identity of what was opened, in case the name was given to another file in between.
-  const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-  void* data = regular ? ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0)
-                       : MAP_FAILED;
-  ::close(descriptor);
+  status = opened.GetInfo();
+  void* data = status.st_size > 0 ? ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
+                                           opened.GetDescriptor(), 0)
+                                  : MAP_FAILED;
   if (data == MAP_FAILED)
     return nullptr;
   std::shared_ptr<const FontFile> file(

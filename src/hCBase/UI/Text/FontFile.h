@@ -18,7 +18,9 @@ namespace UI {
 class FontFile
 {
 public:
-  // The mapping of the file at path; null when it cannot be opened or mapped, or is empty.
+  // The mapping of the file at path; null when it cannot be opened or mapped, or is empty. The file
+  // is opened through Util::NamedFile: a name that holds no regular file, or a file over 256 MiB, is
+  // never opened or mapped.
   static std::shared_ptr<const FontFile> Open(const std::string& path);
 
   // FT_New_Face over the shared mapping of the file: the face keeps the mapping until FT_Done_Face.

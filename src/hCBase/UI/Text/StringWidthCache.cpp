@@ -3,18 +3,14 @@
 #include "Util/Dir.h"
 #include "Util/File.h"
 #include "Util/FolderPath.h"
+#include "Util/NamedFile.h"
 #include "Util/Path.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace UI {
@@ -24,6 +20,10 @@ const uint32 kMagic = 0x34134132u;
 const uint32 kVersion = 3;
 const uint32 kMaxStringLength = 200000;
 const char kFileName[] = "stringCache.dat";
+// The largest file Load reads. A saved file is trimmed to the save limit, counted at 104 bytes an
+// entry (half a megabyte unless set otherwise); texts and font names longer than that estimate still
+// leave room, and a larger file is taken for damage and the cache starts empty.
+const unsigned long long kMostFileBytes = 16ull * 1024 * 1024;
 
 // Little-endian reads over the bytes of the file. Every read checks what is left first, so a count
 // in the file never decides an allocation larger than the file itself.
@@ -239,10 +239,9 @@ public:
   {
     if (!m_bEnabled || m_sFolder.IsEmpty() || !Util::Dir::Exists(Util::FolderPath(m_sFolder)))
       return;
-    std::ifstream in(FilePath().c_str(), std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (Util::NamedFile::ReadWhole(FilePath(), kMostFileBytes, bytes) != Util::NamedFile::State::Open)
       return;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Reader reader(bytes);
     uint32 magic = 0, version = 0, fileCount = 0;
     if (!reader.UInt32(magic) || !reader.UInt32(version) || magic != kMagic || version != kVersion)
@@ -333,7 +332,8 @@ public:
     return writer.Bytes();
   }
 
-  // Through a temporary file and a rename: a failed save leaves the previous file whole.
+  // Through a temporary file and a rename: a failed save leaves the previous file whole, and a name
+  // that holds anything but a regular file is left as it is.
   void Save()
   {
     if (!m_bEnabled || m_sFolder.IsEmpty())
@@ -350,24 +350,8 @@ public:
     {
       return;
     }
-    const std::string target = FilePath().c_str();
-    std::string temporary = target + ".XXXXXX";
-    int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0)
-      return;
     const std::string bytes = Serialize();
-    size_t written = 0;
-    while (written < bytes.size())
-    {
-      ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-      if (n <= 0)
-        break;
-      written += static_cast<size_t>(n);
-    }
-    bool ok = written == bytes.size() && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0)
-      ::unlink(temporary.c_str());
+    Util::NamedFile::ReplaceWhole(FilePath(), bytes.data(), bytes.size(), 0600);
   }
 };
 

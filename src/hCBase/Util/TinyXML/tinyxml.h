@@ -368,9 +368,11 @@ public:
   bool LoadFile();
   bool SaveFile() const;
   // True when the file was read and parsed without error. A file of zero bytes answers false and
-  // sets no error; one that cannot be opened sets error 2.
+  // sets no error; one that cannot be opened sets error 2, and so does a name that holds no regular
+  // file or a file over 16 MiB, which are never read (files open through Util::NamedFile).
   bool LoadFile(const char* fileName);
-  // False when the file cannot be opened, written or closed.
+  // False when the file cannot be opened, written or closed; an existing name that holds no regular
+  // file is never opened.
   bool SaveFile(const char* fileName) const;
   // Replaces the content with the text (up to length bytes, ending early at a zero byte).
   bool LoadBuffer(uint32_t length, const char* text);

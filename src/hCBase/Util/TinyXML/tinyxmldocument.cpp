@@ -1,12 +1,19 @@
 #include "Util/TinyXML/tinyxml.h"
 
+#include "Util/NamedFile.h"
 #include "Util/String.h"
 #include "Util/TinyXML/tinyxmlblock.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
+
+namespace {
+
+// The largest document LoadFile reads: the tree it builds costs several times the text.
+const unsigned long long kMostDocumentBytes = 16ull * 1024 * 1024;
+
+} // namespace
 
 // ---- hCTiXmlDocument ----------------------------------------------------------------------------
 
@@ -65,44 +72,14 @@ bool hCTiXmlDocument::LoadFile(const char* fileName)
   Clear();
   m_value = fileName;
 
-  FILE* file = std::fopen(name.c_str(), "r");
-  if (file == nullptr)
-  {
-    SetError(TIXML_ERROR_OPENING_FILE);
-    return false;
-  }
-  // Only regular files have a size to trust; a folder opens, but reading it fails.
-  struct stat info;
-  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
-  {
-    std::fclose(file);
-    SetError(TIXML_ERROR_OPENING_FILE);
-    return false;
-  }
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0)
-    size = std::ftell(file);
-  std::rewind(file);
-  if (size == 0)
-  {
-    std::fclose(file);
-    return false;
-  }
-
   std::string text;
-  if (size > 0)
-    text.reserve(static_cast<size_t>(size));
-  char piece[16384];
-  size_t count;
-  while ((count = std::fread(piece, 1, sizeof piece, file)) > 0)
-    text.append(piece, count);
-  const bool readFailed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (readFailed)
+  if (Util::NamedFile::ReadWhole(name, kMostDocumentBytes, text) != Util::NamedFile::State::Open)
   {
     SetError(TIXML_ERROR_OPENING_FILE);
     return false;
   }
+  if (text.empty())
+    return false;
   ParseCopy(text.data(), text.size());
   return !Error();
 }
@@ -112,7 +89,7 @@ bool hCTiXmlDocument::SaveFile(const char* fileName) const
   if (fileName == nullptr)
     return false;
   const String name(fileName);
-  FILE* file = std::fopen(name.c_str(), "w");
+  FILE* file = Util::NamedFile::OpenToWrite(name, Util::NamedFile::Writing::Replace).ReleaseStream("w");
   if (file == nullptr)
     return false;
   Print(file, 0);

@@ -92,7 +92,10 @@ UpdateNoticeTexts BuildUpdateNoticeTexts(const Updater::UpdateEntry& entry, cons
     texts = NoticeTexts(TextFitting::FitWithEllipsis(lineWidth, installed, installedRoom, 0),
                         TextFitting::FitWithEllipsis(linkWidth, available, availableRoom, 0));
     over = Width(texts, lineWidth, linkWidth) - room;
-    (installedRoom > availableRoom ? installedRoom : availableRoom) -= over > 0 ? over : 0;
+    if (over > 0 && installedRoom > availableRoom)
+      installedRoom -= over;
+    else if (over > 0)
+      availableRoom -= over;
   }
   return texts;
 }

@@ -147,10 +147,10 @@ void CrashReportUploader::OnUploadFinished(const String& body)
   {
     const unsigned int start = marker.GetValue() + 8;
     const checked_value<unsigned int> lineEnd = body.Find("\n", start);
+    // The identifier is shown and copied as any outside text: a terminal or another program would act
+    // on its control characters (the carriage return of a CR LF line end among them), and the
+    // bidirectional ones would show it in another order than it is pasted.
     if (lineEnd.IsValid())
-      // The identifier is shown and copied as any outside text: a terminal or another program would act
-      // on its control characters (the carriage return of a CR LF line end among them), and the
-      // bidirectional ones would show it in another order than it is pasted.
       m_crashID = Util::ShownText(body.Mid(start, lineEnd.GetValue() - start));
   }
   m_finished.Emit(0, String());

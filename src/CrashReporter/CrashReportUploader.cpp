@@ -6,6 +6,7 @@
 #include "CrashReporter/ReportText.h"
 #include "CrashReporter/UploadDelegate.h"
 #include "Platform/UrlConnection.h"
+#include "Util/ShownName.h"
 #include "Util/Utf.h"
 
 #include <string>
@@ -41,30 +42,6 @@ String PlatformURL(const String& url)
   if (url.IsNull() || !Util::Utf::IsValidUtf8(url.c_str(), url.Length()))
     return String("");
   return url;
-}
-
-// The identifier as the user sees and copies it: UTF-8 (as the report's names are), without control
-// characters, which a terminal or another program would act on (the carriage return of a CR LF line end
-// among them).
-String ShownCrashID(const String& id)
-{
-  const String text = ReplaceInvalidUtf8(id);
-  std::string shown;
-  shown.reserve(text.Length());
-  for (uint32_t i = 0; i < text.Length(); ++i)
-  {
-    const unsigned char byte = static_cast<unsigned char>(text.At(i));
-    if (byte < 0x20 || byte == 0x7F)
-      continue;
-    // U+0080 to U+009F, the second set of control characters.
-    if (byte == 0xC2 && i + 1 < text.Length() && static_cast<unsigned char>(text.At(i + 1)) <= 0x9F)
-    {
-      ++i;
-      continue;
-    }
-    shown += char(byte);
-  }
-  return String(shown.data(), uint32_t(shown.size()));
 }
 
 } // namespace
@@ -170,8 +147,11 @@ void CrashReportUploader::OnUploadFinished(const String& body)
   {
     const unsigned int start = marker.GetValue() + 8;
     const checked_value<unsigned int> lineEnd = body.Find("\n", start);
+    // The identifier is shown and copied as any outside text: a terminal or another program would act
+    // on its control characters (the carriage return of a CR LF line end among them), and the
+    // bidirectional ones would show it in another order than it is pasted.
     if (lineEnd.IsValid())
-      m_crashID = ShownCrashID(body.Mid(start, lineEnd.GetValue() - start));
+      m_crashID = Util::ShownText(body.Mid(start, lineEnd.GetValue() - start));
   }
   m_finished.Emit(0, String());
 }

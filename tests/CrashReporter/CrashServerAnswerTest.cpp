@@ -300,6 +300,12 @@ TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
     {"tab\there\x7F\r", "tabhere"},
     // U+009B, the terminals' one-byte escape, and U+00A0 after it, which stays.
     {"x\xC2\x9B" "1m\xC2\xA0y", "x1m\xC2\xA0y"},
+    // The bidirectional controls would show the ID in another order than it is copied: "bp-" U+202E
+    // "321" reads "bp-123". Each of them goes, the letters between stay in their order.
+    {"bp-\xE2\x80\xAE" "321", "bp-321"},
+    {"a\xE2\x80\xAA" "b\xE2\x80\xAB" "c\xE2\x80\xAC" "d\xE2\x80\xAD" "e", "abcde"},
+    {"a\xE2\x81\xA6" "b\xE2\x81\xA7" "c\xE2\x81\xA8" "d\xE2\x81\xA9" "e", "abcde"},
+    {"a\xE2\x80\x8E" "b\xE2\x80\x8F" "c\xD8\x9C" "d", "abcd"},
   };
   for (const Case& test : cases)
   {

@@ -856,6 +856,36 @@ def update_notice_and_link():
 
 
 @scenario
+def long_versions_keep_the_link_whole():
+    """Versions of thousands of characters: the notice's second line is shortened, the link is whole inside
+    the window and opens with a click at its middle."""
+    run = new_run()
+    try:
+        server = run.server(versions="Halcyra Test|%s|https://example.com/long|4711|\n" % ("8" * 3000))
+        harness.write_preferences(run.config, UPDATER_DOMAIN, {
+            "UpdateServer": server.url, "InstalledProducts/Halcyra Test/CurrentVersion": "5." + "0" * 3000})
+        target = install_url_handler(run)
+        run.minidump(10)
+        run.start(run.report(server.url, {"BreakpadServerParameterPrefix_REFCON_ID": "4711"}))
+        window = run.main_window()
+        wait_for(lambda: notice_pixels(run, window, 0x0000FF) > 10, 15, "the blue download link")
+        rows = run.display.pixels(window, 0, 180, 446, 50)
+        blue = [(x, y + 180) for y, row in enumerate(rows) for x, value in enumerate(row) if value == 0x0000FF]
+        left, right = min(p[0] for p in blue), max(p[0] for p in blue)
+        # As wide as the link's words at least, and inside the margin the window's children keep.
+        check(right - left > 120 and right <= 425, "the link spans x %d..%d" % (left, right))
+        middle = (sum(p[0] for p in blue) // len(blue), sum(p[1] for p in blue) // len(blue))
+        run.display.click(window, middle)
+        wait_for(lambda: os.path.exists(target) and open(target).read(), 10, "the URL handler")
+        with open(target) as f:
+            check(f.read() == "https://example.com/long", "the click opened another address")
+        run.display.click(window, centre(MAIN["Ignore Button"]))
+        finish(run)
+    finally:
+        run.close()
+
+
+@scenario
 def no_update_check_without_number():
     for refcon in (None, "abc"):
         run = new_run()

@@ -22,6 +22,7 @@
 #include "UI/Frame.h"
 #include "UI/Native/DialogShell.h"
 #include "UI/Native/NativeMultilineTextBox.h"
+#include "UI/Text/Font.h"
 #include "Updater/UpdaterThread.h"
 #include "Util/ConfigFile.h"
 
@@ -34,6 +35,9 @@ const uint32_t kExplanationColor = 0xff000000u;
 const uint32_t kNoticeColor = 0xffc80000u;
 const uint32_t kPromptColor = 0xff000000u;
 const uint32_t kBannerColor = 0xffcdcdcdu;
+// The update link's left edge lies this far right of the second line's (inclusive) right edge.
+const int kLinkGap = 6;
+const unsigned int kLinkFont = 9u;
 
 const unsigned int kTabKey = 9;
 const unsigned int kShiftFlag = 0x10;
@@ -94,7 +98,7 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr
   m_pUpdateExplanation2 = new Text(frame, this, "Update Explanation2", "", 0u, 1, checked_value<Point>(),
                                    kNoticeColor, checked_value<String>(), true);
   m_pUpdateExplanation2->Hide();
-  m_pUpdateLink = new Hyperlink(frame, this, "Update Link", "", "", "", 9u, 4, false);
+  m_pUpdateLink = new Hyperlink(frame, this, "Update Link", "", "", "", kLinkFont, 4, false);
   m_pUpdateLink->Hide();
 
   m_pDisclaimer = new MultiText(frame, this, "Email Address Disclaimer",
@@ -333,16 +337,25 @@ void MainWindow::ShowUpdateNotice(const Updater::UpdateEntry& entry)
   m_pUpdateExplanation1->SetText("There is an update available for this product.  You are using");
   m_pUpdateExplanation1->Show();
 
-  m_pUpdateExplanation2->SetText(String("version %1, you may").Arg(entry.m_installedVersion));
+  // The second line and the link share the width inside the margins the window's other children keep,
+  // less the gap between them.
+  const int left = m_pUpdateExplanation2->GetRect().left;
+  Font* linkFont = GetCanvas() ? GetCanvas()->GetFont(kLinkFont) : nullptr;
+  const UpdateNoticeTexts texts = BuildUpdateNoticeTexts(
+    entry, [this](const String& text) { return m_pUpdateExplanation2->GetTextWidth(text); },
+    [linkFont](const String& text) { return linkFont ? linkFont->GetStringWidth(text) : 0; },
+    GetWidth() - 2 * left - (kLinkGap - 1));
+
+  m_pUpdateExplanation2->SetText(texts.m_secondLine);
   const Rect& first = m_pUpdateExplanation1->GetRect();
   const Rect& second = m_pUpdateExplanation2->GetRect();
   m_pUpdateExplanation2->SetRect(second.left, first.bottom + 1, m_pUpdateExplanation2->GetWidth(),
                                  m_pUpdateExplanation2->GetHeight());
   m_pUpdateExplanation2->Show();
 
-  m_pUpdateLink->SetText(String("download version %2 here.").Arg(entry.m_newVersion));
+  m_pUpdateLink->SetText(texts.m_link);
   const Rect& link = m_pUpdateLink->GetRect();
-  m_pUpdateLink->SetRect(m_pUpdateExplanation2->GetRect().right + 6, link.top, m_pUpdateLink->GetWidth(),
+  m_pUpdateLink->SetRect(m_pUpdateExplanation2->GetRect().right + kLinkGap, link.top, m_pUpdateLink->GetWidth(),
                          m_pUpdateLink->GetHeight());
   m_pUpdateLink->SetRect(m_pUpdateLink->GetRect().left, first.bottom + 1, m_pUpdateLink->GetWidth(),
                          m_pUpdateLink->GetHeight());

@@ -24,17 +24,18 @@ String GetReportProductName(CrashReport* report)
 {
   if (report == nullptr)
     return "unknown";
-  const String name = report->GetProductDisplayName();
+  // A name of nothing but control characters shows as nothing, so it is no name either.
+  const String name = Util::ShownText(report->GetProductDisplayName());
   if (name.IsEmpty())
     return "unknown";
-  return Util::ShownName(name);
+  return name;
 }
 
 String BuildExplanationText(CrashReport* report)
 {
   const String product = GetReportProductName(report);
   String text;
-  const String host = report ? Util::ShownName(report->GetHostProgramDisplayName()) : String();
+  const String host = report ? Util::ShownText(report->GetHostProgramDisplayName()) : String();
   if (!host.IsEmpty())
     text = String("The plugin %1 running in %2 has detected an error.").Args({ product, host });
   else
@@ -73,7 +74,7 @@ String GetUploadResultMessage(int result, const String& message)
 String GetStartFailureMessage(const Crash::CrashReportUploader& uploader)
 {
   using Failure = Crash::CrashReportUploader::StartFailure;
-  const String name = Util::ShownName(Util::Path::GetListedName(uploader.GetMinidumpPath().GetStoredString()));
+  const String name = Util::ShownText(Util::Path::GetListedName(uploader.GetMinidumpPath().GetStoredString()));
   switch (uploader.GetStartFailure())
   {
     case Failure::MinidumpMissing:

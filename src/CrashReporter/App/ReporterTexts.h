@@ -11,9 +11,8 @@ namespace UI {
 // its own.
 
 // The product's name for the texts: the report's display name, "unknown" without a report or when the
-// report names no product (a sentence must never start with a blank). Bytes that are not UTF-8 show
-// as U+FFFD; a name longer than 256 bytes is cut and ends in an ellipsis (so is the host program's
-// name in the explanation).
+// report names no product (a sentence must never start with a blank). The name is shown by the rule for
+// outside text (Util::ShownText), and so is the host program's name in the explanation.
 String GetReportProductName(CrashReport* report);
 
 // The main window's explanation: which product crashed (in which host program), and why to send.
@@ -25,7 +24,7 @@ String BuildExplanationText(CrashReport* report);
 String BuildResultsText(const String& crashID, const String& message, bool dumpKept = true);
 
 // Why an upload could not start, for the results dialog: what is wrong with the crash dump (the crash
-// server's size limit included; its name cut as every shown name is) or that the upload could not begin.
+// server's size limit included; its name shown as all outside text is) or that the upload could not begin.
 String GetStartFailureMessage(const Crash::CrashReportUploader& uploader);
 // Whether a crash dump worth sending by other means is left after the upload could not start.
 bool IsDumpKept(Crash::CrashReportUploader::StartFailure failure);

@@ -1,5 +1,7 @@
 #include "CrashReporter/App/UpdateChoice.h"
 
+#include "Util/ShownName.h"
+
 namespace UI {
 namespace {
 
@@ -19,6 +21,17 @@ bool Lists(const Updater::UpdateEntry& entry, int refconID)
       return true;
   }
   return false;
+}
+
+UpdateNoticeTexts NoticeTexts(const String& installed, const String& available)
+{
+  return { String("version %1, you may").Arg(installed), String("download version %2 here.").Arg(available) };
+}
+
+int Width(const UpdateNoticeTexts& texts, const TextFitting::WidthFunction& lineWidth,
+          const TextFitting::WidthFunction& linkWidth)
+{
+  return lineWidth(texts.m_secondLine) + linkWidth(texts.m_link);
 }
 
 } // namespace
@@ -51,6 +64,40 @@ std::shared_ptr<Updater::UpdateEntry> ChooseUpdateEntry(const std::vector<std::s
       chosen = entry;
   }
   return chosen;
+}
+
+UpdateNoticeTexts BuildUpdateNoticeTexts(const Updater::UpdateEntry& entry, const TextFitting::WidthFunction& lineWidth,
+                                         const TextFitting::WidthFunction& linkWidth, int room)
+{
+  const String installed = Util::ShownText(entry.m_installedVersion);
+  const String available = Util::ShownText(entry.m_newVersion);
+  UpdateNoticeTexts texts = NoticeTexts(installed, available);
+  int over = Width(texts, lineWidth, linkWidth) - room;
+  if (over <= 0)
+    return texts;
+
+  const int left = room - Width(NoticeTexts("", ""), lineWidth, linkWidth);
+  const int installedWidth = lineWidth(installed);
+  const int availableWidth = linkWidth(available);
+  int installedRoom = left / 2;
+  int availableRoom = left - installedRoom;
+  if (installedWidth <= installedRoom)
+    availableRoom = left - installedWidth;
+  else if (availableWidth <= availableRoom)
+    installedRoom = left - availableWidth;
+  // A text's width need not be the sum of its pieces' (kerning across a seam): a pixel or two over is
+  // taken from the wider version, a few times at most.
+  for (int attempt = 0; attempt < 4 && over > 0; ++attempt)
+  {
+    texts = NoticeTexts(TextFitting::FitWithEllipsis(lineWidth, installed, installedRoom, 0),
+                        TextFitting::FitWithEllipsis(linkWidth, available, availableRoom, 0));
+    over = Width(texts, lineWidth, linkWidth) - room;
+    if (over > 0 && installedRoom > availableRoom)
+      installedRoom -= over;
+    else if (over > 0)
+      availableRoom -= over;
+  }
+  return texts;
 }
 
 } // namespace UI

@@ -10,13 +10,24 @@ namespace Util {
 // and a name of megabytes (a report may hold one) froze the window that laid it out.
 const uint32_t kMaxShownNameBytes = 256;
 
-// The name as a window or a message shows it: past kMaxShownNameBytes, cut where a character starts and
-// ended with an ellipsis; a shorter name comes back unchanged. What is sent or acted on keeps the name
-// whole.
+// The one cut of shown text: past kMaxShownNameBytes, cut before the character that the limit falls in
+// and ended with an ellipsis; a shorter text comes back unchanged. The bytes are left as they are: a
+// byte that starts no character of at most four bytes reaching past the limit is a character of its
+// own, so the cut never moves back more than three bytes. What is sent or acted on keeps the text whole.
 String CutShownName(const String& name);
 
-// A name from a report as the reporter's texts show it: bytes that are not UTF-8 become U+FFFD (the
-// report's writer may have used another encoding), then the name is cut as above. Null stays null.
-String ShownName(const String& name);
+// Any text from outside the program as a window, a message or the clipboard shows it: names from a
+// report, the crash server's identifier, the update server's texts, file names in questions.
+// - Bytes that are not UTF-8 become U+FFFD, one for each piece that cannot start a character (the
+//   writer may have used another encoding).
+// - Characters that act instead of showing are removed: the C0 controls (line breaks, tabs and the
+//   escape of terminal sequences among them), DEL, the C1 controls, the line and paragraph separators,
+//   and the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which
+//   would show the text in another order than its characters. Removed rather than marked: the text is
+//   also copied (a crash ID pasted into a mail must be the ID), and what is left reads in the order it
+//   is stored.
+// - The result is cut by CutShownName.
+// Null stays null.
+String ShownText(const String& text);
 
 } // namespace Util

@@ -137,6 +137,40 @@ TEST(ReporterTextsTest, LongNamesAreCutWithAnEllipsis)
   }
 }
 
+// The report's names are shown on the explanation's line, not as the report's writer laid them out:
+// line breaks, tabs and terminal escapes are no part of a name, and the bidirectional controls would
+// show it in another order than its letters.
+TEST(ReporterTextsTest, NamesShowWithoutTheirControlCharacters)
+{
+  struct Case
+  {
+    std::string m_name;
+    std::string m_shown;
+  };
+  const Case cases[] = {
+    { "Echo\r\nPro", "EchoPro" },
+    { "Echo\n\nSecond line\rThird", "EchoSecond lineThird" },
+    { "\tEcho\tPro", "EchoPro" },
+    { "\x1B[31mEcho\x1B[0m", "[31mEcho[0m" },
+    { "Echo\xE2\x80\xAEorP", "EchoorP" },
+    { "Echo\xC2\x85Pro\x7F", "EchoPro" },
+  };
+  for (const Case& c : cases)
+  {
+    std::unique_ptr<CrashReport> report =
+      hc::test::MakeReport({ { "BreakpadProductDisplay", c.m_name }, { "HostProgramDisplayName", c.m_name } });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(std::string(UI::GetReportProductName(report.get()).c_str()), c.m_shown) << c.m_name;
+    EXPECT_EQ(std::string(UI::BuildExplanationText(report.get()).c_str()),
+              "The plugin " + c.m_shown + " running in " + c.m_shown + " has detected an error." + Tail(c.m_shown))
+      << c.m_name;
+  }  // A name of nothing but controls is no name.
+  std::unique_ptr<CrashReport> report =
+    hc::test::MakeReport({ { "BreakpadProductDisplay", "\r\n\t" }, { "HostProgramDisplayName", "\x1B" } });
+  ASSERT_TRUE(report);
+  EXPECT_EQ(std::string(UI::BuildExplanationText(report.get()).c_str()), "unknown has detected an error." + Tail("unknown"));
+}
+
 TEST(ReporterTextsTest, UploadResultMessages)
 {
   struct Case

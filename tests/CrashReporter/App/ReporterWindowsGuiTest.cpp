@@ -309,6 +309,72 @@ TEST_F(ReporterWindowsTest, ExplanationOfNamesThatAreNotUtf8IsWhole)
   EXPECT_EQ(ShownWithoutBlanks(window->m_pExplanation), WithoutBlanks(expected));
 }
 
+// A name that holds line breaks and tabs is shown on the explanation's lines as the same name without
+// them: the text given to the control is that of the clean name.
+TEST_F(ReporterWindowsTest, ExplanationOfNamesWithLineBreaksKeepsItsLines)
+{
+  std::unique_ptr<CrashReport> report = hc::test::MakeReport(
+    { { "BreakpadProductDisplay", "Echo\r\n\tPro\n" }, { "HostProgramDisplayName", "Studio\r\nHost\t" } });
+  std::unique_ptr<CrashReport> clean =
+    hc::test::MakeReport({ { "BreakpadProductDisplay", "EchoPro" }, { "HostProgramDisplayName", "StudioHost" } },
+                         "clean.report");
+  UI::MainWindow* window = MakeMainWindow(report.get());
+  const std::string shown = window->m_pExplanation->GetText().c_str();
+  EXPECT_EQ(shown, std::string(UI::BuildExplanationText(clean.get()).c_str()));
+  EXPECT_EQ(shown.find_first_of("\r\n\t"), std::string::npos);
+  ASSERT_GT(window->m_pExplanation->GetLineCount(), 0u);
+  EXPECT_EQ(std::string(window->m_pExplanation->GetLine(0)->GetText().c_str()).rfind("The plugin EchoPro running in StudioHost", 0), 0u);
+  EXPECT_TRUE(LinesFit(window->m_pExplanation));
+}
+
+// The update server's versions are shown by the rule for outside text, and however long they are the
+// notice keeps its second line inside the window and its link whole beside it.
+TEST_F(ReporterWindowsTest, UpdateNoticeOfLongVersionsKeepsTheLinkWhole)
+{
+  std::unique_ptr<CrashReport> report = hc::test::MakeReport({ { "BreakpadProduct", "Echo" } });
+  UI::MainWindow* window = MakeMainWindow(report.get());
+  const std::string megabyte(1 << 20, '9');
+  const std::string wide(256, 'W');
+  struct Case
+  {
+    std::string m_installed;
+    std::string m_available;
+  };
+  const Case cases[] = {
+    { megabyte, "5.2" }, { "5.0", megabyte }, { megabyte, megabyte }, { wide, "5.2" }, { "5.0", wide },
+    { "5.0\r\n\x1B[31m\xE2\x80\xAE", "5.2\t\xFF" },
+  };
+  for (const Case& c : cases)
+  {
+    window->ShowUpdateNotice(Entry(c.m_installed.c_str(), c.m_available.c_str(), "https://example.com/echo"));
+    const std::string second = window->m_pUpdateExplanation2->GetText().c_str();
+    UI::Hyperlink* link = window->m_pUpdateLink;
+    const std::string linkText = link->GetText().c_str();
+    const std::string what = c.m_installed.substr(0, 20) + " / " + c.m_available.substr(0, 20);
+    EXPECT_EQ(second.rfind("version ", 0), 0u) << what;
+    EXPECT_EQ(second.compare(second.size() - 9, 9, ", you may"), 0) << what << ": " << second;
+    EXPECT_EQ(linkText.rfind("download version ", 0), 0u) << what;
+    EXPECT_EQ(linkText.compare(linkText.size() - 6, 6, " here."), 0) << what << ": " << linkText;
+    EXPECT_LE(second.size() + linkText.size(), 600u) << what;
+    EXPECT_EQ((second + linkText).find_first_of("\r\n\t\x1B"), std::string::npos) << what;
+
+    const UI::Rect line2 = window->m_pUpdateExplanation2->GetRect();
+    EXPECT_EQ(line2.right - line2.left + 1, m_pCanvas->GetFont(0u)->GetStringWidth(second.c_str())) << what;
+    EXPECT_TRUE(link->IsVisible()) << what;
+    EXPECT_EQ(link->GetRect().left, line2.right + 6) << what;
+    EXPECT_EQ(link->GetWidth(), m_pCanvas->GetFont(9u)->GetStringWidth(linkText.c_str())) << what;
+    // Whole: at least as wide as its words without the version (a text too long to measure is not).
+    EXPECT_GT(link->GetWidth(), m_pCanvas->GetFont(9u)->GetStringWidth("download version  here.")) << what;
+    EXPECT_GT(line2.right - line2.left + 1, m_pCanvas->GetFont(0u)->GetStringWidth("version , you may")) << what;
+    // The line keeps the margin of the window's other children on the right as on the left.
+    EXPECT_LE(link->GetRect().right, window->GetWidth() - 1 - line2.left) << what;
+  }
+  // Short versions are shown whole, as they always were.
+  window->ShowUpdateNotice(Entry("5.0\r\n", "5.2\x1B", "https://example.com/echo"));
+  EXPECT_STREQ(window->m_pUpdateExplanation2->GetText().c_str(), "version 5.0, you may");
+  EXPECT_STREQ(window->m_pUpdateLink->GetText().c_str(), "download version 5.2 here.");
+}
+
 // What a Send shows: every failure, whether the upload could not start or the server did not take it,
 // in the results dialog whatever the preference says, with the reason and what the user can do; a
 // success only when asked for.

@@ -63,4 +63,38 @@ TEST(UpdateChoiceTest, SelectionRule)
   }
 }
 
+// The notice's versions share the room of its line: whole while they fit, else each takes half, or
+// what the other leaves. Measured here one pixel a byte, so the ellipsis is three pixels wide.
+TEST(UpdateChoiceTest, NoticeVersionsShareTheLine)
+{
+  const auto bytes = [](const String& text) { return int(text.Length()); };
+  const std::string e = "\xE2\x80\xA6";
+  const std::string longer(100, '8');
+  // The fixed words take 17 + 23 pixels; 60 of the 100 are left for the versions.
+  struct Case
+  {
+    std::string m_installed;
+    std::string m_available;
+    std::string m_shownInstalled;
+    std::string m_shownAvailable;
+  } const cases[] = {
+    { "5.0", "5.2", "5.0", "5.2" },
+    { std::string(30, '0'), std::string(30, '8'), std::string(30, '0'), std::string(30, '8') },
+    { "5.0", longer, "5.0", std::string(54, '8') + e },
+    { longer, "5.2", std::string(54, '8') + e, "5.2" },
+    { longer, longer, std::string(27, '8') + e, std::string(27, '8') + e },
+    { "5.0\r\n\x1B[31m", "5.2\t\xE2\x80\xAE", "5.0[31m", "5.2" },
+  };
+  for (const Case& c : cases)
+  {
+    Updater::UpdateEntry entry;
+    entry.m_installedVersion = c.m_installed.c_str();
+    entry.m_newVersion = c.m_available.c_str();
+    const UI::UpdateNoticeTexts texts = UI::BuildUpdateNoticeTexts(entry, bytes, bytes, 100);
+    EXPECT_EQ(std::string(texts.m_secondLine.c_str()), "version " + c.m_shownInstalled + ", you may") << c.m_installed;
+    EXPECT_EQ(std::string(texts.m_link.c_str()), "download version " + c.m_shownAvailable + " here.") << c.m_available;
+    EXPECT_LE(bytes(texts.m_secondLine) + bytes(texts.m_link), 100);
+  }
+}
+
 } // namespace

@@ -278,7 +278,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
   {
     ShowMessage(String("Rename"), String("\"%1\" cannot be used as a name: a name may not contain \"/\" or \"\\\" "
                                          "and may not be \".\" or \"..\". Nothing was renamed.")
-                                    .Arg(Util::CutShownName(text)));
+                                    .Arg(Util::ShownText(text)));
     return oldPath;
   }
 
@@ -295,7 +295,7 @@ String FileExplorerView::RenameInPlace(unsigned int rowIndex)
   if (taken)
   {
     const bool overwrite =
-      AskQuestion(true, String("Overwrite?"), String("Do you want to overwrite %1 ?").Arg(Util::CutShownName(newPath)));
+      AskQuestion(true, String("Overwrite?"), String("Do you want to overwrite %1 ?").Arg(Util::ShownText(newPath)));
     if (!*alive || !overwrite || !MayActOn(oldPath))
       return oldPath;
   }
@@ -363,7 +363,7 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
     if (FileExplorerOperations::Exists(target))
     {
       replace = AskQuestion(false, String("Replace file?"),
-                            String("File %1 already exists. Replace?").Arg(Util::CutShownName(target)));
+                            String("File %1 already exists. Replace?").Arg(Util::ShownText(target)));
       if (!*alive)
         return;
       if (!replace)
@@ -399,7 +399,7 @@ void FileExplorerView::MoveSelectionTo(const String& destination)
     if (m_bAskBeforeReplacingFolders && FileExplorerOperations::FolderExists(target))
     {
       replace = AskQuestion(false, String("Replace folder?"),
-                            String("Folder %1 already exists. Replace?").Arg(Util::CutShownName(target)));
+                            String("Folder %1 already exists. Replace?").Arg(Util::ShownText(target)));
       if (!*alive)
         return;
       if (!replace)

@@ -91,7 +91,7 @@ ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
     const bool replace = Native::AskYesNo(
       ParentView(frame), "Confirm Overwrite",
       String("The file %1 already exists, are you sure you want to overwrite it?")
-        .Arg(Util::CutShownName(Util::Path::GetListedName(path.GetStoredString()))),
+        .Arg(Util::ShownText(Util::Path::GetListedName(path.GetStoredString()))),
       true, 0, kInformational);
     if (!replace || !*alive)
       return ScreenshotSaveResult::kNotSaved;
@@ -107,7 +107,7 @@ ScreenshotSaveResult SaveScreenshotToFile(Frame* frame)
   if (!WriteScreenshotPNG(*image, area, path.GetStoredString()))
   {
     Native::ShowMessage(ParentView(frame), "Screenshot Error",
-                        String("Writing to PNG %1 failed.").Arg(Util::CutShownName(path.GetStoredString())), 0,
+                        String("Writing to PNG %1 failed.").Arg(Util::ShownText(path.GetStoredString())), 0,
                         kWarning);
     return ScreenshotSaveResult::kFailed;
   }

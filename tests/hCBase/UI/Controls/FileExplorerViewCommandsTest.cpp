@@ -5,6 +5,7 @@
 #include "UI/Frame.h"
 #include "UI/MouseEventType.h"
 #include "Util/ConfigFile.h"
+#include "Util/ShownName.h"
 #include "Util/Signal.h"
 
 #include <gtest/gtest.h>
@@ -740,7 +741,10 @@ TEST_F(FileExplorerViewCommands, EveryCommandActsOnExactlyTheChosenItem)
           expected = Moved(Moved(before, "e/" + chosen, ""), chosen, "e/" + chosen);
           EXPECT_EQ(1u, m_pView->m_questions.size());
           for (const std::string& question : m_pView->m_questions)
-            EXPECT_NE(std::string::npos, question.find(m_root + "/e/" + chosen + " already exists")) << question;
+            EXPECT_NE(std::string::npos,
+                      question.find(std::string(Util::ShownText((m_root + "/e/" + chosen).c_str()).c_str()) +
+                                    " already exists"))
+              << question;
           break;
         case kNewFolder:
           m_pView->CreateNewFolder();
@@ -803,6 +807,42 @@ TEST_F(FileExplorerViewCommands, QuestionsAndMessagesShowLongNamesCut)
   ASSERT_EQ(1u, m_pView->m_messages.size());
   EXPECT_EQ(0u, m_pView->m_messages[0].find("Rename \"" + std::string(256, 'y') + ellipsis + "\" cannot be used"))
     << m_pView->m_messages[0].substr(0, 300);
+}
+
+} // namespace
+
+namespace {
+
+// A question names an item as all outside text is shown: a file name's line breaks and tabs go, so do
+// its bidirectional controls (U+202E shows what follows it backwards, so a ".sh" could pass for an
+// ".xml"), and its bytes that are not UTF-8 show as U+FFFD.
+TEST_F(FileExplorerViewCommands, QuestionsShowNamesWithoutTheirControlCharacters)
+{
+  struct Case
+  {
+    std::string m_name;
+    std::string m_shown;
+  } const cases[] = {
+    { "line\nbreak.xml", "linebreak.xml" },
+    { "tab\there.xml", "tabhere.xml" },
+    { "x\xE2\x80\xAElmx.sh.xml", "xlmx.sh.xml" },
+    { "caf\xE9.xml", "caf\xEF\xBF\xBD.xml" },
+  };
+  Make({ "e/" });
+  for (const Case& c : cases)
+    Make({ c.m_name, "e/" + c.m_name });
+  Show();
+  for (const Case& c : cases)
+  {
+    m_pView->m_questions.clear();
+    m_pView->ClearFileSelection();
+    m_pView->AddFileToSelection(P(c.m_name));
+    m_pView->m_answers = { false };
+    m_pView->MoveSelectionTo(P("e"));
+    ASSERT_EQ(1u, m_pView->m_questions.size()) << c.m_name;
+    EXPECT_EQ("yesno Replace file? File " + m_root + "/e/" + c.m_shown + " already exists. Replace?",
+              m_pView->m_questions[0]);
+  }
 }
 
 } // namespace

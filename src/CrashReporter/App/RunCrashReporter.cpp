@@ -3,6 +3,7 @@
 #include "CrashReporter/App/DisplayCentring.h"
 #include "CrashReporter/App/FocusRing.h"
 #include "CrashReporter/App/MainWindow.h"
+#include "CrashReporter/App/MainWindowLayout.h"
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/CrashReport.h"
 #include "Platform/FontLookup.h"
@@ -11,6 +12,7 @@
 #include "UI/ApplicationMainWindow.h"
 #include "UI/Canvas.h"
 #include "UI/HostWindow.h"
+#include "UI/Native/DisplayLoss.h"
 #include "UI/Native/NativeLayer.h"
 #include "UI/PlatformSupport.h"
 #include "Util/ConfigFile.h"
@@ -22,11 +24,14 @@
 
 namespace {
 
-// The client area of the reporter's window.
-const int kClientWidth = 446;
-const int kClientHeight = 535;
-
 const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
+
+// The X server went away (ended, or closed the connection): the process ends with 1 right after this,
+// before anything removes the report, so the report and its minidump wait for the next run.
+void SayDisplayLost(const char* displayName)
+{
+  std::fprintf(stderr, "CrashReporter: the display %s went away; the report was kept\n", displayName);
+}
 
 } // namespace
 
@@ -87,14 +92,14 @@ int RunCrashReporter(const std::vector<String>& arguments)
     std::fprintf(stderr, "CrashReporter: cannot open a display\n");
     return 1;
   }
+  UI::Native::WhenDisplayIsLost(&SayDisplayLost);
   // The layer was installed before there was an application menu to put in the menu bar.
   UI::Native::NativeLayer::InstallApplicationMenu();
 
   std::unique_ptr<CrashReport> report(new CrashReport());
   if (!reportFile.Read(*report))
   {
-    std::fprintf(stderr, "CrashReporter: %s: not a readable crash report; it was removed\n", arguments[0].c_str());
-    reportFile.Remove();
+    std::fprintf(stderr, "%s\n", reportFile.RemoveUnreadable().c_str());
     return 1;
   }
 
@@ -110,7 +115,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
     UI::Native::CreateHostWindow(canvas.get(), hostName, nullptr, application->GetConfigFile()));
   const UI::Native::HostWindowStyle style(false, false, false, true, true, true, false, false);
   UI::ApplicationMainWindow::CreateMainHostWindow(host.get(), canvas.get(), hostName,
-                                                  UI::Rect(0, kClientWidth - 1, 0, kClientHeight - 1), false,
+                                                  UI::Rect(0, UI::kMainWindowClientWidth - 1, 0, UI::kMainWindowClientHeight - 1), false,
                                                   "Halcyra Crash Reporter", false, style, true, true);
 
   // The frame owns the main window from here on.
@@ -122,10 +127,16 @@ int RunCrashReporter(const std::vector<String>& arguments)
   host->SetWindowRect(place.left, place.top, place.right - place.left + 1, place.bottom - place.top + 1);
   host->BringToFront(true, true);
 
-  const int exitCode = application->Run();
+  int exitCode = application->Run();
 
-  // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit.
-  reportFile.Remove();
+  // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit. A report
+  // that stays would be offered, and after a Send sent, again: that is said, and the run fails.
+  bool kept = false;
+  const String said = reportFile.RemoveAfterWindow(kept);
+  if (!said.IsEmpty())
+    std::fprintf(stderr, "%s\n", said.c_str());
+  if (kept)
+    exitCode = 1;
 
   host.reset();
   canvas.reset();

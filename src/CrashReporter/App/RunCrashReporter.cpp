@@ -18,6 +18,7 @@
 #include "Util/ConfigFile.h"
 #include "Util/UUID.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,11 +27,18 @@ namespace {
 
 const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
 
-// The X server went away (ended, or closed the connection): the process ends with 1 right after this,
-// before anything removes the report, so the report and its minidump wait for the next run.
+// Set once the window has closed and the report was dealt with.
+std::atomic<bool> g_bReportDealtWith{false};
+
+// The X server went away (ended, or closed the connection): the process ends with 1 right after this.
+// While the window is up or a Send runs, nothing has removed the report yet, so the report and its
+// minidump wait for the next run.
 void SayDisplayLost(const char* displayName)
 {
-  std::fprintf(stderr, "CrashReporter: the display %s went away; the report was kept\n", displayName);
+  if (g_bReportDealtWith.load())
+    std::fprintf(stderr, "CrashReporter: the display %s went away\n", displayName);
+  else
+    std::fprintf(stderr, "CrashReporter: the display %s went away; the report was kept\n", displayName);
 }
 
 } // namespace
@@ -82,7 +90,11 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // The GTK layer goes in before the application is made: the application's constructor starts the
   // test-automation bridge, whose start-up boxes (a library too old, no free port) are the layer's
   // message boxes.
-  const bool displayed = Platform::StartToolkit() && UI::Native::NativeLayer::Install();
+  const bool started = Platform::StartToolkit();
+  // From the first moment the display is open, its loss is said.
+  if (started)
+    UI::Native::WhenDisplayIsLost(&SayDisplayLost);
+  const bool displayed = started && UI::Native::NativeLayer::Install();
   std::shared_ptr<Application> application = std::make_shared<Application>("Halcyra", "CrashReporter");
   if (!glChosen)
     unsetenv("GDK_GL");
@@ -92,7 +104,6 @@ int RunCrashReporter(const std::vector<String>& arguments)
     std::fprintf(stderr, "CrashReporter: cannot open a display\n");
     return 1;
   }
-  UI::Native::WhenDisplayIsLost(&SayDisplayLost);
   // The layer was installed before there was an application menu to put in the menu bar.
   UI::Native::NativeLayer::InstallApplicationMenu();
 
@@ -133,6 +144,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // that stays would be offered, and after a Send sent, again: that is said, and the run fails.
   bool kept = false;
   const String said = reportFile.RemoveAfterWindow(kept);
+  g_bReportDealtWith.store(true);
   if (!said.IsEmpty())
     std::fprintf(stderr, "%s\n", said.c_str());
   if (kept)

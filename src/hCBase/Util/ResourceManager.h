@@ -94,7 +94,8 @@ public:
 private:
   void LookUp(const String& name, const char*& data, uint32_t& size) const;
   void GetFromOverride(const String& name, const char*& data, uint32_t& size);
-  // Reads the first container found under base; false when one was found but could not be used.
+  // Reads the containers Load looks for under base into bytes, the last one found winning; found tells
+  // whether there was one. False when one was there but could not be read.
   bool ReadContainer(const FolderPath& base, const String& name, std::string& bytes, bool& found);
 
   const char* m_pData = nullptr;

@@ -1,7 +1,7 @@
 #include "CrashReporter/CrashReport.h"
 
-#include "CrashReporter/RegularFile.h"
 #include "Util/Exception.h"
+#include "Util/NamedFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,7 +34,7 @@ class BlockReader
 {
 public:
   // The file's size was taken once, when it was opened.
-  explicit BlockReader(Crash::RegularFile& file)
+  explicit BlockReader(Util::NamedFile& file)
     : m_file(file)
     , m_uFileLeft(file.GetSize())
   {
@@ -106,7 +106,7 @@ private:
     return true;
   }
 
-  Crash::RegularFile& m_file;
+  Util::NamedFile& m_file;
   // Bytes of the file not yet read into the block or a value.
   unsigned long long m_uFileLeft;
   std::vector<char> m_block;
@@ -121,11 +121,11 @@ CrashReport::~CrashReport() = default;
 
 bool CrashReport::Read(const Util::FilePath& path)
 {
-  Crash::RegularFile file(path.GetStoredString());
+  Util::NamedFile file = Util::NamedFile::OpenToRead(path.GetStoredString(), kMaxFileBytes);
   return Read(file);
 }
 
-bool CrashReport::Read(Crash::RegularFile& file)
+bool CrashReport::Read(Util::NamedFile& file)
 {
   if (!file.IsOpen())
     return false;

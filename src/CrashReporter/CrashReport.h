@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-namespace Crash {
-class RegularFile;
+namespace Util {
+class NamedFile;
 }
 
 // The crash-report file that a crashed host application or plug-in leaves beside its minidump,
@@ -24,14 +24,18 @@ class CrashReport
 public:
   using ParameterMap = std::map<String, String>;
 
+  // A report larger than this is not read. Reports hold a few dozen short records; the bound leaves room
+  // for a host that notes far more, and keeps what a hostile file can make the reporter hold in memory.
+  static constexpr unsigned long long kMaxFileBytes = 16ull * 1024 * 1024;
+
   CrashReport();
   ~CrashReport();
 
   // True when the whole file was read; false on any file error (records read before it stay). The
-  // file is opened by its stored text and read only when it is a regular file.
+  // file is opened by its stored text and read only when it is a regular file of at most kMaxFileBytes.
   bool Read(const Util::FilePath& path);
   // The same for a file opened already and not read yet: reads the bytes it held when it was opened.
-  bool Read(Crash::RegularFile& file);
+  bool Read(Util::NamedFile& file);
 
   String GetProductDisplayName();
   String GetHostProgramDisplayName();

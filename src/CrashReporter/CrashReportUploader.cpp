@@ -2,10 +2,10 @@
 
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/HTTPMultipartUpload.h"
-#include "CrashReporter/RegularFile.h"
 #include "CrashReporter/ReportText.h"
 #include "CrashReporter/UploadDelegate.h"
 #include "Platform/UrlConnection.h"
+#include "Util/NamedFile.h"
 #include "Util/ShownName.h"
 #include "Util/Utf.h"
 
@@ -116,23 +116,27 @@ CrashReportUploader::StartFailure CrashReportUploader::ReadMinidump(std::vector<
   const String text = folder.IsEmpty() ? name : folder.EndsWith("/") ? folder + name : folder + "/" + name;
   m_minidumpPath = Util::FilePath(text);
   m_uMinidumpSize = 0;
-  RegularFile file(text);
+  // Only a file smaller than the server's limit is opened for reading; a larger one is known by its
+  // size alone.
+  Util::NamedFile file = Util::NamedFile::OpenToRead(text, kMaxMinidumpBytes - 1);
   switch (file.GetState())
   {
-  case RegularFile::State::Open:
+  case Util::NamedFile::State::Open:
     break;
-  case RegularFile::State::Missing:
+  case Util::NamedFile::State::TooLarge:
+    m_uMinidumpSize = file.GetSize();
+    return StartFailure::MinidumpTooLarge;
+  case Util::NamedFile::State::Missing:
     return StartFailure::MinidumpMissing;
-  case RegularFile::State::NotAFile:
+  case Util::NamedFile::State::NotAFile:
     return StartFailure::MinidumpNotAFile;
-  case RegularFile::State::Unreadable:
+  case Util::NamedFile::State::Closed:
+  case Util::NamedFile::State::Refused:
     return StartFailure::MinidumpUnreadable;
   }
   m_uMinidumpSize = file.GetSize();
   if (m_uMinidumpSize == 0)
     return StartFailure::MinidumpEmpty;
-  if (m_uMinidumpSize >= kMaxMinidumpBytes)
-    return StartFailure::MinidumpTooLarge;
   bytes.resize(size_t(m_uMinidumpSize));
   if (!file.Read(bytes.data(), bytes.size()))
     return StartFailure::MinidumpUnreadable;

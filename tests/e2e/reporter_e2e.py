@@ -6,9 +6,11 @@ Each scenario runs in its own world (harness.Run) and fails with a message; the 
 number of failed scenarios.
 """
 import argparse
+import errno
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -596,6 +598,245 @@ def refused_starts():
         check(os.path.exists(report), "copied alone it touched the report")
     finally:
         run.close()
+
+
+# ---- the report removed truly, refused resources, a vanishing display --------------------------------
+
+class LockedFolder:
+    """A folder in which no name can be added or removed: without write permission for a user, and
+    immutable for root, who passes over permissions (on a file system that keeps the flag)."""
+
+    def __init__(self, path):
+        self.path = path
+        self.root = os.geteuid() == 0
+        if not self.root:
+            os.chmod(path, 0o555)
+            self.locked = True
+            return
+        try:
+            self.locked = subprocess.run(["chattr", "+i", path], capture_output=True, timeout=10).returncode == 0
+        except OSError:
+            self.locked = False
+
+    def refusal(self):
+        """The system's reason for a removal refused there."""
+        return os.strerror(errno.EPERM if self.root else errno.EACCES)
+
+    def release(self):
+        if not self.locked:
+            return
+        if self.root:
+            subprocess.run(["chattr", "-i", self.path], capture_output=True, timeout=10)
+        else:
+            os.chmod(self.path, 0o700)
+        self.locked = False
+
+
+def said(run):
+    """The reporter's own lines, without the leak checker's count of the suppressions it used."""
+    lines = run.output.splitlines()
+    if "Suppressions used:" in lines:
+        lines = lines[:max(0, lines.index("Suppressions used:") - 1)]
+    return lines
+
+
+def report_in(run, server_url, folder_name):
+    folder = os.path.join(run.folder, folder_name)
+    os.mkdir(folder)
+    return run.report(server_url, name=os.path.join(folder_name, "crash.report"))
+
+
+@scenario
+def replaced_report_is_kept():
+    """A report written under the same name while the window is up is the next run's: it stays."""
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(100)
+        report = run.report(server.url)
+        run.start(report)
+        window = run.main_window()
+        following = run.report(server.url, {"BreakpadProduct": "The Next Crash"}, name="next.report")
+        with open(following, "rb") as f:
+            expected = f.read()
+        os.rename(following, report)
+        run.display.click(window, centre(MAIN["Ignore Button"]))
+        finish(run)
+        line = ("CrashReporter: %s: the name holds another file than the report that was read; that file was left "
+                "as it is" % report)
+        check(said(run) == [line], "printed %r, expected %r" % (run.output, line))
+        with open(report, "rb") as f:
+            check(f.read() == expected, "the report written meanwhile changed or went")
+    finally:
+        run.close()
+
+
+@scenario
+def reports_in_a_locked_folder_stay_and_say_so():
+    """A report that cannot be removed is never said to be: an unreadable one says it could not be
+    removed, and a readable one after Ignore or Send says it stays, and the run fails."""
+    run = new_run()
+    locks = []
+    try:
+        server = run.server()
+        run.minidump(100)
+        broken = os.path.join(run.folder, "broken")
+        os.mkdir(broken)
+        unreadable = os.path.join(broken, "crash.report")
+        with open(unreadable, "wb") as f:
+            f.write(b"BreakpadProduct\n4000\nshort\n")
+        ignored = report_in(run, server.url, "ignored")
+        sent = report_in(run, server.url, "sent")
+        for path in (unreadable, ignored, sent):
+            locks.append(LockedFolder(os.path.dirname(path)))
+        if not all(lock.locked for lock in locks):
+            print("skipped: the file system keeps no immutable folders")
+            return
+        refusal = locks[0].refusal()
+
+        run.start(unreadable)
+        finish(run, expected=1)
+        line = "CrashReporter: %s: not a readable crash report; it could not be removed: %s" % (unreadable, refusal)
+        check(said(run) == [line], "unreadable: printed %r, expected %r" % (run.output, line))
+
+        for report, button in ((ignored, "Ignore Button"), (sent, "Submit Button")):
+            run.start(report)
+            run.display.click(run.main_window(), centre(MAIN[button]))
+            finish(run, expected=1)
+            line = "CrashReporter: %s: the report could not be removed, so it stays: %s" % (report, refusal)
+            check(said(run) == [line], "%s: printed %r, expected %r" % (button, run.output, line))
+        check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
+        check(all(os.path.exists(path) for path in (unreadable, ignored, sent)), "a report went")
+    finally:
+        for lock in locks:
+            lock.release()
+        run.close()
+
+
+def pack_resources(entries):
+    """A resources container: the index (each name, a zero byte, offset and size as unsigned 32-bit
+    little-endian numbers) ended by a zero byte, then the resources' bytes."""
+    names = sorted(entries, key=lambda name: name.encode())
+    index_size = sum(len(name.encode()) + 9 for name in names) + 1
+    index, data = b"", b""
+    for name in names:
+        index += name.encode() + b"\0" + struct.pack("<II", index_size + len(data), len(entries[name]))
+        data += entries[name]
+    return index + b"\0" + data
+
+
+def packed_resources():
+    """The resources the build packed beside the reporter, by name."""
+    with open(os.path.join(os.path.dirname(OPTIONS.reporter), "Resources", "resources.resembed"), "rb") as f:
+        blob = f.read()
+    entries, position = {}, 0
+    while blob[position] != 0:
+        end = blob.index(b"\0", position)
+        offset, size = struct.unpack_from("<II", blob, end + 1)
+        entries[blob[position:end].decode()] = blob[offset:offset + size]
+        position = end + 9
+    return entries
+
+
+def reporter_with_resources(run, name, make):
+    """The reporter linked into a folder of its own, whose Resources/resources.resembed make(path) puts
+    there; answers that path."""
+    folder = os.path.join(run.folder, name)
+    os.makedirs(os.path.join(folder, "Resources"))
+    run.reporter = os.path.join(folder, "CrashReporter")
+    try:
+        os.link(OPTIONS.reporter, run.reporter)
+    except OSError:
+        shutil.copy(OPTIONS.reporter, run.reporter)
+    path = os.path.join(folder, "Resources", "resources.resembed")
+    make(path)
+    return path
+
+
+def written(data):
+    def make(path):
+        with open(path, "wb") as f:
+            f.write(data)
+    return make
+
+
+def corrupted_layout(entries, seed):
+    """The packed resources with 40 bytes of the main window's layout overwritten at random places."""
+    import random
+    chooser = random.Random(seed)
+    layout = bytearray(entries["UI/Layout/MainWindow.layout"])
+    for _ in range(40):
+        layout[chooser.randrange(len(layout))] = chooser.randrange(256)
+    return dict(entries, **{"UI/Layout/MainWindow.layout": bytes(layout)})
+
+
+@scenario
+def refused_resources_files():
+    """A resources file that is no regular file (never opened: a FIFO would block the reporter for
+    ever), is too large, or reads but does not lay out the main window's controls is refused as a
+    missing one is: one line naming it and why, exit 1, the report kept. None needs the display."""
+    packed = packed_resources()
+    layout = "UI/Layout/MainWindow.layout"
+    deep = b"<hCCanvasLayout-1>" + b"<Child>" * 100000 + b"</Child>" * 100000 + b"</hCCanvasLayout-1>"
+
+    def sparse(size):
+        def make(path):
+            with open(path, "wb") as f:
+                f.truncate(size)
+        return make
+
+    no_layout = "holds no layout of the main window"
+    unreadable = "holds a layout of the main window that cannot be read"
+    cases = (  # what, how the file is made, the reason
+        ("FIFO", os.mkfifo, "is a FIFO, not a file"),
+        ("device", lambda path: os.symlink("/dev/zero", path), "is a device, not a file"),
+        ("too large", sparse(100000001), "is larger than 100000000 bytes"),
+        ("inconsistent", written(b"abc"), "is not a consistent resources file"),
+        ("one zero byte", written(b"\0"), no_layout),
+        ("empty layout", written(pack_resources(dict(packed, **{layout: b""}))), no_layout),
+        ("garbage layout", written(pack_resources(dict(packed, **{layout: bytes(range(256)) * 4}))), unreadable),
+        ("layout nested 100,000 deep", written(pack_resources(dict(packed, **{layout: deep}))), unreadable),
+        ("randomly corrupted layout", written(pack_resources(corrupted_layout(packed, 7))), unreadable),
+    )
+    run = new_run(with_display=False)
+    try:
+        report = run.report("http://127.0.0.1:9")
+        for index, (what, make, reason) in enumerate(cases):
+            container = reporter_with_resources(run, "copy%d" % index, make)
+            run.start(report)
+            finish(run, expected=1, timeout=20)
+            line = "CrashReporter: cannot read its resources file %s: %s" % (container, reason)
+            check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
+            check(os.path.exists(report), "%s: the report was touched" % what)
+    finally:
+        run.close()
+
+
+@scenario
+def display_going_away_says_why():
+    """The X server ending, with the window up or during Send, ends the reporter with 1 and one line;
+    the report and the minidump stay for the next run."""
+    for when in ("window up", "during Send"):
+        run = new_run()
+        try:
+            server = run.server(mode="stall")
+            run.minidump(100)
+            report = run.report(server.url)
+            run.start(report)
+            window = run.main_window()
+            if when == "during Send":
+                press_send(run, window)
+                wait_for(lambda: server.connections() > 0, 10, "the upload")
+            name = run.display.name
+            run.display.process.kill()
+            run.display.process.wait()
+            finish(run, expected=1)
+            line = "CrashReporter: the display %s went away; the report was kept" % name
+            check(said(run) == [line], "%s: printed %r, expected %r" % (when, run.output, line))
+            check(os.path.exists(report), "%s: the report went" % when)
+            check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "%s: the minidump went" % when)
+        finally:
+            run.close()
 
 
 # ---- record and replay through the automation bridge ----------------------------------------------

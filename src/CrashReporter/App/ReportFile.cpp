@@ -1,29 +1,39 @@
 #include "CrashReporter/App/ReportFile.h"
 
 #include "CrashReporter/CrashReport.h"
-#include "CrashReporter/RegularFile.h"
 
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace UI {
+namespace {
+
+String Line(const String& path, const String& text)
+{
+  return String("CrashReporter: %1: %2").Arg(path).Arg(text);
+}
+
+} // namespace
 
 ReportFile::ReportFile(const String& path)
   : m_sPath(path)
-  , m_pFile(new Crash::RegularFile(path))
+  , m_file(Util::NamedFile::OpenToRead(path, CrashReport::kMaxFileBytes))
 {
-  switch (m_pFile->GetState())
+  switch (m_file.GetState())
   {
-  case Crash::RegularFile::State::Open:
+  case Util::NamedFile::State::Open:
+  case Util::NamedFile::State::TooLarge:
     m_kind = ReportFileKind::Regular;
     break;
-  case Crash::RegularFile::State::NotAFile:
+  case Util::NamedFile::State::NotAFile:
     m_kind = ReportFileKind::Other;
     break;
-  case Crash::RegularFile::State::Missing:
-  case Crash::RegularFile::State::Unreadable:
-    m_kind = S_ISREG(m_pFile->GetType()) ? ReportFileKind::Regular : ReportFileKind::Missing;
+  case Util::NamedFile::State::Refused:
+    m_kind = S_ISREG(m_file.GetType()) ? ReportFileKind::Regular : ReportFileKind::Missing;
+    break;
+  case Util::NamedFile::State::Closed:
+  case Util::NamedFile::State::Missing:
+    m_kind = ReportFileKind::Missing;
     break;
   }
 }
@@ -34,9 +44,9 @@ String ReportFile::DescribeProblem() const
 {
   if (m_sPath.IsEmpty())
     return "no path given";
-  const mode_t type = m_pFile->GetType();
+  const mode_t type = m_file.GetType();
   if (m_kind == ReportFileKind::Missing)
-    return std::strerror(m_pFile->GetError());
+    return m_file.DescribeProblem();
   if (S_ISDIR(type))
     return "is a folder, not a crash report file";
   if (S_ISFIFO(type))
@@ -48,15 +58,57 @@ String ReportFile::DescribeProblem() const
 
 bool ReportFile::Read(CrashReport& report)
 {
-  const bool read = report.Read(*m_pFile);
-  m_pFile->Close();
+  const bool read = report.Read(m_file);
+  m_file.Close();
   return read;
 }
 
-void ReportFile::Remove()
+Util::NamedFile::Removal ReportFile::Remove()
 {
-  if (!m_sPath.IsEmpty())
-    ::unlink(m_sPath.c_str());
+  return m_file.RemoveName(m_sPath);
+}
+
+String ReportFile::RemovalFailure() const
+{
+  return m_file.GetError() != 0 ? String(std::strerror(m_file.GetError())) : String("unknown reason");
+}
+
+String ReportFile::RemoveUnreadable()
+{
+  // A file that was never opened says why; one that was read just holds no report.
+  const String problem = m_file.DescribeProblem();
+  const String unreadable =
+    problem.IsEmpty() ? String("not a readable crash report") : String("not a readable crash report (%1)").Arg(problem);
+  switch (Remove())
+  {
+  case Util::NamedFile::Removal::Removed:
+    return Line(m_sPath, unreadable + "; it was removed");
+  case Util::NamedFile::Removal::Gone:
+    return Line(m_sPath, unreadable + "; it is no longer there");
+  case Util::NamedFile::Removal::Replaced:
+    return Line(m_sPath, unreadable + "; the name holds another file by now, which was left as it is");
+  case Util::NamedFile::Removal::Failed:
+    break;
+  }
+  return Line(m_sPath, unreadable + String("; it could not be removed: %1").Arg(RemovalFailure()));
+}
+
+String ReportFile::RemoveAfterWindow(bool& kept)
+{
+  kept = false;
+  switch (Remove())
+  {
+  case Util::NamedFile::Removal::Removed:
+  case Util::NamedFile::Removal::Gone:
+    return String();
+  case Util::NamedFile::Removal::Replaced:
+    // Another report written under the same name meanwhile is the next run's to show.
+    return Line(m_sPath, "the name holds another file than the report that was read; that file was left as it is");
+  case Util::NamedFile::Removal::Failed:
+    break;
+  }
+  kept = true;
+  return Line(m_sPath, String("the report could not be removed, so it stays: %1").Arg(RemovalFailure()));
 }
 
 } // namespace UI

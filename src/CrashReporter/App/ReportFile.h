@@ -1,15 +1,10 @@
 #pragma once
 
+#include "Util/NamedFile.h"
 #include "Util/Noncopyable.h"
 #include "Util/String.h"
 
-#include <memory>
-
 class CrashReport;
-
-namespace Crash {
-class RegularFile;
-}
 
 namespace UI {
 
@@ -23,14 +18,16 @@ enum class ReportFileKind
 
 // The report named on the command line, acted on by exactly the bytes given there: the path's
 // canonical text would read a backslash as a separator and fold "..", and so read and delete another
-// file. It is opened once, when made, and what was opened is what is judged and read.
+// file. It is opened once, when made; what was opened is what is judged and read, and the name is
+// removed only while it still holds that very file.
 class ReportFile : private noncopyable
 {
 public:
   explicit ReportFile(const String& path);
   ~ReportFile();
 
-  // A regular file that could not be opened still counts as Regular: it is an unreadable report.
+  // A regular file that could not be opened, or is larger than a report may be, still counts as
+  // Regular: it is an unreadable report.
   ReportFileKind GetKind() const { return m_kind; }
   // Why the path is no report to read, for the one line the reporter prints before it exits: the
   // system's reason for a path that cannot be looked at, or what kind of item it names.
@@ -38,13 +35,21 @@ public:
 
   // Reads what was opened into the report, once; false when it could not be read.
   bool Read(CrashReport& report);
-  // Removes the name only: a symbolic link loses the link, never its target, and a folder is never
-  // removed. Failures are ignored.
-  void Remove();
+
+  // Removes the report that Read could not read and answers the line that says so, and what became of
+  // it: removed, or why not.
+  String RemoveUnreadable();
+  // Removes the report once the window has closed. Answers the line to print, empty when the report
+  // went as it should. kept is set when the report is still there (it could not be removed).
+  String RemoveAfterWindow(bool& kept);
 
 private:
+  Util::NamedFile::Removal Remove();
+  // The system's reason after a removal failed.
+  String RemovalFailure() const;
+
   String m_sPath;
-  std::unique_ptr<Crash::RegularFile> m_pFile;
+  Util::NamedFile m_file;
   ReportFileKind m_kind = ReportFileKind::Missing;
 };
 

@@ -3,6 +3,7 @@
 #include "CrashReporter/App/DisplayCentring.h"
 #include "CrashReporter/App/FocusRing.h"
 #include "CrashReporter/App/MainWindow.h"
+#include "CrashReporter/App/MainWindowLayout.h"
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/CrashReport.h"
 #include "Platform/FontLookup.h"
@@ -11,22 +12,34 @@
 #include "UI/ApplicationMainWindow.h"
 #include "UI/Canvas.h"
 #include "UI/HostWindow.h"
+#include "UI/Native/DisplayLoss.h"
 #include "UI/Native/NativeLayer.h"
 #include "UI/PlatformSupport.h"
 #include "Util/ConfigFile.h"
 #include "Util/UUID.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
-// The client area of the reporter's window.
-const int kClientWidth = 446;
-const int kClientHeight = 535;
-
 const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
+
+// Set once the window has closed and the report was dealt with.
+std::atomic<bool> g_bReportDealtWith{false};
+
+// The X server went away (ended, or closed the connection): the process ends with 1 right after this.
+// While the window is up or a Send runs, nothing has removed the report yet, so the report and its
+// minidump wait for the next run.
+void SayDisplayLost(const char* displayName)
+{
+  if (g_bReportDealtWith.load())
+    std::fprintf(stderr, "CrashReporter: the display %s went away\n", displayName);
+  else
+    std::fprintf(stderr, "CrashReporter: the display %s went away; the report was kept\n", displayName);
+}
 
 } // namespace
 
@@ -77,7 +90,11 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // The GTK layer goes in before the application is made: the application's constructor starts the
   // test-automation bridge, whose start-up boxes (a library too old, no free port) are the layer's
   // message boxes.
-  const bool displayed = Platform::StartToolkit() && UI::Native::NativeLayer::Install();
+  const bool started = Platform::StartToolkit();
+  // From the first moment the display is open, its loss is said.
+  if (started)
+    UI::Native::WhenDisplayIsLost(&SayDisplayLost);
+  const bool displayed = started && UI::Native::NativeLayer::Install();
   std::shared_ptr<Application> application = std::make_shared<Application>("Halcyra", "CrashReporter");
   if (!glChosen)
     unsetenv("GDK_GL");
@@ -93,8 +110,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
   std::unique_ptr<CrashReport> report(new CrashReport());
   if (!reportFile.Read(*report))
   {
-    std::fprintf(stderr, "CrashReporter: %s: not a readable crash report; it was removed\n", arguments[0].c_str());
-    reportFile.Remove();
+    std::fprintf(stderr, "%s\n", reportFile.RemoveUnreadable().c_str());
     return 1;
   }
 
@@ -110,7 +126,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
     UI::Native::CreateHostWindow(canvas.get(), hostName, nullptr, application->GetConfigFile()));
   const UI::Native::HostWindowStyle style(false, false, false, true, true, true, false, false);
   UI::ApplicationMainWindow::CreateMainHostWindow(host.get(), canvas.get(), hostName,
-                                                  UI::Rect(0, kClientWidth - 1, 0, kClientHeight - 1), false,
+                                                  UI::Rect(0, UI::kMainWindowClientWidth - 1, 0, UI::kMainWindowClientHeight - 1), false,
                                                   "Halcyra Crash Reporter", false, style, true, true);
 
   // The frame owns the main window from here on.
@@ -122,13 +138,20 @@ int RunCrashReporter(const std::vector<String>& arguments)
   host->SetWindowRect(place.left, place.top, place.right - place.left + 1, place.bottom - place.top + 1);
   host->BringToFront(true, true);
 
-  const int exitCode = application->Run();
+  int exitCode = application->Run();
   // Quit takes the window away at once; what is left to end (a transfer, the update check) never
   // keeps it on screen.
   host->Hide();
 
-  // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit.
-  reportFile.Remove();
+  // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit. A report
+  // that stays would be offered, and after a Send sent, again: that is said, and the run fails.
+  bool kept = false;
+  const String said = reportFile.RemoveAfterWindow(kept);
+  g_bReportDealtWith.store(true);
+  if (!said.IsEmpty())
+    std::fprintf(stderr, "%s\n", said.c_str());
+  if (kept)
+    exitCode = 1;
 
   host.reset();
   canvas.reset();

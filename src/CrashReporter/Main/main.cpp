@@ -1,3 +1,4 @@
+#include "CrashReporter/App/MainWindowLayout.h"
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "Util/FolderPath.h"
 #include "Util/Path.h"
@@ -14,14 +15,23 @@ int main(int argc, char** argv)
   for (int i = 1; i < argc; ++i)
     arguments.push_back(String(argv[i]));
 
-  // The container sits in the bundle's Resources folder. Without it the window would pile every
-  // control into one corner and show no pictures, so the reporter refuses to start and leaves the
-  // report for a whole installation.
+  // The container sits in the bundle's Resources folder. Without it, or with one that does not lay out
+  // the main window, the window would pile every control into one corner and show no pictures, so the
+  // reporter refuses to start and leaves the report for a whole installation.
   const Util::FolderPath bundle(Util::Path::GetApplicationFolder(true));
-  if (!Util::ResourceManager::Instance().Load(bundle))
+  Util::ResourceManager& resources = Util::ResourceManager::Instance();
+  String problem;
+  if (!resources.Load(bundle))
+    problem = resources.GetLoadProblem();
+  else
+    problem = UI::CheckMainWindowLayout(resources);
+  if (!resources.IsLoaded() || !problem.IsEmpty())
   {
-    const String container = Util::Path::GetSystemText(bundle) + "Resources/" + Util::ResourceManager::kDefaultFileName;
-    std::fprintf(stderr, "CrashReporter: cannot read its resources file %s\n", container.c_str());
+    const String container = resources.GetContainerPath();
+    if (problem.IsEmpty())
+      std::fprintf(stderr, "CrashReporter: cannot read its resources file %s\n", container.c_str());
+    else
+      std::fprintf(stderr, "CrashReporter: cannot read its resources file %s: %s\n", container.c_str(), problem.c_str());
     return 1;
   }
 

@@ -490,10 +490,18 @@ bool NamedFile::IsStillNamedBy(const String& name) const
   return m_state == State::Open && CanNameAFile(text) && ::stat(text.c_str(), &now) == 0 && SameFile(now, m_info);
 }
 
+bool NamedFile::KnowsItsFile() const
+{
+  if (m_state == State::Open)
+    return true;
+  // A regular file that was looked at and then not read still has the identity taken when it was.
+  return (m_state == State::Refused || m_state == State::TooLarge) && S_ISREG(m_info.st_mode) && m_info.st_ino != 0;
+}
+
 NamedFile::Removal NamedFile::RemoveName(const String& name)
 {
   const std::string text = Bytes(name);
-  if (m_state != State::Open || !CanNameAFile(text))
+  if (!KnowsItsFile() || !CanNameAFile(text))
     return Removal::Gone;
   const std::string folder = FolderOf(text);
   const size_t slash = text.rfind('/');

@@ -105,8 +105,10 @@ public:
     Replaced, // the name holds another item now: left as it is
     Failed    // the system would not remove it; GetError tells why
   };
-  // Removes name when it still holds the file that was opened; a symbolic link loses only the link.
-  // The folder is looked at through one descriptor, so the name judged is the name removed.
+  // Removes name when it still holds the file that was opened, or the regular file that was found
+  // there and then refused or found too large (its identity was taken when it was looked at); a
+  // symbolic link loses only the link. The folder is looked at through one descriptor, so the name
+  // judged is the name removed.
   Removal RemoveName(const String& name);
 
 private:
@@ -116,6 +118,7 @@ private:
   bool MayReplace(const std::string& name);
   void WriteBeside(const std::string& name, const void* bytes, size_t count, mode_t mode);
   static NamedFile OpenExisting(const String& name, int flags, unsigned long long bound);
+  bool KnowsItsFile() const;
 
   int m_iDescriptor = -1;
   State m_state = State::Closed;

@@ -1,9 +1,7 @@
 #include "Util/ResourceManager.h"
 
 #include "Util/Dir.h"
-#include "Util/Exception.h"
-#include "Util/File.h"
-#include "Util/FilePath.h"
+#include "Util/NamedFile.h"
 #include "Util/Path.h"
 
 #include <cstring>
@@ -37,41 +35,48 @@ bool ResourceManager::Load(const FolderPath& base, checked_value<String> fileNam
   if (m_pData != nullptr)
     return true;
   const String name = fileName.m_bValid ? fileName.m_val : String(kDefaultFileName);
+  m_loadProblem = String();
 
   // Data and index are committed together, and only once the whole container was read and found
   // consistent: a failed load leaves the manager as it was.
-  std::vector<char> bytes;
+  std::string bytes;
   bool found = false;
-  try
-  {
-    for (const char* prefix : {"Contents/Resources/", "Resources/"})
-    {
-      File file(FilePath(Path::GetSystemText(base) + prefix + name));
-      if (!file.Exists())
-        continue;
-      file.Open(File::OpenFlags::Read);
-      const checked_value<unsigned long long> size = file.GetSize();
-      if (!size.m_bValid || size.m_val > kMaxContainerSize)
-        return false;
-      std::vector<char> candidate(static_cast<size_t>(size.m_val));
-      if (!candidate.empty())
-        file.Read(candidate.data(), static_cast<uint32_t>(candidate.size()));
-      file.Close();
-      bytes.swap(candidate);
-      found = true;
-    }
-  }
-  catch (const Exception::FileIO&)
-  {
+  if (!ReadContainer(base, name, bytes, found) || !found)
     return false;
-  }
-
   Index index;
-  if (!found || !ParseIndex(bytes.data(), bytes.size(), index))
+  if (!ParseIndex(bytes.data(), bytes.size(), index))
+  {
+    m_loadProblem = "is not a consistent resources file";
     return false;
+  }
   m_bytes.swap(bytes);
   m_index.swap(index);
   m_pData = m_bytes.data();
+  return true;
+}
+
+bool ResourceManager::ReadContainer(const FolderPath& base, const String& name, std::string& bytes, bool& found)
+{
+  for (const char* prefix : {"Contents/Resources/", "Resources/"})
+  {
+    const String path = Path::GetSystemText(base) + prefix + name;
+    if (!found)
+      m_containerPath = path;
+    // Opened only when it is a regular file of at most the bound: a FIFO or a device would keep the
+    // reader waiting, or feeding it, for ever.
+    NamedFile file = NamedFile::OpenToRead(path, kMaxContainerSize);
+    if (file.GetState() == NamedFile::State::Missing)
+      continue;
+    m_containerPath = path;
+    std::string candidate;
+    if (!file.IsOpen() || !file.ReadRest(candidate))
+    {
+      m_loadProblem = file.DescribeProblem();
+      return false;
+    }
+    bytes.swap(candidate);
+    found = true;
+  }
   return true;
 }
 
@@ -132,18 +137,9 @@ void ResourceManager::GetEmbedded(const String& name, const char*& data, uint32_
 void ResourceManager::Get(const String& name, const char*& data, uint32_t& size)
 {
   if (!m_pOverride->m_bEnabled)
-  {
     LookUp(name, data, size);
-    return;
-  }
-  try
-  {
+  else
     GetFromOverride(name, data, size);
-  }
-  catch (const Exception::FileIO&)
-  {
-    LookUp(name, data, size);
-  }
 }
 
 ResourceData ResourceManager::GetResource(const String& name)
@@ -184,56 +180,35 @@ void ResourceManager::GetFromOverride(const String& name, const char*& data, uin
     return;
   }
 
-  const FilePath path(Path::GetSystemText(settings.m_folder) + name);
-  std::map<int32_t, std::vector<char>>* versions;
-  const std::vector<char>* bytes;
-  auto cached = settings.m_cache.find(name);
-  if (cached == settings.m_cache.end())
+  // Each version is known by the modification time the opened file had; a file that cannot be read
+  // leaves the container's resource in its place.
+  NamedFile file = NamedFile::OpenToRead(Path::GetSystemText(settings.m_folder) + name, kMaxContainerSize);
+  if (!file.IsOpen())
   {
-    int32_t modified = 0;
-    std::vector<char> read = ReadOverrideFile(path, modified);
-    versions = &settings.m_cache[name];
-    bytes = &versions->emplace(modified, std::move(read)).first->second;
+    LookUp(name, data, size);
+    return;
   }
-  else
+  const int32_t modified = static_cast<int32_t>(file.GetInfo().st_mtime);
+  const std::vector<char>* bytes = nullptr;
+  auto cached = settings.m_cache.find(name);
+  if (cached != settings.m_cache.end())
   {
-    versions = &cached->second;
-    File file(path);
-    file.Open(File::OpenFlags::Read);
-    FileTimes times;
-    file.GetTimes(times);
-    file.Close();
-    auto version = versions->find(times.m_iModificationTime);
-    if (version != versions->end())
-    {
+    auto version = cached->second.find(modified);
+    if (version != cached->second.end())
       bytes = &version->second;
-    }
-    else
+  }
+  if (bytes == nullptr)
+  {
+    std::string read;
+    if (!file.ReadRest(read))
     {
-      int32_t modified = 0;
-      std::vector<char> read = ReadOverrideFile(path, modified);
-      bytes = &versions->emplace(modified, std::move(read)).first->second;
+      LookUp(name, data, size);
+      return;
     }
+    bytes = &settings.m_cache[name].emplace(modified, std::vector<char>(read.begin(), read.end())).first->second;
   }
   size = static_cast<uint32_t>(bytes->size());
   data = bytes->empty() ? nullptr : bytes->data();
-}
-
-std::vector<char> ResourceManager::ReadOverrideFile(const FilePath& path, int32_t& modificationTime)
-{
-  File file(path);
-  file.Open(File::OpenFlags::Read);
-  const checked_value<unsigned long long> remaining = file.GetRemaining();
-  if (!remaining.m_bValid || remaining.m_val > 0xFFFFFFFFull)
-    HC_THROW(Exception::FileIO, String("Cannot get file size"), 0);
-  std::vector<char> bytes(static_cast<size_t>(remaining.m_val), '\0');
-  if (!bytes.empty())
-    file.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  FileTimes times;
-  file.GetTimes(times);
-  file.Close();
-  modificationTime = times.m_iModificationTime;
-  return bytes;
 }
 
 } // namespace Util

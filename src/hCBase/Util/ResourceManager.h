@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Util {
-
-class FilePath;
 
 // A resource's bytes and their count, as GetResource hands them out.
 struct ResourceData
@@ -60,14 +59,22 @@ public:
 
   // Reads the container from base + "Contents/Resources/" + fileName or base + "Resources/" +
   // fileName (the latter wins when both exist). Once loaded, later calls answer true and read
-  // nothing. False, with nothing loaded, when no container is there, it is too large, cannot be read
-  // or is inconsistent.
+  // nothing. False, with nothing loaded, when no container is there, it is not a regular file (a
+  // FIFO or a device is never opened), larger than kMaxContainerSize, cannot be read or is
+  // inconsistent.
   bool Load(const FolderPath& base, checked_value<String> fileName = checked_value<String>());
   bool Load(const FolderPath& base, const char* fileName);
   bool IsLoaded() const { return m_pData != nullptr; }
+  // The container Load read, or the one it stopped at; the last one it looked for when none was there.
+  const String& GetContainerPath() const { return m_containerPath; }
+  // Why the last Load answered false, as the end of a sentence that starts with the container's name
+  // ("is a FIFO, not a file"); empty when no container was there at all, or once one is loaded.
+  const String& GetLoadProblem() const { return m_loadProblem; }
 
   // The resource's bytes, from the override folder when it is enabled, else from the container; null
-  // and 0 when there is none. The bytes are not zero-terminated.
+  // and 0 when there is none. The bytes are not zero-terminated. A loose file of the override folder
+  // is read only when it is a regular file of at most kMaxContainerSize bytes; otherwise the
+  // container's resource is served.
   void Get(const String& name, const char*& data, uint32_t& size);
   // The container alone.
   void GetEmbedded(const String& name, const char*& data, uint32_t& size) const;
@@ -87,10 +94,14 @@ public:
 private:
   void LookUp(const String& name, const char*& data, uint32_t& size) const;
   void GetFromOverride(const String& name, const char*& data, uint32_t& size);
-  static std::vector<char> ReadOverrideFile(const FilePath& path, int32_t& modificationTime);
+  // Reads the containers Load looks for under base into bytes, the last one found winning; found tells
+  // whether there was one. False when one was there but could not be read.
+  bool ReadContainer(const FolderPath& base, const String& name, std::string& bytes, bool& found);
 
   const char* m_pData = nullptr;
-  std::vector<char> m_bytes;
+  std::string m_bytes;
+  String m_containerPath;
+  String m_loadProblem;
   Index m_index;
   std::unique_ptr<Override> m_pOverride;
 };

@@ -1,4 +1,5 @@
 #include "CrashReporter/App/MainWindow.h"
+#include "CrashReporter/App/MainWindowLayout.h"
 #include "CrashReporter/App/ReporterTexts.h"
 #include "CrashReporter/App/ResultsWindow.h"
 #include "CrashReporter/CrashReport.h"
@@ -106,6 +107,9 @@ TEST_F(ReporterWindowsTest, MainWindowBuildsItsChildrenInOrderFromTheLayout)
       children.push_back(name);
   }
   EXPECT_EQ(children, std::vector<std::string>(std::begin(names), std::end(names)));
+  // The controls the start-up check asks the layout for are the window's own.
+  for (const char* control : UI::kMainWindowControls)
+    EXPECT_NE(window->FindChild(control), nullptr) << control;
   EXPECT_EQ(window->GetWidth(), 446);
   EXPECT_EQ(window->GetHeight(), 535);
   EXPECT_EQ(window->m_pBackground->GetRect(), UI::Rect(0, 445, 0, 534));

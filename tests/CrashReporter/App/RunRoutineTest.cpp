@@ -2,6 +2,7 @@
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "CrashReporter/CrashReport.h"
+#include "LockedFolder.h"
 #include "TestEnvironment.h"
 #include "UI/DisplayGeometry.h"
 #include "Util/ConfigFile.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -135,13 +137,15 @@ TEST(RunRoutineTest, OnlyRegularFilesAreReportsAndRemovalTakesTheNameOnly)
   EXPECT_EQ(UI::ReportFile(String()).GetKind(), UI::ReportFileKind::Missing);
 
   // The link goes, its target stays; a folder is never removed.
-  UI::ReportFile(String(link.c_str())).Remove();
+  bool kept = true;
+  EXPECT_EQ(UI::ReportFile(String(link.c_str())).RemoveAfterWindow(kept), String());
+  EXPECT_FALSE(kept);
   struct stat info;
   EXPECT_NE(lstat(link.c_str(), &info), 0);
   EXPECT_EQ(stat(file.c_str(), &info), 0);
-  UI::ReportFile(String(folder.c_str())).Remove();
+  UI::ReportFile(String(folder.c_str())).RemoveAfterWindow(kept);
   EXPECT_EQ(stat(folder.c_str(), &info), 0);
-  UI::ReportFile(String(file.c_str())).Remove();
+  UI::ReportFile(String(file.c_str())).RemoveAfterWindow(kept);
   EXPECT_NE(stat(file.c_str(), &info), 0);
   if (fd >= 0)
     close(fd);
@@ -163,10 +167,132 @@ TEST(RunRoutineTest, ReportFileActsOnTheBytesGiven)
   CrashReport report;
   ASSERT_TRUE(file.Read(report));
   EXPECT_STREQ(report.GetProductDisplayName().c_str(), "Named");
-  file.Remove();
+  bool kept = true;
+  EXPECT_EQ(file.RemoveAfterWindow(kept), String());
+  EXPECT_FALSE(kept);
   struct stat info;
   EXPECT_NE(lstat(named.c_str(), &info), 0);
   EXPECT_EQ(hc::test::ReadFileBytes(other), "BreakpadProduct\n5\nOther");
+}
+
+// What happens to the report's name between the reading and the window's closing.
+enum class Meanwhile
+{
+  Nothing,
+  Replaced,  // another file renamed over the name, as a host writes its next report
+  Unlinked,
+  Locked     // the folder takes no removal
+};
+
+void Happen(Meanwhile what, const std::string& dir, const std::string& path, std::unique_ptr<LockedFolder>& lock)
+{
+  if (what == Meanwhile::Replaced)
+  {
+    hc::test::WriteFileBytes(dir + "/next", "BreakpadProduct\n4\nNext");
+    ASSERT_EQ(rename((dir + "/next").c_str(), path.c_str()), 0);
+  }
+  else if (what == Meanwhile::Unlinked)
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  else if (what == Meanwhile::Locked)
+    lock.reset(new LockedFolder(dir));
+}
+
+// Once the window has closed, only the report that was read is removed: a name that holds another file
+// by then keeps it, and a report that cannot be removed is said to stay (and the run fails).
+TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
+{
+  struct Case
+  {
+    Meanwhile m_what;
+    const char* m_said; // after the path
+    bool m_bKept;
+    const char* m_left; // the name's contents afterwards; null: nothing there
+  };
+  const std::string refusal = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
+  const std::string stays = "the report could not be removed, so it stays: " + refusal;
+  const Case cases[] = {
+    {Meanwhile::Nothing, "", false, nullptr},
+    {Meanwhile::Replaced, "the name holds another file than the report that was read; that file was left as it is",
+     false, "BreakpadProduct\n4\nNext"},
+    {Meanwhile::Unlinked, "", false, nullptr},
+    {Meanwhile::Locked, stays.c_str(), true, "BreakpadProduct\n4\nRead"},
+  };
+  int index = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(index);
+    const std::string dir = hc::test::MakeTempSubdir("after-window-" + std::to_string(index++));
+    const std::string path = dir + "/crash.report";
+    hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nRead");
+    UI::ReportFile file{String(path.c_str())};
+    std::unique_ptr<LockedFolder> lock;
+    // The report read is the file opened, whatever the name holds by the time it is read.
+    Happen(c.m_what, dir, path, lock);
+    if (lock && !lock->IsLocked())
+    {
+      std::printf("skipped the locked folder: the file system keeps no immutable folders\n");
+      continue;
+    }
+    CrashReport report;
+    ASSERT_TRUE(file.Read(report));
+    EXPECT_STREQ(report.GetProductDisplayName().c_str(), "Read");
+    bool kept = !c.m_bKept;
+    const String said = file.RemoveAfterWindow(kept);
+    EXPECT_EQ(std::string(said.c_str()), *c.m_said ? "CrashReporter: " + path + ": " + c.m_said : "");
+    EXPECT_EQ(kept, c.m_bKept);
+    lock.reset();
+    if (c.m_left == nullptr)
+      EXPECT_NE(access(path.c_str(), F_OK), 0);
+    else
+      EXPECT_EQ(hc::test::ReadFileBytes(path), c.m_left);
+  }
+}
+
+// A report that cannot be read is removed, and the line says what truly became of it.
+TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
+{
+  struct Case
+  {
+    Meanwhile m_what;
+    bool m_bTooLarge;
+    const char* m_said; // after "CrashReporter: PATH: not a readable crash report"
+    bool m_bLeft;
+  };
+  const std::string refusal = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
+  const std::string failed = "; it could not be removed: " + refusal;
+  const Case cases[] = {
+    {Meanwhile::Nothing, false, "; it was removed", false},
+    {Meanwhile::Nothing, true, " (is larger than 16 MiB); it was removed", false},
+    {Meanwhile::Replaced, false, "; the name holds another file by now, which was left as it is", true},
+    {Meanwhile::Unlinked, false, "; it is no longer there", false},
+    {Meanwhile::Locked, false, failed.c_str(), true},
+  };
+  int index = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(index);
+    const std::string dir = hc::test::MakeTempSubdir("unreadable-" + std::to_string(index++));
+    const std::string path = dir + "/crash.report";
+    // A record that claims more bytes than the file holds.
+    hc::test::WriteFileBytes(path, "BreakpadProduct\n4000\nshort\n");
+    if (c.m_bTooLarge)
+      ASSERT_EQ(truncate(path.c_str(), off_t(CrashReport::kMaxFileBytes + 1)), 0);
+    UI::ReportFile file{String(path.c_str())};
+    EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
+    CrashReport report;
+    EXPECT_FALSE(file.Read(report));
+    std::unique_ptr<LockedFolder> lock;
+    Happen(c.m_what, dir, path, lock);
+    if (lock && !lock->IsLocked())
+    {
+      std::printf("skipped the locked folder: the file system keeps no immutable folders\n");
+      continue;
+    }
+    EXPECT_EQ(std::string(file.RemoveUnreadable().c_str()),
+              "CrashReporter: " + path + ": not a readable crash report" + c.m_said);
+    lock.reset();
+    EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.m_bLeft);
+  }
 }
 
 TEST(RunRoutineTest, ShowServerReportIdReadsBooleansAndIntegers)

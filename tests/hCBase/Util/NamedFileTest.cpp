@@ -281,6 +281,22 @@ TEST(NamedFileTest, RemoveNameRemovesOnlyTheFileThatWasOpened)
   NamedFile linked = NamedFile::OpenToRead(Text(dir + "/l"), 100);
   EXPECT_EQ(NamedFile::Removal::Removed, linked.RemoveName(Text(dir + "/l")));
   EXPECT_EQ("t", hc::test::ReadFileBytes(dir + "/target"));
+
+  // A regular file found and not read (too large here) is known by what was found: it is removed
+  // while the name still holds it. What was never a regular file, or never found, is nothing to remove.
+  hc::test::WriteFileBytes(dir + "/big", "too large");
+  NamedFile big = NamedFile::OpenToRead(Text(dir + "/big"), 1);
+  ASSERT_EQ(State::TooLarge, big.GetState());
+  ASSERT_EQ(0, rename((dir + "/big").c_str(), (dir + "/big.old").c_str()));
+  hc::test::WriteFileBytes(dir + "/big", "next");
+  EXPECT_EQ(NamedFile::Removal::Replaced, big.RemoveName(Text(dir + "/big")));
+  ASSERT_EQ(0, rename((dir + "/big.old").c_str(), (dir + "/big").c_str()));
+  EXPECT_EQ(NamedFile::Removal::Removed, big.RemoveName(Text(dir + "/big")));
+  EXPECT_NE(0, access((dir + "/big").c_str(), F_OK));
+  ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0600));
+  NamedFile fifo = NamedFile::OpenToRead(Text(dir + "/fifo"), 100);
+  EXPECT_EQ(NamedFile::Removal::Gone, fifo.RemoveName(Text(dir + "/fifo")));
+  EXPECT_EQ(0, access((dir + "/fifo").c_str(), F_OK));
 }
 
 } // namespace

@@ -206,6 +206,73 @@ TEST_F(ResourceManagerTest, SizeLimitIsOneHundredMillionBytes)
   }
 }
 
+// A container that is no regular file is refused without being opened, so a FIFO keeps no reader
+// waiting and a device feeds it nothing; each refusal says why, and names the container it concerns.
+TEST_F(ResourceManagerTest, RefusedContainersSayWhyAndWhich)
+{
+  struct Case
+  {
+    const char* m_what;
+    std::string m_prefix; // where the item stands
+    std::string m_problem;
+  };
+  const Case cases[] = {
+    {"nothing", "", ""},
+    {"fifo", "Resources/", "is a FIFO, not a file"},
+    {"device", "Resources/", "is a device, not a file"},
+    {"folder", "Resources/", "is a folder, not a file"},
+    {"large", "Resources/", "is larger than 100000000 bytes"},
+    {"inconsistent", "Resources/", "is not a consistent resources file"},
+    {"fifo", "Contents/Resources/", "is a FIFO, not a file"},
+  };
+  int index = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.m_what) + " in " + c.m_prefix);
+    const std::string base = hc::test::MakeTempSubdir("refused-" + std::to_string(index++));
+    ::mkdir((base + "/Contents").c_str(), 0700);
+    ::mkdir((base + "/Contents/Resources").c_str(), 0700);
+    ::mkdir((base + "/Resources").c_str(), 0700);
+    const std::string item = base + "/" + c.m_prefix + "resources.resembed";
+    if (c.m_prefix == "Contents/Resources/")
+      hc::test::WriteFileBytes(base + "/Resources/resources.resembed", ResourcePacker::Pack({{"a", "good"}}));
+    int held = -1;
+    const std::string what = c.m_what;
+    if (what == "fifo")
+    {
+      ASSERT_EQ(0, ::mkfifo(item.c_str(), 0600));
+      // Both ends held here: a reader that took the FIFO for a file would read these bytes and fail the
+      // test instead of waiting for a writer.
+      held = ::open(item.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(held, 0);
+      ASSERT_EQ(1, ::write(held, "x", 1));
+    }
+    else if (what == "device")
+      ASSERT_EQ(0, ::symlink("/dev/zero", item.c_str()));
+    else if (what == "folder")
+      ASSERT_EQ(0, ::mkdir(item.c_str(), 0700));
+    else if (what == "large")
+    {
+      hc::test::WriteFileBytes(item, "");
+      ASSERT_EQ(0, ::truncate(item.c_str(), static_cast<off_t>(ResourceManager::kMaxContainerSize + 1)));
+    }
+    else if (what == "inconsistent")
+      hc::test::WriteFileBytes(item, "abc");
+
+    ResourceManager manager;
+    EXPECT_FALSE(manager.Load(Util::FolderPath(base.c_str())));
+    EXPECT_FALSE(manager.IsLoaded());
+    EXPECT_EQ(c.m_problem, manager.GetLoadProblem().c_str());
+    EXPECT_EQ(c.m_prefix.empty() ? base + "/Resources/resources.resembed" : item, manager.GetContainerPath().c_str());
+    if (held >= 0)
+    {
+      char left[2] = {};
+      EXPECT_EQ(1, ::read(held, left, sizeof(left)));
+      ::close(held);
+    }
+  }
+}
+
 struct CorruptCase
 {
   const char* what;
@@ -318,6 +385,13 @@ TEST_F(ResourceManagerTest, OverrideFolderServesLooseFilesPerVersion)
 
   hc::test::WriteFileBytes(folder + "/empty", "");
   EXPECT_EQ("<null>", Get("empty"));
+
+  // A loose item that is no regular file is never opened: the container's resource stands.
+  ASSERT_EQ(0, ::mkfifo((folder + "/only").c_str(), 0600));
+  const int held = ::open((folder + "/only").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  EXPECT_EQ("inside", Get("only"));
+  ::close(held);
 
   m_manager.GetOverride().m_bEnabled = false;
   EXPECT_EQ("embedded", Get("f"));

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace UI::Native {
+
+// Called when the connection to the X server breaks: the server ended, or the connection was closed
+// under the program. It says why the program ends; it gets the display's name.
+using DisplayLostHandler = void (*)(const char* displayName);
+
+// Once the toolkit has opened its display (it puts its own handler in place then), makes a lost
+// connection call handler and then end the process at once with status 1. Nothing can be drawn or
+// asked of the display any more, and exit handlers would try, so none runs. Main thread.
+void WhenDisplayIsLost(DisplayLostHandler handler);
+
+} // namespace UI::Native

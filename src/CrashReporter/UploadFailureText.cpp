@@ -2,6 +2,7 @@
 
 #include "CrashReporter/ReportText.h"
 #include "Platform/UrlConnection.h"
+#include "Util/ShownName.h"
 
 namespace Crash {
 namespace {
@@ -67,9 +68,9 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
   }
   if (message.empty())
     return String();
-  // The library's words may quote what the server sent.
+  // The library's words may quote what the server sent, so they are shown as outside text is.
   return String("The connection to the crash server failed: %1.")
-    .Arg(ReplaceInvalidUtf8(String(message.c_str(), uint32_t(message.size()))));
+    .Arg(Util::ShownText(String(message.c_str(), uint32_t(message.size()))));
 }
 
 } // namespace Crash

@@ -339,6 +339,9 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
      "No secure connection to the crash server could be made."},
     {UrlFailure::Other, "Weird server reply", 10, 300,
      "The connection to the crash server failed: Weird server reply."},
+    // The library's words may quote the server: its line breaks, escapes and direction marks go.
+    {UrlFailure::Other, "Weird reply: \r\nX-Fake:\t\x1b[31mred\xe2\x80\xae\xff", 10, 300,
+     "The connection to the crash server failed: Weird reply: X-Fake:[31mred\xef\xbf\xbd."},
   };
   for (const Case& test : cases)
   {

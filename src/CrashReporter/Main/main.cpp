@@ -2,9 +2,11 @@
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "Util/FolderPath.h"
 #include "Util/Path.h"
+#include "Updater/UpdaterThread.h"
 #include "Util/ResourceManager.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -35,5 +37,14 @@ int main(int argc, char** argv)
     return 1;
   }
 
-  return RunCrashReporter(arguments);
+  const int exitCode = RunCrashReporter(arguments);
+  // The window is gone by now. An update check still cancelling its request (a name lookup may take
+  // seconds) must not run into the libraries' exit-time cleanup, so after a short wait the program
+  // ends without that cleanup instead of waiting for the network.
+  if (!Updater::UpdaterThread::WaitForReleased(300))
+  {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
+  return exitCode;
 }

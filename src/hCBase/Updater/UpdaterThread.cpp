@@ -6,6 +6,9 @@
 #include "Util/CriticalSection.h"
 #include "Util/Time.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -14,6 +17,28 @@ namespace {
 
 const int kPollMs = 10;
 const char* const kVersionListPath = "/products/versions/?v=2";
+
+// The checks released and not yet freed. Never destroyed: a check may end after the statics are gone.
+struct ReleasedChecks
+{
+  std::mutex mutex;
+  std::condition_variable freed;
+  int count = 0;
+};
+
+ReleasedChecks& Released()
+{
+  static ReleasedChecks* released = new ReleasedChecks;
+  return *released;
+}
+
+void Freed()
+{
+  ReleasedChecks& released = Released();
+  std::lock_guard<std::mutex> guard(released.mutex);
+  --released.count;
+  released.freed.notify_all();
+}
 
 String PreferenceDomain()
 {
@@ -143,15 +168,32 @@ void UpdaterThread::Release(std::unique_ptr<UpdaterThread> thread)
     return;
   thread->RequestStop();
   UpdaterThread* running = thread.release();
+  {
+    ReleasedChecks& released = Released();
+    std::lock_guard<std::mutex> guard(released.mutex);
+    ++released.count;
+  }
   // The destructor joins the run; a thread of its own waits for that, so the owner never does.
   try
   {
-    std::thread([running] { delete running; }).detach();
+    std::thread([running] {
+      delete running;
+      Freed();
+    }).detach();
   }
   catch (const std::system_error&)
   {
     delete running;
+    Freed();
   }
+}
+
+bool UpdaterThread::WaitForReleased(int milliseconds)
+{
+  ReleasedChecks& released = Released();
+  std::unique_lock<std::mutex> lock(released.mutex);
+  return released.freed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                 [&released] { return released.count == 0; });
 }
 
 } // namespace Updater

@@ -40,8 +40,12 @@ public:
 
   // Asks the check to stop and frees it once its run has ended, without waiting here: for an owner on
   // the window's thread, which never waits for the network. The run may outlive the call by as long as
-  // cancelling its request takes; a process that exits meanwhile simply ends it.
+  // cancelling its request takes.
   static void Release(std::unique_ptr<UpdaterThread> thread);
+  // Waits at most milliseconds for every released check to be freed; true when none is left. A
+  // process must not run its exit-time cleanup under a check that still runs: when this answers
+  // false, it ends without that cleanup.
+  static bool WaitForReleased(int milliseconds);
 
   // The version list on the update server: the preference "UpdateServer" of the updater's domain,
   // or the address built in (HC_UPDATE_SERVER_DEFAULT), followed by "/products/versions/?v=2".

@@ -1,10 +1,10 @@
 #include "Platform/PreferenceStore.h"
 #include "Util/ConfigFile.h"
+#include "Util/NamedFile.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <ftw.h>
 #include <string>
 #include <sys/stat.h>
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::string domain = "fuzz." + std::to_string(++run); // a fresh cache for each input
   const std::string folder = Platform::PreferenceStore::GetUserFolder(domain);
   ::mkdir(folder.c_str(), 0700);
-  std::ofstream(folder + "/preferences.json", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+  Util::NamedFile::OpenToWrite((folder + "/preferences.json").c_str(), Util::NamedFile::Writing::Replace)
+    .Write(data, size);
   {
     Util::ConfigFile prefs(domain.c_str());
     std::vector<String> names;
@@ -42,11 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     prefs.SetInt32("fuzz/marker", 1);
   }
-  Util::ConfigFile again(domain.c_str());
-  again.Synchronize();
-  if (again.GetInt32("fuzz/marker", 0) != 1)
+  // The file written is read back by a fresh cache: the same files under another domain's name.
+  const std::string again = domain + ".again";
+  const std::string againFolder = Platform::PreferenceStore::GetUserFolder(again);
+  if (::rename(folder.c_str(), againFolder.c_str()) != 0 ||
+      Util::ConfigFile(again.c_str()).GetInt32("fuzz/marker", 0) != 1)
     std::abort();
-  ::nftw(folder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
+  ::nftw(againFolder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
          FTW_DEPTH | FTW_PHYS);
   return 0;
 }

@@ -303,8 +303,10 @@ struct DomainCache
   ValueMap anyUser[2];
   std::vector<std::pair<std::string, FileStamp>> anyUserFiles; // in the order they were read
   // Another process held the lock for the whole patience: the next tries do not wait until one
-  // succeeds, so that a stuck holder costs the patience once, not at every synchronisation.
+  // succeeds, so that a stuck holder costs the patience once, not at every synchronisation; and each
+  // thing left undone for it is said once.
   bool bLockStuck = false;
+  std::set<std::string> lockLinesSaid;
 };
 
 // An exclusive lock on the domain's lock file, held by every process while it merges and writes the
@@ -327,6 +329,7 @@ public:
       if (::flock(m_file.GetDescriptor(), LOCK_EX | LOCK_NB) == 0) {
         m_bHeld = true;
         cache.bLockStuck = false;
+        cache.lockLinesSaid.clear();
         return;
       }
       if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -335,7 +338,7 @@ public:
       }
       const auto now = std::chrono::steady_clock::now();
       if (now >= deadline) {
-        if (!cache.bLockStuck)
+        if (cache.lockLinesSaid.insert(without).second)
           std::fprintf(stderr, "Preferences: %s is held by another process; %s\n", path.c_str(), without);
         cache.bLockStuck = true;
         break;

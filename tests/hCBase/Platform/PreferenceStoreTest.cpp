@@ -402,8 +402,8 @@ TEST_F(PreferenceStoreTest, HeldLockIsWaitedForABoundedTime)
   EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
   EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(LineCount(said), 1u) << said;
-  EXPECT_NE(said.find(".preferences.lock"), std::string::npos) << said;
+  EXPECT_EQ(LineCount(said), 2u) << "one for the damaged file, one for the changes: " << said;
+  EXPECT_NE(said.find(".preferences.lock is held"), std::string::npos) << said;
   EXPECT_EQ(hc::test::ReadFileBytes(ScopeFile(kDomain, Host::Any)), damaged) << "neither moved aside nor replaced";
 
   ::close(holder);

@@ -105,11 +105,12 @@ void SayOnce(const std::string& path, const std::string& line)
     std::fprintf(stderr, "Preferences: %s\n", line.c_str());
 }
 
-std::string ProblemOf(const std::string& path, const Util::NamedFile& file)
+// "PATH is a FIFO, not a file", or for a file the system refused, "PATH cannot be VERB (reason)".
+std::string ProblemOf(const std::string& path, const Util::NamedFile& file, const char* verb)
 {
   const std::string problem = file.DescribeProblem().c_str();
   if (file.GetState() == Util::NamedFile::State::Refused)
-    return path + " cannot be opened (" + problem + ")";
+    return path + " cannot be " + verb + " (" + problem + ")";
   return path + " " + problem;
 }
 
@@ -210,7 +211,7 @@ ReadResult ReadValues(const std::string& path, ValueMap& values, FileStamp& stam
     return ReadResult::Missing;
   }
   if (file.GetState() != Util::NamedFile::State::Open) {
-    SayOnce(path, ProblemOf(path, file) + "; it is left as it is and the defaults are used");
+    SayOnce(path, ProblemOf(path, file, "read") + "; it is left as it is and the defaults are used");
     return ReadResult::Refused;
   }
   values.clear();
@@ -320,7 +321,7 @@ public:
     const std::string path = cache.folder + "/.preferences.lock";
     m_file = Util::NamedFile::OpenToWrite(String(path.c_str()), Util::NamedFile::Writing::Update, 0600);
     if (!m_file.IsOpen()) {
-      SayOnce(path, ProblemOf(path, m_file) + "; " + without);
+      SayOnce(path, ProblemOf(path, m_file, "opened") + "; " + without);
       return;
     }
     const auto deadline = std::chrono::steady_clock::now() +

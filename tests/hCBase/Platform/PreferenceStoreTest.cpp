@@ -412,6 +412,30 @@ TEST_F(PreferenceStoreTest, HeldLockIsWaitedForABoundedTime)
   EXPECT_EQ(FilesIn(folder).size(), 3u) << "the lock, the file and the damaged one moved aside";
 }
 
+// The lock is a regular file like any other: a FIFO (or a device) in its place is not opened, and the
+// changes wait for a lock that is a file.
+TEST_F(PreferenceStoreTest, LockThatIsNotAFileIsNotOpened)
+{
+  const std::string folder = PreferenceStore::GetUserFolder(kDomain);
+  const std::string lock = folder + "/.preferences.lock";
+  ::mkdir(folder.c_str(), 0700);
+  ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+
+  ::testing::internal::CaptureStderr();
+  PreferenceStore::Set(kDomain, "k", PreferenceValue::MakeInt32(1), Host::Any);
+  EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LineCount(said), 1u) << said;
+  EXPECT_NE(said.find(lock + " is a FIFO"), std::string::npos) << said;
+  EXPECT_EQ(Describe(lock), "fifo");
+  EXPECT_EQ(Describe(ScopeFile(kDomain, Host::Any)), "missing");
+
+  ASSERT_EQ(::unlink(lock.c_str()), 0);
+  EXPECT_TRUE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_EQ(ReadJson(ScopeFile(kDomain, Host::Any))["k"]["value"], 1);
+}
+
 // A document that would be refused when read again is not written: the values on disk stay readable.
 TEST_F(PreferenceStoreTest, FileOverTheBoundIsNotWritten)
 {

@@ -1,16 +1,14 @@
 #include "Platform/PreferenceStore.h"
 
 #include "Platform/PreferenceCoding.h"
+#include "Platform/PreferenceLock.h"
 #include "Util/NamedFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -18,9 +16,7 @@
 #include <optional>
 #include <pwd.h>
 #include <set>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace Platform {
@@ -90,10 +86,6 @@ std::string HostName()
 // The largest preferences file read or written. Ours hold a few switches and texts; the largest value
 // the application takes is a million bytes, a third more in base64.
 const unsigned long long kMostFileBytes = 4ull * 1024 * 1024;
-
-// How long a reader or writer waits for another process to let go of a domain's lock. A process that
-// holds it longer is stuck, or hostile: this one goes on without writing rather than freeze its window.
-const std::chrono::milliseconds kLockPatience(1000);
 
 // Says a line about a file once in the process's life, however often the file is met again.
 void SayOnce(const std::string& path, const std::string& line)
@@ -303,63 +295,7 @@ struct DomainCache
   UserScope user[2];  // indexed by Host
   ValueMap anyUser[2];
   std::vector<std::pair<std::string, FileStamp>> anyUserFiles; // in the order they were read
-  // Another process held the lock for the whole patience: the next tries do not wait until one
-  // succeeds, so that a stuck holder costs the patience once, not at every synchronisation; and each
-  // thing left undone for it is said once.
-  bool bLockStuck = false;
-  std::set<std::string> lockLinesSaid;
-};
-
-// An exclusive lock on the domain's lock file, held by every process while it merges and writes the
-// domain's files, or moves a damaged one aside. When it is not held, why was said on standard error.
-class FolderLock
-{
-public:
-  // without: what the caller does not do when the lock cannot be had, for the line that says so.
-  FolderLock(DomainCache& cache, const char* without)
-  {
-    const std::string path = cache.folder + "/.preferences.lock";
-    m_file = Util::NamedFile::OpenToWrite(String(path.c_str()), Util::NamedFile::Writing::Update, 0600);
-    if (!m_file.IsOpen()) {
-      SayOnce(path, ProblemOf(path, m_file, "opened") + "; " + without);
-      return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() +
-                          (cache.bLockStuck ? std::chrono::milliseconds(0) : kLockPatience);
-    for (std::chrono::milliseconds pause(5);; pause = std::min(pause * 2, std::chrono::milliseconds(100))) {
-      if (::flock(m_file.GetDescriptor(), LOCK_EX | LOCK_NB) == 0) {
-        m_bHeld = true;
-        cache.bLockStuck = false;
-        cache.lockLinesSaid.clear();
-        return;
-      }
-      if (errno != EWOULDBLOCK && errno != EINTR) {
-        SayOnce(path + "\n(flock)", path + " cannot be locked (" + std::strerror(errno) + "); " + without);
-        break;
-      }
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= deadline) {
-        if (cache.lockLinesSaid.insert(without).second)
-          std::fprintf(stderr, "Preferences: %s is held by another process; %s\n", path.c_str(), without);
-        cache.bLockStuck = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    }
-    m_file.Close();
-  }
-  ~FolderLock()
-  {
-    if (m_bHeld)
-      ::flock(m_file.GetDescriptor(), LOCK_UN);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool IsHeld() const { return m_bHeld; }
-
-private:
-  Util::NamedFile m_file;
-  bool m_bHeld = false;
+  PreferenceLockState lock;
 };
 
 int Index(PreferenceStore::Host host)
@@ -394,7 +330,7 @@ void LoadUserFile(DomainCache& cache, int host)
   UserScope& scope = cache.user[host];
   const std::string path = UserFile(cache, host);
   if (ReadValues(path, scope.values, scope.stamp) == ReadResult::Corrupt) {
-    FolderLock lock(cache, "a damaged preferences file is left as it is for now");
+    PreferenceLock lock(cache.folder, cache.lock, "a damaged preferences file is left as it is for now");
     if (lock.IsHeld() && ReadValues(path, scope.values, scope.stamp) == ReadResult::Corrupt)
       MoveAside(path, scope.stamp);
   }
@@ -559,7 +495,7 @@ bool PreferenceStore::Synchronize(const std::string& domain)
     SayOnce(cache->folder, cache->folder + " cannot be made a folder; the changes are not saved");
     ok = false;
   } else {
-    FolderLock lock(*cache, "the changes to the preferences are not saved now");
+    PreferenceLock lock(cache->folder, cache->lock, "the changes to the preferences are not saved now");
     if (!lock.IsHeld()) {
       ok = false;
     } else {

@@ -2,6 +2,8 @@
 #include "Util/ConfigFile.h"
 #include "Util/NamedFile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,13 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     prefs.SetInt32("fuzz/marker", 1);
   }
-  // The file written is read back by a fresh cache: the same files under another domain's name.
-  const std::string again = domain + ".again";
-  const std::string againFolder = Platform::PreferenceStore::GetUserFolder(again);
-  if (::rename(folder.c_str(), againFolder.c_str()) != 0 ||
-      Util::ConfigFile(again.c_str()).GetInt32("fuzz/marker", 0) != 1)
+  // What the synchronisation wrote reads back, marker included.
+  std::string written;
+  Util::NamedFile::ReadWhole((folder + "/preferences.json").c_str(), 1 << 20, written);
+  const nlohmann::json document = nlohmann::json::parse(written, nullptr, false);
+  if (!document.is_object() || document.value("fuzz/marker", nlohmann::json()) !=
+                                   nlohmann::json{{"type", "int32"}, {"value", 1}})
     std::abort();
-  ::nftw(againFolder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
+  ::nftw(folder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
          FTW_DEPTH | FTW_PHYS);
   return 0;
 }

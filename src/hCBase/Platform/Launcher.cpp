@@ -44,8 +44,14 @@ Answer AskDesktop(std::function<bool()> work, const std::string& what)
     return Answer::No;
   }
   std::unique_lock<std::mutex> lock(pending->mutex);
-  if (!pending->answered.wait_for(lock, kDesktopPatience, [&] { return pending->answer != Answer::None; }))
-    std::fprintf(stderr, "The desktop did not answer within 2 seconds to %s; going on without it\n", what.c_str());
+  if (!pending->answered.wait_for(lock, kDesktopPatience, [&] { return pending->answer != Answer::None; })) {
+    // The address may come from a server: no control character of it reaches the terminal.
+    std::string shown = what;
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        c = '?';
+    std::fprintf(stderr, "The desktop did not answer within 2 seconds to %s; going on without it\n", shown.c_str());
+  }
   return pending->answer;
 }
 

@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (!document.is_object() || document.value("fuzz/marker", nlohmann::json()) !=
                                    nlohmann::json{{"type", "int32"}, {"value", 1}})
     std::abort();
+  // Caches live as long as the process: this one lets go of the input's values, which it reads as gone.
+  ::unlink((folder + "/preferences.json").c_str());
+  Util::ConfigFile(domain.c_str()).Synchronize();
   ::nftw(folder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
          FTW_DEPTH | FTW_PHYS);
   return 0;

@@ -1,10 +1,12 @@
 #include "Platform/PreferenceStore.h"
 #include "Util/ConfigFile.h"
+#include "Util/NamedFile.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <ftw.h>
 #include <string>
 #include <sys/stat.h>
@@ -27,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::string domain = "fuzz." + std::to_string(++run); // a fresh cache for each input
   const std::string folder = Platform::PreferenceStore::GetUserFolder(domain);
   ::mkdir(folder.c_str(), 0700);
-  std::ofstream(folder + "/preferences.json", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+  Util::NamedFile::OpenToWrite((folder + "/preferences.json").c_str(), Util::NamedFile::Writing::Replace)
+    .Write(data, size);
   {
     Util::ConfigFile prefs(domain.c_str());
     std::vector<String> names;
@@ -42,10 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     prefs.SetInt32("fuzz/marker", 1);
   }
-  Util::ConfigFile again(domain.c_str());
-  again.Synchronize();
-  if (again.GetInt32("fuzz/marker", 0) != 1)
+  // What the synchronisation wrote reads back, marker included.
+  std::string written;
+  Util::NamedFile::ReadWhole((folder + "/preferences.json").c_str(), 1 << 20, written);
+  const nlohmann::json document = nlohmann::json::parse(written, nullptr, false);
+  if (!document.is_object() || document.value("fuzz/marker", nlohmann::json()) !=
+                                   nlohmann::json{{"type", "int32"}, {"value", 1}})
     std::abort();
+  // Caches live as long as the process: this one lets go of the input's values, which it reads as gone.
+  ::unlink((folder + "/preferences.json").c_str());
+  Util::ConfigFile(domain.c_str()).Synchronize();
   ::nftw(folder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
          FTW_DEPTH | FTW_PHYS);
   return 0;

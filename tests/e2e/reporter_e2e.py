@@ -7,9 +7,11 @@ number of failed scenarios.
 """
 import argparse
 import errno
+import fcntl
 import json
 import os
 import shutil
+import stat
 import struct
 import subprocess
 import sys
@@ -427,6 +429,41 @@ def leave_without_sending():
             check(not os.path.exists(report), "%s: report kept" % way)
         finally:
             run.close()
+
+
+@scenario
+def hostile_preferences_cost_nothing():
+    """Preferences files that are FIFOs and a lock another process holds: the window opens with the
+    defaults, Ignore leaves, the FIFOs stay and each thing is said once on standard error."""
+    run = new_run()
+    holder = None
+    try:
+        crash = run.server()
+        run.minidump(100)
+        report = run.report(crash.url)
+        fifos = []
+        for domain in (APP_DOMAIN, "com.halcyra"):
+            os.makedirs(os.path.join(run.config, domain))
+            fifos.append(os.path.join(run.config, domain, "preferences.json"))
+            os.mkfifo(fifos[-1])
+        lock = os.path.join(run.config, APP_DOMAIN, ".preferences.lock")
+        holder = open(lock, "w")
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        run.start(report)
+        run.display.click(run.main_window(), centre(MAIN["Ignore Button"]))
+        finish(run)
+        for fifo in fifos:
+            check(stat.S_ISFIFO(os.lstat(fifo).st_mode), "%s is no FIFO any more" % fifo)
+        lines = run.output.splitlines()
+        for expected in ["Preferences: %s is a FIFO, not a file" % fifo for fifo in fifos] + [
+                "Preferences: %s is held by another process" % lock]:
+            said = [line for line in lines if line.startswith(expected)]
+            check(len(said) == 1, "%r said %d times; output:\n%s" % (expected, len(said), run.output))
+        check(not os.path.exists(report), "report kept")
+    finally:
+        if holder:
+            holder.close()
+        run.close()
 
 
 class SessionBus:

@@ -2,7 +2,8 @@
 """Owns the X CLIPBOARD and offers exactly the targets given as NAME=HEXBYTES arguments (and TARGETS).
 
 Prints "ready" once it owns the selection; answers requests until another client takes the selection
-or it is killed. Unlike xclip it answers each target with its own bytes and refuses the rest."""
+or it is killed. Unlike xclip it answers each target with its own bytes and refuses the rest. With
+--silent it answers nothing at all, as a stuck program would."""
 import binascii
 import sys
 
@@ -14,7 +15,8 @@ window = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
 clipboard = d.intern_atom("CLIPBOARD")
 targets = d.intern_atom("TARGETS")
 offers = {}
-for argument in sys.argv[1:]:
+silent = "--silent" in sys.argv[1:]
+for argument in [a for a in sys.argv[1:] if a != "--silent"]:
     name, data = argument.split("=", 1)
     offers[d.intern_atom(name)] = binascii.unhexlify(data)
 
@@ -28,7 +30,7 @@ while True:
     e = d.next_event()
     if e.type == X.SelectionClear:
         break
-    if e.type != X.SelectionRequest:
+    if e.type != X.SelectionRequest or silent:
         continue
     prop = e.property if e.property != X.NONE else e.target
     if e.target == targets:

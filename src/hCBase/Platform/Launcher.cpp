@@ -2,10 +2,58 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace Platform {
 namespace {
+
+// The desktop answers after reading its own configuration (mimeapps.list, the applications' entries)
+// and after a call over the session bus: a FIFO among those files, or a bus that never answers, would
+// hold the caller for ever. The work runs on a thread of its own; the caller waits this long for it.
+const std::chrono::milliseconds kDesktopPatience(2000);
+
+enum class Answer { Yes, No, None };
+
+// Runs work on a thread of its own and waits a bounded time for its answer. Without one, the thread
+// is left to end whenever the desktop lets it; what it answers then is dropped.
+Answer AskDesktop(std::function<bool()> work, const std::string& what)
+{
+  struct Pending
+  {
+    std::mutex mutex;
+    std::condition_variable answered;
+    Answer answer = Answer::None;
+  };
+  auto pending = std::make_shared<Pending>();
+  try {
+    std::thread([pending, work = std::move(work)] {
+      const bool yes = work();
+      {
+        std::lock_guard<std::mutex> guard(pending->mutex);
+        pending->answer = yes ? Answer::Yes : Answer::No;
+      }
+      pending->answered.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return Answer::No;
+  }
+  std::unique_lock<std::mutex> lock(pending->mutex);
+  if (!pending->answered.wait_for(lock, kDesktopPatience, [&] { return pending->answer != Answer::None; })) {
+    // The address may come from a server: no control character of it reaches the terminal.
+    std::string shown = what;
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        c = '?';
+    std::fprintf(stderr, "The desktop did not answer within 2 seconds to %s; going on without it\n", shown.c_str());
+  }
+  return pending->answer;
+}
 
 std::mutex g_hookMutex;
 Launcher::OpenHook g_openHook;
@@ -60,7 +108,9 @@ bool Launcher::OpenURI(const std::string& uri)
     std::lock_guard<std::mutex> guard(g_hookMutex);
     hook = g_openHook;
   }
-  return hook ? hook(uri) : LaunchDefault(uri);
+  if (hook)
+    return hook(uri);
+  return AskDesktop([uri] { return LaunchDefault(uri); }, "open " + uri) == Answer::Yes;
 }
 
 void Launcher::RevealFile(const std::string& path)
@@ -73,8 +123,15 @@ void Launcher::RevealFile(const std::string& path)
     std::lock_guard<std::mutex> guard(g_hookMutex);
     hook = g_revealHook;
   }
-  if (hook ? hook(fileUri) : ShowInFileManager(fileUri))
-    return;
+  if (hook) {
+    if (hook(fileUri))
+      return;
+  } else {
+    const Answer shown = AskDesktop([fileUri] { return ShowInFileManager(fileUri); }, "show " + fileUri);
+    // Unanswered, the file manager may still show it: the folder is not opened on top.
+    if (shown != Answer::No)
+      return;
+  }
   gchar* folder = g_path_get_dirname(path.c_str());
   const std::string folderUri = ToFileUri(folder);
   g_free(folder);

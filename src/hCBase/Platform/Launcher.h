@@ -11,10 +11,12 @@ class Launcher
 {
 public:
   // Opens the URI with the default application for its scheme or document type; true on success.
+  // The caller waits at most 2 seconds for the desktop; past that it gets false, and a line on
+  // standard error says so.
   static bool OpenURI(const std::string& uri);
 
-  // Shows the file, selected, in the file manager (over D-Bus); where no file manager answers, opens
-  // the folder that holds it.
+  // Shows the file, selected, in the file manager (over D-Bus); where no file manager is there, opens
+  // the folder that holds it. The caller waits at most 2 seconds, as for OpenURI.
   static void RevealFile(const std::string& path);
 
   // Tests replace what reaches the desktop. An open hook receives every URI that would be opened; a

@@ -1,19 +1,21 @@
 #include "Platform/PreferenceStore.h"
 
+#include "Platform/PreferenceCoding.h"
+#include "Platform/PreferenceLock.h"
+#include "Util/NamedFile.h"
+
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
-#include <sys/file.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,177 +24,6 @@ namespace {
 
 using json = nlohmann::json;
 using ValueMap = std::map<std::string, json>;
-
-const char* const kTypeKey = "type";
-const char* const kValueKey = "value";
-
-// ---- base64 -------------------------------------------------------------------------------------
-
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string EncodeBase64(const std::vector<uint8_t>& bytes)
-{
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t n = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
-    out += kBase64Alphabet[(n >> 18) & 63];
-    out += kBase64Alphabet[(n >> 12) & 63];
-    out += kBase64Alphabet[(n >> 6) & 63];
-    out += kBase64Alphabet[n & 63];
-  }
-  if (i < bytes.size()) {
-    uint32_t n = uint32_t(bytes[i]) << 16;
-    if (i + 1 < bytes.size())
-      n |= uint32_t(bytes[i + 1]) << 8;
-    out += kBase64Alphabet[(n >> 18) & 63];
-    out += kBase64Alphabet[(n >> 12) & 63];
-    out += (i + 1 < bytes.size()) ? kBase64Alphabet[(n >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-int Base64Digit(char c)
-{
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A';
-  if (c >= 'a' && c <= 'z')
-    return c - 'a' + 26;
-  if (c >= '0' && c <= '9')
-    return c - '0' + 52;
-  if (c == '+')
-    return 62;
-  if (c == '/')
-    return 63;
-  return -1;
-}
-
-bool DecodeBase64(const std::string& text, std::vector<uint8_t>& out)
-{
-  out.clear();
-  if (text.size() % 4 != 0)
-    return false;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int d[4];
-    int padding = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      if (c == '=' && last && k >= 2) {
-        d[k] = 0;
-        ++padding;
-        continue;
-      }
-      if (padding > 0)
-        return false;
-      d[k] = Base64Digit(c);
-      if (d[k] < 0)
-        return false;
-    }
-    uint32_t n = (uint32_t(d[0]) << 18) | (uint32_t(d[1]) << 12) | (uint32_t(d[2]) << 6) | uint32_t(d[3]);
-    out.push_back(uint8_t(n >> 16));
-    if (padding < 2)
-      out.push_back(uint8_t(n >> 8));
-    if (padding < 1)
-      out.push_back(uint8_t(n));
-  }
-  return true;
-}
-
-// ---- values in the file -------------------------------------------------------------------------
-
-json Encode(const PreferenceValue& value)
-{
-  json entry = json::object();
-  switch (value.type) {
-  case PreferenceValue::Type::String:
-    entry[kTypeKey] = "string";
-    entry[kValueKey] = value.text;
-    break;
-  case PreferenceValue::Type::Int32:
-    entry[kTypeKey] = "int32";
-    entry[kValueKey] = static_cast<int32_t>(value.integer);
-    break;
-  case PreferenceValue::Type::Int64:
-    entry[kTypeKey] = "int64";
-    entry[kValueKey] = value.integer;
-    break;
-  case PreferenceValue::Type::Real:
-    entry[kTypeKey] = "real";
-    entry[kValueKey] = value.real;
-    break;
-  case PreferenceValue::Type::Bool:
-    entry[kTypeKey] = "bool";
-    entry[kValueKey] = value.boolean;
-    break;
-  case PreferenceValue::Type::Data:
-    entry[kTypeKey] = "data";
-    entry[kValueKey] = EncodeBase64(value.data);
-    break;
-  case PreferenceValue::Type::Other:
-    entry = json::parse(value.text, nullptr, false);
-    break;
-  case PreferenceValue::Type::None:
-    break;
-  }
-  return entry;
-}
-
-bool ReadInteger(const json& number, int64_t low, int64_t high, int64_t& out)
-{
-  if (number.is_number_unsigned()) {
-    uint64_t u = number.get<uint64_t>();
-    if (u > static_cast<uint64_t>(high))
-      return false;
-    out = static_cast<int64_t>(u);
-    return true;
-  }
-  if (number.is_number_integer()) {
-    int64_t n = number.get<int64_t>();
-    if (n < low || n > high)
-      return false;
-    out = n;
-    return true;
-  }
-  return false;
-}
-
-PreferenceValue Decode(const json& entry)
-{
-  PreferenceValue other;
-  other.type = PreferenceValue::Type::Other;
-  other.text = entry.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (!entry.is_object())
-    return other;
-  auto type = entry.find(kTypeKey);
-  auto value = entry.find(kValueKey);
-  if (type == entry.end() || value == entry.end() || !type->is_string())
-    return other;
-  const std::string& name = type->get_ref<const std::string&>();
-  PreferenceValue result;
-  if (name == "string" && value->is_string()) {
-    result.type = PreferenceValue::Type::String;
-    result.text = value->get<std::string>();
-  } else if (name == "int32" && ReadInteger(*value, INT32_MIN, INT32_MAX, result.integer)) {
-    result.type = PreferenceValue::Type::Int32;
-  } else if (name == "int64" && ReadInteger(*value, INT64_MIN, INT64_MAX, result.integer)) {
-    result.type = PreferenceValue::Type::Int64;
-  } else if (name == "real" && value->is_number()) {
-    result.type = PreferenceValue::Type::Real;
-    result.real = value->get<double>();
-  } else if (name == "bool" && value->is_boolean()) {
-    result.type = PreferenceValue::Type::Bool;
-    result.boolean = value->get<bool>();
-  } else if (name == "data" && value->is_string() && DecodeBase64(value->get<std::string>(), result.data)) {
-    result.type = PreferenceValue::Type::Data;
-  } else {
-    return other;
-  }
-  return result;
-}
 
 // ---- locations ----------------------------------------------------------------------------------
 
@@ -252,10 +83,84 @@ std::string HostName()
 
 // ---- files --------------------------------------------------------------------------------------
 
-// Missing: no file, the scope is empty. Unreadable: the file is there but could not be read (no
-// permission, no descriptor left, an I/O error); it may be readable later, so it is neither moved nor
-// replaced. Corrupt: read but not a preferences document.
-enum class ReadResult { Missing, Ok, Corrupt, Unreadable };
+// The largest preferences file read or written. Ours hold a few switches and texts; the largest value
+// the application takes is a million bytes, a third more in base64.
+const unsigned long long kMostFileBytes = 4ull * 1024 * 1024;
+
+// Says a line about a file once in the process's life, however often the file is met again.
+void SayOnce(const std::string& path, const std::string& line)
+{
+  static std::mutex* mutex = new std::mutex;
+  static std::set<std::string>* said = new std::set<std::string>;
+  std::lock_guard<std::mutex> guard(*mutex);
+  if (said->insert(path).second)
+    std::fprintf(stderr, "Preferences: %s\n", line.c_str());
+}
+
+// "PATH is a FIFO, not a file", or for a file the system refused, "PATH cannot be VERB (reason)".
+std::string ProblemOf(const std::string& path, const Util::NamedFile& file, const char* verb)
+{
+  const std::string problem = file.DescribeProblem().c_str();
+  if (file.GetState() == Util::NamedFile::State::Refused)
+    return path + " cannot be " + verb + " (" + problem + ")";
+  return path + " " + problem;
+}
+
+// What a file was when it was last read, so that it is read again only once it changed: by its
+// identity, its size and the times of its last change.
+struct FileStamp
+{
+  bool known = false;   // false: never looked at, or it could not be looked at: read it next time
+  bool present = false;
+  struct stat info = {};
+};
+
+FileStamp StampOf(const Util::NamedFile& file)
+{
+  FileStamp stamp;
+  if (file.GetState() == Util::NamedFile::State::Missing) {
+    stamp.known = true;
+  } else if (file.GetInfo().st_ino != 0) {
+    stamp.known = true;
+    stamp.present = true;
+    stamp.info = file.GetInfo();
+  }
+  return stamp;
+}
+
+FileStamp StampNow(const std::string& path)
+{
+  FileStamp stamp;
+  if (::stat(path.c_str(), &stamp.info) == 0)
+    stamp.known = stamp.present = true;
+  else
+    stamp.known = errno == ENOENT || errno == ENOTDIR;
+  return stamp;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Unchanged(const std::string& path, const FileStamp& stamp)
+{
+  if (!stamp.known)
+    return false;
+  const FileStamp now = StampNow(path);
+  if (!now.known || now.present != stamp.present)
+    return false;
+  const struct stat& a = now.info;
+  const struct stat& b = stamp.info;
+  return !now.present || (a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode &&
+                          a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim));
+}
+
+// Missing: no file, the scope is empty. Refused: something is there that is not read: not a regular
+// file, larger than the bound, or not readable now (no permission, no descriptor left, an I/O error).
+// It may be meant for another program or become readable later, so it is neither moved nor replaced.
+// Corrupt: read whole but not a preferences document.
+enum class ReadResult { Missing, Ok, Corrupt, Refused };
 
 // Entries of ours nest two levels; far deeper nesting would exhaust the stack of the JSON library's
 // recursive copy and dump, so such a file counts as damaged.
@@ -285,32 +190,22 @@ bool NestsTooDeep(const std::string& bytes)
 }
 
 // Replaces values with the file's entries (Ok) or with nothing (Missing, Corrupt); leaves them as they
-// were when the file is Unreadable.
-ReadResult ReadValues(const std::string& path, ValueMap& values)
+// were when the file is Refused, and says so once. stamp receives what was looked at.
+ReadResult ReadValues(const std::string& path, ValueMap& values, FileStamp& stamp)
 {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      values.clear();
-      return ReadResult::Missing;
-    }
-    return ReadResult::Unreadable;
-  }
+  Util::NamedFile file = Util::NamedFile::OpenToRead(String(path.c_str()), kMostFileBytes);
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      ::close(fd);
-      return ReadResult::Unreadable;
-    }
-    if (n == 0)
-      break;
-    bytes.append(buffer, static_cast<size_t>(n));
+  if (file.IsOpen())
+    file.ReadRest(bytes);
+  stamp = StampOf(file);
+  if (file.GetState() == Util::NamedFile::State::Missing) {
+    values.clear();
+    return ReadResult::Missing;
   }
-  ::close(fd);
+  if (file.GetState() != Util::NamedFile::State::Open) {
+    SayOnce(path, ProblemOf(path, file, "read") + "; it is left as it is and the defaults are used");
+    return ReadResult::Refused;
+  }
   values.clear();
   if (NestsTooDeep(bytes))
     return ReadResult::Corrupt;
@@ -322,53 +217,26 @@ ReadResult ReadValues(const std::string& path, ValueMap& values)
   return ReadResult::Ok;
 }
 
-std::atomic<unsigned> g_tempCounter{0};
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-void SyncFolder(const std::string& folder)
-{
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 // Replaces the file in one step, so that a reader sees either the old or the new contents in full.
-bool WriteValues(const std::string& folder, const std::string& path, const ValueMap& values)
+bool WriteValues(const std::string& path, const ValueMap& values, FileStamp& stamp)
 {
   json document = json::object();
   for (const auto& entry : values)
     document[entry.first] = entry.second;
   std::string bytes = document.dump(2, ' ', false, json::error_handler_t::replace);
   bytes += '\n';
-
-  std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++g_tempCounter);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok)
-    ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
+  if (bytes.size() > kMostFileBytes) {
+    // Written, it would be refused when read again, and every value with it.
+    SayOnce(path + "\n(size)", path + " would be larger than 4 MiB; the changes are not saved");
     return false;
   }
-  SyncFolder(folder);
+  String reason;
+  if (Util::NamedFile::ReplaceWhole(String(path.c_str()), bytes.data(), bytes.size(), 0600, &reason) !=
+      Util::NamedFile::State::Open) {
+    SayOnce(path + "\n(write)", path + " cannot be written (" + reason.c_str() + "); the changes are not saved");
+    return false;
+  }
+  stamp = StampNow(path);
   return true;
 }
 
@@ -378,19 +246,23 @@ bool Exists(const std::string& path)
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Keeps a damaged file for whoever wants to look at it, under a name nothing else uses.
-void MoveAside(const std::string& path)
+// Keeps a damaged file for whoever wants to look at it, under a name nothing else uses; but only the
+// file that was read, not one another process put there since.
+void MoveAside(const std::string& path, FileStamp& stamp)
 {
-  char stamp[32] = "0";
+  if (!stamp.present || !Unchanged(path, stamp))
+    return;
+  char moment[32] = "0";
   time_t now = ::time(nullptr);
   struct tm parts;
   if (::localtime_r(&now, &parts) != nullptr)
-    ::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &parts);
-  std::string base = path + ".corrupt-" + stamp;
+    ::strftime(moment, sizeof(moment), "%Y%m%d-%H%M%S", &parts);
+  std::string base = path + ".corrupt-" + moment;
   std::string target = base;
   for (int n = 1; Exists(target); ++n)
     target = base + "-" + std::to_string(n);
   ::rename(path.c_str(), target.c_str());
+  stamp = StampNow(path);
 }
 
 bool MakeFolders(const std::string& folder)
@@ -406,45 +278,13 @@ bool MakeFolders(const std::string& folder)
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// An exclusive lock on the domain's lock file, held by every process while it reads, merges and
-// writes the domain's files.
-class FolderLock
-{
-public:
-  explicit FolderLock(const std::string& folder)
-  {
-    m_fd = ::open((folder + "/.preferences.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0)
-      return;
-    while (::flock(m_fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(m_fd);
-        m_fd = -1;
-        return;
-      }
-    }
-  }
-  ~FolderLock()
-  {
-    if (m_fd >= 0) {
-      ::flock(m_fd, LOCK_UN);
-      ::close(m_fd);
-    }
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool IsHeld() const { return m_fd >= 0; }
-
-private:
-  int m_fd = -1;
-};
-
 // ---- the cache ----------------------------------------------------------------------------------
 
 struct UserScope
 {
   ValueMap values; // what was on disk, with the pending changes applied
   std::map<std::string, std::optional<json>> pending;
+  FileStamp stamp;
 };
 
 struct DomainCache
@@ -454,6 +294,8 @@ struct DomainCache
   std::string hostName;
   UserScope user[2];  // indexed by Host
   ValueMap anyUser[2];
+  std::vector<std::pair<std::string, FileStamp>> anyUserFiles; // in the order they were read
+  PreferenceLockState lock;
 };
 
 int Index(PreferenceStore::Host host)
@@ -466,15 +308,9 @@ std::string ScopeFileName(int hostIndex, const std::string& hostName)
   return hostIndex == 0 ? "preferences." + hostName + ".json" : "preferences.json";
 }
 
-// Reads one of the current user's files; a damaged one is moved aside (under the folder lock, after
-// reading it again, in case another process was just replacing it).
-void LoadUserFile(const std::string& folder, const std::string& path, ValueMap& values)
+std::string UserFile(const DomainCache& cache, int hostIndex)
 {
-  if (ReadValues(path, values) != ReadResult::Corrupt)
-    return;
-  FolderLock lock(folder);
-  if (ReadValues(path, values) == ReadResult::Corrupt && lock.IsHeld())
-    MoveAside(path);
+  return cache.folder + "/" + ScopeFileName(hostIndex, cache.hostName);
 }
 
 void ApplyPending(UserScope& scope)
@@ -487,28 +323,57 @@ void ApplyPending(UserScope& scope)
   }
 }
 
-// The any-user files are never changed by us: a damaged one is simply not read.
-void LoadAnyUser(DomainCache& cache, const std::string& domain)
+// Reads one of the current user's files; a damaged one is moved aside (under the folder lock, after
+// reading it again, in case another process was just replacing it).
+void LoadUserFile(DomainCache& cache, int host)
 {
-  for (int host = 0; host < 2; ++host) {
-    cache.anyUser[host].clear();
-    std::vector<std::string> dirs = ConfigDirs();
-    // Less important folders first, so that more important ones overwrite their values.
-    for (auto dir = dirs.rbegin(); dir != dirs.rend(); ++dir) {
-      ValueMap values;
-      if (ReadValues(*dir + "/" + domain + "/" + ScopeFileName(host, cache.hostName), values) == ReadResult::Ok)
-        for (auto& entry : values)
-          cache.anyUser[host][entry.first] = std::move(entry.second);
-    }
+  UserScope& scope = cache.user[host];
+  const std::string path = UserFile(cache, host);
+  if (ReadValues(path, scope.values, scope.stamp) == ReadResult::Corrupt) {
+    PreferenceLock lock(cache.folder, cache.lock, "a damaged preferences file is left as it is for now");
+    if (lock.IsHeld() && ReadValues(path, scope.values, scope.stamp) == ReadResult::Corrupt)
+      MoveAside(path, scope.stamp);
   }
+  ApplyPending(scope);
 }
 
-void LoadUser(DomainCache& cache)
+// Reads again the user's files that changed since they were read.
+void RefreshUser(DomainCache& cache)
 {
+  for (int host = 0; host < 2; ++host)
+    if (!Unchanged(UserFile(cache, host), cache.user[host].stamp))
+      LoadUserFile(cache, host);
+}
+
+// The any-user files are never changed by us: a damaged one is simply not read. They are read again
+// when the folders named by the environment or any of the files changed.
+void LoadAnyUser(DomainCache& cache, const std::string& domain)
+{
+  std::vector<std::string> paths;
+  const std::vector<std::string> dirs = ConfigDirs();
+  for (int host = 0; host < 2; ++host)
+    // Less important folders first, so that more important ones overwrite their values.
+    for (auto dir = dirs.rbegin(); dir != dirs.rend(); ++dir)
+      paths.push_back(*dir + "/" + domain + "/" + ScopeFileName(host, cache.hostName));
+
+  bool unchanged = paths.size() == cache.anyUserFiles.size();
+  for (size_t i = 0; unchanged && i < paths.size(); ++i)
+    unchanged = paths[i] == cache.anyUserFiles[i].first && Unchanged(paths[i], cache.anyUserFiles[i].second);
+  if (unchanged)
+    return;
+
+  cache.anyUserFiles.clear();
   for (int host = 0; host < 2; ++host) {
-    UserScope& scope = cache.user[host];
-    LoadUserFile(cache.folder, cache.folder + "/" + ScopeFileName(host, cache.hostName), scope.values);
-    ApplyPending(scope);
+    cache.anyUser[host].clear();
+    for (size_t i = 0; i < dirs.size(); ++i) {
+      const std::string& path = paths[host * dirs.size() + i];
+      ValueMap values;
+      FileStamp stamp;
+      if (ReadValues(path, values, stamp) == ReadResult::Ok)
+        for (auto& entry : values)
+          cache.anyUser[host][entry.first] = std::move(entry.second);
+      cache.anyUserFiles.emplace_back(path, stamp);
+    }
   }
 }
 
@@ -552,7 +417,8 @@ std::shared_ptr<DomainCache> GetCache(const std::string& domain)
   }
   if (fresh) {
     if (onDisk) {
-      LoadUser(*cache);
+      for (int host = 0; host < 2; ++host)
+        LoadUserFile(*cache, host);
       LoadAnyUser(*cache, domain);
     }
     cache->mutex.unlock();
@@ -561,57 +427,6 @@ std::shared_ptr<DomainCache> GetCache(const std::string& domain)
 }
 
 } // namespace
-
-// ---- PreferenceValue ----------------------------------------------------------------------------
-
-PreferenceValue PreferenceValue::MakeString(const std::string& text)
-{
-  PreferenceValue v;
-  v.type = Type::String;
-  v.text = text;
-  return v;
-}
-
-PreferenceValue PreferenceValue::MakeInt32(int32_t value)
-{
-  PreferenceValue v;
-  v.type = Type::Int32;
-  v.integer = value;
-  return v;
-}
-
-PreferenceValue PreferenceValue::MakeInt64(int64_t value)
-{
-  PreferenceValue v;
-  v.type = Type::Int64;
-  v.integer = value;
-  return v;
-}
-
-PreferenceValue PreferenceValue::MakeReal(double value)
-{
-  PreferenceValue v;
-  v.type = Type::Real;
-  v.real = value;
-  return v;
-}
-
-PreferenceValue PreferenceValue::MakeBool(bool value)
-{
-  PreferenceValue v;
-  v.type = Type::Bool;
-  v.boolean = value;
-  return v;
-}
-
-PreferenceValue PreferenceValue::MakeData(const void* pBytes, size_t length)
-{
-  PreferenceValue v;
-  v.type = Type::Data;
-  if (length > 0)
-    v.data.assign(static_cast<const uint8_t*>(pBytes), static_cast<const uint8_t*>(pBytes) + length);
-  return v;
-}
 
 // ---- PreferenceStore ----------------------------------------------------------------------------
 
@@ -624,7 +439,7 @@ PreferenceValue PreferenceStore::Copy(const std::string& domain, const std::stri
   for (const ValueMap* scope : searchOrder) {
     auto found = scope->find(key);
     if (found != scope->end())
-      return Decode(found->second);
+      return DecodePreference(found->second);
   }
   return PreferenceValue();
 }
@@ -640,7 +455,7 @@ void PreferenceStore::Set(const std::string& domain, const std::string& key, con
     scope.pending[key] = std::nullopt;
     return;
   }
-  json entry = Encode(value);
+  json entry = EncodePreference(value);
   if (entry.is_discarded())
     return;
   scope.values[key] = entry;
@@ -675,29 +490,30 @@ bool PreferenceStore::Synchronize(const std::string& domain)
   const bool hasChanges = !cache->user[0].pending.empty() || !cache->user[1].pending.empty();
   bool ok = true;
   if (!hasChanges) {
-    LoadUser(*cache);
+    RefreshUser(*cache);
   } else if (!MakeFolders(cache->folder)) {
+    SayOnce(cache->folder, cache->folder + " cannot be made a folder; the changes are not saved");
     ok = false;
   } else {
-    FolderLock lock(cache->folder);
+    PreferenceLock lock(cache->folder, cache->lock, "the changes to the preferences are not saved now");
     if (!lock.IsHeld()) {
       ok = false;
     } else {
       for (int host = 0; host < 2; ++host) {
         UserScope& scope = cache->user[host];
-        const std::string path = cache->folder + "/" + ScopeFileName(host, cache->hostName);
-        const ReadResult read = ReadValues(path, scope.values);
+        const std::string path = UserFile(*cache, host);
+        const ReadResult read = ReadValues(path, scope.values, scope.stamp);
         if (read == ReadResult::Corrupt)
-          MoveAside(path);
+          MoveAside(path, scope.stamp);
         ApplyPending(scope);
         if (scope.pending.empty())
           continue;
-        if (read == ReadResult::Unreadable) {
-          // Writing now would replace values we could not see.
+        if (read == ReadResult::Refused) {
+          // Writing now would replace what could not be seen.
           ok = false;
           continue;
         }
-        if (WriteValues(cache->folder, path, scope.values))
+        if (WriteValues(path, scope.values, scope.stamp))
           scope.pending.clear();
         else
           ok = false;

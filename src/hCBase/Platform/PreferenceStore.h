@@ -43,8 +43,11 @@ struct PreferenceValue
 //
 // Each domain is cached once per process behind its own lock. Changes stay in the cache until
 // Synchronize, which merges them, under a file lock, into what is on disk (so changes other processes
-// made to other keys survive) and replaces each file atomically. A file that cannot be parsed is moved
-// aside under a new name and the scope starts empty.
+// made to other keys survive) and replaces each file atomically. A file is read again only when it
+// changed since it was read. A file that cannot be parsed is moved aside under a new name and the scope
+// starts empty; one that is not read at all (not a regular file, larger than 4 MiB, not readable) is
+// left as it is, never replaced, and said once on standard error. Nothing waits more than a second for
+// another process's file lock: without it, nothing is written (and said on standard error).
 class PreferenceStore
 {
 public:
@@ -64,8 +67,8 @@ public:
 
   static std::vector<std::string> CopyKeyList(const std::string& domain, User user, Host host);
 
-  // Writes the domain's changes and re-reads every scope. False when a change could not be written;
-  // it is then kept for the next call.
+  // Writes the domain's changes and re-reads every scope's file that changed since it was read. False
+  // when a change could not be written; it is then kept for the next call.
   static bool Synchronize(const std::string& domain);
 
   // The folder of a domain's current-user files, and the file of one scope, for the environment as it

@@ -2,6 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
 namespace Platform {
 namespace SystemClipboard {
 namespace {
@@ -36,6 +40,96 @@ void ProvideContents(GtkClipboard*, GtkSelectionData* selection, guint info, gpo
 void ClearContents(GtkClipboard*, gpointer owner)
 {
   delete static_cast<Contents*>(owner);
+}
+
+// Another program answers a read of the clipboard, through the main loop. GTK's own waiting gives up
+// only after 30 seconds without news, and never while an answer trickles in piece by piece: a stuck or
+// hostile owner would hold the window's thread. We wait this long, then read the clipboard as empty.
+const guint kAnswerPatienceMs = 2000;
+// Reads given up on stay GTK's until their owner answers or GTK gives up; past this many, the
+// clipboard reads as empty at once.
+const int kMostUnanswered = 4;
+int g_iUnanswered = 0;
+
+// One read of the clipboard. The callback always comes, possibly at once, possibly after the waiter
+// gave up, and then frees it.
+struct Read
+{
+  GMainLoop* pLoop = nullptr;
+  bool bAnswered = false;
+  bool bAbandoned = false;
+  bool bFound = false;
+  std::vector<uint8_t> bytes;
+};
+
+void Answered(Read* read)
+{
+  if (read->bAbandoned) {
+    --g_iUnanswered;
+    delete read;
+    return;
+  }
+  read->bAnswered = true;
+  if (read->pLoop != nullptr)
+    g_main_loop_quit(read->pLoop);
+}
+
+void ReceiveContents(GtkClipboard*, GtkSelectionData* selection, gpointer data)
+{
+  Read* read = static_cast<Read*>(data);
+  const gint length = selection != nullptr ? gtk_selection_data_get_length(selection) : -1;
+  if (!read->bAbandoned && length >= 0) {
+    const guchar* bytes = gtk_selection_data_get_data(selection);
+    read->bytes.assign(bytes, bytes + length);
+    read->bFound = true;
+  }
+  Answered(read);
+}
+
+void ReceiveText(GtkClipboard*, const gchar* text, gpointer data)
+{
+  Read* read = static_cast<Read*>(data);
+  if (!read->bAbandoned && text != nullptr) {
+    read->bytes.assign(text, text + std::strlen(text));
+    read->bFound = true;
+  }
+  Answered(read);
+}
+
+gboolean GiveUp(gpointer data)
+{
+  g_main_loop_quit(static_cast<GMainLoop*>(data));
+  return G_SOURCE_REMOVE;
+}
+
+// Sends the read and runs the main loop until it is answered or the patience ran out, as GTK's own
+// waiting does (a plain nested loop: the application's Quit still ends its own loop). False when no
+// answer came or it held nothing.
+bool Await(const char* what, const std::function<void(Read*)>& send, std::vector<uint8_t>& out)
+{
+  if (g_iUnanswered >= kMostUnanswered)
+    return false;
+  Read* read = new Read;
+  send(read);
+  if (!read->bAnswered) {
+    read->pLoop = g_main_loop_new(nullptr, FALSE);
+    const guint timer = g_timeout_add(kAnswerPatienceMs, GiveUp, read->pLoop);
+    g_main_loop_run(read->pLoop);
+    if (read->bAnswered)
+      g_source_remove(timer);
+    g_main_loop_unref(read->pLoop);
+    read->pLoop = nullptr;
+  }
+  if (!read->bAnswered) {
+    std::fprintf(stderr, "Clipboard: its owner did not answer within 2 seconds for %s; it reads as empty\n", what);
+    read->bAbandoned = true;
+    ++g_iUnanswered;
+    return false;
+  }
+  const bool found = read->bFound;
+  out.swap(read->bytes);
+  delete read;
+  return found;
 }
 
 } // namespace
@@ -76,17 +170,13 @@ bool GetContents(const std::string& target, std::vector<uint8_t>& out)
   GtkClipboard* clipboard = Clipboard();
   if (clipboard == nullptr)
     return false;
-  GtkSelectionData* selection = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(target.c_str(), FALSE));
-  if (selection == nullptr)
+  const GdkAtom atom = gdk_atom_intern(target.c_str(), FALSE);
+  std::vector<uint8_t> bytes;
+  if (!Await(target.c_str(),
+             [&](Read* read) { gtk_clipboard_request_contents(clipboard, atom, ReceiveContents, read); }, bytes))
     return false;
-  const gint length = gtk_selection_data_get_length(selection);
-  const bool ok = length >= 0;
-  if (ok) {
-    const guchar* bytes = gtk_selection_data_get_data(selection);
-    out.assign(bytes, bytes + length);
-  }
-  gtk_selection_data_free(selection);
-  return ok;
+  out.swap(bytes);
+  return true;
 }
 
 bool GetText(std::string& out)
@@ -94,11 +184,10 @@ bool GetText(std::string& out)
   GtkClipboard* clipboard = Clipboard();
   if (clipboard == nullptr)
     return false;
-  gchar* text = gtk_clipboard_wait_for_text(clipboard);
-  if (text == nullptr)
+  std::vector<uint8_t> bytes;
+  if (!Await("text", [&](Read* read) { gtk_clipboard_request_text(clipboard, ReceiveText, read); }, bytes))
     return false;
-  out = text;
-  g_free(text);
+  out.assign(bytes.begin(), bytes.end());
   return true;
 }
 

@@ -15,10 +15,11 @@ namespace SystemClipboard {
 // both left out nothing changes.
 void Put(const std::string* pFormatName, const std::vector<uint8_t>& data, const std::string* pText);
 
-// The bytes offered under a target; false when the clipboard does not offer it.
+// The bytes offered under a target; false when the clipboard does not offer it. Another program's
+// answer is awaited at most 2 seconds: without one, false, and a line on standard error.
 bool GetContents(const std::string& target, std::vector<uint8_t>& out);
 
-// The clipboard's text as UTF-8; false when it holds none.
+// The clipboard's text as UTF-8; false when it holds none. Waits as GetContents does.
 bool GetText(std::string& out);
 
 // Hands what we own to the clipboard manager, where one runs, so that it outlives the process.

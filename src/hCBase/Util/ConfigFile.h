@@ -19,7 +19,9 @@ public:
     explicit ConfigFile(const String& domain);
     ~ConfigFile();
 
-    // Writes the domain's changes to disk, merged with what other processes wrote meanwhile.
+    // Writes the domain's changes to disk, merged with what other processes wrote meanwhile, and takes
+    // in what they wrote. Without changes it only looks whether the files changed: every temporary
+    // handle does this when it goes.
     void Synchronize();
 
     String GetString(const String& key, const String& defaultValue) const;

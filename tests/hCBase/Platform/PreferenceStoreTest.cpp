@@ -11,6 +11,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -276,6 +278,181 @@ TEST_F(PreferenceStoreTest, FileThatCannotBeOpenedIsNeitherMovedNorReplaced)
   EXPECT_EQ(hc::test::ReadFileBytes(ScopeFile(kDomain, Host::Any)), before);
   for (const std::string& name : FilesIn(folder))
     EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+}
+
+// What a name holds, as far as a test can tell without opening it: its kind, and a regular file's
+// bytes or a link's target.
+std::string Describe(const std::string& path)
+{
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return "missing";
+  if (S_ISLNK(st.st_mode)) {
+    char target[256] = {};
+    ::readlink(path.c_str(), target, sizeof(target) - 1);
+    return std::string("link to ") + target;
+  }
+  if (S_ISFIFO(st.st_mode))
+    return "fifo";
+  return "file of " + std::to_string(st.st_size) + " bytes, mode " + std::to_string(st.st_mode & 0777);
+}
+
+size_t LineCount(const std::string& text)
+{
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Bytes this process has read through read() and its kin so far.
+unsigned long long BytesReadSoFar()
+{
+  const std::string io = hc::test::ReadFileBytes("/proc/self/io");
+  const size_t field = io.find("rchar: ");
+  return field == std::string::npos ? 0 : std::strtoull(io.c_str() + field + 7, nullptr, 10);
+}
+
+// A preferences file that is not read: nothing waits, the defaults stand, the item is left as it was
+// (never moved aside, never replaced by a later synchronisation) and one line says so, however often
+// the domain is synchronised.
+TEST_F(PreferenceStoreTest, FileThatIsNotReadIsLeftAsItIsAndSaidOnce)
+{
+  const std::string overBound =
+    json{{"k", {{"type", "string"}, {"value", std::string(4 * 1024 * 1024, 'x')}}}}.dump();
+  const struct
+  {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } kinds[] = {
+    {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+    {"link to /dev/zero", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
+    {"over the bound", [&](const std::string& path) { hc::test::WriteFileBytes(path, overBound); }},
+    {"unreadable",
+     [](const std::string& path) {
+       hc::test::WriteFileBytes(path, R"({"k": {"type": "string", "value": "hidden"}})");
+       ::chmod(path.c_str(), 0);
+     }},
+  };
+  int run = 0;
+  for (const auto& kind : kinds) {
+    if (std::string(kind.name) == "unreadable" && ::geteuid() == 0)
+      continue; // root reads it anyway
+    for (const bool anyUser : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (anyUser ? ", any user" : ", current user"));
+      const std::string domain = "com.halcyra.refused." + std::to_string(++run);
+      const std::string folder = (anyUser ? m_anyUser + "/" + domain : PreferenceStore::GetUserFolder(domain));
+      const std::string path = folder + "/preferences.json";
+      ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+      kind.make(path);
+      const std::string before = Describe(path);
+
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(PreferenceStore::Copy(domain, "k").type, PreferenceValue::Type::None);
+      PreferenceStore::Set(domain, "mine", PreferenceValue::MakeString("x"), Host::Any);
+      EXPECT_EQ(PreferenceStore::Synchronize(domain), anyUser) << "the user's file is not replaced";
+      EXPECT_EQ(PreferenceStore::Synchronize(domain), anyUser);
+      const std::string said = ::testing::internal::GetCapturedStderr();
+
+      EXPECT_EQ(LineCount(said), 1u) << said;
+      EXPECT_NE(said.find(path), std::string::npos) << said;
+      EXPECT_EQ(Describe(path), before);
+      for (const std::string& name : FilesIn(folder))
+        EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+      EXPECT_EQ(PreferenceStore::Copy(domain, "mine").text, "x") << "the change is kept for a later try";
+    }
+  }
+}
+
+// Every temporary handle synchronises when it goes; with nothing changed that costs no read of a file
+// no other process changed either.
+TEST_F(PreferenceStoreTest, SynchronizeWithoutChangesReadsOnlyWhatChanged)
+{
+  const std::string big(1024 * 1024, 'b');
+  WriteScope(PreferenceStore::GetUserFolder(kDomain), Host::Any, {{"k", {{"type", "string"}, {"value", big}}}});
+  WriteScope(m_anyUser + "/" + kDomain, Host::Any, {{"admin", {{"type", "string"}, {"value", big}}}});
+  ASSERT_EQ(PreferenceStore::Copy(kDomain, "k").text, big);
+  ASSERT_EQ(PreferenceStore::Copy(kDomain, "admin").text, big);
+
+  const unsigned long long before = BytesReadSoFar();
+  ASSERT_NE(before, 0u);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_LT(BytesReadSoFar() - before, big.size());
+
+  WriteScope(PreferenceStore::GetUserFolder(kDomain), Host::Any, {{"k", {{"type", "string"}, {"value", "new"}}}});
+  WriteScope(m_anyUser + "/" + kDomain, Host::Any, {{"admin", {{"type", "string"}, {"value", "new"}}}});
+  EXPECT_TRUE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "k").text, "new") << "what another process wrote is seen";
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "admin").text, "new");
+}
+
+// Another process holding the domain's lock (a stuck writer) costs one bounded wait: nothing is
+// written or moved aside, one line says so, and the next synchronisation after it let go catches up.
+TEST_F(PreferenceStoreTest, HeldLockIsWaitedForABoundedTime)
+{
+  const std::string folder = PreferenceStore::GetUserFolder(kDomain);
+  const std::string damaged = "{\"k\": ";
+  ::mkdir(folder.c_str(), 0700);
+  hc::test::WriteFileBytes(ScopeFile(kDomain, Host::Any), damaged);
+  const int holder = ::open((folder + "/.preferences.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(PreferenceStore::Copy(kDomain, "k").type, PreferenceValue::Type::None);
+  PreferenceStore::Set(kDomain, "mine", PreferenceValue::MakeInt32(1), Host::Any);
+  EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LineCount(said), 2u) << "one for the damaged file, one for the changes: " << said;
+  EXPECT_NE(said.find(".preferences.lock is held"), std::string::npos) << said;
+  EXPECT_EQ(hc::test::ReadFileBytes(ScopeFile(kDomain, Host::Any)), damaged) << "neither moved aside nor replaced";
+
+  ::close(holder);
+  EXPECT_TRUE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_EQ(ReadJson(ScopeFile(kDomain, Host::Any))["mine"]["value"], 1);
+  EXPECT_EQ(FilesIn(folder).size(), 3u) << "the lock, the file and the damaged one moved aside";
+}
+
+// The lock is a regular file like any other: a FIFO (or a device) in its place is not opened, and the
+// changes wait for a lock that is a file.
+TEST_F(PreferenceStoreTest, LockThatIsNotAFileIsNotOpened)
+{
+  const std::string folder = PreferenceStore::GetUserFolder(kDomain);
+  const std::string lock = folder + "/.preferences.lock";
+  ::mkdir(folder.c_str(), 0700);
+  ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+
+  ::testing::internal::CaptureStderr();
+  PreferenceStore::Set(kDomain, "k", PreferenceValue::MakeInt32(1), Host::Any);
+  EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LineCount(said), 1u) << said;
+  EXPECT_NE(said.find(lock + " is a FIFO"), std::string::npos) << said;
+  EXPECT_EQ(Describe(lock), "fifo");
+  EXPECT_EQ(Describe(ScopeFile(kDomain, Host::Any)), "missing");
+
+  ASSERT_EQ(::unlink(lock.c_str()), 0);
+  EXPECT_TRUE(PreferenceStore::Synchronize(kDomain));
+  EXPECT_EQ(ReadJson(ScopeFile(kDomain, Host::Any))["k"]["value"], 1);
+}
+
+// A document that would be refused when read again is not written: the values on disk stay readable.
+TEST_F(PreferenceStoreTest, FileOverTheBoundIsNotWritten)
+{
+  PreferenceStore::Set(kDomain, "small", PreferenceValue::MakeInt32(1), Host::Any);
+  ASSERT_TRUE(PreferenceStore::Synchronize(kDomain));
+  const std::string written = hc::test::ReadFileBytes(ScopeFile(kDomain, Host::Any));
+  const std::vector<uint8_t> large(3200 * 1024, 7); // base64 makes it larger than 4 MiB
+
+  ::testing::internal::CaptureStderr();
+  PreferenceStore::Set(kDomain, "large", PreferenceValue::MakeData(large.data(), large.size()), Host::Any);
+  EXPECT_FALSE(PreferenceStore::Synchronize(kDomain));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LineCount(said), 1u) << said;
+  EXPECT_EQ(hc::test::ReadFileBytes(ScopeFile(kDomain, Host::Any)), written);
+
+  PreferenceStore::Remove(kDomain, "large");
+  EXPECT_TRUE(PreferenceStore::Synchronize(kDomain));
 }
 
 } // namespace

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Util::Clipboard;
 
@@ -141,6 +145,55 @@ TEST_F(ClipboardGuiTest, StoreWithoutClipboardManagerReturns)
 TEST_F(ClipboardGuiTest, GraphicsContextWhileADisplayIsOpen)
 {
   EXPECT_TRUE(Util::System::HasGraphicsContext());
+}
+
+// A client that owns the clipboard and answers nothing, as a stuck program would.
+class SilentClipboardOwner
+{
+public:
+  SilentClipboardOwner()
+  {
+    int fds[2];
+    if (::pipe(fds) != 0)
+      return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      ::execl("/usr/bin/python3", "/usr/bin/python3", HC_SOURCE_DIR "/tests/support/clipboard-owner.py", "--silent",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char line[8] = {};
+    m_bReady = ::read(fds[0], line, 6) == 6 && std::strncmp(line, "ready\n", 6) == 0;
+    ::close(fds[0]);
+  }
+  ~SilentClipboardOwner()
+  {
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGTERM);
+      ::waitpid(m_pid, nullptr, 0);
+    }
+  }
+  bool IsReady() const { return m_bReady; }
+
+private:
+  pid_t m_pid = -1;
+  bool m_bReady = false;
+};
+
+// A paste from an owner that never answers costs a bounded wait, then the clipboard reads as empty and
+// a line says why.
+TEST_F(ClipboardGuiTest, OwnerThatNeverAnswersIsWaitedForABoundedTime)
+{
+  SilentClipboardOwner owner;
+  ASSERT_TRUE(owner.IsReady());
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(Clipboard::GetText().IsNull());
+  EXPECT_FALSE(Clipboard::HasData(kKnobFormat));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 } // namespace

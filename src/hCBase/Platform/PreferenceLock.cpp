@@ -1,0 +1,136 @@
+#include "Platform/PreferenceLock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace Platform {
+
+// One wait for the lock, on a thread of its own. flock queues a waiter and wakes it when the holder
+// lets go, where trying again and again without waiting would hardly ever meet the moment between two
+// locks of a busy writer. The caller waits a bounded time for it; a wait given up on goes on, and lets
+// go of the lock at once when it comes.
+struct PreferenceLockWait
+{
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool bEnded = false;
+  bool bGivenUp = false;
+  int iError = 0; // when ended: 0 when locked
+};
+
+namespace {
+
+// How long a reader or writer waits for another process to let go of a domain's lock. A process that
+// holds it longer is stuck, or hostile: this one goes on without rather than freeze its window.
+const std::chrono::milliseconds kLockPatience(1000);
+
+// Starts the wait on a descriptor of its own for the same open file, so that the caller may close its
+// own whenever it likes: the lock belongs to the open file, not to a descriptor.
+std::shared_ptr<PreferenceLockWait> StartWait(int descriptor)
+{
+  const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (own < 0)
+    return nullptr;
+  auto wait = std::make_shared<PreferenceLockWait>();
+  try {
+    std::thread([wait, own] {
+      int error = 0;
+      while (::flock(own, LOCK_EX) != 0)
+        if (errno != EINTR) {
+          error = errno;
+          break;
+        }
+      bool givenUp = false;
+      {
+        std::lock_guard<std::mutex> guard(wait->mutex);
+        wait->bEnded = true;
+        wait->iError = error;
+        givenUp = wait->bGivenUp;
+      }
+      wait->ended.notify_all();
+      if (givenUp && error == 0)
+        ::flock(own, LOCK_UN);
+      ::close(own);
+    }).detach();
+  } catch (const std::system_error&) {
+    ::close(own);
+    return nullptr;
+  }
+  return wait;
+}
+
+bool HasEnded(PreferenceLockWait& wait, std::chrono::milliseconds within)
+{
+  std::unique_lock<std::mutex> guard(wait.mutex);
+  return wait.ended.wait_for(guard, within, [&] { return wait.bEnded; });
+}
+
+void Say(PreferenceLockState& state, const std::string& line)
+{
+  if (state.said.insert(line).second)
+    std::fprintf(stderr, "Preferences: %s\n", line.c_str());
+}
+
+} // namespace
+
+PreferenceLock::PreferenceLock(const std::string& folder, PreferenceLockState& state, const char* without)
+{
+  const std::string path = folder + "/.preferences.lock";
+  m_file = Util::NamedFile::OpenToWrite(String(path.c_str()), Util::NamedFile::Writing::Update, 0600);
+  if (!m_file.IsOpen()) {
+    const std::string problem = m_file.DescribeProblem().c_str();
+    const bool refused = m_file.GetState() == Util::NamedFile::State::Refused;
+    Say(state, path + (refused ? " cannot be opened (" + problem + ")" : " " + problem) + "; " + without);
+    return;
+  }
+  const int error = Wait(state);
+  if (error != 0) {
+    Say(state, path + (error == EWOULDBLOCK ? std::string(" is held by another process")
+                                            : std::string(" cannot be locked (") + std::strerror(error) + ")") +
+                 "; " + without);
+    m_file.Close();
+    return;
+  }
+  m_bHeld = true;
+  state.pLateWait.reset();
+  state.said.clear();
+}
+
+PreferenceLock::~PreferenceLock()
+{
+  if (m_bHeld)
+    ::flock(m_file.GetDescriptor(), LOCK_UN);
+}
+
+int PreferenceLock::Wait(PreferenceLockState& state)
+{
+  const int descriptor = m_file.GetDescriptor();
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+    return 0;
+  if (errno != EWOULDBLOCK && errno != EINTR)
+    return errno;
+  // The holder kept an earlier wait for longer than the patience and still does: no new one. (When it
+  // has just let go, the earlier wait is taking the lock and letting go of it this very moment.)
+  if (state.pLateWait && !HasEnded(*state.pLateWait, std::chrono::milliseconds(20)))
+    return EWOULDBLOCK;
+  std::shared_ptr<PreferenceLockWait> wait = StartWait(descriptor);
+  if (!wait)
+    return EWOULDBLOCK;
+  std::unique_lock<std::mutex> guard(wait->mutex);
+  if (wait->ended.wait_for(guard, kLockPatience, [&] { return wait->bEnded; }))
+    return wait->iError;
+  wait->bGivenUp = true;
+  state.pLateWait = wait;
+  return EWOULDBLOCK;
+}
+
+} // namespace Platform

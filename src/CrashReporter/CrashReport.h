@@ -24,9 +24,10 @@ class CrashReport
 public:
   using ParameterMap = std::map<String, String>;
 
-  // A report larger than this is not read. Reports hold a few dozen short records; the bound leaves room
-  // for a host that notes far more, and keeps what a hostile file can make the reporter hold in memory.
-  static constexpr unsigned long long kMaxFileBytes = 16ull * 1024 * 1024;
+  // A report larger than this is not read. Reports hold a few dozen short records; the bound still takes
+  // a host that notes a million server parameters (about 45 MB), and keeps what a hostile file can make
+  // the reporter hold in memory.
+  static constexpr unsigned long long kMaxFileBytes = 64ull * 1024 * 1024;
 
   CrashReport();
   ~CrashReport();

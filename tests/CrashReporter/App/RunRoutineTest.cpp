@@ -262,7 +262,7 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
   const std::string failed = "; it could not be removed: " + refusal;
   const Case cases[] = {
     {Meanwhile::Nothing, false, "; it was removed", false},
-    {Meanwhile::Nothing, true, " (is larger than 16 MiB); it was removed", false},
+    {Meanwhile::Nothing, true, " (is larger than 64 MiB); it was removed", false},
     {Meanwhile::Replaced, false, "; the name holds another file by now, which was left as it is", true},
     {Meanwhile::Unlinked, false, "; it is no longer there", false},
     {Meanwhile::Locked, false, failed.c_str(), true},

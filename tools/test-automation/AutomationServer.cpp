@@ -37,16 +37,19 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
   return true;
 }
 
-// A live server answers on the path; a file left by one that ended does not.
+// A live server answers on the path; a file left by one that ended does not. The connection is not
+// waited for: a listener that takes none, its queue full, would hold the application's start for as
+// long as it likes. Such a one listens all the same.
 bool ServerAnswers(const std::string& path)
 {
   sockaddr_un address;
   if (!FillAddress(path, address))
     return false;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0)
     return false;
-  const bool answers = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const bool answers =
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
   close(fd);
   return answers;
 }

@@ -90,6 +90,28 @@ TEST_F(ServerTest, PortsAnsweredByALiveServerAreBusyAndStaleFilesAreReused)
   close(stale);
   std::unique_ptr<RPCServer> third(m_create());
   EXPECT_EQ(third->Start("APP:Third", 54323), 0);
+
+  // A listener that takes no connection, its queue full: it listens, and the start does not wait for it.
+  const int stuck = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", SocketPath(54324).c_str());
+  ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(stuck, 0), 0);
+  std::vector<int> queued;
+  for (int i = 0; i < 8; ++i)
+  {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    queued.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      break;
+  }
+  ASSERT_EQ(errno, EAGAIN) << "the listener's queue did not fill";
+  std::unique_ptr<RPCServer> fourth(m_create());
+  EXPECT_NE(fourth->Start("APP:Fourth", 54324), 0);
+  ASSERT_NE(fourth->GetStartError(), nullptr);
+  EXPECT_EQ(std::string(fourth->GetStartError()), SocketPath(54324) + ": another server listens there");
+  for (int fd : queued)
+    close(fd);
+  close(stuck);
 }
 
 TEST_F(ServerTest, AFolderOthersMayEnterIsRefused)

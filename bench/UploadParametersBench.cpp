@@ -3,7 +3,9 @@
 // escaped, the boundary looked for) and posts it to a loopback server, which reads the whole request
 // and answers with an identifier. The report is read before the timing; one iteration is one Send,
 // until the uploader's finished signal. The peer is the same loopback exchange of a body of equal
-// size, built by plain appends: what is left above it is the cost of the form itself.
+// size, built by plain appends: what is left above it is the cost of the form itself. For the long
+// names the form is also built alone, beside a plain body of its size, to show that cost without the
+// transfer's.
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/CrashReportUploader.h"
 #include "CrashReporter/HTTPMultipartUpload.h"
@@ -183,11 +185,18 @@ void BM_SendPlainBodyOfTheSameSize(benchmark::State& state)
 const size_t kLongNames = 200;
 const size_t kLongNameBytes = 1 << 20;
 
-// Names as a careless or hostile report may hold them: letters and digits, which go out as they are,
-// mixed with spaces, quotes, carriage returns, backslashes, '%' and two-byte characters, which go out
-// as "%XX" each. About every other byte is escaped, so the form's names are about twice as long as
-// the report's. Seeded, so every run sends the same bytes.
-std::vector<std::string> LongNames()
+enum class NameKind
+{
+  Mixed,
+  Hyphens
+};
+
+// Names as a careless or hostile report may hold them. Mixed: letters and digits, which go out as they
+// are, among spaces, quotes, carriage returns, backslashes, '%' and two-byte characters, which go out as
+// "%XX" each; about every other byte is escaped, so the form's names are about twice as long as the
+// report's. Seeded, so every run sends the same bytes. Hyphens: runs of the boundary's first byte, the
+// hardest text to look for the boundary in.
+std::vector<std::string> LongNames(NameKind kind)
 {
   static const char* const kPieces[] = {"a", "Z", "7", "_", "-", ".", " ", "\"", "\r", "\\", "%", "\xC3\xA9"};
   std::mt19937 random(20240611);
@@ -196,9 +205,9 @@ std::vector<std::string> LongNames()
   for (size_t i = 0; i < kLongNames; ++i)
   {
     std::string name = "Name" + std::to_string(i) + "_";
-    while (name.size() < kLongNameBytes - 1)
+    while (kind == NameKind::Mixed && name.size() < kLongNameBytes - 1)
       name += kPieces[pick(random)];
-    name.resize(kLongNameBytes, 'x');
+    name.resize(kLongNameBytes, kind == NameKind::Mixed ? 'x' : '-');
     if ((static_cast<unsigned char>(name[kLongNameBytes - 2]) & 0xE0) == 0xC0)
       name[kLongNameBytes - 2] = 'x'; // never the first byte of a two-byte character cut off
     names.push_back(std::move(name));
@@ -222,7 +231,7 @@ size_t EscapedSize(const std::string& name)
 void BM_SendLongParameterNames(benchmark::State& state)
 {
   std::vector<std::pair<std::string, std::string>> parameters;
-  for (std::string& name : LongNames())
+  for (std::string& name : LongNames(NameKind::Mixed))
     parameters.emplace_back(std::move(name), "1");
   BenchSend(state, parameters);
   state.counters["parameters"] = double(kLongNames);
@@ -234,16 +243,17 @@ void BM_SendLongParameterNames(benchmark::State& state)
 void BM_SendPlainBodyOfLongNamesSize(benchmark::State& state)
 {
   size_t bytes = 0;
-  for (const std::string& name : LongNames())
+  for (const std::string& name : LongNames(NameKind::Mixed))
     bytes += 92 + EscapedSize(name) + 1;
   BenchSendPlain(state, kLongNames, bytes / kLongNames);
 }
 
-// The form alone, without the transfer: the fields and a small minidump given, the request built.
+// The form alone, without the transfer: the fields and a small minidump given, the request built. The
+// argument is the NameKind.
 void BM_BuildFormOfLongNames(benchmark::State& state)
 {
   HTTPMultipartUpload::Fields fields;
-  for (const std::string& name : LongNames())
+  for (const std::string& name : LongNames(NameKind(state.range(0))))
     fields.emplace_back(String(name.data(), uint32_t(name.size())), String("1"));
   const HTTPMultipartUpload::Bytes minidump(1000, 'm');
   size_t bodyBytes = 0;
@@ -263,7 +273,7 @@ void BM_BuildFormOfLongNames(benchmark::State& state)
 void BM_BuildPlainBodyOfLongNamesSize(benchmark::State& state)
 {
   size_t bytes = 0;
-  for (const std::string& name : LongNames())
+  for (const std::string& name : LongNames(NameKind(state.range(0))))
     bytes += 92 + EscapedSize(name) + 1;
   const std::string line(bytes / kLongNames, 'p');
   for (auto _ : state)
@@ -285,5 +295,7 @@ BENCHMARK(BM_SendPlainBodyOfTheSameSize)->Arg(30000)->Arg(100000)->Arg(1000000)-
   ->Iterations(1);
 BENCHMARK(BM_SendLongParameterNames)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SendPlainBodyOfLongNamesSize)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_BuildFormOfLongNames)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BuildPlainBodyOfLongNamesSize)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildFormOfLongNames)->Arg(int(NameKind::Mixed))->Arg(int(NameKind::Hyphens))
+  ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildPlainBodyOfLongNamesSize)->Arg(int(NameKind::Mixed))->Arg(int(NameKind::Hyphens))
+  ->Unit(benchmark::kMillisecond)->Iterations(3);

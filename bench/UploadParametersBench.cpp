@@ -138,7 +138,7 @@ private:
   GMainLoop* m_pLoop;
 };
 
-// The peer: a body of lines of the given length, appended one by one and posted.
+// The peer: a body of lines of the given length, reserved whole, appended one by one and posted.
 void BenchSendPlain(benchmark::State& state, size_t lines, size_t lineBytes)
 {
   hc::test::AnswerScript script;
@@ -153,6 +153,7 @@ void BenchSendPlain(benchmark::State& state, size_t lines, size_t lineBytes)
     request.m_url = server.GetBaseURL() + "/submit";
     request.m_method = "POST";
     request.m_iTimeoutSeconds = 10;
+    request.m_body.reserve(lines * lineBytes);
     for (size_t i = 0; i < lines; ++i)
       request.m_body.insert(request.m_body.end(), line.begin(), line.end());
     Platform::UrlConnection connection(std::move(request), &delegate);

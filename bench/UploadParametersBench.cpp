@@ -195,22 +195,25 @@ enum class NameKind
 // Names as a careless or hostile report may hold them. Mixed: letters and digits, which go out as they
 // are, among spaces, quotes, carriage returns, backslashes, '%' and two-byte characters, which go out as
 // "%XX" each; about every other byte is escaped, so the form's names are about twice as long as the
-// report's. Seeded, so every run sends the same bytes. Hyphens: runs of the boundary's first byte, the
-// hardest text to look for the boundary in.
+// report's. A seeded block of them repeats, so every run sends the same bytes. Hyphens: runs of the
+// boundary's first byte, the hardest text to look for the boundary in.
 std::vector<std::string> LongNames(NameKind kind)
 {
   static const char* const kPieces[] = {"a", "Z", "7", "_", "-", ".", " ", "\"", "\r", "\\", "%", "\xC3\xA9"};
   std::mt19937 random(20240611);
   std::uniform_int_distribution<size_t> pick(0, sizeof(kPieces) / sizeof(kPieces[0]) - 1);
+  std::string block;
+  for (int i = 0; i < 65536; ++i)
+    block += kind == NameKind::Mixed ? kPieces[pick(random)] : "-";
   std::vector<std::string> names;
   for (size_t i = 0; i < kLongNames; ++i)
   {
     std::string name = "Name" + std::to_string(i) + "_";
-    while (kind == NameKind::Mixed && name.size() < kLongNameBytes - 1)
-      name += kPieces[pick(random)];
-    name.resize(kLongNameBytes, kind == NameKind::Mixed ? 'x' : '-');
-    if ((static_cast<unsigned char>(name[kLongNameBytes - 2]) & 0xE0) == 0xC0)
-      name[kLongNameBytes - 2] = 'x'; // never the first byte of a two-byte character cut off
+    while (name.size() < kLongNameBytes)
+      name += block;
+    name.resize(kLongNameBytes);
+    if ((static_cast<unsigned char>(name.back()) & 0xE0) == 0xC0)
+      name.back() = 'x'; // never the first byte of a two-byte character cut off
     names.push_back(std::move(name));
   }
   return names;

@@ -22,7 +22,7 @@ const char* const kFileNameLine = "\"; filename=\"minidump.dmp\"";
 const char* const kFileTypeLine = "Content-Type: application/octet-stream";
 
 // What each byte of a name becomes in the form: ASCII letters, digits and the URL's marks and reserved
-// characters stay, every other byte becomes "%" and two hexadecimal digits. Every entry is four bytes
+// characters stay, any other byte becomes "%" and two hexadecimal digits. Every entry is four bytes
 // wide, so the escaping writes an entry whole and moves on by its length, without a branch per byte.
 struct NameEscapes
 {
@@ -56,17 +56,13 @@ struct NameEscapes
 };
 constexpr NameEscapes kNameEscapes;
 
-size_t EscapedLength(const char* name, size_t length)
-{
-  size_t escaped = 0;
-  for (size_t i = 0; i < length; ++i)
-    escaped += kNameEscapes[name[i]].m_length;
-  return escaped;
-}
-
 size_t EscapedLength(const String& name)
 {
-  return EscapedLength(name.c_str(), name.Length());
+  const char* bytes = name.c_str();
+  size_t escaped = 0;
+  for (uint32_t i = 0; i < name.Length(); ++i)
+    escaped += kNameEscapes[bytes[i]].m_length;
+  return escaped;
 }
 
 // Writes the escaped name at out, which has room for its escaped length and three bytes more; returns

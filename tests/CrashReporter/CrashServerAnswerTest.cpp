@@ -270,21 +270,37 @@ TEST_F(CrashServerAnswerTest, FiveRedirectsAreFollowedWithTheWholeFormNotSix)
 }
 
 // libcurl would open the named file itself and wait for a FIFO's writer for good: the file is read as a
-// regular file only, and anything else refuses the secure connection at once.
-TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefused)
+// regular file only, and anything else refuses the secure connection at once, also one a redirect leads
+// to. An http server needs no certificates: the report goes there whatever the variable names.
+TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
 {
   CrashServerOptions secure;
   secure.m_bTls = true;
   CrashServerProcess tls(secure);
   ASSERT_TRUE(tls.IsRunning());
+  CrashServerOptions toHttps;
+  toHttps.m_mode = "redirect";
+  toHttps.m_redirectTo = tls.GetBaseURL() + "/submit";
+  CrashServerProcess redirecting(toHttps);
+  ASSERT_TRUE(redirecting.IsRunning());
+  CrashServerProcess plain{CrashServerOptions()};
+  ASSERT_TRUE(plain.IsRunning());
   const std::string fifo = hc::test::TempDir() + "/certificates.fifo";
   ::unlink(fifo.c_str());
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
-  const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+  for (const std::string& url : {tls.GetBaseURL(), redirecting.GetBaseURL()})
+  {
+    SCOPED_TRACE(url);
+    const Outcome outcome = Upload(url + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+  }
   EXPECT_TRUE(tls.GetUploads().empty());
+
+  const Outcome outcome = Upload(plain.GetBaseURL() + "/submit");
+  EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+  EXPECT_EQ(1u, plain.GetUploads().size());
 }
 
 TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)

@@ -99,6 +99,11 @@ std::string ResolveTarget(const std::string& from, const std::string& location)
   return target;
 }
 
+bool IsHttps(const std::string& url)
+{
+  return g_ascii_strncasecmp(url.c_str(), "https:", 6) == 0;
+}
+
 long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
@@ -148,8 +153,6 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (curl->GetVersion() >= kQuickExitVersion)
     curl->EasySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
-  if (!SetCertificates())
-    return false;
 
   if (m_pBody != nullptr)
   {
@@ -190,12 +193,16 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_LOW_SPEED_TIME, limitSeconds);
 
   m_deadline = Clock::now() + std::chrono::milliseconds(std::max(m_bounds.m_iTimeLimitMs, 1));
-  curl->EasySetopt(easy, CURLOPT_URL, m_url.c_str());
-  return StartRound();
+  return StartRound(m_url);
 }
 
 bool CurlTransfer::SetCertificates()
 {
+  // Only an https round needs them, and the first one reads them: a name that cannot be read refuses the
+  // exchanges that would rely on it, never one with an http server.
+  if (m_bCertificatesSet)
+    return true;
+  m_bCertificatesSet = true;
   // libcurl reads only the bundle it was built with; OpenSSL's own programs honour this variable.
   const char* name = secure_getenv("SSL_CERT_FILE");
   if (name == nullptr || *name == '\0')
@@ -218,7 +225,7 @@ bool CurlTransfer::SetCertificates()
   return true;
 }
 
-bool CurlTransfer::StartRound()
+bool CurlTransfer::StartRound(const std::string& url)
 {
   const long left = Milliseconds(m_deadline - Clock::now());
   if (left <= 0)
@@ -226,6 +233,9 @@ bool CurlTransfer::StartRound()
     Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
     return false;
   }
+  if (IsHttps(url) && !SetCertificates())
+    return false;
+  CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_URL, url.c_str());
   // A stop in libcurl's own hands as well, should the progress callback not come in time.
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_TIMEOUT_MS, left);
   m_errorBuffer[0] = '\0';
@@ -461,8 +471,7 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
     ++m_iRedirects;
     m_uSentBefore += static_cast<unsigned long long>(m_uploadedNow);
     m_uHeadBytes = 0;
-    CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_URL, m_redirectTarget.c_str());
-    return StartRound() ? Step::Follow : Step::Failed;
+    return StartRound(m_redirectTarget) ? Step::Follow : Step::Failed;
   }
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_bCut))
     return Step::Answered;

@@ -269,6 +269,24 @@ TEST_F(CrashServerAnswerTest, FiveRedirectsAreFollowedWithTheWholeFormNotSix)
   EXPECT_EQ(0, chain[6]->GetRequestCount());
 }
 
+// A redirect to something that is no address, or none of http or https, goes nowhere and says so: the
+// report's own address was fine.
+TEST_F(CrashServerAnswerTest, RedirectToWhatIsNoAddressFails)
+{
+  for (const char* location : {"http://a b/", "http://[::1/", "http://127.0.0.1:99999/", "/a\x01b", "ftp://127.0.0.1/"})
+  {
+    SCOPED_TRACE(location);
+    AnswerScript script;
+    script.m_start = std::string("HTTP/1.1 307 Temporary Redirect\r\nLocation: ") + location + "\r\nContent-Length: 0\r\n\r\n";
+    ScriptedHttpServer server(script);
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.",
+              outcome.m_message);
+    EXPECT_EQ(1, server.GetRequestCount());
+  }
+}
+
 // libcurl would open the named file itself and wait for a FIFO's writer for good: the file is read as a
 // regular file only, and anything else refuses the secure connection at once, also one a redirect leads
 // to. An http server needs no certificates: the report goes there whatever the variable names.

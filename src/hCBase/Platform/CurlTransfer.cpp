@@ -80,23 +80,23 @@ bool IsOnlyChunked(const std::string& codings)
   return true;
 }
 
-// The absolute address a Location names, seen from the address that answered; the text as it is when
-// it cannot be resolved (the redirect rule then refuses it).
-std::string ResolveTarget(const std::string& from, const std::string& location)
+// The absolute address a Location names, seen from the address that answered; false when it names
+// none that libcurl could go to.
+bool ResolveTarget(const std::string& from, const std::string& location, std::string& target)
 {
   const CurlLibrary& curl = CurlLibrary::Loaded();
   CURLU* url = curl.Url();
   if (url == nullptr)
-    return location;
-  std::string target = location;
+    return false;
   char* resolved = nullptr;
-  if (curl.UrlSet(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
-      curl.UrlSet(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
-      curl.UrlGet(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK && resolved != nullptr)
+  const bool ok = curl.UrlSet(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
+                  curl.UrlSet(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+                  curl.UrlGet(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK && resolved != nullptr;
+  if (ok)
     target = resolved;
   curl.Free(resolved);
   curl.UrlCleanup(url);
-  return target;
+  return ok;
 }
 
 bool IsHttps(const std::string& url)
@@ -360,8 +360,15 @@ bool CurlTransfer::JudgeAnswer()
   // libcurl works out the target only once the transfer has ended; the judgement cannot wait for the
   // redirect's body.
   const std::string from = GetInfoText(CURLINFO_EFFECTIVE_URL);
-  const std::string target = m_location.empty() ? std::string() : ResolveTarget(from, m_location);
-  switch (RedirectRule::Judge(from, target, GetResponseCode(), m_pBody != nullptr, m_iRedirects))
+  const long status = GetResponseCode();
+  std::string target;
+  if (!m_location.empty() && !ResolveTarget(from, m_location, target) && RedirectRule::IsRedirectStatus(status))
+  {
+    // Followed, it would fail as an unusable address, which people would take for the one they gave.
+    Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(m_location) + " refused: it names no address");
+    return false;
+  }
+  switch (RedirectRule::Judge(from, target, status, m_pBody != nullptr, m_iRedirects))
   {
     case Verdict::NotARedirect:
       return true;

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +40,9 @@ const char* const kDropsForm = "The crash server sent the upload on to another p
                                "report did not arrive.";
 const char* const kToHttp =
   "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
+const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server stopped responding before "
+                                           "its answer came (less than 1 KB moved in 1 second), so no crash "
+                                           "identifier came back.";
 
 std::string RecordLine(const std::string& key, const std::string& value)
 {
@@ -54,10 +60,11 @@ class CrashServerAnswerTest : public ::testing::Test
 {
 protected:
   // Sends a report with a small minidump to the address and runs the main loop until the upload ends.
-  Outcome Upload(const std::string& url, int timeoutSeconds = 10, int timeLimitSeconds = 300)
+  Outcome Upload(const std::string& url, int timeoutSeconds = 10, int timeLimitSeconds = 300,
+                 size_t dumpBytes = 4)
   {
     const std::string folder = hc::test::MakeTempSubdir("answer-dumps");
-    hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP");
+    hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(dumpBytes - 4, 'd'));
     const std::string path = hc::test::TempDir() + "/answer.report";
     hc::test::WriteFileBytes(path, RecordLine("BreakpadURL", url) + RecordLine("MinidumpDir", folder) +
                                      RecordLine("MinidumpID", "dump") + RecordLine("BreakpadProduct", "Alpha"));
@@ -182,7 +189,7 @@ TEST_F(CrashServerAnswerTest, TrickleEndsWithinTheIdleTime)
     ScriptedHttpServer server(script);
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
     EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ("The crash server stopped responding: less than 1 KB moved in 1 second.", outcome.m_message);
+    EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
   }
 }
 
@@ -197,7 +204,9 @@ TEST_F(CrashServerAnswerTest, SteadyTrickleEndsAtTheTimeLimit)
   ScriptedHttpServer server(script);
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1, 2);
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The upload was stopped because it took longer than 2 seconds.", outcome.m_message);
+  EXPECT_EQ("The report was sent whole, but the upload was stopped because it took longer than 2 seconds, so no "
+            "crash identifier came back.",
+            outcome.m_message);
 }
 
 // Each answer comes after the server read the whole report; the sentence says so, and what was wrong.
@@ -240,7 +249,29 @@ TEST_F(CrashServerAnswerTest, BurstsWithIdleWindowsBetweenThemFail)
   ScriptedHttpServer server(script);
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1, 8);
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The crash server stopped responding: less than 1 KB moved in 1 second.", outcome.m_message);
+  EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
+}
+
+// A server that takes the connection and never reads: the report waits in the sockets' buffers, and the
+// sentence says that it did not arrive.
+TEST_F(CrashServerAnswerTest, ServerThatNeverReadsStallsBeforeTheReportIsSent)
+{
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_LE(0, listener);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+  ASSERT_EQ(0, ::listen(listener, 4));
+  ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+  const Outcome outcome =
+    Upload("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/submit", 1, 300, 1999999);
+  ::close(listener);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The crash server stopped responding before the report was sent whole (less than 1 KB moved in 1 "
+            "second), so the report did not arrive.",
+            outcome.m_message);
 }
 
 // Five 307s are followed with the whole form; a sixth is refused, and the server it names hears nothing.
@@ -363,19 +394,25 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
     {UrlFailure::Unreachable, "Failed to connect to 127.0.0.1 port 9 after 0 ms", 10, 300,
      "The crash server could not be reached."},
     {UrlFailure::Stalled, "Operation too slow. Less than 103 bytes/sec transferred the last 10 seconds", 10, 300,
-     "The crash server stopped responding: less than 1 KB moved in 10 seconds."},
+     "The crash server stopped responding before the report was sent whole (less than 1 KB moved in 10 seconds), "
+     "so the report did not arrive."},
     {UrlFailure::TimeLimit, "Operation timed out after 300000 milliseconds", 10, 300,
-     "The upload was stopped because it took longer than 5 minutes."},
-    {UrlFailure::TimeLimit, "", 10, 60, "The upload was stopped because it took longer than 1 minute."},
+     "The upload was stopped because it took longer than 5 minutes, before the report was sent whole, so the report "
+     "did not arrive."},
+    {UrlFailure::TimeLimit, "", 10, 60,
+     "The upload was stopped because it took longer than 1 minute, before the report was sent whole, so the report "
+     "did not arrive."},
     {UrlFailure::RedirectToHttp, "redirect refused", 10, 300, kToHttp},
     {UrlFailure::RedirectDropsBody, "redirect refused", 10, 300, kDropsForm},
     {UrlFailure::Insecure, "SSL certificate problem", 10, 300,
      "No secure connection to the crash server could be made."},
     {UrlFailure::Other, "Weird server reply", 10, 300,
-     "The connection to the crash server failed: Weird server reply."},
+     "The connection to the crash server failed before the report was sent whole (Weird server reply), so the "
+     "report did not arrive."},
     // The library's words may quote the server: its line breaks, escapes and direction marks go.
     {UrlFailure::Other, "Weird reply: \r\nX-Fake:\t\x1b[31mred\xe2\x80\xae\xff", 10, 300,
-     "The connection to the crash server failed: Weird reply: X-Fake:[31mred\xef\xbf\xbd."},
+     "The connection to the crash server failed before the report was sent whole (Weird reply: "
+     "X-Fake:[31mred\xef\xbf\xbd), so the report did not arrive."},
   };
   for (const Case& test : cases)
   {
@@ -385,13 +422,14 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
   EXPECT_TRUE(Crash::DescribeUploadFailure(UrlFailure::Other, "", 10, 300).IsNull());
 }
 
-// An answer that is not HTTP, too large or in a refused coding can come before the report went out whole
-// (the server answered early): then the report did not arrive, and the sentence says that instead.
+// Every failure that can come before or after the report went out whole (the server may answer early,
+// stall while it reads, or never answer) says which: whether the report can have arrived is what the user
+// needs to know.
 TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
 {
   using Platform::UrlFailure;
-  for (UrlFailure failure :
-       {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost})
+  for (UrlFailure failure : {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding,
+                             UrlFailure::ConnectionLost, UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other})
   {
     SCOPED_TRACE(int(failure));
     const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));

@@ -286,16 +286,25 @@ int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
 {
   auto* transfer = static_cast<CurlTransfer*>(self);
   if (transfer->m_socket == socket)
+  {
+    // What still lies in the socket's buffer now never leaves: it is counted while the socket can say.
+    curl_off_t written = 0;
+    CurlLibrary::Loaded().EasyGetinfo(transfer->m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
+    transfer->NoteSent(written);
     transfer->m_socket = CURL_SOCKET_BAD;
+  }
   return ::close(socket);
 }
 
 void CurlTransfer::NoteSent(curl_off_t written)
 {
   // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a
-  // fast local link: only what has left it has moved.
+  // fast local link: only what has left it has moved. Without a socket there is nothing more to learn
+  // (none yet, or it was counted as it closed).
+  if (m_socket == CURL_SOCKET_BAD)
+    return;
   int unsent = 0;
-  if (m_socket == CURL_SOCKET_BAD || ::ioctl(m_socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
+  if (::ioctl(m_socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
     unsent = 0;
   m_uploadedNow = std::max(m_uploadedNow, written - std::min(written, curl_off_t(unsent)));
 }

@@ -352,6 +352,42 @@ TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
   EXPECT_EQ(1u, plain.GetUploads().size());
 }
 
+// Finite-field Diffie-Hellman lets the server pick a group of up to 10,000 bits, whose arithmetic would
+// hold the window's thread most of a second for every connection: a server that offers nothing else gets
+// no secure connection. Elliptic curves, which every current server offers, cost a millisecond.
+TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefused)
+{
+  const std::string certificate = hc::test::TempDir() + "/key-exchange-certificate.pem";
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
+  struct Case
+  {
+    const char* m_ciphers;
+    const char* m_groups;
+    bool m_bRefused;
+  } const cases[] = {
+    {"DHE-RSA-AES128-GCM-SHA256", "", true},
+    {"", "ffdhe2048", true},
+    {"ECDHE-RSA-AES128-GCM-SHA256", "", false},
+    {"", "X25519", false},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
+    CrashServerOptions secure;
+    secure.m_bTls = true;
+    secure.m_certificateOut = certificate;
+    secure.m_tlsCiphers = test.m_ciphers;
+    secure.m_tlsGroups = test.m_groups;
+    CrashServerProcess tls(secure);
+    ASSERT_TRUE(tls.IsRunning());
+    const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
+    EXPECT_EQ(test.m_bRefused ? 1 : 0, outcome.m_iCode) << outcome.m_message;
+    if (test.m_bRefused)
+      EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+    EXPECT_EQ(test.m_bRefused ? 0u : 1u, tls.GetUploads().size());
+  }
+}
+
 TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
 {
   struct Case

@@ -22,6 +22,11 @@ const unsigned long long kMaxCertificateBytes = 16ull << 20;
 // without waiting for it from this one.
 const unsigned int kCertificateBytesVersion = 0x074D00;
 const unsigned int kQuickExitVersion = 0x075700;
+// Finite-field Diffie-Hellman lets a server choose a group of up to 10,000 bits, whose arithmetic holds
+// the calling thread (the window's, for the upload) most of a second per connection; elliptic curves cost
+// a millisecond and every current server offers them. The first for TLS 1.2, the second for TLS 1.3.
+const char* const kCipherSuites = "DEFAULT:!kDHE";
+const char* const kKeyExchangeGroups = "X25519:P-256:X448:P-521:P-384";
 // The idle rule keeps one mark of progress per this much time, so its record stays small.
 const std::chrono::milliseconds kProgressMarkSpacing(100);
 // Server text quoted in a message is cut here.
@@ -149,6 +154,8 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl->EasySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl->EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl->EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, kCipherSuites);
+  curl->EasySetopt(easy, CURLOPT_SSL_EC_CURVES, kKeyExchangeGroups);
   curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
   curl->EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (curl->GetVersion() >= kQuickExitVersion)

@@ -17,7 +17,8 @@ namespace Platform {
 // - only http and https; TLS peer and host name verification on; the trusted certificates are the
 //   system's, or those of the file SSL_CERT_FILE names, which is read here (as a regular file only,
 //   and only once an https address is to be reached) and handed over as bytes, so libcurl never opens
-//   a name that could block it;
+//   a name that could block it; key exchange on elliptic curves only, whose cost the server cannot
+//   raise;
 // - every bound of TransferBounds enforced in the callbacks while the bytes arrive: lookup and
 //   connection, the idle rule (counted here, for any pattern of bursts), the time limit (on this
 //   exchange's own clock), the head's and the body's sizes;

@@ -53,12 +53,14 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
              "so the report did not arrive.";
     case UrlFailure::Stalled:
       static_assert(Platform::UrlRequest::kMinProgressBytes == 1024, "the sentence names the amount");
+      // Once the report is out, only the answer's head and body count: a server that sends anything else
+      // (chunk framing without end) has not answered.
       if (reportSent)
-        return String("The report was sent whole, but the crash server stopped responding before its answer came "
-                      "(less than 1 KB moved in %1), so no crash identifier came back.")
+        return String("The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came "
+                      "in %1), so no crash identifier came back.")
           .Arg(Duration(timeoutSeconds));
-      return String("The crash server stopped responding before the report was sent whole (less than 1 KB moved in "
-                    "%1), so the report did not arrive.")
+      return String("The upload stalled before the report was sent whole (less than 1 KB moved in %1), so the report "
+                    "did not arrive.")
         .Arg(Duration(timeoutSeconds));
     case UrlFailure::TimeLimit:
       if (reportSent)

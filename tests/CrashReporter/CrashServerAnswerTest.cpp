@@ -40,9 +40,8 @@ const char* const kDropsForm = "The crash server sent the upload on to another p
                                "report did not arrive.";
 const char* const kToHttp =
   "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
-const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server stopped responding before "
-                                           "its answer came (less than 1 KB moved in 1 second), so no crash "
-                                           "identifier came back.";
+const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server's answer stalled (less "
+                                           "than 1 KB of it came in 1 second), so no crash identifier came back.";
 
 std::string RecordLine(const std::string& key, const std::string& value)
 {
@@ -193,6 +192,21 @@ TEST_F(CrashServerAnswerTest, TrickleEndsWithinTheIdleTime)
   }
 }
 
+// Chunk framing without end (an endless chunk extension) floods the connection yet carries no answer: the
+// sentence says the answer stalled, not that nothing moved.
+TEST_F(CrashServerAnswerTest, EndlessChunkFramingIsAStalledAnswer)
+{
+  AnswerScript script;
+  script.m_start = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;x=";
+  script.m_rest = std::string(64 * 1024, 'a');
+  script.m_uRounds = 1 << 20;
+  ScriptedHttpServer server(script);
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
+  EXPECT_GT(server.GetBytesWritten(), size_t(1) << 20);
+}
+
 // Two kilobytes a second pass the idle time-out, but not the bound of the whole exchange.
 TEST_F(CrashServerAnswerTest, SteadyTrickleEndsAtTheTimeLimit)
 {
@@ -269,8 +283,8 @@ TEST_F(CrashServerAnswerTest, ServerThatNeverReadsStallsBeforeTheReportIsSent)
     Upload("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/submit", 1, 300, 1999999);
   ::close(listener);
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The crash server stopped responding before the report was sent whole (less than 1 KB moved in 1 "
-            "second), so the report did not arrive.",
+  EXPECT_EQ("The upload stalled before the report was sent whole (less than 1 KB moved in 1 second), so the report "
+            "did not arrive.",
             outcome.m_message);
 }
 
@@ -430,8 +444,8 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
     {UrlFailure::Unreachable, "Failed to connect to 127.0.0.1 port 9 after 0 ms", 10, 300,
      "The crash server could not be reached."},
     {UrlFailure::Stalled, "Operation too slow. Less than 103 bytes/sec transferred the last 10 seconds", 10, 300,
-     "The crash server stopped responding before the report was sent whole (less than 1 KB moved in 10 seconds), "
-     "so the report did not arrive."},
+     "The upload stalled before the report was sent whole (less than 1 KB moved in 10 seconds), so the report did "
+     "not arrive."},
     {UrlFailure::TimeLimit, "Operation timed out after 300000 milliseconds", 10, 300,
      "The upload was stopped because it took longer than 5 minutes, before the report was sent whole, so the report "
      "did not arrive."},

@@ -27,8 +27,8 @@ SCENARIOS = {}
 DROPS_FORM = ("The crash server sent the upload on to another page without taking the report, so the report "
               "did not arrive.")
 TO_HTTP = "The crash server sent the upload on to an unencrypted address, so the report was not sent."
-STALLED = ("The report was sent whole, but the crash server stopped responding before its answer came (less than "
-           "1 KB moved in 10 seconds), so no crash identifier came back.")
+STALLED = ("The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came in 10 "
+           "seconds), so no crash identifier came back.")
 
 
 def scenario(function):

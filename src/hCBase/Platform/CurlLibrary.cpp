@@ -1,6 +1,8 @@
 #include "Platform/CurlLibrary.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -18,6 +20,34 @@ bool Resolve(void* library, const char* name, Function& function, std::string& e
   if (function == nullptr && error.empty())
     error = std::string(CurlLibrary::kSoname) + " has no " + name;
   return function != nullptr;
+}
+
+// OpenSSL reads the configuration file OPENSSL_CONF names while libcurl initialises it, with a plain open
+// that waits for good on a FIFO or a terminal (so does every file such a configuration includes), and it
+// reads it again whenever it likes: judging the name first would not hold. So a configuration named there
+// is not read at all; secure connections keep OpenSSL's defaults and this program's own settings. The
+// system's configuration, which only its administrator can change, is read as usual.
+void KeepOutTheNamedOpenSslConfiguration()
+{
+  const char* named = std::getenv("OPENSSL_CONF");
+  if (named == nullptr || *named == '\0')
+    return;
+  // libcurl's TLS library is loaded with it by now; one built on another TLS library reads no such file.
+  static const char* const kSonames[] = {"libssl.so.3", "libssl.so.1.1"};
+  for (const char* soname : kSonames)
+  {
+    void* ssl = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (ssl == nullptr)
+      continue;
+    using InitSsl = int (*)(uint64_t, const void*);
+    const auto init = reinterpret_cast<InitSsl>(dlsym(ssl, "OPENSSL_init_ssl"));
+    // OpenSSL settles its configuration once: "none" now keeps libcurl's later "load" from reading one.
+    const uint64_t kNoLoadConfig = 0x00000080;
+    if (init != nullptr && init(kNoLoadConfig, nullptr) == 1)
+      std::fprintf(stderr, "Network transfers do not read the OpenSSL configuration that OPENSSL_CONF names\n");
+    dlclose(ssl);
+    return;
+  }
 }
 
 } // namespace
@@ -58,6 +88,7 @@ bool CurlLibrary::Load(std::string& error)
   ok &= Resolve(library, "curl_version_info", VersionInfo, error);
   if (!ok)
     return false;
+  KeepOutTheNamedOpenSslConfiguration();
   const CURLcode initialized = GlobalInit(CURL_GLOBAL_DEFAULT);
   if (initialized != CURLE_OK)
   {

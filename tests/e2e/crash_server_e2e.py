@@ -2,7 +2,7 @@
 """End-to-end scenarios of the reporter against hostile crash and update servers of the test's own, on
 loopback: a redirect that downgrades or drops the form, a trickle, bursts, a flood, a million fields, an
 identifier of any bytes, a transfer-coding bomb, a version list past its bound, a DNS server that never
-answers, an OpenSSL configuration that would block.
+answers, TLS files named by the environment that would block.
 
 usage: crash_server_e2e.py --list | --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
 The options and the run are those of reporter_e2e.py, whose helpers these scenarios use.
@@ -419,20 +419,22 @@ def name_lookup_that_never_ends():
 
 
 @scenario
-def openssl_configuration_named_by_the_environment_is_not_read():
-    """OPENSSL_CONF names a FIFO, which OpenSSL would open while the upload starts and wait on for good:
-    the configuration is not read, and the failed Send is told at once."""
-    run = e2e.new_run()
-    try:
-        fifo = os.path.join(run.folder, "openssl.cnf")
-        os.mkfifo(fifo)
-        run.extra_env = {"OPENSSL_CONF": fifo}
-        results = send_and_see(run, "http://127.0.0.1:9", show_id=False)
-        e2e.compare_with_offscreen(run, results, "", UNREACHABLE)
-        quit_results(run, results)
-        check("do not read the OpenSSL configuration that OPENSSL_CONF names" in run.output, run.output)
-    finally:
-        run.close()
+def tls_files_named_by_the_environment_are_not_opened():
+    """OPENSSL_CONF and SSLKEYLOGFILE name FIFOs, which the TLS library would open while the upload starts
+    and wait on for good: neither is opened, and the failed Send is told at once."""
+    for variable, said in (("OPENSSL_CONF", "do not read the OpenSSL configuration that OPENSSL_CONF names"),
+                           ("SSLKEYLOGFILE", "do not log TLS keys to the file that SSLKEYLOGFILE names")):
+        run = e2e.new_run()
+        try:
+            fifo = os.path.join(run.folder, "tls.fifo")
+            os.mkfifo(fifo)
+            run.extra_env = {variable: fifo}
+            results = send_and_see(run, "http://127.0.0.1:9", show_id=False)
+            e2e.compare_with_offscreen(run, results, "", UNREACHABLE)
+            quit_results(run, results)
+            check(said in run.output, run.output)
+        finally:
+            run.close()
 
 
 @scenario

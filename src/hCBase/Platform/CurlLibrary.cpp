@@ -50,6 +50,19 @@ void KeepOutTheNamedOpenSslConfiguration()
   }
 }
 
+// libcurl appends the TLS secrets of every connection to the file SSLKEYLOGFILE names, opening it as it
+// initialises with an open that waits for good on a FIFO. A crash upload's secrets are nobody's to log,
+// and no judgement of the name would hold until libcurl opens it: the variable goes before libcurl looks.
+// Programs started later do without it too; it is a debugging aid.
+void KeepOutTheKeyLogFile()
+{
+  const char* named = std::getenv("SSLKEYLOGFILE");
+  if (named == nullptr)
+    return;
+  ::unsetenv("SSLKEYLOGFILE");
+  std::fprintf(stderr, "Network transfers do not log TLS keys to the file that SSLKEYLOGFILE names\n");
+}
+
 } // namespace
 
 bool CurlLibrary::Load(std::string& error)
@@ -89,6 +102,7 @@ bool CurlLibrary::Load(std::string& error)
   if (!ok)
     return false;
   KeepOutTheNamedOpenSslConfiguration();
+  KeepOutTheKeyLogFile();
   const CURLcode initialized = GlobalInit(CURL_GLOBAL_DEFAULT);
   if (initialized != CURLE_OK)
   {

@@ -249,6 +249,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_bConnected = false;
   m_bHeadJudged = false;
   m_location.clear();
+  m_contentLength.clear();
   m_bRequestSent = false;
   m_uploadedNow = 0;
   m_progress.clear();
@@ -338,6 +339,18 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
   std::string location;
   if (HeaderValue(data, size, "location", location) && m_location.empty())
     m_location = location;
+  std::string length;
+  if (HeaderValue(data, size, "content-length", length))
+  {
+    // Two lengths that differ leave the answer's end to a guess (libcurl takes the last): the identifier
+    // could be cut off or a stranger's bytes taken for it. Such an answer is no HTTP.
+    if (!m_contentLength.empty() && length != m_contentLength)
+    {
+      Refuse(UrlFailure::NotHttp, "the answer names two lengths, " + Quoted(m_contentLength) + " and " + Quoted(length));
+      return 0;
+    }
+    m_contentLength = length;
+  }
   const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
   if (!headEnds || m_bHeadJudged)
     return size;
@@ -345,6 +358,7 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
   if (GetResponseCode() < 200)
   {
     m_location.clear();
+    m_contentLength.clear();
     return size;
   }
   return JudgeAnswer() ? size : 0;

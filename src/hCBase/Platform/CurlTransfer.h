@@ -123,6 +123,7 @@ private:
   bool m_bConnected = false;
   bool m_bHeadJudged = false;
   std::string m_location;
+  std::string m_contentLength;
   bool m_bRequestSent = false;
   // Bytes of the request's body that have left the socket in the current round.
   curl_off_t m_uploadedNow = 0;

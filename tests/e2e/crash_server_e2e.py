@@ -420,10 +420,11 @@ def name_lookup_that_never_ends():
 
 @scenario
 def tls_files_named_by_the_environment_are_not_opened():
-    """OPENSSL_CONF and SSLKEYLOGFILE name FIFOs, which the TLS library would open while the upload starts
-    and wait on for good: neither is opened, and the failed Send is told at once."""
-    for variable, said in (("OPENSSL_CONF", "do not read the OpenSSL configuration that OPENSSL_CONF names"),
-                           ("SSLKEYLOGFILE", "do not log TLS keys to the file that SSLKEYLOGFILE names")):
+    """OPENSSL_CONF, SSLKEYLOGFILE and GNUTLS_SYSTEM_PRIORITY_FILE name FIFOs, which the TLS libraries would
+    open while the upload loads them and wait on for good: none is opened, and the failed Send is told at
+    once."""
+    for variable in ("OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE"):
+        said = "Network transfers do not open the file that %s names" % variable
         run = e2e.new_run()
         try:
             fifo = os.path.join(run.folder, "tls.fifo")

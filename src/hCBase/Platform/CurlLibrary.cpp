@@ -1,6 +1,5 @@
 #include "Platform/CurlLibrary.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -22,51 +21,30 @@ bool Resolve(void* library, const char* name, Function& function, std::string& e
   return function != nullptr;
 }
 
-// OpenSSL reads the configuration file OPENSSL_CONF names while libcurl initialises it, with a plain open
-// that waits for good on a FIFO or a terminal (so does every file such a configuration includes), and it
-// reads it again whenever it likes: judging the name first would not hold. So a configuration named there
-// is not read at all; secure connections keep OpenSSL's defaults and this program's own settings. The
-// system's configuration, which only its administrator can change, is read as usual.
-void KeepOutTheNamedOpenSslConfiguration()
-{
-  const char* named = std::getenv("OPENSSL_CONF");
-  if (named == nullptr || *named == '\0')
-    return;
-  // libcurl's TLS library is loaded with it by now; one built on another TLS library reads no such file.
-  static const char* const kSonames[] = {"libssl.so.3", "libssl.so.1.1"};
-  for (const char* soname : kSonames)
-  {
-    void* ssl = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
-    if (ssl == nullptr)
-      continue;
-    using InitSsl = int (*)(uint64_t, const void*);
-    const auto init = reinterpret_cast<InitSsl>(dlsym(ssl, "OPENSSL_init_ssl"));
-    // OpenSSL settles its configuration once: "none" now keeps libcurl's later "load" from reading one.
-    const uint64_t kNoLoadConfig = 0x00000080;
-    if (init != nullptr && init(kNoLoadConfig, nullptr) == 1)
-      std::fprintf(stderr, "Network transfers do not read the OpenSSL configuration that OPENSSL_CONF names\n");
-    dlclose(ssl);
-    return;
-  }
-}
+// The TLS libraries that come with libcurl open the files these variables name with an open that waits
+// for good on a FIFO or a terminal, at moments of their own: GnuTLS (which libcurl's LDAP support brings
+// along) its priorities as it is loaded, OpenSSL its configuration (and whatever that includes) and
+// libcurl its key log as libcurl starts. No judgement of a name would hold until then, so the variables
+// go before the library is loaded, and with them a configuration or a debugging aid of the user's; the
+// system's own configuration is read as usual. Programs started later do without them too.
+const char* const kFileVariables[] = {"OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE"};
 
-// libcurl appends the TLS secrets of every connection to the file SSLKEYLOGFILE names, opening it as it
-// initialises with an open that waits for good on a FIFO. A crash upload's secrets are nobody's to log,
-// and no judgement of the name would hold until libcurl opens it: the variable goes before libcurl looks.
-// Programs started later do without it too; it is a debugging aid.
-void KeepOutTheKeyLogFile()
+void RemoveFileVariables()
 {
-  const char* named = std::getenv("SSLKEYLOGFILE");
-  if (named == nullptr)
-    return;
-  ::unsetenv("SSLKEYLOGFILE");
-  std::fprintf(stderr, "Network transfers do not log TLS keys to the file that SSLKEYLOGFILE names\n");
+  for (const char* variable : kFileVariables)
+  {
+    if (std::getenv(variable) == nullptr)
+      continue;
+    ::unsetenv(variable);
+    std::fprintf(stderr, "Network transfers do not open the file that %s names\n", variable);
+  }
 }
 
 } // namespace
 
 bool CurlLibrary::Load(std::string& error)
 {
+  RemoveFileVariables();
   // Never closed: handles and libcurl's global state live until the process ends.
   void* library = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr)
@@ -101,8 +79,6 @@ bool CurlLibrary::Load(std::string& error)
   ok &= Resolve(library, "curl_version_info", VersionInfo, error);
   if (!ok)
     return false;
-  KeepOutTheNamedOpenSslConfiguration();
-  KeepOutTheKeyLogFile();
   const CURLcode initialized = GlobalInit(CURL_GLOBAL_DEFAULT);
   if (initialized != CURLE_OK)
   {

@@ -29,7 +29,9 @@ bool Resolve(void* library, const char* name, Function& function, std::string& e
 // system's own configuration is read as usual. Programs started later do without them too.
 const char* const kFileVariables[] = {"OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE"};
 
-void RemoveFileVariables()
+} // namespace
+
+void CurlLibrary::ForgetFileVariables()
 {
   for (const char* variable : kFileVariables)
   {
@@ -40,11 +42,9 @@ void RemoveFileVariables()
   }
 }
 
-} // namespace
-
 bool CurlLibrary::Load(std::string& error)
 {
-  RemoveFileVariables();
+  ForgetFileVariables();
   // Never closed: handles and libcurl's global state live until the process ends.
   void* library = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +17,66 @@ namespace {
 
 const char* const kCRLF = "\r\n";
 const char* const kBoundaryHyphens = "---------------------------";
+const char* const kDispositionStart = "Content-Disposition: form-data; name=\"";
+const char* const kFileNameLine = "\"; filename=\"minidump.dmp\"";
+const char* const kFileTypeLine = "Content-Type: application/octet-stream";
+
+// What each byte of a name becomes in the form: ASCII letters, digits and the URL's marks and reserved
+// characters stay, any other byte becomes "%" and two hexadecimal digits. Every entry is four bytes
+// wide, so the escaping writes an entry whole and moves on by its length, without a branch per byte.
+struct NameEscapes
+{
+  struct Entry
+  {
+    char m_bytes[4] = {};
+    size_t m_length = 0;
+  };
+  Entry m_entries[256];
+
+  constexpr NameEscapes()
+  {
+    const char hex[] = "0123456789ABCDEF";
+    for (int c = 0; c < 256; ++c)
+    {
+      m_entries[c].m_bytes[0] = '%';
+      m_entries[c].m_bytes[1] = hex[c >> 4];
+      m_entries[c].m_bytes[2] = hex[c & 0xF];
+      m_entries[c].m_length = 3;
+    }
+    const char kept[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.!~*'();/?:@&=+$,";
+    for (const char* c = kept; *c != 0; ++c)
+    {
+      Entry& entry = m_entries[static_cast<unsigned char>(*c)];
+      entry.m_bytes[0] = *c;
+      entry.m_length = 1;
+    }
+  }
+
+  const Entry& operator[](char c) const { return m_entries[static_cast<unsigned char>(c)]; }
+};
+constexpr NameEscapes kNameEscapes;
+
+size_t EscapedLength(const String& name)
+{
+  const char* bytes = name.c_str();
+  size_t escaped = 0;
+  for (uint32_t i = 0; i < name.Length(); ++i)
+    escaped += kNameEscapes[bytes[i]].m_length;
+  return escaped;
+}
+
+// Writes the escaped name at out, which has room for its escaped length and three bytes more; returns
+// the end of the escaped name.
+char* WriteEscaped(const char* name, size_t length, char* out)
+{
+  for (size_t i = 0; i < length; ++i)
+  {
+    const NameEscapes::Entry& entry = kNameEscapes[name[i]];
+    std::memcpy(out, entry.m_bytes, sizeof(entry.m_bytes));
+    out += entry.m_length;
+  }
+  return out;
+}
 
 void Append(HTTPMultipartUpload::Bytes& out, const char* text)
 {
@@ -32,11 +93,32 @@ void Append(HTTPMultipartUpload::Bytes& out, const HTTPMultipartUpload::Bytes& b
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-bool Contains(const char* bytes, size_t length, const String& pattern)
+// The name escaped into the body a piece at a time, through a buffer small enough to stay in the cache,
+// so each byte of the body is written once.
+void AppendEscaped(HTTPMultipartUpload::Bytes& out, const String& name)
 {
-  const char* begin = pattern.c_str();
-  const char* end = begin + pattern.Length();
-  return std::search(bytes, bytes + length, begin, end) != bytes + length;
+  static const size_t kPieceBytes = 1024;
+  char escaped[kPieceBytes * 3 + sizeof(NameEscapes::Entry::m_bytes)];
+  const char* bytes = name.c_str();
+  for (size_t left = name.Length(); left > 0;)
+  {
+    const size_t piece = std::min(left, kPieceBytes);
+    const char* end = WriteEscaped(bytes, piece, escaped);
+    out.insert(out.end(), reinterpret_cast<const unsigned char*>(escaped),
+               reinterpret_cast<const unsigned char*>(end));
+    bytes += piece;
+    left -= piece;
+  }
+}
+
+// Linear in the text whatever its bytes: a search that compares the whole pattern at each place would
+// spend the length of the boundary's hyphens at every byte of a run of hyphens.
+bool Contains(const void* bytes, size_t length, const String& pattern)
+{
+  // An empty text may have no bytes at all, which memmem must not be given.
+  if (length < pattern.Length())
+    return false;
+  return ::memmem(bytes, length, pattern.c_str(), pattern.Length()) != nullptr;
 }
 
 bool Contains(const String& text, const String& pattern)
@@ -110,43 +192,34 @@ String HTTPMultipartUpload::MultipartBoundary()
 
 String HTTPMultipartUpload::EscapeName(const String& name)
 {
-  static const char kKept[] = "-_.!~*'();/?:@&=+$,";
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string escaped;
-  escaped.reserve(name.Length());
-  for (uint32_t i = 0; i < name.Length(); ++i)
-  {
-    const unsigned char c = static_cast<unsigned char>(name.At(i));
-    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      (c != 0 && std::strchr(kKept, c) != nullptr);
-    if (kept)
-    {
-      escaped += char(c);
-    }
-    else
-    {
-      escaped += '%';
-      escaped += kHex[c >> 4];
-      escaped += kHex[c & 0xF];
-    }
-  }
-  return String(escaped.data(), uint32_t(escaped.size()));
+  Bytes escaped;
+  escaped.reserve(EscapedLength(name));
+  AppendEscaped(escaped, name);
+  return String(reinterpret_cast<const char*>(escaped.data()), uint32_t(escaped.size()));
 }
 
 HTTPMultipartUpload::Bytes HTTPMultipartUpload::FormDataForKey(const String& key, const String& value) const
 {
   Bytes part;
-  AppendFieldPart(part, EscapeName(key), value);
+  part.reserve(FieldPartLength(key, value));
+  AppendFieldPart(part, key, value);
   return part;
 }
 
-void HTTPMultipartUpload::AppendFieldPart(Bytes& out, const String& escapedKey, const String& value) const
+// The bytes AppendFieldPart writes, line by line.
+size_t HTTPMultipartUpload::FieldPartLength(const String& key, const String& value) const
+{
+  return (2 + m_boundary.Length() + 2) + (std::strlen(kDispositionStart) + EscapedLength(key) + 1 + 2) + 2 +
+         (value.Length() + 2);
+}
+
+void HTTPMultipartUpload::AppendFieldPart(Bytes& out, const String& key, const String& value) const
 {
   Append(out, "--");
   Append(out, m_boundary);
   Append(out, kCRLF);
-  Append(out, "Content-Disposition: form-data; name=\"");
-  Append(out, escapedKey);
+  Append(out, kDispositionStart);
+  AppendEscaped(out, key);
   Append(out, "\"");
   Append(out, kCRLF);
   Append(out, kCRLF);
@@ -157,23 +230,37 @@ void HTTPMultipartUpload::AppendFieldPart(Bytes& out, const String& escapedKey, 
 HTTPMultipartUpload::Bytes HTTPMultipartUpload::FormDataForFileContents(const Bytes& data, const String& name) const
 {
   Bytes part;
-  Append(part, "--");
-  Append(part, m_boundary);
-  Append(part, kCRLF);
-  Append(part, "Content-Disposition: form-data; name=\"");
-  Append(part, EscapeName(name));
-  Append(part, "\"; filename=\"minidump.dmp\"");
-  Append(part, kCRLF);
-  Append(part, "Content-Type: application/octet-stream");
-  Append(part, kCRLF);
-  Append(part, kCRLF);
-  Append(part, data);
-  Append(part, kCRLF);
-  Append(part, "--");
-  Append(part, m_boundary);
-  Append(part, "--");
-  Append(part, kCRLF);
+  part.reserve(FilePartLength(data, name));
+  AppendFilePart(part, data, name);
   return part;
+}
+
+// The bytes AppendFilePart writes, line by line.
+size_t HTTPMultipartUpload::FilePartLength(const Bytes& data, const String& name) const
+{
+  return (2 + m_boundary.Length() + 2) +
+         (std::strlen(kDispositionStart) + EscapedLength(name) + std::strlen(kFileNameLine) + 2) +
+         (std::strlen(kFileTypeLine) + 2) + 2 + (data.size() + 2) + (2 + m_boundary.Length() + 2 + 2);
+}
+
+void HTTPMultipartUpload::AppendFilePart(Bytes& out, const Bytes& data, const String& name) const
+{
+  Append(out, "--");
+  Append(out, m_boundary);
+  Append(out, kCRLF);
+  Append(out, kDispositionStart);
+  AppendEscaped(out, name);
+  Append(out, kFileNameLine);
+  Append(out, kCRLF);
+  Append(out, kFileTypeLine);
+  Append(out, kCRLF);
+  Append(out, kCRLF);
+  Append(out, data);
+  Append(out, kCRLF);
+  Append(out, "--");
+  Append(out, m_boundary);
+  Append(out, "--");
+  Append(out, kCRLF);
 }
 
 HTTPMultipartUpload::Bytes HTTPMultipartUpload::FormDataForFile(const String& path, const String& name) const
@@ -196,18 +283,20 @@ HTTPMultipartUpload::Bytes HTTPMultipartUpload::ReadFile(const String& path)
   }
 }
 
-bool HTTPMultipartUpload::ContentHoldsBoundary(const std::vector<String>& escapedKeys,
-                                               const std::map<String, Bytes>& files) const
+// The names are searched as they are, not escaped: an escaped name holds the boundary exactly when the
+// name does. The boundary's hyphens and digits are kept bytes, so a boundary in the name stays whole;
+// and a boundary in the escaped name cannot reach into an escape, as it holds no '%' and does not start
+// with a hexadecimal digit.
+bool HTTPMultipartUpload::ContentHoldsBoundary(const FileContents& files) const
 {
-  for (size_t i = 0; i < m_parameters.size(); ++i)
+  for (const auto& parameter : m_parameters)
   {
-    if (Contains(escapedKeys[i], m_boundary) || Contains(m_parameters[i].second, m_boundary))
+    if (Contains(parameter.first, m_boundary) || Contains(parameter.second, m_boundary))
       return true;
   }
   for (const auto& file : files)
   {
-    if (Contains(EscapeName(file.first), m_boundary) ||
-        Contains(reinterpret_cast<const char*>(file.second.data()), file.second.size(), m_boundary))
+    if (Contains(*file.first, m_boundary) || Contains(file.second->data(), file.second->size(), m_boundary))
       return true;
   }
   return false;
@@ -215,21 +304,23 @@ bool HTTPMultipartUpload::ContentHoldsBoundary(const std::vector<String>& escape
 
 Platform::UrlRequest HTTPMultipartUpload::Request()
 {
-  std::map<String, Bytes> files;
+  std::deque<Bytes> readFiles;
+  FileContents files;
   for (const auto& file : m_files)
-    files[file.first] = file.second.m_bIsPath ? ReadFile(file.second.m_path) : file.second.m_data;
-  // Each name is escaped once, for the boundary check and for its part.
-  std::vector<String> escapedKeys;
-  escapedKeys.reserve(m_parameters.size());
-  size_t fieldBytes = 0;
-  for (const auto& parameter : m_parameters)
   {
-    escapedKeys.push_back(EscapeName(parameter.first));
-    fieldBytes += escapedKeys.back().Length() + parameter.second.Length();
+    if (file.second.m_bIsPath)
+    {
+      readFiles.push_back(ReadFile(file.second.m_path));
+      files.emplace_back(&file.first, &readFiles.back());
+    }
+    else
+    {
+      files.emplace_back(&file.first, &file.second.m_data);
+    }
   }
 
   // Random 64-bit boundaries practically never collide; the check makes "practically" certain.
-  while (ContentHoldsBoundary(escapedKeys, files))
+  while (ContentHoldsBoundary(files))
     m_boundary = MultipartBoundary();
 
   Platform::UrlRequest request;
@@ -237,11 +328,16 @@ Platform::UrlRequest HTTPMultipartUpload::Request()
   request.m_method = "POST";
   request.m_iTimeoutSeconds = m_iTimeoutSeconds;
   request.m_headers.emplace_back("Content-type", std::string("multipart/form-data; boundary=") + m_boundary.c_str());
-  const size_t partFrame = 2 + m_boundary.Length() + 2 + std::strlen("Content-Disposition: form-data; name=\"\"") + 6;
-  request.m_body.reserve(fieldBytes + m_parameters.size() * partFrame);
-  for (size_t i = 0; i < m_parameters.size(); ++i)
-    AppendFieldPart(request.m_body, escapedKeys[i], m_parameters[i].second);
+  // The body is reserved whole, so no byte of a long name or value is moved again once written.
+  size_t bodyLength = 0;
+  for (const auto& parameter : m_parameters)
+    bodyLength += FieldPartLength(parameter.first, parameter.second);
   for (const auto& file : files)
-    Append(request.m_body, FormDataForFileContents(file.second, file.first));
+    bodyLength += FilePartLength(*file.second, *file.first);
+  request.m_body.reserve(bodyLength);
+  for (const auto& parameter : m_parameters)
+    AppendFieldPart(request.m_body, parameter.first, parameter.second);
+  for (const auto& file : files)
+    AppendFilePart(request.m_body, *file.second, *file.first);
   return request;
 }

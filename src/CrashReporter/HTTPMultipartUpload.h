@@ -3,6 +3,7 @@
 #include "Platform/UrlConnection.h"
 #include "Util/String.h"
 
+#include <cstddef>
 #include <map>
 #include <utility>
 #include <vector>
@@ -59,9 +60,15 @@ public:
   static String EscapeName(const String& name);
 
 private:
+  // Each file's name and contents, in the order of m_files.
+  using FileContents = std::vector<std::pair<const String*, const Bytes*>>;
+
   static Bytes ReadFile(const String& path);
-  bool ContentHoldsBoundary(const std::vector<String>& escapedKeys, const std::map<String, Bytes>& files) const;
-  void AppendFieldPart(Bytes& out, const String& escapedKey, const String& value) const;
+  bool ContentHoldsBoundary(const FileContents& files) const;
+  size_t FieldPartLength(const String& key, const String& value) const;
+  void AppendFieldPart(Bytes& out, const String& key, const String& value) const;
+  size_t FilePartLength(const Bytes& data, const String& name) const;
+  void AppendFilePart(Bytes& out, const Bytes& data, const String& name) const;
 
   String m_url;
   Fields m_parameters;

@@ -53,9 +53,23 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
              "so the report did not arrive.";
     case UrlFailure::Stalled:
       static_assert(Platform::UrlRequest::kMinProgressBytes == 1024, "the sentence names the amount");
-      return String("The crash server stopped responding: less than 1 KB moved in %1.").Arg(Duration(timeoutSeconds));
+      // Once the report is out, only the answer's head and body count: a server that sends anything else
+      // (chunk framing without end) has not answered.
+      if (reportSent)
+        return String("The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came "
+                      "in %1), so no crash identifier came back.")
+          .Arg(Duration(timeoutSeconds));
+      return String("The upload stalled before the report was sent whole (less than 1 KB moved in %1), so the report "
+                    "did not arrive.")
+        .Arg(Duration(timeoutSeconds));
     case UrlFailure::TimeLimit:
-      return String("The upload was stopped because it took longer than %1.").Arg(Duration(timeLimitSeconds));
+      if (reportSent)
+        return String("The report was sent whole, but the upload was stopped because it took longer than %1, so no "
+                      "crash identifier came back.")
+          .Arg(Duration(timeLimitSeconds));
+      return String("The upload was stopped because it took longer than %1, before the report was sent whole, so the "
+                    "report did not arrive.")
+        .Arg(Duration(timeLimitSeconds));
     case UrlFailure::RedirectToHttp:
       return "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
     case UrlFailure::RedirectDropsBody:
@@ -69,8 +83,14 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
   if (message.empty())
     return String();
   // The library's words may quote what the server sent, so they are shown as outside text is.
-  return String("The connection to the crash server failed: %1.")
-    .Arg(Util::ShownText(String(message.c_str(), uint32_t(message.size()))));
+  const String words = Util::ShownText(String(message.c_str(), uint32_t(message.size())));
+  if (reportSent)
+    return String("The report was sent whole, but then the connection to the crash server failed (%1), so no crash "
+                  "identifier came back.")
+      .Arg(words);
+  return String("The connection to the crash server failed before the report was sent whole (%1), so the report did "
+                "not arrive.")
+    .Arg(words);
 }
 
 } // namespace Crash

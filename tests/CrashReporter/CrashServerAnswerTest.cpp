@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +40,8 @@ const char* const kDropsForm = "The crash server sent the upload on to another p
                                "report did not arrive.";
 const char* const kToHttp =
   "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
+const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server's answer stalled (less "
+                                           "than 1 KB of it came in 1 second), so no crash identifier came back.";
 
 std::string RecordLine(const std::string& key, const std::string& value)
 {
@@ -54,10 +59,11 @@ class CrashServerAnswerTest : public ::testing::Test
 {
 protected:
   // Sends a report with a small minidump to the address and runs the main loop until the upload ends.
-  Outcome Upload(const std::string& url, int timeoutSeconds = 10, int timeLimitSeconds = 300)
+  Outcome Upload(const std::string& url, int timeoutSeconds = 10, int timeLimitSeconds = 300,
+                 size_t dumpBytes = 4)
   {
     const std::string folder = hc::test::MakeTempSubdir("answer-dumps");
-    hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP");
+    hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(dumpBytes - 4, 'd'));
     const std::string path = hc::test::TempDir() + "/answer.report";
     hc::test::WriteFileBytes(path, RecordLine("BreakpadURL", url) + RecordLine("MinidumpDir", folder) +
                                      RecordLine("MinidumpID", "dump") + RecordLine("BreakpadProduct", "Alpha"));
@@ -182,8 +188,23 @@ TEST_F(CrashServerAnswerTest, TrickleEndsWithinTheIdleTime)
     ScriptedHttpServer server(script);
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
     EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ("The crash server stopped responding: less than 1 KB moved in 1 second.", outcome.m_message);
+    EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
   }
+}
+
+// Chunk framing without end (an endless chunk extension) floods the connection yet carries no answer: the
+// sentence says the answer stalled, not that nothing moved.
+TEST_F(CrashServerAnswerTest, EndlessChunkFramingIsAStalledAnswer)
+{
+  AnswerScript script;
+  script.m_start = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;x=";
+  script.m_rest = std::string(64 * 1024, 'a');
+  script.m_uRounds = 1 << 20;
+  ScriptedHttpServer server(script);
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
+  EXPECT_GT(server.GetBytesWritten(), size_t(1) << 20);
 }
 
 // Two kilobytes a second pass the idle time-out, but not the bound of the whole exchange.
@@ -197,7 +218,9 @@ TEST_F(CrashServerAnswerTest, SteadyTrickleEndsAtTheTimeLimit)
   ScriptedHttpServer server(script);
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1, 2);
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The upload was stopped because it took longer than 2 seconds.", outcome.m_message);
+  EXPECT_EQ("The report was sent whole, but the upload was stopped because it took longer than 2 seconds, so no "
+            "crash identifier came back.",
+            outcome.m_message);
 }
 
 // Each answer comes after the server read the whole report; the sentence says so, and what was wrong.
@@ -240,7 +263,29 @@ TEST_F(CrashServerAnswerTest, BurstsWithIdleWindowsBetweenThemFail)
   ScriptedHttpServer server(script);
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1, 8);
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The crash server stopped responding: less than 1 KB moved in 1 second.", outcome.m_message);
+  EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
+}
+
+// A server that takes the connection and never reads: the report waits in the sockets' buffers, and the
+// sentence says that it did not arrive.
+TEST_F(CrashServerAnswerTest, ServerThatNeverReadsStallsBeforeTheReportIsSent)
+{
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_LE(0, listener);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+  ASSERT_EQ(0, ::listen(listener, 4));
+  ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+  const Outcome outcome =
+    Upload("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/submit", 1, 300, 1999999);
+  ::close(listener);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The upload stalled before the report was sent whole (less than 1 KB moved in 1 second), so the report "
+            "did not arrive.",
+            outcome.m_message);
 }
 
 // Five 307s are followed with the whole form; a sixth is refused, and the server it names hears nothing.
@@ -269,22 +314,92 @@ TEST_F(CrashServerAnswerTest, FiveRedirectsAreFollowedWithTheWholeFormNotSix)
   EXPECT_EQ(0, chain[6]->GetRequestCount());
 }
 
+// A redirect to something that is no address, or none of http or https, goes nowhere and says so: the
+// report's own address was fine.
+TEST_F(CrashServerAnswerTest, RedirectToWhatIsNoAddressFails)
+{
+  for (const char* location : {"http://a b/", "http://[::1/", "http://127.0.0.1:99999/", "/a\x01b", "ftp://127.0.0.1/"})
+  {
+    SCOPED_TRACE(location);
+    AnswerScript script;
+    script.m_start = std::string("HTTP/1.1 307 Temporary Redirect\r\nLocation: ") + location + "\r\nContent-Length: 0\r\n\r\n";
+    ScriptedHttpServer server(script);
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.",
+              outcome.m_message);
+    EXPECT_EQ(1, server.GetRequestCount());
+  }
+}
+
 // libcurl would open the named file itself and wait for a FIFO's writer for good: the file is read as a
-// regular file only, and anything else refuses the secure connection at once.
-TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefused)
+// regular file only, and anything else refuses the secure connection at once, also one a redirect leads
+// to. An http server needs no certificates: the report goes there whatever the variable names.
+TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
 {
   CrashServerOptions secure;
   secure.m_bTls = true;
   CrashServerProcess tls(secure);
   ASSERT_TRUE(tls.IsRunning());
+  CrashServerOptions toHttps;
+  toHttps.m_mode = "redirect";
+  toHttps.m_redirectTo = tls.GetBaseURL() + "/submit";
+  CrashServerProcess redirecting(toHttps);
+  ASSERT_TRUE(redirecting.IsRunning());
+  CrashServerProcess plain{CrashServerOptions()};
+  ASSERT_TRUE(plain.IsRunning());
   const std::string fifo = hc::test::TempDir() + "/certificates.fifo";
   ::unlink(fifo.c_str());
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
-  const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+  for (const std::string& url : {tls.GetBaseURL(), redirecting.GetBaseURL()})
+  {
+    SCOPED_TRACE(url);
+    const Outcome outcome = Upload(url + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+  }
   EXPECT_TRUE(tls.GetUploads().empty());
+
+  const Outcome outcome = Upload(plain.GetBaseURL() + "/submit");
+  EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+  EXPECT_EQ(1u, plain.GetUploads().size());
+}
+
+// Finite-field Diffie-Hellman lets the server pick a group of up to 10,000 bits, whose arithmetic would
+// hold the window's thread most of a second for every connection: a server that offers nothing else gets
+// no secure connection. Elliptic curves, which every current server offers, cost a millisecond.
+TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefused)
+{
+  const std::string certificate = hc::test::TempDir() + "/key-exchange-certificate.pem";
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
+  struct Case
+  {
+    const char* m_ciphers;
+    const char* m_groups;
+    bool m_bRefused;
+  } const cases[] = {
+    {"DHE-RSA-AES128-GCM-SHA256", "", true},
+    {"", "ffdhe2048", true},
+    {"ECDHE-RSA-AES128-GCM-SHA256", "", false},
+    {"", "X25519", false},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
+    CrashServerOptions secure;
+    secure.m_bTls = true;
+    secure.m_certificateOut = certificate;
+    secure.m_tlsCiphers = test.m_ciphers;
+    secure.m_tlsGroups = test.m_groups;
+    CrashServerProcess tls(secure);
+    ASSERT_TRUE(tls.IsRunning());
+    const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
+    EXPECT_EQ(test.m_bRefused ? 1 : 0, outcome.m_iCode) << outcome.m_message;
+    if (test.m_bRefused)
+      EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+    EXPECT_EQ(test.m_bRefused ? 0u : 1u, tls.GetUploads().size());
+  }
 }
 
 TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
@@ -329,19 +444,25 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
     {UrlFailure::Unreachable, "Failed to connect to 127.0.0.1 port 9 after 0 ms", 10, 300,
      "The crash server could not be reached."},
     {UrlFailure::Stalled, "Operation too slow. Less than 103 bytes/sec transferred the last 10 seconds", 10, 300,
-     "The crash server stopped responding: less than 1 KB moved in 10 seconds."},
+     "The upload stalled before the report was sent whole (less than 1 KB moved in 10 seconds), so the report did "
+     "not arrive."},
     {UrlFailure::TimeLimit, "Operation timed out after 300000 milliseconds", 10, 300,
-     "The upload was stopped because it took longer than 5 minutes."},
-    {UrlFailure::TimeLimit, "", 10, 60, "The upload was stopped because it took longer than 1 minute."},
+     "The upload was stopped because it took longer than 5 minutes, before the report was sent whole, so the report "
+     "did not arrive."},
+    {UrlFailure::TimeLimit, "", 10, 60,
+     "The upload was stopped because it took longer than 1 minute, before the report was sent whole, so the report "
+     "did not arrive."},
     {UrlFailure::RedirectToHttp, "redirect refused", 10, 300, kToHttp},
     {UrlFailure::RedirectDropsBody, "redirect refused", 10, 300, kDropsForm},
     {UrlFailure::Insecure, "SSL certificate problem", 10, 300,
      "No secure connection to the crash server could be made."},
     {UrlFailure::Other, "Weird server reply", 10, 300,
-     "The connection to the crash server failed: Weird server reply."},
+     "The connection to the crash server failed before the report was sent whole (Weird server reply), so the "
+     "report did not arrive."},
     // The library's words may quote the server: its line breaks, escapes and direction marks go.
     {UrlFailure::Other, "Weird reply: \r\nX-Fake:\t\x1b[31mred\xe2\x80\xae\xff", 10, 300,
-     "The connection to the crash server failed: Weird reply: X-Fake:[31mred\xef\xbf\xbd."},
+     "The connection to the crash server failed before the report was sent whole (Weird reply: "
+     "X-Fake:[31mred\xef\xbf\xbd), so the report did not arrive."},
   };
   for (const Case& test : cases)
   {
@@ -351,13 +472,14 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
   EXPECT_TRUE(Crash::DescribeUploadFailure(UrlFailure::Other, "", 10, 300).IsNull());
 }
 
-// An answer that is not HTTP, too large or in a refused coding can come before the report went out whole
-// (the server answered early): then the report did not arrive, and the sentence says that instead.
+// Every failure that can come before or after the report went out whole (the server may answer early,
+// stall while it reads, or never answer) says which: whether the report can have arrived is what the user
+// needs to know.
 TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
 {
   using Platform::UrlFailure;
-  for (UrlFailure failure :
-       {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost})
+  for (UrlFailure failure : {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding,
+                             UrlFailure::ConnectionLost, UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other})
   {
     SCOPED_TRACE(int(failure));
     const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));

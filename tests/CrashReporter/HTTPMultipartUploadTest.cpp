@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,26 +70,102 @@ TEST(HTTPMultipartUploadTest, FieldPartLayout)
     EXPECT_EQ(test.m_expected, Text(upload.FormDataForKey(test.m_name, test.m_value)));
 }
 
-TEST(HTTPMultipartUploadTest, NamesAreEscapedSoNoQuoteOrLineBreakStaysInTheHeader)
+// Names and what they become in the form. No quote or line break may stay in the part's header; every
+// byte that is not ASCII goes out as its own escape, whether or not the bytes make UTF-8. The long rows
+// cross the pieces a name is escaped in.
+struct EscapedName
 {
-  struct Case
-  {
-    const char* m_name;
-    const char* m_escaped;
-  } const cases[] = {
+  std::string m_name;
+  std::string m_escaped;
+};
+
+std::vector<EscapedName> EscapedNames()
+{
+  return {
     {"upload_file_minidump", "upload_file_minidump"},
+    {"", ""},
     {"a b", "a%20b"},
     {"q\"x", "q%22x"},
     {"line\r\nbreak", "line%0D%0Abreak"},
+    {"back\\slash", "back%5Cslash"},
     {"100%", "100%25"},
     {"\xC3\xA9", "%C3%A9"},
     {"a/b?c=d&e", "a/b?c=d&e"},
     {"-_.!~*'();:@+$,", "-_.!~*'();:@+$,"},
     {"page#part", "page%23part"},
     {"<[{|}]>^`\\", "%3C%5B%7B%7C%7D%5D%3E%5E%60%5C"},
+    {std::string("a\0b", 3), "a%00b"},
+    {"\x7F\t", "%7F%09"},
+    {"\x80", "%80"},              // a continuation byte alone
+    {"x\xC3", "x%C3"},            // a sequence cut off at the end
+    {"\xC0\xAF", "%C0%AF"},        // an overlong '/'
+    {"\xED\xA0\x80", "%ED%A0%80"}, // a surrogate
+    {"\xFF\xFE", "%FF%FE"},
+    {std::string(1023, 'a') + "\"" + std::string(1024, 'b'), std::string(1023, 'a') + "%22" + std::string(1024, 'b')},
+    {std::string(3000, '\n'), [] {
+       std::string escaped;
+       for (int i = 0; i < 3000; ++i)
+         escaped += "%0A";
+       return escaped;
+     }()},
   };
-  for (const Case& test : cases)
-    EXPECT_STREQ(test.m_escaped, HTTPMultipartUpload::EscapeName(test.m_name).c_str()) << test.m_name;
+}
+
+// A String of exactly these bytes, zero bytes included.
+String Exactly(const std::string& bytes)
+{
+  String text("");
+  if (!bytes.empty())
+    std::memcpy(text.MakeWritable(uint32_t(bytes.size() - 1)), bytes.data(), bytes.size());
+  return text;
+}
+
+TEST(HTTPMultipartUploadTest, NamesAreEscapedSoNoQuoteOrLineBreakStaysInTheHeader)
+{
+  for (const EscapedName& test : EscapedNames())
+    EXPECT_EQ(test.m_escaped, hc::test::Std(HTTPMultipartUpload::EscapeName(Exactly(test.m_name))))
+      << test.m_name.substr(0, 40);
+}
+
+// Each byte alone: letters, digits and the URL's marks stay, every other byte is "%" and two upper-case
+// hexadecimal digits.
+TEST(HTTPMultipartUploadTest, EveryByteIsKeptOrEscaped)
+{
+  const std::string marks = "-_.!~*'();/?:@&=+$,";
+  for (int byte = 0; byte < 256; ++byte)
+  {
+    const char c = char(byte);
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      (c != 0 && marks.find(c) != std::string::npos);
+    char escaped[4];
+    std::snprintf(escaped, sizeof(escaped), "%%%02X", byte);
+    EXPECT_EQ(kept ? std::string(1, c) : std::string(escaped),
+              hc::test::Std(HTTPMultipartUpload::EscapeName(Exactly(std::string(1, c)))))
+      << byte;
+  }
+}
+
+// The request writes every field's and file's name as EscapeName gives it.
+TEST(HTTPMultipartUploadTest, RequestEscapesEveryName)
+{
+  HTTPMultipartUpload upload("http://a/");
+  const std::vector<EscapedName> names = EscapedNames();
+  HTTPMultipartUpload::Fields fields;
+  for (size_t i = 0; i < names.size(); ++i)
+    fields.emplace_back(Exactly(names[i].m_name), String::FromNumber(int(i)));
+  upload.SetParameters(fields);
+  upload.AddFileContents(ToBytes("MDMP"), "dump \"\xC3\xA9\"");
+  const Platform::UrlRequest request = upload.Request();
+  const std::string b = Boundary(upload);
+  std::string expected;
+  for (size_t i = 0; i < names.size(); ++i)
+  {
+    expected += "--" + b + "\r\nContent-Disposition: form-data; name=\"" + names[i].m_escaped + "\"\r\n\r\n" +
+                std::to_string(i) + "\r\n";
+  }
+  expected += "--" + b + "\r\nContent-Disposition: form-data; name=\"dump%20%22%C3%A9%22\"; "
+              "filename=\"minidump.dmp\"\r\nContent-Type: application/octet-stream\r\n\r\nMDMP\r\n--" + b + "--\r\n";
+  EXPECT_EQ(expected, Text(request.m_body));
 }
 
 TEST(HTTPMultipartUploadTest, FilePartIsAlwaysMinidumpAndClosesTheDocument)
@@ -160,29 +239,42 @@ TEST(HTTPMultipartUploadTest, FileAtPathIsReadWhenTheRequestIsBuilt)
   EXPECT_NE(std::string::npos, Text(upload.Request().m_body).find("\r\n\r\nlater\r\n"));
 }
 
-// The boundary must not occur inside a part, or the server would end the part there.
+// The boundary must not occur inside a part, or the server would end the part there: not in a value, a
+// file's contents, nor in a field's or a file's name (whose escaping keeps hyphens and digits).
 TEST(HTTPMultipartUploadTest, BoundaryFoundInsideContentIsChosenAgain)
 {
+  enum class Place
+  {
+    File,
+    Value,
+    FieldName,
+    FileName
+  };
   struct Case
   {
     const char* m_name;
-    bool m_bInFile;
-    bool m_bInValue;
-  } const cases[] = {{"InFile", true, false}, {"InValue", false, true}};
+    Place m_place;
+  } const cases[] = {{"InFile", Place::File},
+                     {"InValue", Place::Value},
+                     {"InFieldName", Place::FieldName},
+                     {"InFileName", Place::FileName}};
   for (const Case& test : cases)
   {
     HTTPMultipartUpload upload("http://a/");
     const std::string first = Boundary(upload);
     const std::string trap = "x\r\n--" + first + "--\r\ny";
-    upload.SetParameters({{"Comments", test.m_bInValue ? trap.c_str() : "plain"}});
-    upload.AddFileContents(ToBytes(test.m_bInFile ? trap : "MDMP"), "upload_file_minidump");
+    const String trapText = trap.c_str();
+    upload.SetParameters({{test.m_place == Place::FieldName ? trapText : String("Comments"),
+                           test.m_place == Place::Value ? trapText : String("plain")}});
+    upload.AddFileContents(ToBytes(test.m_place == Place::File ? trap : "MDMP"),
+                           test.m_place == Place::FileName ? trapText : String("upload_file_minidump"));
     const Platform::UrlRequest request = upload.Request();
     const std::string chosen = Boundary(upload);
     EXPECT_NE(first, chosen) << test.m_name;
     EXPECT_EQ("multipart/form-data; boundary=" + chosen, HeaderValue(request, "Content-type"));
     const std::string body = Text(request.m_body);
     EXPECT_EQ(1u, CountOf(body, "--" + chosen + "--\r\n")) << test.m_name;
-    EXPECT_NE(std::string::npos, body.find(trap)) << test.m_name;
+    EXPECT_EQ(1u, CountOf(body, "--" + first + "--")) << test.m_name;
   }
 }
 

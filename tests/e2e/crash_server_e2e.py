@@ -2,7 +2,7 @@
 """End-to-end scenarios of the reporter against hostile crash and update servers of the test's own, on
 loopback: a redirect that downgrades or drops the form, a trickle, bursts, a flood, a million fields, an
 identifier of any bytes, a transfer-coding bomb, a version list past its bound, a DNS server that never
-answers.
+answers, TLS files named by the environment that would block.
 
 usage: crash_server_e2e.py --list | --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
 The options and the run are those of reporter_e2e.py, whose helpers these scenarios use.
@@ -27,7 +27,8 @@ SCENARIOS = {}
 DROPS_FORM = ("The crash server sent the upload on to another page without taking the report, so the report "
               "did not arrive.")
 TO_HTTP = "The crash server sent the upload on to an unencrypted address, so the report was not sent."
-STALLED = "The crash server stopped responding: less than 1 KB moved in 10 seconds."
+STALLED = ("The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came in 10 "
+           "seconds), so no crash identifier came back.")
 
 
 def scenario(function):
@@ -415,6 +416,26 @@ def name_lookup_that_never_ends():
     finally:
         run.close()
         names.stop()
+
+
+@scenario
+def tls_files_named_by_the_environment_are_not_opened():
+    """OPENSSL_CONF, SSLKEYLOGFILE and GNUTLS_SYSTEM_PRIORITY_FILE name FIFOs, which the TLS libraries would
+    open while the upload loads them and wait on for good: none is opened, and the failed Send is told at
+    once."""
+    for variable in ("OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE"):
+        said = "Network transfers do not open the file that %s names" % variable
+        run = e2e.new_run()
+        try:
+            fifo = os.path.join(run.folder, "tls.fifo")
+            os.mkfifo(fifo)
+            run.extra_env = {variable: fifo}
+            results = send_and_see(run, "http://127.0.0.1:9", show_id=False)
+            e2e.compare_with_offscreen(run, results, "", UNREACHABLE)
+            quit_results(run, results)
+            check(said in run.output, run.output)
+        finally:
+            run.close()
 
 
 @scenario

@@ -138,6 +138,10 @@ void CrashServerProcess::Start(const CrashServerOptions& options)
     args.emplace_back("--tls");
   if (!options.m_certificateOut.empty())
     args.insert(args.end(), {"--certificate-out", options.m_certificateOut});
+  if (!options.m_tlsCiphers.empty())
+    args.insert(args.end(), {"--tls-ciphers", options.m_tlsCiphers});
+  if (!options.m_tlsGroups.empty())
+    args.insert(args.end(), {"--tls-groups", options.m_tlsGroups});
   if (options.m_iTrickleDelayMs >= 0)
     args.insert(args.end(), {"--trickle-delay-ms", std::to_string(options.m_iTrickleDelayMs)});
   if (options.m_iTrickleBytes > 0)

@@ -15,6 +15,8 @@ struct CrashServerOptions
   int m_iRedirectStatus = 0;     // 0: the server's default (307)
   bool m_bTls = false;           // HTTPS with a fresh self-signed certificate
   std::string m_certificateOut;  // with m_bTls: where the server writes its certificate (PEM)
+  std::string m_tlsCiphers;      // with m_bTls: TLS 1.2 at most with only these cipher suites
+  std::string m_tlsGroups;       // with m_bTls: only these key-exchange groups
   int m_iTrickleDelayMs = -1;    // -1: the server's default
   int m_iTrickleBytes = -1;
 };

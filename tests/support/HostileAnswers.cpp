@@ -88,6 +88,8 @@ std::vector<HostileAnswer> HostileAnswers()
     {"ZstdTransferCoding", HostileKind::RefusedCoding,
      Script("HTTP/1.1 200 OK\r\nTransfer-Encoding: zstd\r\nTransfer-Encoding: chunked\r\n\r\n", Chunk(zstd), 8192)},
     {"NoStatusLine", HostileKind::NotHttp, Script("CrashID=nine\nAlpha|9|L\n", "", 1)},
+    {"TwoLengthsThatDiffer", HostileKind::NotHttp,
+     Script("HTTP/1.1 200 OK\r\nContent-Length: 23\r\nContent-Length: 3\r\n\r\nCrashID=two\nAlpha|9|L\n", "", 1)},
     {"StatusOfFourDigits", HostileKind::NotHttp,
      Script("HTTP/1.1 2000 OK\r\nContent-Length: 23\r\n\r\nCrashID=2000\nAlpha|9|L\n", "", 1)},
     {"HeaderLineOf100MB", HostileKind::TooLarge,

@@ -10,8 +10,10 @@ const char* const kUsage =
   "usage: crash-server [--host ADDR] [--port N] [--store DIR] [--versions FILE] [--raw-log DIR]\n"
   "                    [--mode normal|stall|reset|500|redirect|trickle] [--redirect-to URL]\n"
   "                    [--redirect-status N] [--tls] [--certificate-out FILE] [--trickle-delay-ms N]\n"
-  "                    [--trickle-bytes N]\n"
+  "                    [--trickle-bytes N] [--tls-ciphers LIST] [--tls-groups LIST]\n"
   "  --certificate-out: with --tls, the server's certificate is written there (PEM) for clients to trust.\n"
+  "  --tls-ciphers: with --tls, TLS 1.2 at most with only these cipher suites; --tls-groups: only these\n"
+  "                 key-exchange groups.\n"
   "  --port 0 picks a free port; the port is printed as \"listening on PORT\".\n"
   "  trickle: requests are read 4096 bytes per period, replies written --trickle-bytes per period.\n";
 
@@ -73,6 +75,10 @@ bool ParseCommandLine(int argc, char** argv, ServerConfig& config)
       ok = ParseMode(value, config.m_mode);
     else if (option == "--certificate-out")
       config.m_certificateOut = value;
+    else if (option == "--tls-ciphers")
+      config.m_tlsCiphers = value;
+    else if (option == "--tls-groups")
+      config.m_tlsGroups = value;
     else if (option == "--redirect-to")
       config.m_redirectTo = value;
     else if (option == "--redirect-status")

@@ -29,6 +29,10 @@ struct ServerConfig
   bool m_bTls = false;
   // In HTTPS mode, where to write the certificate (PEM), for a client that is to trust it.
   std::string m_certificateOut;
+  // In HTTPS mode, when set: TLS 1.2 at most with only these cipher suites, or only these key-exchange
+  // groups (OpenSSL's list syntax), for the key-exchange tests.
+  std::string m_tlsCiphers;
+  std::string m_tlsGroups;
   int m_iTrickleDelayMs = 10;
   std::size_t m_uTrickleBytes = 4096;
 };

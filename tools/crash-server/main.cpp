@@ -47,7 +47,20 @@ int main(int argc, char** argv)
       std::cerr << "cannot write the certificate to " << config.m_certificateOut << "\n";
       return 1;
     }
-    server = std::make_unique<httplib::SSLServer>(certificate->GetCertificate(), certificate->GetKey());
+    auto secure = std::make_unique<httplib::SSLServer>(certificate->GetCertificate(), certificate->GetKey());
+    SSL_CTX* context = secure->ssl_context();
+    bool offered = true;
+    if (!config.m_tlsCiphers.empty())
+      offered = SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) == 1 &&
+                SSL_CTX_set_cipher_list(context, config.m_tlsCiphers.c_str()) == 1 && SSL_CTX_set_dh_auto(context, 1) == 1;
+    if (!config.m_tlsGroups.empty())
+      offered = offered && SSL_CTX_set1_groups_list(context, config.m_tlsGroups.c_str()) == 1;
+    if (!offered)
+    {
+      std::cerr << "cannot offer the ciphers or groups asked for\n";
+      return 1;
+    }
+    server = std::move(secure);
   }
   else
   {

@@ -1,6 +1,7 @@
 #include "Platform/CurlLibrary.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -20,10 +21,30 @@ bool Resolve(void* library, const char* name, Function& function, std::string& e
   return function != nullptr;
 }
 
+// The TLS libraries that come with libcurl open the files these variables name with an open that waits
+// for good on a FIFO or a terminal, at moments of their own: GnuTLS (which libcurl's LDAP support brings
+// along) its priorities as it is loaded, OpenSSL its configuration (and whatever that includes) and
+// libcurl its key log as libcurl starts. No judgement of a name would hold until then, so the variables
+// go before the library is loaded, and with them a configuration or a debugging aid of the user's; the
+// system's own configuration is read as usual. Programs started later do without them too.
+const char* const kFileVariables[] = {"OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE"};
+
 } // namespace
+
+void CurlLibrary::ForgetFileVariables()
+{
+  for (const char* variable : kFileVariables)
+  {
+    if (std::getenv(variable) == nullptr)
+      continue;
+    ::unsetenv(variable);
+    std::fprintf(stderr, "Network transfers do not open the file that %s names\n", variable);
+  }
+}
 
 bool CurlLibrary::Load(std::string& error)
 {
+  ForgetFileVariables();
   // Never closed: handles and libcurl's global state live until the process ends.
   void* library = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr)

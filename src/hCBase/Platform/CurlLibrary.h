@@ -26,6 +26,11 @@ public:
   // Why the library could not be loaded (loading it first if need be); empty when it is loaded.
   static std::string GetLoadError();
 
+  // Takes out of the environment the variables that would make the TLS libraries open a file of their
+  // choosing while libcurl loads, saying one line for each. Loading does it too; a program calls it
+  // early as well, while it has one thread, since no other thread may read the environment meanwhile.
+  static void ForgetFileVariables();
+
   decltype(&curl_global_init) GlobalInit = nullptr;
   decltype(&curl_easy_init) EasyInit = nullptr;
   decltype(&curl_easy_cleanup) EasyCleanup = nullptr;

@@ -22,6 +22,11 @@ const unsigned long long kMaxCertificateBytes = 16ull << 20;
 // without waiting for it from this one.
 const unsigned int kCertificateBytesVersion = 0x074D00;
 const unsigned int kQuickExitVersion = 0x075700;
+// Finite-field Diffie-Hellman lets a server choose a group of up to 10,000 bits, whose arithmetic holds
+// the calling thread (the window's, for the upload) most of a second per connection; elliptic curves cost
+// a millisecond and every current server offers them. The first for TLS 1.2, the second for TLS 1.3.
+const char* const kCipherSuites = "DEFAULT:!kDHE";
+const char* const kKeyExchangeGroups = "X25519:P-256:X448:P-521:P-384";
 // The idle rule keeps one mark of progress per this much time, so its record stays small.
 const std::chrono::milliseconds kProgressMarkSpacing(100);
 // Server text quoted in a message is cut here.
@@ -80,23 +85,28 @@ bool IsOnlyChunked(const std::string& codings)
   return true;
 }
 
-// The absolute address a Location names, seen from the address that answered; the text as it is when
-// it cannot be resolved (the redirect rule then refuses it).
-std::string ResolveTarget(const std::string& from, const std::string& location)
+// The absolute address a Location names, seen from the address that answered; false when it names
+// none that libcurl could go to.
+bool ResolveTarget(const std::string& from, const std::string& location, std::string& target)
 {
   const CurlLibrary& curl = CurlLibrary::Loaded();
   CURLU* url = curl.Url();
   if (url == nullptr)
-    return location;
-  std::string target = location;
+    return false;
   char* resolved = nullptr;
-  if (curl.UrlSet(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
-      curl.UrlSet(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
-      curl.UrlGet(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK && resolved != nullptr)
+  const bool ok = curl.UrlSet(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
+                  curl.UrlSet(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+                  curl.UrlGet(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK && resolved != nullptr;
+  if (ok)
     target = resolved;
   curl.Free(resolved);
   curl.UrlCleanup(url);
-  return target;
+  return ok;
+}
+
+bool IsHttps(const std::string& url)
+{
+  return g_ascii_strncasecmp(url.c_str(), "https:", 6) == 0;
 }
 
 long Milliseconds(CurlTransfer::Clock::duration duration)
@@ -144,12 +154,12 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl->EasySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl->EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl->EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, kCipherSuites);
+  curl->EasySetopt(easy, CURLOPT_SSL_EC_CURVES, kKeyExchangeGroups);
   curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
   curl->EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (curl->GetVersion() >= kQuickExitVersion)
     curl->EasySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
-  if (!SetCertificates())
-    return false;
 
   if (m_pBody != nullptr)
   {
@@ -190,12 +200,16 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_LOW_SPEED_TIME, limitSeconds);
 
   m_deadline = Clock::now() + std::chrono::milliseconds(std::max(m_bounds.m_iTimeLimitMs, 1));
-  curl->EasySetopt(easy, CURLOPT_URL, m_url.c_str());
-  return StartRound();
+  return StartRound(m_url);
 }
 
 bool CurlTransfer::SetCertificates()
 {
+  // Only an https round needs them, and the first one reads them: a name that cannot be read refuses the
+  // exchanges that would rely on it, never one with an http server.
+  if (m_bCertificatesSet)
+    return true;
+  m_bCertificatesSet = true;
   // libcurl reads only the bundle it was built with; OpenSSL's own programs honour this variable.
   const char* name = secure_getenv("SSL_CERT_FILE");
   if (name == nullptr || *name == '\0')
@@ -218,7 +232,7 @@ bool CurlTransfer::SetCertificates()
   return true;
 }
 
-bool CurlTransfer::StartRound()
+bool CurlTransfer::StartRound(const std::string& url)
 {
   const long left = Milliseconds(m_deadline - Clock::now());
   if (left <= 0)
@@ -226,12 +240,16 @@ bool CurlTransfer::StartRound()
     Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
     return false;
   }
+  if (IsHttps(url) && !SetCertificates())
+    return false;
+  CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_URL, url.c_str());
   // A stop in libcurl's own hands as well, should the progress callback not come in time.
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_TIMEOUT_MS, left);
   m_errorBuffer[0] = '\0';
   m_bConnected = false;
   m_bHeadJudged = false;
   m_location.clear();
+  m_contentLength.clear();
   m_bRequestSent = false;
   m_uploadedNow = 0;
   m_progress.clear();
@@ -276,16 +294,25 @@ int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
 {
   auto* transfer = static_cast<CurlTransfer*>(self);
   if (transfer->m_socket == socket)
+  {
+    // What still lies in the socket's buffer now never leaves: it is counted while the socket can say.
+    curl_off_t written = 0;
+    CurlLibrary::Loaded().EasyGetinfo(transfer->m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
+    transfer->NoteSent(written);
     transfer->m_socket = CURL_SOCKET_BAD;
+  }
   return ::close(socket);
 }
 
 void CurlTransfer::NoteSent(curl_off_t written)
 {
   // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a
-  // fast local link: only what has left it has moved.
+  // fast local link: only what has left it has moved. Without a socket there is nothing more to learn
+  // (none yet, or it was counted as it closed).
+  if (m_socket == CURL_SOCKET_BAD)
+    return;
   int unsent = 0;
-  if (m_socket == CURL_SOCKET_BAD || ::ioctl(m_socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
+  if (::ioctl(m_socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
     unsent = 0;
   m_uploadedNow = std::max(m_uploadedNow, written - std::min(written, curl_off_t(unsent)));
 }
@@ -312,6 +339,18 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
   std::string location;
   if (HeaderValue(data, size, "location", location) && m_location.empty())
     m_location = location;
+  std::string length;
+  if (HeaderValue(data, size, "content-length", length))
+  {
+    // Two lengths that differ leave the answer's end to a guess (libcurl takes the last): the identifier
+    // could be cut off or a stranger's bytes taken for it. Such an answer is no HTTP.
+    if (!m_contentLength.empty() && length != m_contentLength)
+    {
+      Refuse(UrlFailure::NotHttp, "the answer names two lengths, " + Quoted(m_contentLength) + " and " + Quoted(length));
+      return 0;
+    }
+    m_contentLength = length;
+  }
   const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
   if (!headEnds || m_bHeadJudged)
     return size;
@@ -319,6 +358,7 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
   if (GetResponseCode() < 200)
   {
     m_location.clear();
+    m_contentLength.clear();
     return size;
   }
   return JudgeAnswer() ? size : 0;
@@ -350,8 +390,15 @@ bool CurlTransfer::JudgeAnswer()
   // libcurl works out the target only once the transfer has ended; the judgement cannot wait for the
   // redirect's body.
   const std::string from = GetInfoText(CURLINFO_EFFECTIVE_URL);
-  const std::string target = m_location.empty() ? std::string() : ResolveTarget(from, m_location);
-  switch (RedirectRule::Judge(from, target, GetResponseCode(), m_pBody != nullptr, m_iRedirects))
+  const long status = GetResponseCode();
+  std::string target;
+  if (!m_location.empty() && !ResolveTarget(from, m_location, target) && RedirectRule::IsRedirectStatus(status))
+  {
+    // Followed, it would fail as an unusable address, which people would take for the one they gave.
+    Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(m_location) + " refused: it names no address");
+    return false;
+  }
+  switch (RedirectRule::Judge(from, target, status, m_pBody != nullptr, m_iRedirects))
   {
     case Verdict::NotARedirect:
       return true;
@@ -461,8 +508,7 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
     ++m_iRedirects;
     m_uSentBefore += static_cast<unsigned long long>(m_uploadedNow);
     m_uHeadBytes = 0;
-    CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_URL, m_redirectTarget.c_str());
-    return StartRound() ? Step::Follow : Step::Failed;
+    return StartRound(m_redirectTarget) ? Step::Follow : Step::Failed;
   }
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_bCut))
     return Step::Answered;

@@ -15,8 +15,10 @@ namespace Platform {
 
 // One exchange with a server over a libcurl handle, the same for every transfer of this program:
 // - only http and https; TLS peer and host name verification on; the trusted certificates are the
-//   system's, or those of the file SSL_CERT_FILE names, which is read here (as a regular file only)
-//   and handed over as bytes, so libcurl never opens a name that could block it;
+//   system's, or those of the file SSL_CERT_FILE names, which is read here (as a regular file only,
+//   and only once an https address is to be reached) and handed over as bytes, so libcurl never opens
+//   a name that could block it; key exchange on elliptic curves only, whose cost the server cannot
+//   raise;
 // - every bound of TransferBounds enforced in the callbacks while the bytes arrive: lookup and
 //   connection, the idle rule (counted here, for any pattern of bursts), the time limit (on this
 //   exchange's own clock), the head's and the body's sizes;
@@ -78,9 +80,11 @@ private:
   static int OnSocketClosing(void* self, curl_socket_t socket);
   static int OnProgress(void* self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow);
 
+  // Hands libcurl the certificates SSL_CERT_FILE names, once; false when they cannot be read.
   bool SetCertificates();
-  // Starts a round at the current address: per-round state, and the time the exchange has left.
-  bool StartRound();
+  // Starts a round at the address: its certificates when it is https, per-round state, and the time
+  // the exchange has left.
+  bool StartRound(const std::string& url);
   size_t KeepHeader(const char* data, size_t size);
   size_t KeepBody(const char* data, size_t size);
   bool CheckProgress();
@@ -102,6 +106,7 @@ private:
   CURL* m_pHandle = nullptr;
   curl_slist* m_pHeaderList = nullptr;
   std::string m_certificates;
+  bool m_bCertificatesSet = false;
   char m_errorBuffer[CURL_ERROR_SIZE] = {};
   // The connection's socket, whose unsent bytes do not count as moved.
   curl_socket_t m_socket = CURL_SOCKET_BAD;
@@ -118,6 +123,7 @@ private:
   bool m_bConnected = false;
   bool m_bHeadJudged = false;
   std::string m_location;
+  std::string m_contentLength;
   bool m_bRequestSent = false;
   // Bytes of the request's body that have left the socket in the current round.
   curl_off_t m_uploadedNow = 0;

@@ -1,5 +1,6 @@
 #include "Platform/Toolkit.h"
 
+#include "Platform/CurlLibrary.h"
 #include "Util/String.h"
 
 #include <gdk/gdk.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -25,8 +27,11 @@ std::chrono::milliseconds g_displayPatience(20000);
 class OpeningWatch
 {
 public:
+  // The display's name is read here, on the opening thread: the toolkit changes the environment as it
+  // opens the display, and the watch must not read it meanwhile.
   OpeningWatch()
-    : m_thread([this] { Watch(); })
+    : m_display(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+    , m_thread([this] { Watch(); })
   {
   }
   ~OpeningWatch()
@@ -45,13 +50,13 @@ private:
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_opened.wait_for(lock, g_displayPatience, [this] { return m_bOpened; }))
       return;
-    const char* display = std::getenv("DISPLAY");
     std::fprintf(stderr, "%s: the display %s does not answer; nothing can be shown\n", program_invocation_short_name,
-                 display ? display : "");
+                 m_display.c_str());
     std::fflush(stderr);
     _exit(1);
   }
 
+  const std::string m_display;
   std::mutex m_mutex;
   std::condition_variable m_opened;
   bool m_bOpened = false;
@@ -64,6 +69,8 @@ bool StartToolkit()
 {
   if (gdk_display_get_default() == nullptr)
   {
+    // Before the toolkit starts threads that read the environment.
+    CurlLibrary::ForgetFileVariables();
     gdk_set_allowed_backends("x11");
     OpeningWatch watch;
     gtk_init_check(nullptr, nullptr);

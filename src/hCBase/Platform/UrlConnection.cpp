@@ -79,8 +79,8 @@ bool UrlConnection::Impl::Start()
   {
     if (m_transfer.GetHandle() == nullptr)
       return false;
-    // Refused before it started (the trusted certificates cannot be read): told from the loop, as any
-    // other failure is.
+    // Refused before it started (an https address whose trusted certificates cannot be read): told
+    // from the loop, as any other failure is.
     m_pRefusalSource = g_idle_source_new();
     g_source_set_callback(m_pRefusalSource, &Impl::OnRefusedAtStart, this, nullptr);
     g_source_attach(m_pRefusalSource, g_main_context_get_thread_default());

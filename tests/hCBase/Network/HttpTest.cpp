@@ -224,8 +224,8 @@ TEST(HttpTest, HttpsNeverRedirectsToHttp)
 }
 
 // The named file is read as a regular file only: a FIFO there refuses the request at once instead of
-// leaving libcurl waiting for a writer.
-TEST(HttpTest, CertificatesNamedByAFifoAreRefused)
+// leaving libcurl waiting for a writer. An http server needs no certificates and is asked all the same.
+TEST(HttpTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
 {
   CrashServerOptions secure;
   secure.m_bTls = true;
@@ -242,6 +242,14 @@ TEST(HttpTest, CertificatesNamedByAFifoAreRefused)
   EXPECT_EQ(0u, Std(http.GetError()).find("Internal stream error 2, 3: the certificates of SSL_CERT_FILE cannot be read: "))
     << Std(http.GetError());
   EXPECT_TRUE(tls.GetRawConnections().empty());
+
+  auto plain = StartServer("normal", "Beta|9.0|L\n");
+  ASSERT_TRUE(plain->IsRunning());
+  Network::Http asked;
+  asked.BeginGet((plain->GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(asked));
+  EXPECT_EQ("", Std(asked.GetError()));
+  EXPECT_EQ("Beta|9.0|L\n", Std(asked.GetResponseText()));
 }
 
 TEST(HttpTest, ReplyOfExactlyItsBoundIsRead)

@@ -309,7 +309,10 @@ TEST_F(FileDialogGuiTest, ATypedPathIsChosenOnlyWhenTheFilterAdmitsIt)
                       typedAt = self->Ticks();
                       FocusWindow(OpenChooser());
                       PressKey(XK_l, {XK_Control_L});
-                      TypeText(typed);
+                      // The name alone, as the chooser shows the file's folder: a whole path would have
+                      // its completion watch every folder on the way, /tmp among them, whose steady
+                      // changes while other tests run keep the chooser reloading instead of answering.
+                      TypeText("c.txt");
                       PressKey(XK_Return);
                     }},
                    {[&] { return self->Ticks() > typedAt + 30 && OpenChooser() != nullptr; },

@@ -37,16 +37,19 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
   return true;
 }
 
-// A live server answers on the path; a file left by one that ended does not.
+// A live server answers on the path; a file left by one that ended does not. The connection is not
+// waited for: a listener that takes none, its queue full, would hold the application's start for as
+// long as it likes. Such a one listens all the same.
 bool ServerAnswers(const std::string& path)
 {
   sockaddr_un address;
   if (!FillAddress(path, address))
     return false;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0)
     return false;
-  const bool answers = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const bool answers =
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
   close(fd);
   return answers;
 }
@@ -90,6 +93,7 @@ AutomationServer::AutomationServer()
   if (!recordPath || !*recordPath)
     return;
   // Opened without waiting, on the application's thread: a FIFO or a device is refused unopened.
+  m_recordPath = recordPath;
   m_recordFile = Util::NamedFile::OpenToWrite(String(recordPath), Util::NamedFile::Writing::Append);
   if (!m_recordFile.IsOpen())
     m_recordError = std::string(recordPath) + ": " + m_recordFile.DescribeProblem().c_str();
@@ -519,7 +523,19 @@ void AutomationServer::AddRecord(nlohmann::json record)
   {
     // One write a line: the file is opened to append, so each line lands whole at its end.
     const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
-    m_recordFile.Write(line.data(), line.size());
+    struct stat before;
+    const bool sized = fstat(m_recordFile.GetDescriptor(), &before) == 0;
+    if (!m_recordFile.Write(line.data(), line.size()))
+    {
+      // A full disk or a size limit: the part of the line that went is taken back, or a replay would
+      // refuse the whole file for its last line, and the records are no longer kept, which is said once.
+      const int error = m_recordFile.GetError();
+      if (sized && ftruncate(m_recordFile.GetDescriptor(), before.st_size) != 0)
+        std::fprintf(stderr, "hCTestAutomation: %s: its last line is cut short\n", m_recordPath.c_str());
+      std::fprintf(stderr, "hCTestAutomation: %s: records are no longer kept: %s\n", m_recordPath.c_str(),
+                   std::strerror(error));
+      m_recordFile.Close();
+    }
   }
   std::vector<int> followers;
   for (const auto& client : m_clients)

@@ -105,6 +105,7 @@ private:
   // HC_TEST_AUTOMATION_RECORD: every record is appended to it as a line. What the name holds when it
   // cannot be written (a FIFO, a device, a missing folder) is the server's start error.
   Util::NamedFile m_recordFile;
+  std::string m_recordPath;
   std::string m_recordError;
   XTestInput m_input;
 };

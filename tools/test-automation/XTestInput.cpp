@@ -70,6 +70,21 @@ void XTestInput::Sync()
   XSync(m_pDisplay, False);
 }
 
+// Points are on the screen the display's name gives, the application's, wherever the pointer was: on a
+// display of several screens the pointer may be on another, and the server does not move it to another
+// screen for a fake motion, so it is taken there first.
+void XTestInput::MoveTo(int x, int y)
+{
+  Window root = None;
+  Window child = None;
+  int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(m_pDisplay, DefaultRootWindow(m_pDisplay), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                     &mask))
+    XWarpPointer(m_pDisplay, None, DefaultRootWindow(m_pDisplay), 0, 0, 0, 0, x, y);
+  XTestFakeMotionEvent(m_pDisplay, DefaultScreen(m_pDisplay), x, y, CurrentTime);
+}
+
 std::string XTestInput::Click(int x, int y, int button, int count)
 {
   if (button < 1 || button > 5 || count < 1 || count > 3)
@@ -77,7 +92,7 @@ std::string XTestInput::Click(int x, int y, int button, int count)
   std::string error = Open();
   if (!error.empty())
     return error;
-  XTestFakeMotionEvent(m_pDisplay, -1, x, y, CurrentTime);
+  MoveTo(x, y);
   for (int i = 0; i < count; ++i)
   {
     XTestFakeButtonEvent(m_pDisplay, button, True, CurrentTime);
@@ -96,7 +111,7 @@ std::string XTestInput::Mouse(const std::string& action, int x, int y, int butto
   std::string error = Open();
   if (!error.empty())
     return error;
-  XTestFakeMotionEvent(m_pDisplay, -1, x, y, CurrentTime);
+  MoveTo(x, y);
   if (action != "move")
     XTestFakeButtonEvent(m_pDisplay, button, action == "down", CurrentTime);
   Sync();

@@ -38,6 +38,7 @@ public:
 private:
   std::string Open();
   void Sync();
+  void MoveTo(int x, int y);
 
   Display* m_pDisplay = nullptr;
 };

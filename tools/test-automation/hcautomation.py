@@ -13,7 +13,10 @@ not a record, a field of the wrong type, a line past 1 MiB, a file past 16 MiB) 
 number of its line.
 
 Standard library only. Requests and replies are JSON lines on a Unix socket in a folder only the user
-can enter: $XDG_RUNTIME_DIR/hCTestAutomation (else /tmp/hCTestAutomation-UID), one socket per port.
+can enter: $XDG_RUNTIME_DIR/hCTestAutomation (else /tmp/hCTestAutomation-UID), one socket per port. A
+folder that others may enter, or a server run by another user, is not talked to: what is typed would
+reach them, and what they answer would pass for the application's. A server's answer is outside input
+too: a line past 64 MiB, or one that is not the answer asked for, ends the command with one line.
 """
 import argparse
 import glob
@@ -22,6 +25,7 @@ import os
 import re
 import socket
 import stat
+import struct
 import sys
 import time
 
@@ -36,6 +40,12 @@ RECORDING_LIMIT = 16 << 20
 
 # Points on the screen, in X's 16-bit coordinates.
 LOWEST, HIGHEST = -32768, 32767
+
+# The longest line a server may answer with: all the records the library keeps fit in it many times.
+REPLY_LINE_LIMIT = 64 << 20
+
+# The records the library keeps; a replay remembers no more of those it has not matched yet.
+RECORDS_KEPT = 10000
 
 
 class AutomationError(Exception):
@@ -66,35 +76,87 @@ def socket_folder():
     return "/tmp/hCTestAutomation-%d" % os.getuid()
 
 
+def folder_problem(folder):
+    """Why the folder of the sockets cannot be trusted, naming it; None when it can: only a folder of the
+    user's own that no one else may enter holds servers of the user alone."""
+    try:
+        info = os.lstat(folder)
+    except OSError as error:
+        return "%s: %s" % (folder, error.strerror)
+    if stat.S_ISLNK(info.st_mode):
+        return "%s: a symbolic link, not a folder" % folder
+    if not stat.S_ISDIR(info.st_mode):
+        return "%s: not a folder" % folder
+    if info.st_uid != os.getuid():
+        return "%s: owned by another user (uid %d)" % (folder, info.st_uid)
+    if info.st_mode & 0o077:
+        return "%s: others may enter it (mode %04o; it must be 0700)" % (folder, stat.S_IMODE(info.st_mode))
+    return None
+
+
+def parsed(line, what):
+    """The JSON value of a line the server sent; AutomationError when it is none."""
+    try:
+        return json.loads(line)
+    except RecursionError:
+        raise AutomationError("%s is not JSON: nested too deep" % what)
+    except ValueError as error:
+        raise AutomationError("%s is not JSON: %s" % (what, getattr(error, "msg", None) or error))
+
+
 class Client:
     """One connection to a server; requests are answered in order."""
 
     def __init__(self, path, timeout=10.0):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(timeout)
-        self.sock.connect(path)
-        self.buffer = b""
-        self.next_id = 1
-        self.greeting = json.loads(self.read_line())
+        try:
+            self.sock.settimeout(timeout)
+            self.sock.connect(path)
+            # A server of another user (root's included) may not learn what is typed, nor answer for
+            # the application.
+            uid = struct.unpack("3i", self.sock.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED,
+                                                           struct.calcsize("3i")))[1]
+            if uid != os.getuid():
+                raise AutomationError("%s: served by another user (uid %d)" % (path, uid))
+            self.buffer = bytearray()
+            self.next_id = 1
+            self.greeting = parsed(self.read_line(), "the server's greeting")
+            if not isinstance(self.greeting, dict):
+                raise AutomationError("the server's greeting is no JSON object")
+        except BaseException:
+            self.sock.close()
+            raise
 
     def close(self):
         self.sock.close()
 
     def read_line(self):
-        """The next line; AutomationError once the server closed the connection, socket.timeout when
-        none came in time."""
-        while b"\n" not in self.buffer:
-            chunk = self.sock.recv(65536)
+        """The next line; AutomationError once the server closed the connection or sent a line past
+        REPLY_LINE_LIMIT, socket.timeout when none came in time."""
+        end = self.buffer.find(b"\n")
+        while end < 0:
+            if len(self.buffer) > REPLY_LINE_LIMIT:
+                raise AutomationError("the server sent a line longer than %d MiB" % (REPLY_LINE_LIMIT >> 20))
+            chunk = self.sock.recv(1 << 20)
             if not chunk:
                 raise ConnectionClosed("the server closed the connection")
+            # Only the new bytes are searched: a long line costs its length, not its square.
+            searched = len(self.buffer)
             self.buffer += chunk
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return line.decode("utf-8")
+            end = self.buffer.find(b"\n", searched)
+        if end > REPLY_LINE_LIMIT:
+            raise AutomationError("the server sent a line longer than %d MiB" % (REPLY_LINE_LIMIT >> 20))
+        line = bytes(self.buffer[:end])
+        del self.buffer[:end + 1]
+        try:
+            return line.decode("utf-8")
+        except UnicodeDecodeError:
+            raise AutomationError("the server sent a line that is not UTF-8")
 
     def send_line(self, data):
         """Sends raw bytes as one line and returns the parsed reply line."""
         self.sock.sendall(data + b"\n")
-        return json.loads(self.read_line())
+        return parsed(self.read_line(), "the server's answer")
 
     def parting_words(self):
         """What the server said before it closed the connection, when it said why; None otherwise.
@@ -136,7 +198,12 @@ class Client:
             raise Dismissed("the server closed the connection: %s" % "; ".join(str(e) for e in reply["errors"]))
         if reply.get("id") != request_id:
             raise AutomationError("reply for %r, expected %r" % (reply.get("id"), request_id))
-        return reply["values"], reply["errors"]
+        values, errors = reply.get("values"), reply.get("errors")
+        if (not isinstance(values, list) or not isinstance(errors, list)
+                or not all(isinstance(pair, list) and len(pair) == 2 and isinstance(pair[0], str) for pair in values)
+                or not all(isinstance(error, str) for error in errors)):
+            raise AutomationError("%s: the server's answer holds no list of values and errors" % request)
+        return values, errors
 
     def request(self, request, **params):
         """The reply's values as a dict (the last value of a name set twice); errors raise."""
@@ -153,10 +220,12 @@ class Client:
         following = since
         found = []
         for name, value in values:
-            if name == "next":
+            if name == "next" and isinstance(value, int) and not isinstance(value, bool):
                 following = value
-            elif name == "record":
+            elif name == "record" and isinstance(value, dict):
                 found.append(value)
+            elif name in ("next", "record"):
+                raise AutomationError("getRecords: the server's %s is of the wrong type" % name)
         return following, found
 
 
@@ -165,10 +234,14 @@ def find_server(name, timeout=20.0, folder=None):
     folder = folder or socket_folder()
     end = time.monotonic() + timeout
     while True:
-        for path in sorted(glob.glob(os.path.join(folder, "*.sock"))):
+        problem = folder_problem(folder)
+        if problem and os.path.lexists(folder):
+            raise AutomationError("the folder of the servers cannot be used: %s" % problem)
+        for path in sorted(glob.glob(os.path.join(folder, "*.sock"))) if not problem else []:
             try:
-                client = Client(path)
-            except (OSError, ValueError, AutomationError):
+                # A server that never greets costs at most what is left of the wait.
+                client = Client(path, timeout=max(0.1, min(10.0, end - time.monotonic())))
+            except (OSError, AutomationError):
                 continue
             if client.greeting.get("server") == name:
                 return client
@@ -201,7 +274,10 @@ def record(client, path, seconds, started=None):
                 return count
             except (OSError, ConnectionClosed):
                 return count  # the application ended
-            entry = json.loads(line).get("record")
+            followed = parsed(line, "the server's record")
+            if not isinstance(followed, dict):
+                raise AutomationError("the server's record is no JSON object")
+            entry = followed.get("record")
             if entry is not None:
                 out.write(json.dumps(entry) + "\n")
                 out.flush()
@@ -269,17 +345,18 @@ def replay_records(client, entries, wait=10.0, from_now=False, grace=2.0):
             seen = state["seen"]
             found = next((i for i in range(state["matched"], len(seen)) if same_record(entry, seen[i])), None)
             if found is not None:
-                state["matched"] = found + 1
+                # What was passed over can match nothing later: only what follows is kept.
+                del seen[:found + 1]
+                state["matched"] = 0
                 return True
             if time.monotonic() > end:
                 return False
             try:
                 state["following"], more = client.records(state["following"])
-            except Dismissed:
-                raise
-            except (OSError, AutomationError):
+            except (OSError, ConnectionClosed):
                 raise ApplicationEnded()
             seen.extend(more)
+            del seen[:-RECORDS_KEPT]
             time.sleep(0.05)
 
     def recur_all(entries, timeout):

@@ -87,13 +87,13 @@ int RunCrashReporter(const std::vector<String>& arguments)
   const bool glChosen = std::getenv("GDK_GL") != nullptr;
   if (!glChosen)
     setenv("GDK_GL", "disable", 1);
+  // From the first moment the display is open, in the middle of the toolkit's opening too, its loss is
+  // said.
+  UI::Native::WhenDisplayIsLost(&SayDisplayLost);
   // The GTK layer goes in before the application is made: the application's constructor starts the
   // test-automation bridge, whose start-up boxes (a library too old, no free port) are the layer's
   // message boxes.
   const bool started = Platform::StartToolkit();
-  // From the first moment the display is open, its loss is said.
-  if (started)
-    UI::Native::WhenDisplayIsLost(&SayDisplayLost);
   const bool displayed = started && UI::Native::NativeLayer::Install();
   std::shared_ptr<Application> application = std::make_shared<Application>("Halcyra", "CrashReporter");
   if (!glChosen)

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -20,8 +21,24 @@ const std::chrono::milliseconds kDesktopPatience(2000);
 
 enum class Answer { Yes, No, None };
 
+// Set while a question to the desktop has not come back: a desktop that holds one holds the next as
+// well, so the next is not asked. Each press of a link would otherwise leave one more thread waiting
+// and cost the window's thread the whole patience again.
+std::atomic<bool> g_bDesktopBusy{false};
+
+// The address may come from a server: no control character of it reaches the terminal.
+std::string Shown(const std::string& what)
+{
+  std::string shown = what;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = '?';
+  return shown;
+}
+
 // Runs work on a thread of its own and waits a bounded time for its answer. Without one, the thread
-// is left to end whenever the desktop lets it; what it answers then is dropped.
+// is left to end whenever the desktop lets it; what it answers then is dropped, and until then the
+// desktop is asked nothing more.
 Answer AskDesktop(std::function<bool()> work, const std::string& what)
 {
   struct Pending
@@ -30,6 +47,10 @@ Answer AskDesktop(std::function<bool()> work, const std::string& what)
     std::condition_variable answered;
     Answer answer = Answer::None;
   };
+  if (g_bDesktopBusy.exchange(true)) {
+    std::fprintf(stderr, "The desktop has not answered an earlier request yet; not asked to %s\n", Shown(what).c_str());
+    return Answer::None;
+  }
   auto pending = std::make_shared<Pending>();
   try {
     std::thread([pending, work = std::move(work)] {
@@ -38,20 +59,16 @@ Answer AskDesktop(std::function<bool()> work, const std::string& what)
         std::lock_guard<std::mutex> guard(pending->mutex);
         pending->answer = yes ? Answer::Yes : Answer::No;
       }
+      g_bDesktopBusy.store(false);
       pending->answered.notify_all();
     }).detach();
   } catch (const std::system_error&) {
+    g_bDesktopBusy.store(false);
     return Answer::No;
   }
   std::unique_lock<std::mutex> lock(pending->mutex);
-  if (!pending->answered.wait_for(lock, kDesktopPatience, [&] { return pending->answer != Answer::None; })) {
-    // The address may come from a server: no control character of it reaches the terminal.
-    std::string shown = what;
-    for (char& c : shown)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-        c = '?';
-    std::fprintf(stderr, "The desktop did not answer within 2 seconds to %s; going on without it\n", shown.c_str());
-  }
+  if (!pending->answered.wait_for(lock, kDesktopPatience, [&] { return pending->answer != Answer::None; }))
+    std::fprintf(stderr, "The desktop did not answer within 2 seconds to %s; going on without it\n", Shown(what).c_str());
   return pending->answer;
 }
 

@@ -191,10 +191,55 @@ bool GetText(std::string& out)
   return true;
 }
 
+namespace {
+
+// The clipboard manager fetches what we offer while GTK's store runs the main loop, and then answers;
+// one that never answers would keep the program for GTK's own ten seconds after its window went.
+const guint kStorePatienceMs = 2000;
+
+struct Storing
+{
+  GdkWindow* pOwner = nullptr;
+  bool bGivenUp = false;
+};
+
+// GTK ends its store when the manager's answer arrives as an event at the window that owns the
+// clipboard: that answer is put in the event queue, saying that nothing was taken.
+gboolean StopStoring(gpointer data)
+{
+  Storing* storing = static_cast<Storing*>(data);
+  storing->bGivenUp = true;
+  GdkEvent* answer = gdk_event_new(GDK_SELECTION_NOTIFY);
+  answer->selection.window = GDK_WINDOW(g_object_ref(storing->pOwner));
+  answer->selection.send_event = TRUE;
+  answer->selection.selection = gdk_atom_intern_static_string("CLIPBOARD_MANAGER");
+  answer->selection.target = gdk_atom_intern_static_string("SAVE_TARGETS");
+  answer->selection.property = GDK_NONE;
+  answer->selection.time = GDK_CURRENT_TIME;
+  gdk_event_put(answer);
+  gdk_event_free(answer);
+  return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
 void Store()
 {
-  if (GtkClipboard* clipboard = Clipboard())
-    gtk_clipboard_store(clipboard);
+  GtkClipboard* clipboard = Clipboard();
+  if (clipboard == nullptr)
+    return;
+  // Only what this program owns is handed over; another owner's clipboard needs no storing.
+  Storing storing;
+  storing.pOwner = gdk_selection_owner_get_for_display(gtk_clipboard_get_display(clipboard), GDK_SELECTION_CLIPBOARD);
+  if (storing.pOwner == nullptr)
+    return;
+  const guint timer = g_timeout_add(kStorePatienceMs, StopStoring, &storing);
+  gtk_clipboard_store(clipboard);
+  if (storing.bGivenUp)
+    std::fprintf(stderr, "Clipboard: the clipboard manager did not take the clipboard within 2 seconds; what was copied "
+                         "goes with the program\n");
+  else
+    g_source_remove(timer);
 }
 
 } // namespace SystemClipboard

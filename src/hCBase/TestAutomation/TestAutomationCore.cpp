@@ -102,7 +102,10 @@ bool TestAutomationCore::Initialize(const String& serverName)
     return true;
   const String path = GetLibraryPath();
   TrustedLibraryFile file(path);
-  if (file.IsAbsent())
+  // Without the installed library the application simply runs undriven; one that was named and is not
+  // there is said, or whoever named it would wait for a server that never comes.
+  const char* chosen = secure_getenv("HC_TEST_AUTOMATION_LIBRARY");
+  if (file.IsAbsent() && !(chosen && *chosen))
     return false;
   if (!file.IsTrusted())
   {

@@ -4,7 +4,9 @@
 #include "AutomationServerFixture.h"
 #include "TestEnvironment.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/inotify.h>
 
 namespace {
@@ -90,6 +92,28 @@ TEST_F(ServerTest, PortsAnsweredByALiveServerAreBusyAndStaleFilesAreReused)
   close(stale);
   std::unique_ptr<RPCServer> third(m_create());
   EXPECT_EQ(third->Start("APP:Third", 54323), 0);
+
+  // A listener that takes no connection, its queue full: it listens, and the start does not wait for it.
+  const int stuck = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", SocketPath(54324).c_str());
+  ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(stuck, 0), 0);
+  std::vector<int> queued;
+  for (int i = 0; i < 8; ++i)
+  {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    queued.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      break;
+  }
+  ASSERT_EQ(errno, EAGAIN) << "the listener's queue did not fill";
+  std::unique_ptr<RPCServer> fourth(m_create());
+  EXPECT_NE(fourth->Start("APP:Fourth", 54324), 0);
+  ASSERT_NE(fourth->GetStartError(), nullptr);
+  EXPECT_EQ(std::string(fourth->GetStartError()), SocketPath(54324) + ": another server listens there");
+  for (int fd : queued)
+    close(fd);
+  close(stuck);
 }
 
 TEST_F(ServerTest, AFolderOthersMayEnterIsRefused)
@@ -170,6 +194,37 @@ TEST_F(ServerTest, ARecordFileThatIsNoFileIsTheReasonTheServerDoesNotStart)
             "kept\n"
             R"json({"detail":"LeftDown(1,2)","kind":"event","name":"MouseEvent","seq":1,"value":0})json" "\n"
             R"({"kind":"text","seq":2,"text":"Text","value":7})" "\n");
+}
+
+// A record file that can take no more (a full disk, a size limit) loses no line halfway: the part
+// that went is taken back, one line says the records are no longer kept, and nothing more is written.
+TEST_F(ServerTest, ARecordFileThatCanTakeNoMoreSaysSoOnceAndKeepsWholeLines)
+{
+  const std::string file = m_runtime + "/records.jsonl";
+  hc::test::WriteFileBytes(file, "kept\n");
+  ScopedEnv record("HC_TEST_AUTOMATION_RECORD", file.c_str());
+  std::unique_ptr<RPCServer> server(m_create());
+  ASSERT_EQ(server->Start("APP:Test", 54321), 0);
+  server->RecordEvent("MouseEvent", "LeftDown(1,2)", 0);
+  const std::string whole = hc::test::ReadFileBytes(file);
+
+  // Room for half a record more.
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{ static_cast<rlim_t>(whole.size() + 40), limit.rlim_max };
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i)
+    server->RecordEvent("MouseEvent", "LeftUp(1,2)", 0);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(said, "hCTestAutomation: " + file + ": records are no longer kept: File too large\n");
+  EXPECT_EQ(hc::test::ReadFileBytes(file), whole);
+  server->RecordEvent("MouseEvent", "LeftUp(3,4)", 0);
+  EXPECT_EQ(hc::test::ReadFileBytes(file), whole);
 }
 
 TEST_F(ServerTest, AFollowerGetsEveryRecordAsItIsMadeUntilTheServerStops)

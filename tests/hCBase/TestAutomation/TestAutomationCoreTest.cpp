@@ -233,7 +233,8 @@ TEST_F(BridgeTest, RefusedLibraryIsNotLoaded)
 }
 
 // A name that holds no file is refused with one line and never opened: a FIFO's open would wait for a
-// writer for ever, before the application's window.
+// writer for ever, before the application's window. Without the variable, a missing installed library
+// is said by nobody.
 TEST_F(BridgeTest, ALibraryNameThatHoldsNoFileIsRefusedWithoutBeingOpened)
 {
   const std::string folder = hc::test::MakeTempSubdir("automation-not-a-file");
@@ -257,6 +258,8 @@ TEST_F(BridgeTest, ALibraryNameThatHoldsNoFileIsRefusedWithoutBeingOpened)
     { folder + "/to-fifo.so", "is a FIFO, not a file" },
     { folder + "/to-zero.so", "is a device, not a file" },
     { folder + "/folder.so", "is a folder, not a file" },
+    // Named and not there: said too, or whoever named it would wait for a server that never comes.
+    { folder + "/missing.so", "No such file or directory" },
   };
   for (const auto& c : cases)
   {
@@ -267,6 +270,9 @@ TEST_F(BridgeTest, ALibraryNameThatHoldsNoFileIsRefusedWithoutBeingOpened)
     EXPECT_FALSE(TestAutomation::IsRunning()) << c.m_name;
     EXPECT_TRUE(g_boxes.empty()) << c.m_name;
   }
+  testing::internal::CaptureStderr();
+  TestAutomation::Start("APP:CrashReporter");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   char events[4096];
   EXPECT_LE(read(watch, events, sizeof(events)), 0) << "the FIFO was opened";
   close(watch);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """hcautomation.py replay met by recordings it cannot play: each is refused whole with one line on
 standard error and a non-zero exit, before anything is played. A stand-in server answers as the
-automation library does, down to its bound on a line, and logs every input request it gets.
+automation library does, down to its bound on a line, and logs every input request it gets. Then the
+client met by servers it must not trust: each command ends with one line, within its bounds.
 
 usage: replay_recordings_test.py
 """
@@ -26,14 +27,21 @@ class StandInServer:
     getRecords gives the records it was handed. dismiss: the first input request is answered as the
     library answers a client whose place a new one took, and the connection closed."""
 
-    def __init__(self, folder, records=(), dismiss=False):
+    def __init__(self, folder, records=(), dismiss=False, script=None, listen=True):
         self.records = list(records)
         self.dismiss = dismiss
+        # script(connection): a conversation of its own instead of the library's.
+        self.script = script
         self.requests = []
-        sockets = os.path.join(folder, "hCTestAutomation")
-        os.makedirs(sockets, mode=0o700)
+        self.sockets = os.path.join(folder, "hCTestAutomation")
+        os.makedirs(self.sockets, mode=0o700)
+        self.path = os.path.join(self.sockets, "54321.sock")
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.listener.bind(os.path.join(sockets, "54321.sock"))
+        self.listener.bind(self.path)
+        if listen:
+            self.start()
+
+    def start(self):
         self.listener.listen(4)
         self.listener.settimeout(0.1)
         self.stopping = False
@@ -53,7 +61,10 @@ class StandInServer:
                 continue
             with connection:
                 connection.settimeout(10)
-                self.converse(connection)
+                try:
+                    (self.script or self.converse)(connection)
+                except OSError:
+                    pass
 
     def converse(self, connection):
         send = lambda reply: connection.sendall(json.dumps(reply).encode() + b"\n")  # noqa: E731
@@ -212,6 +223,129 @@ class ReplayOfBadRecordings(unittest.TestCase):
             ["key", {"keys": "Tab", "action": "up"}],
         ])
         self.assertIn("could not type '\u00e9' (U+00E9)", error)
+
+
+GREETING = json.dumps({"server": "APP:CrashReporter", "pid": 1, "port": 54321, "version": 5}).encode() + b"\n"
+
+
+def answering(*answers):
+    """A server's conversation: the greeting, then for each request line the next of the answers, made
+    from the request's id; after the last it waits for the client to go."""
+    def script(connection):
+        connection.sendall(GREETING)
+        buffer = b""
+        for answer in answers:
+            while b"\n" not in buffer:
+                chunk = connection.recv(65536)
+                if not chunk:
+                    return
+                buffer += chunk
+            line, buffer = buffer.split(b"\n", 1)
+            connection.sendall(answer(json.loads(line).get("id")))
+        while connection.recv(65536):
+            pass
+    return script
+
+
+def endless_line(_):
+    """A line that never ends, in bursts of a megabyte."""
+    return b"x" * (1 << 20) * 65
+
+
+def ok(request_id):
+    return json.dumps({"id": request_id, "values": [], "errors": []}).encode() + b"\n"
+
+
+# (what, the command's arguments after the client, the server's conversation, the end of the one line said)
+HOSTILE_SERVERS = [
+    ("a line that never ends", ["request", "getPluginInfo"], answering(endless_line),
+     "the server sent a line longer than 64 MiB"),
+    ("an answer nested past the parser's depth", ["request", "getPluginInfo"],
+     answering(lambda _: b"[" * 100000 + b"\n"), "the server's answer is not JSON: nested too deep"),
+    ("an answer without its values", ["request", "getPluginInfo"],
+     answering(lambda i: json.dumps({"id": i}).encode() + b"\n"),
+     "getPluginInfo: the server's answer holds no list of values and errors"),
+    ("values that are no pairs", ["request", "getPluginInfo"],
+     answering(lambda i: json.dumps({"id": i, "values": [1], "errors": []}).encode() + b"\n"),
+     "getPluginInfo: the server's answer holds no list of values and errors"),
+    ("a followed record that is no object", ["record", "RECORDING", "--seconds", "20"],
+     answering(lambda i: ok(i) + b"[1]\n"), "the server's record is no JSON object"),
+    ("a followed record that is not UTF-8", ["record", "RECORDING", "--seconds", "20"],
+     answering(lambda i: ok(i) + b'{"record": "\xff"}\n'), "the server sent a line that is not UTF-8"),
+    ("records that are no objects", ["replay", "RECORDING"],
+     answering(lambda i: json.dumps({"id": i, "values": [["next", 2], ["record", 5]], "errors": []}).encode()
+               + b"\n"), "getRecords: the server's record is of the wrong type"),
+]
+
+
+class ServersThatAreNotTrusted(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="hc-servers-")
+        self.server = None
+
+    def tearDown(self):
+        if self.server:
+            self.server.stop()
+        subprocess.run(["rm", "-rf", self.folder], check=False)
+
+    def run_client(self, arguments):
+        recording = os.path.join(self.folder, "recording.jsonl")
+        with open(recording, "wb") as f:
+            f.write(lines({"kind": "window", "title": "Main", "object": "Host", "event": "Show"}))
+        arguments = [recording if a == "RECORDING" else a for a in arguments]
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.folder)
+        done = subprocess.run([sys.executable, CLIENT] + arguments, env=env, capture_output=True, text=True,
+                              timeout=60)
+        return done.returncode, done.stderr
+
+    def assertSaidOnce(self, arguments, said):
+        code, error = self.run_client(arguments)
+        self.assertEqual(code, 1, error[-2000:])
+        self.assertEqual(len(error.splitlines()), 1, error[-2000:])
+        self.assertTrue(error.startswith("hcautomation: "), error[-2000:])
+        self.assertTrue(error.rstrip("\n").endswith(said), error[-2000:])
+
+    def test_each_hostile_answer_ends_the_command_with_one_line(self):
+        for what, arguments, script, said in HOSTILE_SERVERS:
+            with self.subTest(what):
+                self.server = StandInServer(self.folder, script=script)
+                self.assertSaidOnce(arguments, said)
+                self.server.stop()
+                self.server = None
+                subprocess.run(["rm", "-rf", os.path.join(self.folder, "hCTestAutomation")], check=True)
+
+    def test_a_folder_others_may_enter_is_not_talked_to(self):
+        self.server = StandInServer(self.folder)
+        os.chmod(self.server.sockets, 0o755)
+        self.assertSaidOnce(["request", "getPluginInfo"],
+                            "the folder of the servers cannot be used: %s: others may enter it (mode 0755; it "
+                            "must be 0700)" % self.server.sockets)
+        self.assertEqual(self.server.requests, [])
+
+    @unittest.skipUnless(os.getuid() == 0, "needs root to be served by another user")
+    def test_a_server_of_another_user_is_not_talked_to(self):
+        # The socket listens from a process of another user, which is who the client sees at its end.
+        self.server = StandInServer(self.folder, listen=False)
+        child = os.fork()
+        if child == 0:
+            try:
+                os.setuid(65534)
+                self.server.listener.listen(1)
+                connection, _ = self.server.listener.accept()
+                connection.sendall(GREETING)
+                connection.recv(65536)
+            finally:
+                os._exit(0)
+        sys.path.insert(0, os.path.dirname(CLIENT))
+        import hcautomation
+        try:
+            with self.assertRaisesRegex(hcautomation.AutomationError, "served by another user \\(uid 65534\\)"):
+                hcautomation.Client(self.server.path)
+        finally:
+            os.kill(child, 9)
+            os.waitpid(child, 0)
+            self.server.listener.close()
+            self.server = None
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -140,6 +141,29 @@ TEST_F(ClipboardGuiTest, StoreWithoutClipboardManagerReturns)
   Clipboard::Put(kKnobFormat, Bytes("kept"), "kept");
   Clipboard::StoreBeforeExit();
   EXPECT_TRUE(Clipboard::HasData(kKnobFormat));
+}
+
+// A clipboard manager that never takes what was copied keeps the program a bounded time after its
+// window went, and a line says that the copy goes with the program.
+TEST_F(ClipboardGuiTest, StoreWithAManagerThatNeverAnswersEndsAndSaysSo)
+{
+  // The manager is a connection of its own that owns the manager's selection and reads nothing.
+  Display* manager = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
+  ASSERT_NE(manager, nullptr);
+  const Window window = XCreateSimpleWindow(manager, DefaultRootWindow(manager), 0, 0, 1, 1, 0, 0, 0);
+  const Atom selection = XInternAtom(manager, "CLIPBOARD_MANAGER", False);
+  XSetSelectionOwner(manager, selection, window, CurrentTime);
+  XSync(manager, False);
+  ASSERT_EQ(XGetSelectionOwner(manager, selection), window);
+
+  Clipboard::Put(kKnobFormat, Bytes("kept"), "kept");
+  ::testing::internal::CaptureStderr();
+  Clipboard::StoreBeforeExit();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "Clipboard: the clipboard manager did not take the clipboard within 2 seconds; what was copied "
+                  "goes with the program\n");
+  EXPECT_TRUE(Clipboard::HasData(kKnobFormat));
+  XCloseDisplay(manager);
 }
 
 TEST_F(ClipboardGuiTest, GraphicsContextWhileADisplayIsOpen)

@@ -6,9 +6,10 @@ namespace UI::Native {
 // under the program. It says why the program ends; it gets the display's name.
 using DisplayLostHandler = void (*)(const char* displayName);
 
-// Once the toolkit has opened its display (it puts its own handler in place then), makes a lost
-// connection call handler and then end the process at once with status 1. Nothing can be drawn or
-// asked of the display any more, and exit handlers would try, so none runs. Main thread.
+// Makes a lost connection to any display call handler and then end the process at once with status 1.
+// Nothing can be drawn or asked of the display any more, and exit handlers would try, so none runs.
+// Call it before the toolkit opens its display: the handler stays in place through that opening and
+// any later one, whatever handler the toolkit puts in place. Main thread.
 void WhenDisplayIsLost(DisplayLostHandler handler);
 
 } // namespace UI::Native

@@ -11,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace UI {
@@ -50,6 +51,21 @@ gboolean OnEditorButton(GtkWidget*, GdkEventButton* event, gpointer data)
   return FALSE;
 }
 
+void OnUserActionBegun(GtkTextBuffer*, gpointer data)
+{
+  ++*static_cast<int*>(data);
+}
+
+void OnUserActionEnded(GtkTextBuffer*, gpointer data)
+{
+  --*static_cast<int*>(data);
+}
+
+void OnInsertText(GtkTextBuffer* buffer, GtkTextIter* location, gchar* text, gint length, gpointer data)
+{
+  static_cast<NativeMultilineTextBox*>(data)->BoundEnteredText(buffer, location, text, length);
+}
+
 } // namespace
 
 NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, const String& name)
@@ -78,6 +94,10 @@ NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, con
   // A comment has no use for tab characters: Tab moves on, so the window can be used without a mouse.
   g_signal_connect(textView, "key-press-event", G_CALLBACK(OnTextViewKeyPress), this);
   g_signal_connect(textView, "focus-in-event", G_CALLBACK(OnTextViewFocusIn), this);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(textView));
+  g_signal_connect(buffer, "begin-user-action", G_CALLBACK(OnUserActionBegun), &m_iUserActions);
+  g_signal_connect(buffer, "end-user-action", G_CALLBACK(OnUserActionEnded), &m_iUserActions);
+  g_signal_connect(buffer, "insert-text", G_CALLBACK(OnInsertText), this);
   gtk_widget_show_all(scrolled);
   m_pScrollView = scrolled;
 }
@@ -239,6 +259,29 @@ void NativeMultilineTextBox::Detach()
   m_child.Forget();
   if (GtkWidget* parent = gtk_widget_get_parent(m_pScrollView))
     gtk_container_remove(GTK_CONTAINER(parent), m_pScrollView);
+}
+
+void NativeMultilineTextBox::BoundEnteredText(GtkTextBuffer* buffer, GtkTextIter* location, const char* text,
+                                              int length)
+{
+  if (m_iUserActions == 0 || length <= 0)
+    return;
+  const glong room = kMaxEnteredCharacters - gtk_text_buffer_get_char_count(buffer);
+  if (g_utf8_strlen(text, length) <= room)
+    return;
+  // The insertion is made again with what fits; the location then points past it, as GTK expects.
+  g_signal_stop_emission_by_name(buffer, "insert-text");
+  if (room > 0)
+  {
+    const gchar* end = g_utf8_offset_to_pointer(text, room);
+    g_signal_handlers_block_by_func(buffer, reinterpret_cast<gpointer>(&OnInsertText), this);
+    gtk_text_buffer_insert(buffer, location, text, static_cast<gint>(end - text));
+    g_signal_handlers_unblock_by_func(buffer, reinterpret_cast<gpointer>(&OnInsertText), this);
+  }
+  if (GtkWidget* textView = GetTextView())
+    gtk_widget_error_bell(textView);
+  std::fprintf(stderr, "%s: holds at most %d characters typed or pasted; the rest was left out\n",
+               GetName().IsNull() ? "" : GetName().c_str(), kMaxEnteredCharacters);
 }
 
 } // namespace UI

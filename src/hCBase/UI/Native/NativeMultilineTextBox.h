@@ -4,6 +4,8 @@
 #include "UI/Window.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkTextBuffer GtkTextBuffer;
+typedef struct _GtkTextIter GtkTextIter;
 
 namespace UI {
 
@@ -35,6 +37,13 @@ public:
   // flags hold it) and moves its focus on.
   void LeaveByKeyboard(unsigned int flags);
   void OnEditorFocusIn();
+  // Cuts what a user action inserts at location to the room left under kMaxEnteredCharacters.
+  void BoundEnteredText(GtkTextBuffer* buffer, GtkTextIter* location, const char* text, int length);
+
+  // The most characters typing, pasting and dropping may bring the text to. A program on the desktop
+  // may serve megabytes on the clipboard; laid out in the view they would hold the window's thread for
+  // seconds to minutes. What the program itself sets (SetText) is kept whole.
+  static const int kMaxEnteredCharacters = 100000;
 
   // The scrolled window (one reference held), or null.
   GtkWidget* m_pScrollView;
@@ -47,6 +56,8 @@ private:
   void Detach();
 
   bool m_bWantAttached;
+  // The editor's user actions under way (typing, a paste, a drop): only their text is bounded.
+  int m_iUserActions = 0;
   Native::FrameChild m_child;
 };
 

@@ -127,6 +127,49 @@ TEST_F(TextBoxGuiTest, TextRoundTripsAsUtf8)
   EXPECT_EQ(back.Length(), big.size());
 }
 
+// What the desktop's clipboard serves is outside input: a paste of megabytes would hold the window's
+// thread while the view lays it out. A paste fills the box up to its bound, cut where a character
+// starts, and a line says the rest was left out; what the program sets is not bounded.
+TEST_F(TextBoxGuiTest, APasteFillsTheBoxOnlyUpToItsBound)
+{
+  GtkWidget* textView = m_pBox->GetTextView();
+  ASSERT_NE(textView, nullptr);
+  const int bound = UI::NativeMultilineTextBox::kMaxEnteredCharacters;
+  Repaint();
+  ASSERT_TRUE(PumpUntil([this]() { return Attached(); }));
+  m_pBox->SetText("ab");
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(textView));
+  GtkTextIter end;
+  gtk_text_buffer_get_end_iter(buffer, &end);
+  gtk_text_buffer_place_cursor(buffer, &end);
+
+  // Two-byte characters, so that the cut must fall between characters.
+  std::string pasted;
+  for (int i = 0; i < bound; ++i)
+    pasted += "\xc3\xa9";
+  gtk_clipboard_set_text(gtk_widget_get_clipboard(textView, GDK_SELECTION_CLIPBOARD), pasted.c_str(),
+                         static_cast<gint>(pasted.size()));
+  ::testing::internal::CaptureStderr();
+  g_signal_emit_by_name(textView, "paste-clipboard");
+  ASSERT_TRUE(PumpUntil([&]() { return gtk_text_buffer_get_char_count(buffer) > 2; }));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(gtk_text_buffer_get_char_count(buffer), bound);
+  const std::string text = m_pBox->GetText().c_str();
+  EXPECT_EQ(text, "ab" + pasted.substr(0, 2 * (bound - 2)));
+  EXPECT_EQ(said, "Comments Box: holds at most 100000 characters typed or pasted; the rest was left out\n");
+
+  // Full, the box takes no more; set by the program, a longer text stays whole.
+  ::testing::internal::CaptureStderr();
+  // As typing does.
+  gtk_text_buffer_begin_user_action(buffer);
+  gtk_text_buffer_insert_interactive_at_cursor(buffer, "x", 1, TRUE);
+  gtk_text_buffer_end_user_action(buffer);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
+  EXPECT_EQ(gtk_text_buffer_get_char_count(buffer), bound);
+  m_pBox->SetText(String((text + "more").c_str()));
+  EXPECT_EQ(gtk_text_buffer_get_char_count(buffer), bound + 4);
+}
+
 TEST_F(TextBoxGuiTest, DesignerDetachesAndPaintsWhiteThenReattachesWithTheText)
 {
   m_pBox->SetText("kept");

@@ -466,6 +466,31 @@ def hostile_preferences_cost_nothing():
         run.close()
 
 
+@scenario
+def hostile_font_configuration_is_set_aside():
+    """FONTCONFIG_FILE naming a FIFO, which fontconfig would wait on for ever before the window could
+    show: the name is set aside with one line, the window shows with the desktop's fonts, and the FIFO
+    stays as it was."""
+    run = new_run()
+    try:
+        crash = run.server()
+        run.minidump(100)
+        report = run.report(crash.url)
+        fifo = os.path.join(run.folder, "fonts.conf")
+        os.mkfifo(fifo)
+        run.fonts = fifo
+        run.start(report)
+        run.display.click(run.main_window(), centre(MAIN["Ignore Button"]))
+        finish(run)
+        line = ("Fonts: FONTCONFIG_FILE names %s, which is a FIFO, not a file; the desktop's font configuration is "
+                "used instead" % fifo)
+        check(said(run) == [line], "printed %r, expected %r" % (run.output, line))
+        check(stat.S_ISFIFO(os.lstat(fifo).st_mode), "the FIFO is no FIFO any more")
+        check(not os.path.exists(report), "report kept")
+    finally:
+        run.close()
+
+
 class SessionBus:
     """A private D-Bus session bus; the accessibility bus starts on it by activation."""
 

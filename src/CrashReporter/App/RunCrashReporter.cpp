@@ -19,6 +19,7 @@
 #include "Util/UUID.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +27,10 @@
 namespace {
 
 const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
+
+// How long the window waits for fontconfig's configuration. Read from its caches it takes a fraction
+// of a second, and scanning a few thousand fonts no cache knows yet some seconds.
+const int kFontConfigPatienceSeconds = 30;
 
 // Set once the window has closed and the report was dealt with.
 std::atomic<bool> g_bReportDealtWith{false};
@@ -102,6 +107,17 @@ int RunCrashReporter(const std::vector<String>& arguments)
   if (!displayed)
   {
     std::fprintf(stderr, "CrashReporter: cannot open a display\n");
+    return 1;
+  }
+  // fontconfig reads every file of its configuration and every font of its folders with a plain open:
+  // one FIFO or device among them keeps its thread waiting for good, and no text could ever be drawn.
+  // The report then stays for a run that can show it.
+  if (!Platform::FontLookup::WaitForConfig(std::chrono::seconds(kFontConfigPatienceSeconds)))
+  {
+    std::fprintf(stderr,
+                 "CrashReporter: fontconfig did not finish reading its configuration and fonts within %d seconds (a "
+                 "file among them may be a FIFO or a device); the report was kept\n",
+                 kFontConfigPatienceSeconds);
     return 1;
   }
   // The layer was installed before there was an application menu to put in the menu bar.

@@ -3,6 +3,7 @@
 #include "Util/String.h"
 
 #include <atomic>
+#include <chrono>
 
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoFontMap PangoFontMap;
@@ -66,8 +67,14 @@ bool RegisterFontFile(const String& path);
 
 // Starts reading fontconfig's configuration (dozens of files) on a thread of its own, so that a
 // program can go on starting meanwhile; the first lookup waits for it. The environment
-// (FONTCONFIG_FILE) is read by that thread. Does nothing once the configuration is read or being read.
+// (FONTCONFIG_FILE) is read by that thread; a FONTCONFIG_FILE that names a FIFO, a device, a socket or
+// a file larger than 16 MiB is set aside first (one line on standard error), and the desktop's
+// configuration read instead. Does nothing once the configuration is read or being read.
 void LoadConfigInBackground();
+// Waits at most within for the configuration LoadConfigInBackground is reading; false when it is still
+// being read then (fontconfig opens every file it reads with a plain open, and one of them may be a
+// FIFO: its thread may never come back). True at once when none is being read.
+bool WaitForConfig(std::chrono::milliseconds within);
 // The process's one fontconfig configuration (FONTCONFIG_FILE's or the desktop's, with our aliases).
 FcConfig* GetConfig();
 // A Pango font map over that same configuration.

@@ -5,8 +5,11 @@
 #include "Platform/FontLookup.h"
 #include "UI/Text/FreeTypeFont.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +91,98 @@ TEST_F(FontLookupTest, AConfigurationReadInTheBackgroundServesLookups)
   // In this process, with the configuration read already or a load just started, the same answers.
   Platform::FontLookup::LoadConfigInBackground();
   EXPECT_EQ(FixtureFontPath("LiberationSans-Bold.ttf"), Lookup("Arial-BoldMT").first);
+}
+
+// fontconfig opens the file FONTCONFIG_FILE names with a plain open and reads it to its end: a FIFO
+// would keep the configuration, and every lookup after it, waiting for good, and /dev/zero would feed it
+// without end. Such a name is set aside, with one line, and the desktop's configuration read instead.
+// Each case runs in a process of its own that has read no configuration yet (it is read once a
+// process); an alarm ends one that waits.
+// The folder of a case's files, made by the test's own process. The process that runs a death test's
+// statement runs the test from its start again, without the per-test folders: it takes the folder from
+// the environment and makes nothing.
+std::string CaseFolder(const char* name)
+{
+  if (!hc::test::TempDir().empty())
+    setenv("HC_FONTCONFIG_CASE_FOLDER", hc::test::MakeTempSubdir(name).c_str(), 1);
+  const char* folder = std::getenv("HC_FONTCONFIG_CASE_FOLDER");
+  return folder != nullptr ? folder : std::string();
+}
+
+bool IsTheTestsOwnProcess()
+{
+  return !hc::test::TempDir().empty();
+}
+
+TEST(FontLookupConfigTest, ANameThatHoldsNoFileIsSetAside)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string dir = CaseFolder("hostile-fontconfig");
+  ASSERT_FALSE(dir.empty());
+  const std::string fifo = dir + "/fonts.fifo";
+  const std::string zero = dir + "/zero.conf";
+  if (IsTheTestsOwnProcess())
+  {
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    ASSERT_EQ(0, symlink("/dev/zero", zero.c_str()));
+  }
+  const struct
+  {
+    std::string name;
+    const char* reason;
+  } cases[] = {{fifo, "is a FIFO, not a file"}, {zero, "is a device, not a file"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+      {
+        alarm(30);
+        setenv("FONTCONFIG_FILE", c.name.c_str(), 1);
+        Platform::FontLookup::LoadConfigInBackground();
+        const bool read = Platform::FontLookup::GetConfig() != nullptr;
+        std::exit(read && std::getenv("FONTCONFIG_FILE") == nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "Fonts: FONTCONFIG_FILE names " + c.name + ", which " + c.reason);
+  }
+  struct stat info;
+  ASSERT_EQ(0, lstat(fifo.c_str(), &info));
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A FIFO further in, among the files the configuration includes (or the fonts of its folders), cannot
+// be judged before fontconfig opens it: the wait for the configuration is bounded instead, so that a
+// program can say so rather than hang, and a configuration that does come is taken.
+TEST(FontLookupConfigTest, TheWaitForAConfigurationThatDoesNotComeIsBounded)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string dir = CaseFolder("included-fifo");
+  ASSERT_FALSE(dir.empty());
+  const std::string fifo = dir + "/included.conf";
+  const std::string name = dir + "/fonts.conf";
+  if (IsTheTestsOwnProcess())
+  {
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::ifstream fixture(HC_SOURCE_DIR "/tests/support/fonts.conf");
+    std::string config((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
+    config.replace(config.rfind("</fontconfig>"), std::string::npos,
+                   "<include ignore_missing=\"yes\">" + fifo + "</include>\n</fontconfig>\n");
+    hc::test::WriteFileBytes(name, config);
+  }
+  EXPECT_EXIT(
+    {
+      alarm(60);
+      setenv("FONTCONFIG_FILE", name.c_str(), 1);
+      Platform::FontLookup::LoadConfigInBackground();
+      const bool early = Platform::FontLookup::WaitForConfig(std::chrono::milliseconds(300));
+      // The FIFO's writer comes and goes: fontconfig reads it as an empty file and finishes.
+      const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      close(writer);
+      const bool late = Platform::FontLookup::WaitForConfig(std::chrono::seconds(30));
+      NSFont* font = Platform::FontLookup::FontWithName(String("Arial"), 12.0f);
+      const bool found = font != nullptr && FixtureFontPath("LiberationSans-Regular.ttf") == font->GetFilePath().c_str();
+      std::exit(!early && late && found ? 0 : 1);
+    },
+    ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FontLookupTest, NativeFontOfADescription)

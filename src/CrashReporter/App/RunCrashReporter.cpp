@@ -79,7 +79,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
     if (arguments[0].StartsWith("-"))
       std::fprintf(stderr, "%s\n", kUsage);
     else
-      std::fprintf(stderr, "CrashReporter: %s: %s\n", arguments[0].c_str(), reportFile.DescribeProblem().c_str());
+      std::fprintf(stderr, "%s\n", reportFile.RefusalLine().c_str());
     return 1;
   }
 

@@ -491,6 +491,29 @@ def hostile_font_configuration_is_set_aside():
         run.close()
 
 
+@scenario
+def window_composed_through_gl_shows_its_drawing():
+    """GDK_GL=always in the environment makes GDK compose every window through GL, which drops the
+    window's drawing unless it is handed over as GL composition takes it: the window shows it all the
+    same, and Ignore leaves."""
+    run = new_run()
+    try:
+        crash = run.server()
+        run.minidump(100)
+        report = run.report(crash.url)
+        run.extra_env = {"GDK_GL": "always"}
+        run.start(report)
+        window = run.main_window()
+        # Beside the comments box: the window's own background, which GDK would leave in its grey.
+        background = run.display.pixels(window, 5, centre(MAIN["Comments Box"])[1], 1, 1)[0][0]
+        check(background == 0xCDCDCD, "the window shows 0x%06X where its background is" % background)
+        run.display.click(window, centre(MAIN["Ignore Button"]))
+        finish(run)
+        check(not os.path.exists(report), "report kept")
+    finally:
+        run.close()
+
+
 class SessionBus:
     """A private D-Bus session bus; the accessibility bus starts on it by activation."""
 

@@ -8,6 +8,7 @@
 #include "CrashReporter/CrashReport.h"
 #include "Platform/FontLookup.h"
 #include "Platform/Toolkit.h"
+#include "Platform/WindowThreadWatch.h"
 #include "UI/Application.h"
 #include "UI/ApplicationMainWindow.h"
 #include "UI/Canvas.h"
@@ -28,9 +29,10 @@ namespace {
 
 const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
 
-// How long the window waits for fontconfig's configuration. Read from its caches it takes a fraction
-// of a second, and scanning a few thousand fonts no cache knows yet some seconds.
-const int kFontConfigPatienceSeconds = 30;
+// How long the window's thread may stay away from its loop before the run is given up: far longer than
+// anything the reporter does there (the largest report reads in seconds, and fontconfig scans a few
+// thousand fonts no cache knows yet in some more).
+const unsigned kStuckSeconds = 60;
 
 // Set once the window has closed and the report was dealt with.
 std::atomic<bool> g_bReportDealtWith{false};
@@ -44,6 +46,19 @@ void SayDisplayLost(const char* displayName)
     std::fprintf(stderr, "CrashReporter: the display %s went away\n", displayName);
   else
     std::fprintf(stderr, "CrashReporter: the display %s went away; the report was kept\n", displayName);
+}
+
+// A library under the toolkit waits for good in a plain open of a file it was told of: the process ends
+// with the line every exit with 1 has. Until the window has closed nothing has removed the report.
+void SayStuckAndEnd()
+{
+  std::fprintf(stderr,
+               "CrashReporter: the window's thread has not come back for %u seconds (a file that the toolkit or a "
+               "library under it reads, such as a font, fontconfig's configuration or GTK's settings, may be a "
+               "FIFO or a device); the report was kept\n",
+               kStuckSeconds);
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 } // namespace
@@ -83,6 +98,10 @@ int RunCrashReporter(const std::vector<String>& arguments)
     return 1;
   }
 
+  // From here on the window's thread is watched: the toolkit and the libraries under it read files of
+  // the user's environment and folders that no bound of ours reaches.
+  Platform::WindowThreadWatch watch(std::chrono::seconds(1), kStuckSeconds, &SayStuckAndEnd);
+
   // Its first font needs fontconfig's configuration, which takes long to read: it is read while the
   // toolkit starts.
   Platform::FontLookup::LoadConfigInBackground();
@@ -109,23 +128,13 @@ int RunCrashReporter(const std::vector<String>& arguments)
     std::fprintf(stderr, "CrashReporter: cannot open a display\n");
     return 1;
   }
-  // fontconfig reads every file of its configuration and every font of its folders with a plain open:
-  // one FIFO or device among them keeps its thread waiting for good, and no text could ever be drawn.
-  // The report then stays for a run that can show it.
-  if (!Platform::FontLookup::WaitForConfig(std::chrono::seconds(kFontConfigPatienceSeconds)))
-  {
-    std::fprintf(stderr,
-                 "CrashReporter: fontconfig did not finish reading its configuration and fonts within %d seconds (a "
-                 "file among them may be a FIFO or a device); the report was kept\n",
-                 kFontConfigPatienceSeconds);
-    return 1;
-  }
   // The layer was installed before there was an application menu to put in the menu bar.
   UI::Native::NativeLayer::InstallApplicationMenu();
 
   std::unique_ptr<CrashReport> report(new CrashReport());
   if (!reportFile.Read(*report))
   {
+    watch.Stop();
     std::fprintf(stderr, "%s\n", reportFile.RemoveUnreadable().c_str());
     return 1;
   }
@@ -161,6 +170,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
 
   // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit. A report
   // that stays would be offered, and after a Send sent, again: that is said, and the run fails.
+  watch.Stop();
   bool kept = false;
   const String said = reportFile.RemoveAfterWindow(kept);
   g_bReportDealtWith.store(true);

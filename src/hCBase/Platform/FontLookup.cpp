@@ -134,12 +134,6 @@ public:
     return m_pConfig;
   }
 
-  bool WaitFor(std::chrono::milliseconds within)
-  {
-    std::unique_lock<std::mutex> guard(m_lock);
-    return m_finished.wait_for(guard, within, [this] { return m_bFinished; });
-  }
-
 private:
   std::mutex m_lock;
   std::condition_variable m_finished;
@@ -437,16 +431,6 @@ void LoadConfigInBackground()
   {
     // No thread to spare: the first lookup reads the configuration itself.
   }
-}
-
-bool WaitForConfig(std::chrono::milliseconds within)
-{
-  State& state = GetState();
-  std::lock_guard<std::recursive_mutex> guard(state.lock);
-  if (state.pendingConfig && !state.pendingConfig->WaitFor(within))
-    return false;
-  EnsureConfig(state);
-  return true;
 }
 
 FcConfig* GetConfig()

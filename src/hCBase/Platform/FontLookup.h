@@ -3,7 +3,6 @@
 #include "Util/String.h"
 
 #include <atomic>
-#include <chrono>
 
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoFontMap PangoFontMap;
@@ -71,10 +70,6 @@ bool RegisterFontFile(const String& path);
 // a file larger than 16 MiB is set aside first (one line on standard error), and the desktop's
 // configuration read instead. Does nothing once the configuration is read or being read.
 void LoadConfigInBackground();
-// Waits at most within for the configuration LoadConfigInBackground is reading; false when it is still
-// being read then (fontconfig opens every file it reads with a plain open, and one of them may be a
-// FIFO: its thread may never come back). True at once when none is being read.
-bool WaitForConfig(std::chrono::milliseconds within);
 // The process's one fontconfig configuration (FONTCONFIG_FILE's or the desktop's, with our aliases).
 FcConfig* GetConfig();
 // A Pango font map over that same configuration.

@@ -5,9 +5,7 @@
 #include "Platform/FontLookup.h"
 #include "UI/Text/FreeTypeFont.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,42 +145,6 @@ TEST(FontLookupConfigTest, ANameThatHoldsNoFileIsSetAside)
   struct stat info;
   ASSERT_EQ(0, lstat(fifo.c_str(), &info));
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
-}
-
-// A FIFO further in, among the files the configuration includes (or the fonts of its folders), cannot
-// be judged before fontconfig opens it: the wait for the configuration is bounded instead, so that a
-// program can say so rather than hang, and a configuration that does come is taken.
-TEST(FontLookupConfigTest, TheWaitForAConfigurationThatDoesNotComeIsBounded)
-{
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string dir = CaseFolder("included-fifo");
-  ASSERT_FALSE(dir.empty());
-  const std::string fifo = dir + "/included.conf";
-  const std::string name = dir + "/fonts.conf";
-  if (IsTheTestsOwnProcess())
-  {
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    std::ifstream fixture(HC_SOURCE_DIR "/tests/support/fonts.conf");
-    std::string config((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
-    config.replace(config.rfind("</fontconfig>"), std::string::npos,
-                   "<include ignore_missing=\"yes\">" + fifo + "</include>\n</fontconfig>\n");
-    hc::test::WriteFileBytes(name, config);
-  }
-  EXPECT_EXIT(
-    {
-      alarm(60);
-      setenv("FONTCONFIG_FILE", name.c_str(), 1);
-      Platform::FontLookup::LoadConfigInBackground();
-      const bool early = Platform::FontLookup::WaitForConfig(std::chrono::milliseconds(300));
-      // The FIFO's writer comes and goes: fontconfig reads it as an empty file and finishes.
-      const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-      close(writer);
-      const bool late = Platform::FontLookup::WaitForConfig(std::chrono::seconds(30));
-      NSFont* font = Platform::FontLookup::FontWithName(String("Arial"), 12.0f);
-      const bool found = font != nullptr && FixtureFontPath("LiberationSans-Regular.ttf") == font->GetFilePath().c_str();
-      std::exit(!early && late && found ? 0 : 1);
-    },
-    ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FontLookupTest, NativeFontOfADescription)

@@ -129,6 +129,8 @@ bool CrashReport::Read(Util::NamedFile& file)
 {
   if (!file.IsOpen())
     return false;
+  m_fileDevice = file.GetInfo().st_dev;
+  m_fileInode = file.GetInfo().st_ino;
   try
   {
     BlockReader reader(file);
@@ -163,6 +165,11 @@ bool CrashReport::Read(Util::NamedFile& file)
   {
     return false;
   }
+}
+
+bool CrashReport::IsReadFrom(const struct stat& info) const
+{
+  return m_fileInode != 0 && info.st_dev == m_fileDevice && info.st_ino == m_fileInode;
 }
 
 String CrashReport::GetProductDisplayName()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Util {
@@ -49,6 +50,9 @@ public:
   const ParameterMap& GetParameters() const { return m_parameters; }
   const std::map<String, std::vector<unsigned char>>& GetByteValues() const { return m_byteValues; }
 
+  // Whether info (a file's, as fstat gives it) is the file this report was read from, under any name.
+  bool IsReadFrom(const struct stat& info) const;
+
   bool HasData() const { return !m_data.empty(); }
   const unsigned char* GetData() const { return m_data.empty() ? nullptr : m_data.data(); }
   uint32_t GetDataSize() const { return uint32_t(m_data.size()); }
@@ -58,4 +62,7 @@ private:
   ParameterMap m_parameters;
   ParameterMap m_serverParameters;
   std::vector<unsigned char> m_data;
+  // The file read, by its device and inode; none before a read.
+  dev_t m_fileDevice = 0;
+  ino_t m_fileInode = 0;
 };

@@ -134,6 +134,10 @@ CrashReportUploader::StartFailure CrashReportUploader::ReadMinidump(std::vector<
   case Util::NamedFile::State::Refused:
     return StartFailure::MinidumpUnreadable;
   }
+  // A report that names itself as its minidump would be sent as one, and then removed with the report
+  // when the window closes, though a dump that was not sent is said to stay.
+  if (m_pReport->IsReadFrom(file.GetInfo()))
+    return StartFailure::MinidumpIsTheReport;
   m_uMinidumpSize = file.GetSize();
   if (m_uMinidumpSize == 0)
     return StartFailure::MinidumpEmpty;

@@ -58,6 +58,7 @@ public:
     NoReport,
     MinidumpMissing,
     MinidumpNotAFile,  // a folder, FIFO, device or socket: never read
+    MinidumpIsTheReport, // the report's own file, under its name or another: it goes with the report
     MinidumpEmpty,
     MinidumpTooLarge,  // kMaxMinidumpBytes or more
     MinidumpUnreadable,

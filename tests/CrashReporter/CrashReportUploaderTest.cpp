@@ -361,7 +361,8 @@ TEST_F(CrashReportUploaderTest, RefusedMinidumpsSendNothingAndSayWhy)
     Bytes,
     None,
     Folder,
-    Fifo
+    Fifo,
+    Report // another name of the report file
   };
   struct Case
   {
@@ -376,6 +377,8 @@ TEST_F(CrashReportUploaderTest, RefusedMinidumpsSendNothingAndSayWhy)
     {"Folder", Kind::Folder, 0, Failure::MinidumpNotAFile},
     // Opening a FIFO for reading would wait for a writer for ever.
     {"Fifo", Kind::Fifo, 0, Failure::MinidumpNotAFile},
+    // Sent, it would be the report's records; and it goes when the report does.
+    {"TheReportItself", Kind::Report, 0, Failure::MinidumpIsTheReport},
   };
   CrashServerProcess server;
   ASSERT_TRUE(server.IsRunning());
@@ -395,6 +398,10 @@ TEST_F(CrashReportUploaderTest, RefusedMinidumpsSendNothingAndSayWhy)
     if (test.m_kind == Kind::Fifo)
     {
       ASSERT_EQ(0, mkfifo(dump.c_str(), 0600));
+    }
+    if (test.m_kind == Kind::Report)
+    {
+      ASSERT_EQ(0, link((hc::test::TempDir() + "/report.txt").c_str(), dump.c_str()));
     }
     Crash::CrashReportUploader uploader;
     int calls = 0;

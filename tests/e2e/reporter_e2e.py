@@ -466,6 +466,54 @@ def hostile_preferences_cost_nothing():
         run.close()
 
 
+@scenario
+def hostile_font_configuration_is_set_aside():
+    """FONTCONFIG_FILE naming a FIFO, which fontconfig would wait on for ever before the window could
+    show: the name is set aside with one line, the window shows with the desktop's fonts, and the FIFO
+    stays as it was."""
+    run = new_run()
+    try:
+        crash = run.server()
+        run.minidump(100)
+        report = run.report(crash.url)
+        fifo = os.path.join(run.folder, "fonts.conf")
+        os.mkfifo(fifo)
+        run.fonts = fifo
+        run.start(report)
+        run.display.click(run.main_window(), centre(MAIN["Ignore Button"]))
+        finish(run)
+        line = ("Fonts: FONTCONFIG_FILE names %s, which is a FIFO, not a file; the desktop's font configuration is "
+                "used instead" % fifo)
+        check(said(run) == [line], "printed %r, expected %r" % (run.output, line))
+        check(stat.S_ISFIFO(os.lstat(fifo).st_mode), "the FIFO is no FIFO any more")
+        check(not os.path.exists(report), "report kept")
+    finally:
+        run.close()
+
+
+@scenario
+def window_composed_through_gl_shows_its_drawing():
+    """GDK_GL=always in the environment makes GDK compose every window through GL, which drops the
+    window's drawing unless it is handed over as GL composition takes it: the window shows it all the
+    same, and Ignore leaves."""
+    run = new_run()
+    try:
+        crash = run.server()
+        run.minidump(100)
+        report = run.report(crash.url)
+        run.extra_env = {"GDK_GL": "always"}
+        run.start(report)
+        window = run.main_window()
+        # Beside the comments box: the window's own background, which GDK would leave in its grey.
+        background = run.display.pixels(window, 5, centre(MAIN["Comments Box"])[1], 1, 1)[0][0]
+        check(background == 0xCDCDCD, "the window shows 0x%06X where its background is" % background)
+        run.display.click(window, centre(MAIN["Ignore Button"]))
+        finish(run)
+        check(not os.path.exists(report), "report kept")
+    finally:
+        run.close()
+
+
 class SessionBus:
     """A private D-Bus session bus; the accessibility bus starts on it by activation."""
 

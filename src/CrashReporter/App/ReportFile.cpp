@@ -1,6 +1,7 @@
 #include "CrashReporter/App/ReportFile.h"
 
 #include "CrashReporter/CrashReport.h"
+#include "Util/ShownName.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -8,9 +9,11 @@
 namespace UI {
 namespace {
 
+// The path is outside text: a line feed in it would start a line that is not the program's, an escape
+// would act on the terminal, and a placeholder in it would take the text meant for the line's own.
 String Line(const String& path, const String& text)
 {
-  return String("CrashReporter: %1: %2").Arg(path).Arg(text);
+  return String("CrashReporter: %1: %2").Args({ Util::ShownText(path), text });
 }
 
 } // namespace
@@ -54,6 +57,11 @@ String ReportFile::DescribeProblem() const
   if (!S_ISREG(type))
     return "is a device or socket, not a crash report file";
   return "is not a crash report file";
+}
+
+String ReportFile::RefusalLine() const
+{
+  return Line(m_sPath, DescribeProblem());
 }
 
 bool ReportFile::Read(CrashReport& report)

@@ -32,6 +32,8 @@ public:
   // Why the path is no report to read, for the one line the reporter prints before it exits: the
   // system's reason for a path that cannot be looked at, or what kind of item it names.
   String DescribeProblem() const;
+  // That reason as the line to print, naming the path as outside text is shown.
+  String RefusalLine() const;
 
   // Reads what was opened into the report, once; false when it could not be read.
   bool Read(CrashReport& report);

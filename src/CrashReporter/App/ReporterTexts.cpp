@@ -81,6 +81,8 @@ String GetStartFailureMessage(const Crash::CrashReportUploader& uploader)
       return String("The crash dump file \"%1\" was not found.").Arg(name);
     case Failure::MinidumpNotAFile:
       return String("The crash dump \"%1\" is not a file.").Arg(name);
+    case Failure::MinidumpIsTheReport:
+      return String("The crash dump file \"%1\" is the crash report itself, not a crash dump.").Arg(name);
     case Failure::MinidumpEmpty:
       return String("The crash dump file \"%1\" is empty.").Arg(name);
     case Failure::MinidumpTooLarge:
@@ -102,7 +104,7 @@ bool IsDumpKept(Crash::CrashReportUploader::StartFailure failure)
 {
   using Failure = Crash::CrashReportUploader::StartFailure;
   return failure != Failure::MinidumpMissing && failure != Failure::MinidumpNotAFile &&
-         failure != Failure::MinidumpEmpty;
+         failure != Failure::MinidumpIsTheReport && failure != Failure::MinidumpEmpty;
 }
 
 String FindServerParameter(const CrashReport* report, const String& key)

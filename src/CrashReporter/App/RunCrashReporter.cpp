@@ -8,6 +8,7 @@
 #include "CrashReporter/CrashReport.h"
 #include "Platform/FontLookup.h"
 #include "Platform/Toolkit.h"
+#include "Platform/WindowThreadWatch.h"
 #include "UI/Application.h"
 #include "UI/ApplicationMainWindow.h"
 #include "UI/Canvas.h"
@@ -19,6 +20,7 @@
 #include "Util/UUID.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +28,11 @@
 namespace {
 
 const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
+
+// How long the window's thread may stay away from its loop before the run is given up: far longer than
+// anything the reporter does there (the largest report reads in seconds, and fontconfig scans a few
+// thousand fonts no cache knows yet in some more).
+const unsigned kStuckSeconds = 60;
 
 // Set once the window has closed and the report was dealt with.
 std::atomic<bool> g_bReportDealtWith{false};
@@ -39,6 +46,19 @@ void SayDisplayLost(const char* displayName)
     std::fprintf(stderr, "CrashReporter: the display %s went away\n", displayName);
   else
     std::fprintf(stderr, "CrashReporter: the display %s went away; the report was kept\n", displayName);
+}
+
+// A library under the toolkit waits for good in a plain open of a file it was told of: the process ends
+// with the line every exit with 1 has. Until the window has closed nothing has removed the report.
+void SayStuckAndEnd()
+{
+  std::fprintf(stderr,
+               "CrashReporter: the window's thread has not come back for %u seconds (a file that the toolkit or a "
+               "library under it reads, such as a font, fontconfig's configuration or GTK's settings, may be a "
+               "FIFO or a device); the report was kept\n",
+               kStuckSeconds);
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 } // namespace
@@ -74,9 +94,13 @@ int RunCrashReporter(const std::vector<String>& arguments)
     if (arguments[0].StartsWith("-"))
       std::fprintf(stderr, "%s\n", kUsage);
     else
-      std::fprintf(stderr, "CrashReporter: %s: %s\n", arguments[0].c_str(), reportFile.DescribeProblem().c_str());
+      std::fprintf(stderr, "%s\n", reportFile.RefusalLine().c_str());
     return 1;
   }
+
+  // From here on the window's thread is watched: the toolkit and the libraries under it read files of
+  // the user's environment and folders that no bound of ours reaches.
+  Platform::WindowThreadWatch watch(std::chrono::seconds(1), kStuckSeconds, &SayStuckAndEnd);
 
   // Its first font needs fontconfig's configuration, which takes long to read: it is read while the
   // toolkit starts.
@@ -110,6 +134,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
   std::unique_ptr<CrashReport> report(new CrashReport());
   if (!reportFile.Read(*report))
   {
+    watch.Stop();
     std::fprintf(stderr, "%s\n", reportFile.RemoveUnreadable().c_str());
     return 1;
   }
@@ -145,6 +170,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
 
   // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit. A report
   // that stays would be offered, and after a Send sent, again: that is said, and the run fails.
+  watch.Stop();
   bool kept = false;
   const String said = reportFile.RemoveAfterWindow(kept);
   g_bReportDealtWith.store(true);

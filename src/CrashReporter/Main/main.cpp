@@ -4,6 +4,7 @@
 #include "Util/Path.h"
 #include "Updater/UpdaterThread.h"
 #include "Util/ResourceManager.h"
+#include "Util/ShownName.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,8 @@ int main(int argc, char** argv)
     problem = UI::CheckMainWindowLayout(resources);
   if (!resources.IsLoaded() || !problem.IsEmpty())
   {
-    const String container = resources.GetContainerPath();
+    // The program's folder may be named anything; the line stays one line.
+    const String container = Util::ShownText(resources.GetContainerPath());
     if (problem.IsEmpty())
       std::fprintf(stderr, "CrashReporter: cannot read its resources file %s\n", container.c_str());
     else

@@ -2,6 +2,7 @@
 
 #include "Platform/Display.h"
 #include "Util/NamedFile.h"
+#include "Util/ShownName.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
@@ -11,11 +12,13 @@
 #include <algorithm>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +78,8 @@ struct Alias
 };
 // The largest font file registered, as FontFile maps at most.
 const unsigned long long kMostFontBytes = 256ull * 1024 * 1024;
+// The largest configuration file FONTCONFIG_FILE may name: the desktop's own hold a few kilobytes each.
+const unsigned long long kMostConfigBytes = 16ull * 1024 * 1024;
 
 const Alias kAliases[] = {
   {"arial", "Liberation Sans"},
@@ -139,6 +144,7 @@ private:
 struct State
 {
   std::recursive_mutex lock;
+  bool configNameJudged = false;
   std::shared_ptr<PendingConfig> pendingConfig;
   FcConfig* config = nullptr;
   PangoFontMap* fontMap = nullptr;
@@ -174,10 +180,45 @@ bool EndsWith(const std::string& text, const std::string& tail)
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// fontconfig opens and reads the file FONTCONFIG_FILE names with a plain open and read: a FIFO would keep
+// it, and every lookup and the toolkit's own text after it, waiting for good; /dev/zero would feed it
+// memory without end. So the name is judged before fontconfig first reads its configuration, as every
+// named file is, and one that is no regular file (nor a folder of them, which fontconfig takes too) is
+// set aside for the process: the desktop's configuration is read instead, and a line says so. A name
+// without a folder is looked for in fontconfig's own folders and left to it.
+void JudgeConfigName(State& state)
+{
+  if (state.configNameJudged)
+    return;
+  state.configNameJudged = true;
+  const char* named = std::getenv("FONTCONFIG_FILE");
+  if (named == nullptr || named[0] == '\0')
+    return;
+  std::string path = named;
+  if (path[0] == '~' && (path.size() == 1 || path[1] == '/'))
+  {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr)
+      return;
+    path = home + path.substr(1);
+  }
+  if (path[0] != '/')
+    return;
+  const Util::NamedFile file = Util::NamedFile::OpenToRead(String(path.c_str()), kMostConfigBytes);
+  const Util::NamedFile::State judged = file.GetState();
+  if (judged != Util::NamedFile::State::TooLarge &&
+      (judged != Util::NamedFile::State::NotAFile || S_ISDIR(file.GetType())))
+    return;
+  std::fprintf(stderr, "Fonts: FONTCONFIG_FILE names %s, which %s; the desktop's font configuration is used instead\n",
+               Util::ShownText(String(named)).c_str(), file.DescribeProblem().c_str());
+  ::unsetenv("FONTCONFIG_FILE");
+}
+
 FcConfig* EnsureConfig(State& state)
 {
   if (state.config == nullptr)
   {
+    JudgeConfigName(state);
     // The process's current configuration (FONTCONFIG_FILE's when it is set, else the desktop's), the
     // one the toolkit's own text uses: fontconfig reads and parses it once for both. Our aliases are
     // added here, on the caller's thread, never while the toolkit may be matching fonts on another.
@@ -377,6 +418,7 @@ void LoadConfigInBackground()
   std::lock_guard<std::recursive_mutex> guard(state.lock);
   if (state.config != nullptr || state.pendingConfig)
     return;
+  JudgeConfigName(state);
   std::shared_ptr<PendingConfig> pending = std::make_shared<PendingConfig>();
   try
   {

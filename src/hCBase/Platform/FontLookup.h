@@ -66,7 +66,9 @@ bool RegisterFontFile(const String& path);
 
 // Starts reading fontconfig's configuration (dozens of files) on a thread of its own, so that a
 // program can go on starting meanwhile; the first lookup waits for it. The environment
-// (FONTCONFIG_FILE) is read by that thread. Does nothing once the configuration is read or being read.
+// (FONTCONFIG_FILE) is read by that thread; a FONTCONFIG_FILE that names a FIFO, a device, a socket or
+// a file larger than 16 MiB is set aside first (one line on standard error), and the desktop's
+// configuration read instead. Does nothing once the configuration is read or being read.
 void LoadConfigInBackground();
 // The process's one fontconfig configuration (FONTCONFIG_FILE's or the desktop's, with our aliases).
 FcConfig* GetConfig();

@@ -88,8 +88,9 @@ PreferenceLock::PreferenceLock(const std::string& folder, PreferenceLockState& s
   m_file = Util::NamedFile::OpenToWrite(String(path.c_str()), Util::NamedFile::Writing::Update, 0600);
   if (!m_file.IsOpen()) {
     const std::string problem = m_file.DescribeProblem().c_str();
-    const bool refused = m_file.GetState() == Util::NamedFile::State::Refused;
-    Say(state, path + (refused ? " cannot be opened (" + problem + ")" : " " + problem) + "; " + without);
+    // "is a FIFO, not a file" reads on from the name; the system's reasons are put in brackets.
+    const bool notAFile = m_file.GetState() == Util::NamedFile::State::NotAFile;
+    Say(state, path + (notAFile ? " " + problem : " cannot be opened (" + problem + ")") + "; " + without);
     return;
   }
   const int error = Wait(state);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
@@ -69,6 +71,27 @@ void KeepBlocking(int descriptor)
 }
 
 std::atomic<unsigned> g_uReplaceCounter{0};
+
+// Whether the entry name of folder is a link that reaches its item only through a link of the kernel's
+// process files (/dev/stdin, /dev/fd/N, /proc/PID/fd/N): such a link names whatever that process
+// holds open, for every process its own, so the item reached is no file the link names.
+bool ReachesThroughDescriptor(int folder, const std::string& name)
+{
+  struct stat own;
+  if (::fstatat(folder, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(own.st_mode))
+    return false;
+  struct open_how how = {};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  const long descriptor = ::syscall(SYS_openat2, folder, name.c_str(), &how, sizeof(how));
+  if (descriptor >= 0)
+  {
+    ::close(static_cast<int>(descriptor));
+    return false;
+  }
+  // The link was followed to the file a moment ago, so a refusal to follow it now is for such a link.
+  return errno == ELOOP;
+}
 
 } // namespace
 
@@ -526,6 +549,13 @@ NamedFile::Removal NamedFile::RemoveName(const String& name)
   }
   else if (!SameFile(now, m_info))
     removal = Removal::Replaced;
+  else if (ReachesThroughDescriptor(folderDescriptor, last))
+  {
+    // Removing it would take a name the system keeps for every process (root may remove /dev/stdin),
+    // and would leave the file itself where it is.
+    m_iError = EPERM;
+    removal = Removal::Failed;
+  }
   else if (::unlinkat(folderDescriptor, last.c_str(), 0) != 0)
   {
     m_iError = errno;

@@ -107,8 +107,9 @@ public:
   };
   // Removes name when it still holds the file that was opened, or the regular file that was found
   // there and then refused or found too large (its identity was taken when it was looked at); a
-  // symbolic link loses only the link. The folder is looked at through one descriptor, so the name
-  // judged is the name removed.
+  // symbolic link loses only the link, unless it reaches the file only through a process's open
+  // descriptor (/dev/stdin, /dev/fd/N): that is no name of the file, and it stays (Failed, EPERM). The
+  // folder is looked at through one descriptor, so the name judged is the name removed.
   Removal RemoveName(const String& name);
 
 private:

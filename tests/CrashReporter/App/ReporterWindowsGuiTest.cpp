@@ -388,7 +388,8 @@ TEST_F(ReporterWindowsTest, FailedSendsAreShownWhateverThePreference)
   {
     None,
     Folder,
-    Bytes
+    Bytes,
+    Report // the report file is named as its own dump
   };
   enum class Server
   {
@@ -415,6 +416,8 @@ TEST_F(ReporterWindowsTest, FailedSendsAreShownWhateverThePreference)
       error + "The crash dump file \"0a1b.dmp\" was not found." + none, "" },
     { "FolderAsDump", Dump::Folder, 0, Server::Normal, false, true,
       error + "The crash dump \"0a1b.dmp\" is not a file." + none, "" },
+    { "TheReportAsItsDump", Dump::Report, 0, Server::Normal, false, true,
+      error + "The crash dump file \"0a1b.dmp\" is the crash report itself, not a crash dump." + none, "" },
     { "EmptyDump", Dump::Bytes, 0, Server::Normal, false, true,
       error + "The crash dump file \"0a1b.dmp\" is empty." + none, "" },
     { "DumpAtTheServersLimit", Dump::Bytes, 2000000, Server::Normal, false, true,
@@ -453,7 +456,8 @@ TEST_F(ReporterWindowsTest, FailedSendsAreShownWhateverThePreference)
                                                             : normal.GetBaseURL();
     std::unique_ptr<CrashReport> report = hc::test::MakeReport(
       { { "BreakpadProduct", "Echo" }, { "BreakpadURL", url + "/submit" }, { "MinidumpDir", dumps },
-        { "MinidumpID", "0a1b" } });
+        { "MinidumpID", "0a1b" } },
+      c.m_dump == Dump::Report ? "dumps/0a1b.dmp" : "fixture.report");
     UI::MainWindow* window = MakeMainWindow(report.get());
 
     // While the dialog runs, a timer notes what it shows and presses Quit.

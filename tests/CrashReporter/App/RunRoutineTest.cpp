@@ -295,6 +295,25 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
   }
 }
 
+// The path given is outside text: its line feeds, escapes and placeholders do not make the one line two,
+// act on a terminal, or take the words meant for the line itself.
+TEST(RunRoutineTest, ItsLinesShowThePathAsOutsideText)
+{
+  const std::string dir = hc::test::MakeTempSubdir("lines");
+  const std::string name = "/r%2\n\x1b[2J%1.report";
+  const std::string shown = dir + "/r%2[2J%1.report";
+  hc::test::WriteFileBytes(dir + name, "BreakpadProduct\n4000\nshort\n");
+  UI::ReportFile unreadable{String((dir + name).c_str())};
+  CrashReport report;
+  EXPECT_FALSE(unreadable.Read(report));
+  EXPECT_EQ(std::string(unreadable.RemoveUnreadable().c_str()),
+            "CrashReporter: " + shown + ": not a readable crash report; it was removed");
+
+  ASSERT_EQ(mkdir((dir + name).c_str(), 0700), 0);
+  EXPECT_EQ(std::string(UI::ReportFile(String((dir + name).c_str())).RefusalLine().c_str()),
+            "CrashReporter: " + shown + ": is a folder, not a crash report file");
+}
+
 TEST(RunRoutineTest, ShowServerReportIdReadsBooleansAndIntegers)
 {
   const String domain = "com.halcyra.crashreporter";

@@ -436,6 +436,21 @@ TEST_F(PreferenceStoreTest, LockThatIsNotAFileIsNotOpened)
   EXPECT_EQ(ReadJson(ScopeFile(kDomain, Host::Any))["k"]["value"], 1);
 }
 
+// A lock that cannot be made where the folder leads (here a folder of the kernel's, which takes no new
+// file) is said to be so, with the system's reason.
+TEST_F(PreferenceStoreTest, LockThatCannotBeMadeIsSaidWithTheReason)
+{
+  const char* const domain = "com.halcyra.lockless";
+  const std::string folder = PreferenceStore::GetUserFolder(domain);
+  ASSERT_EQ(::symlink("/proc", folder.c_str()), 0);
+  ::testing::internal::CaptureStderr();
+  PreferenceStore::Set(domain, "k", PreferenceValue::MakeInt32(1), Host::Any);
+  EXPECT_FALSE(PreferenceStore::Synchronize(domain));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "Preferences: " + folder + "/.preferences.lock cannot be opened (No such file or directory); the "
+                  "changes to the preferences are not saved now\n");
+}
+
 // A document that would be refused when read again is not written: the values on disk stay readable.
 TEST_F(PreferenceStoreTest, FileOverTheBoundIsNotWritten)
 {

@@ -299,4 +299,36 @@ TEST(NamedFileTest, RemoveNameRemovesOnlyTheFileThatWasOpened)
   EXPECT_EQ(0, access((dir + "/fifo").c_str(), F_OK));
 }
 
+// /dev/stdin is a link to /proc/self/fd/0: it reaches the file a process holds open, a different one
+// in each process. Named as the report, it must not be taken for the report's own name and removed
+// (root may remove /dev/stdin itself); the file stays, and so does the link.
+TEST(NamedFileTest, ALinkIntoAProcessesDescriptorsIsNotRemoved)
+{
+  const std::string dir = hc::test::MakeTempSubdir("descriptor-link");
+  hc::test::WriteFileBytes(dir + "/report", "r");
+  const int held = open((dir + "/report").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string target = "/proc/self/fd/" + std::to_string(held);
+  ASSERT_EQ(0, symlink(target.c_str(), (dir + "/stdin").c_str()));
+  // A link to that link, as /dev/stdin is reached from a link of one's own.
+  ASSERT_EQ(0, symlink((dir + "/stdin").c_str(), (dir + "/again").c_str()));
+  for (const char* name : {"/stdin", "/again"})
+  {
+    SCOPED_TRACE(name);
+    NamedFile read = NamedFile::OpenToRead(Text(dir + name), 100);
+    ASSERT_TRUE(read.IsOpen());
+    EXPECT_EQ(NamedFile::Removal::Failed, read.RemoveName(Text(dir + name)));
+    EXPECT_EQ(EPERM, read.GetError());
+    struct stat info;
+    EXPECT_EQ(0, lstat((dir + name).c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+  }
+  EXPECT_EQ("r", hc::test::ReadFileBytes(dir + "/report"));
+  // The descriptor's own entry cannot be removed anyway; the answer is the same.
+  NamedFile direct = NamedFile::OpenToRead(Text(target), 100);
+  ASSERT_TRUE(direct.IsOpen());
+  EXPECT_EQ(NamedFile::Removal::Failed, direct.RemoveName(Text(target)));
+  close(held);
+}
+
 } // namespace

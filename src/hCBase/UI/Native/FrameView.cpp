@@ -16,6 +16,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace UI::Native {
@@ -33,6 +35,36 @@ unsigned WithVirtualModifiers(GtkWidget* widget, unsigned state)
 }
 
 GtkTargetEntry g_uriTarget = {const_cast<gchar*>("text/uri-list"), 0, 0};
+
+// Whether GDK composes every window through GL, as the environment may ask it to (GDK_GL holding
+// "always"): it reads the variable once, when it starts, by the words of its own debug switches.
+bool EveryWindowComposedByGL()
+{
+  static const bool always = [] {
+    const char* flags = std::getenv("GDK_GL");
+    if (flags == nullptr)
+      return false;
+    bool asked = false;
+    bool disabled = false;
+    std::string word;
+    for (const char* c = flags;; ++c)
+    {
+      if (*c != '\0' && std::string(":;, \t").find(*c) == std::string::npos)
+      {
+        word += static_cast<char>(g_ascii_tolower(*c));
+        continue;
+      }
+      asked = asked || word == "always";
+      // "all" switches every flag on, the one that turns GL off among them.
+      disabled = disabled || word == "disable" || word == "all";
+      word.clear();
+      if (*c == '\0')
+        break;
+    }
+    return asked && !disabled;
+  }();
+  return always;
+}
 
 } // namespace
 
@@ -178,8 +210,9 @@ bool FrameView::OnDraw(cairo_t* cr)
     // The frame wrote the pixels behind cairo's back.
     cairo_surface_mark_dirty(m_pPaintedSurface);
     cairo_region_t* glAreas = GetGLAreas();
-    // Once GDK composes the window through GL it keeps doing so, with or without an area.
-    m_bComposedByGL = m_bComposedByGL || glAreas;
+    // Once GDK composes the window through GL it keeps doing so, with or without an area; asked to, it
+    // composes every window so from the start.
+    m_bComposedByGL = m_bComposedByGL || glAreas || EveryWindowComposedByGL();
     if (m_bComposedByGL)
       PresentAroundGLAreas(cr, glAreas ? glAreas : cairo_region_create());
     else

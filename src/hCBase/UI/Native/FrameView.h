@@ -121,7 +121,8 @@ private:
   // the buffer is held for as long as the surface points into it.
   boost::shared_ptr<DIBSection> m_pPaintedSection;
   cairo_surface_t* m_pPaintedSurface = nullptr;
-  // A GL area was shown in the window: GDK composes it through GL from then on.
+  // A GL area was shown in the window, or GDK_GL asks for every window so: GDK composes it through GL
+  // from then on.
   bool m_bComposedByGL = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +89,62 @@ TEST_F(FontLookupTest, AConfigurationReadInTheBackgroundServesLookups)
   // In this process, with the configuration read already or a load just started, the same answers.
   Platform::FontLookup::LoadConfigInBackground();
   EXPECT_EQ(FixtureFontPath("LiberationSans-Bold.ttf"), Lookup("Arial-BoldMT").first);
+}
+
+// fontconfig opens the file FONTCONFIG_FILE names with a plain open and reads it to its end: a FIFO
+// would keep the configuration, and every lookup after it, waiting for good, and /dev/zero would feed it
+// without end. Such a name is set aside, with one line, and the desktop's configuration read instead.
+// Each case runs in a process of its own that has read no configuration yet (it is read once a
+// process); an alarm ends one that waits.
+// The folder of a case's files, made by the test's own process. The process that runs a death test's
+// statement runs the test from its start again, without the per-test folders: it takes the folder from
+// the environment and makes nothing.
+std::string CaseFolder(const char* name)
+{
+  if (!hc::test::TempDir().empty())
+    setenv("HC_FONTCONFIG_CASE_FOLDER", hc::test::MakeTempSubdir(name).c_str(), 1);
+  const char* folder = std::getenv("HC_FONTCONFIG_CASE_FOLDER");
+  return folder != nullptr ? folder : std::string();
+}
+
+bool IsTheTestsOwnProcess()
+{
+  return !hc::test::TempDir().empty();
+}
+
+TEST(FontLookupConfigTest, ANameThatHoldsNoFileIsSetAside)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string dir = CaseFolder("hostile-fontconfig");
+  ASSERT_FALSE(dir.empty());
+  const std::string fifo = dir + "/fonts.fifo";
+  const std::string zero = dir + "/zero.conf";
+  if (IsTheTestsOwnProcess())
+  {
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    ASSERT_EQ(0, symlink("/dev/zero", zero.c_str()));
+  }
+  const struct
+  {
+    std::string name;
+    const char* reason;
+  } cases[] = {{fifo, "is a FIFO, not a file"}, {zero, "is a device, not a file"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+      {
+        alarm(30);
+        setenv("FONTCONFIG_FILE", c.name.c_str(), 1);
+        Platform::FontLookup::LoadConfigInBackground();
+        const bool read = Platform::FontLookup::GetConfig() != nullptr;
+        std::exit(read && std::getenv("FONTCONFIG_FILE") == nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "Fonts: FONTCONFIG_FILE names " + c.name + ", which " + c.reason);
+  }
+  struct stat info;
+  ASSERT_EQ(0, lstat(fifo.c_str(), &info));
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(FontLookupTest, NativeFontOfADescription)

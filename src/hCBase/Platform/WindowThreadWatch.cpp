@@ -1,0 +1,79 @@
+#include "Platform/WindowThreadWatch.h"
+
+#include <glib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace Platform {
+
+struct WindowThreadWatch::Shared
+{
+  std::mutex mutex;
+  std::condition_variable stopped;
+  bool bStopped = false;
+  bool bTurned = false;
+};
+
+WindowThreadWatch::WindowThreadWatch(std::chrono::milliseconds tick, unsigned patience,
+                                     std::function<void()> onStuck)
+  : m_pShared(std::make_shared<Shared>())
+{
+  const std::shared_ptr<Shared> shared = m_pShared;
+  try
+  {
+    // The watching thread is never joined: it holds what it shares, and ends at the next tick once
+    // stopped.
+    std::thread([shared, tick, patience, onStuck] {
+      unsigned missed = 0;
+      std::unique_lock<std::mutex> lock(shared->mutex);
+      while (!shared->stopped.wait_for(lock, tick, [&shared] { return shared->bStopped; }))
+      {
+        missed = shared->bTurned ? 0 : missed + 1;
+        shared->bTurned = false;
+        if (missed < patience)
+          continue;
+        // Under the lock: a Stop now waits for the call.
+        onStuck();
+        shared->bStopped = true;
+        return;
+      }
+    }).detach();
+  }
+  catch (const std::system_error&)
+  {
+    // No thread to spare: nothing is watched.
+    return;
+  }
+  // Twice a tick, so that a loop that turns is seen in every tick.
+  const GSourceFunc noteTurn = [](gpointer data) -> gboolean {
+    Shared& turned = **static_cast<std::shared_ptr<Shared>*>(data);
+    std::lock_guard<std::mutex> guard(turned.mutex);
+    turned.bTurned = true;
+    return G_SOURCE_CONTINUE;
+  };
+  const GDestroyNotify forget = [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); };
+  m_uTimer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(tick.count() / 2 + 1), noteTurn,
+                                new std::shared_ptr<Shared>(shared), forget);
+}
+
+WindowThreadWatch::~WindowThreadWatch()
+{
+  Stop();
+}
+
+void WindowThreadWatch::Stop()
+{
+  {
+    std::lock_guard<std::mutex> guard(m_pShared->mutex);
+    m_pShared->bStopped = true;
+  }
+  m_pShared->stopped.notify_all();
+  if (m_uTimer != 0)
+    g_source_remove(m_uTimer);
+  m_uTimer = 0;
+}
+
+} // namespace Platform

@@ -26,21 +26,23 @@ void RemoveTree(const std::string& path)
     ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+void MakeTestFolders()
+{
+  std::string base = ::getenv("TMPDIR") ? ::getenv("TMPDIR") : "/tmp";
+  std::string pattern = base + "/hctest-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr)
+    std::abort();
+  g_tempDir = pattern;
+  for (const char* sub : {"config", "data", "cache"})
+    ::mkdir((g_tempDir + "/" + sub).c_str(), 0700);
+  ::setenv("XDG_CONFIG_HOME", (g_tempDir + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (g_tempDir + "/data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (g_tempDir + "/cache").c_str(), 1);
+}
+
 class PerTestFolders : public ::testing::EmptyTestEventListener
 {
-  void OnTestStart(const ::testing::TestInfo&) override
-  {
-    std::string base = ::getenv("TMPDIR") ? ::getenv("TMPDIR") : "/tmp";
-    std::string pattern = base + "/hctest-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    g_tempDir = pattern;
-    for (const char* sub : {"config", "data", "cache"})
-      ::mkdir((g_tempDir + "/" + sub).c_str(), 0700);
-    ::setenv("XDG_CONFIG_HOME", (g_tempDir + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (g_tempDir + "/data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (g_tempDir + "/cache").c_str(), 1);
-  }
+  void OnTestStart(const ::testing::TestInfo&) override { MakeTestFolders(); }
 
   void OnTestEnd(const ::testing::TestInfo&) override
   {
@@ -54,12 +56,16 @@ class PerTestFolders : public ::testing::EmptyTestEventListener
 
 const std::string& TempDir()
 {
+  // The child of a death test hears no test events, so it makes its folders when first asked: its
+  // files must never land at the root.
+  if (g_tempDir.empty())
+    MakeTestFolders();
   return g_tempDir;
 }
 
 std::string MakeTempSubdir(const std::string& name)
 {
-  std::string path = g_tempDir + "/" + name;
+  std::string path = TempDir() + "/" + name;
   ::mkdir(path.c_str(), 0700);
   return path;
 }

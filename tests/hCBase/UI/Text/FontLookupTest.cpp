@@ -97,19 +97,23 @@ TEST_F(FontLookupTest, AConfigurationReadInTheBackgroundServesLookups)
 // Each case runs in a process of its own that has read no configuration yet (it is read once a
 // process); an alarm ends one that waits.
 // The folder of a case's files, made by the test's own process. The process that runs a death test's
-// statement runs the test from its start again, without the per-test folders: it takes the folder from
-// the environment and makes nothing.
+// statement runs the test from its start again: it takes the folder from the environment and makes
+// nothing.
+bool g_bCaseFolderMadeHere = false;
+
 std::string CaseFolder(const char* name)
 {
-  if (!hc::test::TempDir().empty())
+  if (std::getenv("HC_FONTCONFIG_CASE_FOLDER") == nullptr)
+  {
     setenv("HC_FONTCONFIG_CASE_FOLDER", hc::test::MakeTempSubdir(name).c_str(), 1);
-  const char* folder = std::getenv("HC_FONTCONFIG_CASE_FOLDER");
-  return folder != nullptr ? folder : std::string();
+    g_bCaseFolderMadeHere = true;
+  }
+  return std::getenv("HC_FONTCONFIG_CASE_FOLDER");
 }
 
 bool IsTheTestsOwnProcess()
 {
-  return !hc::test::TempDir().empty();
+  return g_bCaseFolderMadeHere;
 }
 
 TEST(FontLookupConfigTest, ANameThatHoldsNoFileIsSetAside)

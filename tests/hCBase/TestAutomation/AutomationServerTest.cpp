@@ -2,12 +2,12 @@
 // limits that keep a client from harming the application.
 
 #include "AutomationServerFixture.h"
+#include "OpenWatch.h"
 #include "TestEnvironment.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/inotify.h>
 
 namespace {
 
@@ -156,8 +156,8 @@ TEST_F(ServerTest, ARecordFileThatIsNoFileIsTheReasonTheServerDoesNotStart)
   // and the watch would see it.
   const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  hc::test::OpenWatch watch;
+  ASSERT_TRUE(watch.Add(fifo));
   const struct
   {
     std::string m_name;
@@ -178,9 +178,8 @@ TEST_F(ServerTest, ARecordFileThatIsNoFileIsTheReasonTheServerDoesNotStart)
     server->RecordEvent("MouseEvent", "LeftDown(1,2)", 0);
   }
   char bytes[4096];
-  EXPECT_LE(read(watch, bytes, sizeof(bytes)), 0) << "the FIFO was opened";
+  EXPECT_FALSE(watch.SawAnOpen()) << "the FIFO was opened";
   EXPECT_LE(read(reader, bytes, sizeof(bytes)), 0) << "a record reached the FIFO";
-  close(watch);
   close(reader);
 
   const std::string file = m_runtime + "/records.jsonl";

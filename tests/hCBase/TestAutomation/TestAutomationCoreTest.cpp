@@ -1,5 +1,6 @@
 #include "FakeAutomationTables.h"
 #include "ScopedEnv.h"
+#include "OpenWatch.h"
 #include "TestEnvironment.h"
 #include "../UI/FrameworkTestSupport.h"
 
@@ -38,7 +39,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,8 +247,8 @@ TEST_F(BridgeTest, ALibraryNameThatHoldsNoFileIsRefusedWithoutBeingOpened)
   // and the watch would see it.
   const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(writer, 0);
-  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  hc::test::OpenWatch watch;
+  ASSERT_TRUE(watch.Add(fifo));
   const struct
   {
     std::string m_name;
@@ -273,9 +273,7 @@ TEST_F(BridgeTest, ALibraryNameThatHoldsNoFileIsRefusedWithoutBeingOpened)
   testing::internal::CaptureStderr();
   TestAutomation::Start("APP:CrashReporter");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  char events[4096];
-  EXPECT_LE(read(watch, events, sizeof(events)), 0) << "the FIFO was opened";
-  close(watch);
+  EXPECT_FALSE(watch.SawAnOpen()) << "the FIFO was opened";
   close(writer);
 }
 

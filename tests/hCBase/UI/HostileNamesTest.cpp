@@ -20,6 +20,7 @@
 #include "Util/TinyXML/tinyxml.h"
 #include "Util/XMLSAXParser.h"
 
+#include "OpenWatch.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,6 @@
 #include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -153,19 +153,7 @@ const std::vector<Site>& Sites()
   return sites;
 }
 
-// A terminal line of the test's own: nothing else opens it, so an open seen on it is the site's.
-struct Terminal
-{
-  Terminal()
-  {
-    m_iMaster = posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_iMaster >= 0 && grantpt(m_iMaster) == 0 && unlockpt(m_iMaster) == 0)
-      m_sLine = ptsname(m_iMaster);
-  }
-  ~Terminal() { close(m_iMaster); }
-  int m_iMaster;
-  std::string m_sLine;
-};
+using Terminal = hc::test::TerminalLine;
 
 // The hostile items, made afresh in a folder of their own for each site: the name StringWidthCache
 // reads is fixed, the others read the same name.
@@ -269,16 +257,13 @@ TEST(HostileNames, EveryReaderAndWriterRefusesWithoutOpeningOrWaiting)
       item.make(path, terminal);
       const std::string before = Describe(path);
 
-      const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-      ASSERT_GE(watch, 0);
+      hc::test::OpenWatch watch;
       if (item.watched)
       {
-        ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN), 0);
+        ASSERT_TRUE(watch.Add(path));
       }
       const Outcome outcome = RunInChild(site, folder, name);
-      char events[4096];
-      const bool opened = read(watch, events, sizeof(events)) > 0;
-      close(watch);
+      const bool opened = watch.SawAnOpen();
 
       EXPECT_EQ(Outcome::Failed, outcome) << (outcome == Outcome::NeverReturned ? "never returned" : "said it worked");
       EXPECT_FALSE(opened) << "opened it";

@@ -1,5 +1,6 @@
 #include "Util/NamedFile.h"
 
+#include "OpenWatch.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -32,43 +32,10 @@ String Text(const std::string& bytes)
   return text;
 }
 
-// Watches items for being opened: an open by O_PATH is no open to the items themselves, so a FIFO's
-// writer, a terminal's line or a device never learns of it. Reading a real open is how these tests
-// know that the primitive never opened what it refused.
-class OpenWatch
-{
-public:
-  OpenWatch() : m_iDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-  ~OpenWatch() { close(m_iDescriptor); }
-  void Add(const std::string& path) { ASSERT_GE(inotify_add_watch(m_iDescriptor, path.c_str(), IN_OPEN), 0) << path; }
-  bool SawAnOpen()
-  {
-    char events[4096];
-    return read(m_iDescriptor, events, sizeof(events)) > 0;
-  }
-
-private:
-  int m_iDescriptor;
-};
-
-// A terminal line of the test's own: nothing else opens it, so any open seen is the primitive's.
-struct Terminal
-{
-  Terminal()
-  {
-    m_iMaster = posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_iMaster >= 0 && grantpt(m_iMaster) == 0 && unlockpt(m_iMaster) == 0)
-      m_sLine = ptsname(m_iMaster);
-  }
-  ~Terminal() { close(m_iMaster); }
-  int m_iMaster;
-  std::string m_sLine;
-};
-
 struct Items
 {
   std::string dir = hc::test::MakeTempSubdir("named");
-  Terminal terminal;
+  hc::test::TerminalLine terminal;
   Items()
   {
     hc::test::WriteFileBytes(dir + "/a\\b.txt", "named");
@@ -89,11 +56,13 @@ struct Items
     EXPECT_EQ(0, bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
     close(listening);
   }
-  void WatchAll(OpenWatch& watch)
+  void WatchAll(hc::test::OpenWatch& watch)
   {
-    watch.Add(dir + "/fifo");
+    EXPECT_TRUE(watch.Add(dir + "/fifo"));
     if (!terminal.m_sLine.empty())
-      watch.Add(terminal.m_sLine);
+    {
+      EXPECT_TRUE(watch.Add(terminal.m_sLine));
+    }
   }
 };
 
@@ -134,7 +103,7 @@ TEST(NamedFileTest, OnlyARegularFileIsOpenedAndNothingElseIsTouched)
   if (geteuid() != 0)
     cases.push_back({dir + "/locked", State::Refused, S_IFREG, "Permission denied"});
 
-  OpenWatch watch;
+  hc::test::OpenWatch watch;
   items.WatchAll(watch);
   for (const Case& c : cases)
   {
@@ -196,7 +165,7 @@ TEST(NamedFileTest, WritersMakeReplaceAndAppendOnlyRegularFiles)
 {
   Items items;
   const std::string& dir = items.dir;
-  OpenWatch watch;
+  hc::test::OpenWatch watch;
   items.WatchAll(watch);
   for (const char* refused : {"/fifo", "/to-fifo", "/to-zero", "/folder", "/to-terminal", "/socket"})
   {

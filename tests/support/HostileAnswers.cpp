@@ -78,6 +78,12 @@ AnswerScript Script(std::string start, std::string rest, size_t rounds)
 
 } // namespace
 
+AnswerScript TenMebibyteVersionAnswer(const std::string& start)
+{
+  return Script("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(start.size() + (10 << 20)) + "\r\n\r\n" + start,
+                std::string(1 << 20, start.empty() ? '\n' : '|'), 10);
+}
+
 std::vector<HostileAnswer> HostileAnswers()
 {
   const std::string gzip(kGzipMember, sizeof(kGzipMember) - 1);

@@ -27,6 +27,9 @@ struct HostileAnswer
 // The answers of a hostile crash or update server, each sent after the whole request was read.
 std::vector<HostileAnswer> HostileAnswers();
 
+// Ten mebibytes of answer after `start`: line feeds when start is empty, '|' after a line of its own.
+AnswerScript TenMebibyteVersionAnswer(const std::string& start);
+
 // A chain of servers, the first at [0]: each of the first `redirects` sends the request on to the next
 // with a 307 (path kept), and the last answers with finalAnswer.
 std::vector<std::unique_ptr<ScriptedHttpServer>> RedirectChain(int redirects, const std::string& path,

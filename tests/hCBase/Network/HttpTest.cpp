@@ -504,11 +504,7 @@ TEST(HttpTest, TenMebibyteAnswerIsRefusedAtItsBound)
 {
   for (const std::string& start : {std::string(), std::string("Alpha|9|L\n")})
   {
-    hc::test::AnswerScript script;
-    script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(start.size() + (10 << 20)) + "\r\n\r\n" + start;
-    script.m_rest = std::string(1 << 20, start.empty() ? '\n' : '|');
-    script.m_uRounds = 10;
-    hc::test::ScriptedHttpServer server(script);
+    hc::test::ScriptedHttpServer server(hc::test::TenMebibyteVersionAnswer(start));
     Network::Http http;
     http.BeginGet((server.GetBaseURL() + kVersionsPath).c_str(), 60000);
     ASSERT_TRUE(WaitDone(http));

@@ -2,6 +2,7 @@
 #include "Updater/VersionList.h"
 
 #include "CrashServerProcess.h"
+#include "HostileAnswers.h"
 #include "ScriptedHttpServer.h"
 #include "TestEnvironment.h"
 #include "Util/ConfigFile.h"
@@ -323,11 +324,7 @@ TEST(UpdaterThreadTest, AnswerPastItsBoundIsRefused)
   Install({{"Alpha", "1"}});
   for (const std::string& start : {std::string(), std::string("Alpha|9|L\n")})
   {
-    hc::test::AnswerScript script;
-    script.m_start = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(start.size() + (10 << 20)) + "\r\n\r\n" + start;
-    script.m_rest = std::string(1 << 20, start.empty() ? '\n' : '|');
-    script.m_uRounds = 10;
-    hc::test::ScriptedHttpServer server(script);
+    hc::test::ScriptedHttpServer server(hc::test::TenMebibyteVersionAnswer(start));
     UpdaterThread thread("Updater Thread", (server.GetBaseURL() + kVersionsPath).c_str(), true, 2);
     RunCheck(thread);
     std::vector<std::shared_ptr<UpdateEntry>> entries;

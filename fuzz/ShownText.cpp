@@ -1,12 +1,15 @@
 #include "Util/ShownName.h"
 #include "Util/Utf.h"
 
+#include <glib.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 // Outside text of any bytes, as it is shown: UTF-8 of at most the cut's length, with nothing left that
-// acts instead of showing, and the same once more when shown again. The cut alone on the raw bytes keeps
+// acts instead of showing (no control, format character or separator of lines or paragraphs, as GLib's
+// Unicode data has them), and the same once more when shown again. The cut alone on the raw bytes keeps
 // their start and gives up at most three of the limit's bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   {
     uint32_t c = 0;
     at += Util::Utf::DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at, c);
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-        (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+    const GUnicodeType type = g_unichar_type(c);
+    if (type == G_UNICODE_CONTROL || type == G_UNICODE_FORMAT || type == G_UNICODE_LINE_SEPARATOR ||
+        type == G_UNICODE_PARAGRAPH_SEPARATOR)
       std::abort();
   }
   if (!(Util::ShownText(shown) == shown))

@@ -421,6 +421,11 @@ TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
     {"a\xE2\x80\xAA" "b\xE2\x80\xAB" "c\xE2\x80\xAC" "d\xE2\x80\xAD" "e", "abcde"},
     {"a\xE2\x81\xA6" "b\xE2\x81\xA7" "c\xE2\x81\xA8" "d\xE2\x81\xA9" "e", "abcde"},
     {"a\xE2\x80\x8E" "b\xE2\x80\x8F" "c\xD8\x9C" "d", "abcd"},
+    // Invisible format characters would be copied with the ID, which then matches nothing where it is
+    // pasted: seven of them between its letters (zero-width space, non-joiner, joiner, word joiner,
+    // invisible plus, byte order mark, soft hyphen) and a tag.
+    {"bp-\xE2\x80\x8B" "1\xE2\x80\x8C" "2\xE2\x80\x8D" "3\xE2\x81\xA0" "4-\xE2\x81\xA4" "5\xEF\xBB\xBF" "6\xC2\xAD"
+     "7\xF3\xA0\x80\x81" "8", "bp-1234-5678"},
   };
   for (const Case& test : cases)
   {

@@ -4,6 +4,7 @@
 #include "JsonRequest.h"
 #include "RequestFields.h"
 #include "RequestLine.h"
+#include "Util/ShownName.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -531,9 +532,9 @@ void AutomationServer::AddRecord(nlohmann::json record)
       // refuse the whole file for its last line, and the records are no longer kept, which is said once.
       const int error = m_recordFile.GetError();
       if (sized && ftruncate(m_recordFile.GetDescriptor(), before.st_size) != 0)
-        std::fprintf(stderr, "hCTestAutomation: %s: its last line is cut short\n", m_recordPath.c_str());
-      std::fprintf(stderr, "hCTestAutomation: %s: records are no longer kept: %s\n", m_recordPath.c_str(),
-                   std::strerror(error));
+        Util::SayLine("hCTestAutomation: %s: its last line is cut short", Util::ShownText(m_recordPath).c_str());
+      Util::SayLine("hCTestAutomation: %s: records are no longer kept: %s", Util::ShownText(m_recordPath).c_str(),
+                    std::strerror(error));
       m_recordFile.Close();
     }
   }

@@ -17,6 +17,7 @@
 #include "UI/Native/NativeLayer.h"
 #include "UI/PlatformSupport.h"
 #include "Util/ConfigFile.h"
+#include "Util/ShownName.h"
 #include "Util/UUID.h"
 
 #include <atomic>
@@ -43,20 +44,19 @@ std::atomic<bool> g_bReportDealtWith{false};
 void SayDisplayLost(const char* displayName)
 {
   if (g_bReportDealtWith.load())
-    std::fprintf(stderr, "CrashReporter: the display %s went away\n", displayName);
+    Util::SayLine("CrashReporter: the display %s went away", Util::ShownText(displayName).c_str());
   else
-    std::fprintf(stderr, "CrashReporter: the display %s went away; the report was kept\n", displayName);
+    Util::SayLine("CrashReporter: the display %s went away; the report was kept", Util::ShownText(displayName).c_str());
 }
 
 // A library under the toolkit waits for good in a plain open of a file it was told of: the process ends
 // with the line every exit with 1 has. Until the window has closed nothing has removed the report.
 void SayStuckAndEnd()
 {
-  std::fprintf(stderr,
-               "CrashReporter: the window's thread has not come back for %u seconds (a file that the toolkit or a "
-               "library under it reads, such as a font, fontconfig's configuration or GTK's settings, may be a "
-               "FIFO or a device); the report was kept\n",
-               kStuckSeconds);
+  Util::SayLine("CrashReporter: the window's thread has not come back for %u seconds (a file that the toolkit or a "
+                "library under it reads, such as a font, fontconfig's configuration or GTK's settings, may be a "
+                "FIFO or a device); the report was kept",
+                kStuckSeconds);
   std::fflush(nullptr);
   std::_Exit(1);
 }
@@ -83,7 +83,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // without a display, and nothing is touched.
   if (arguments.empty())
   {
-    std::fprintf(stderr, "%s\n", kUsage);
+    Util::SayLine("%s", kUsage);
     return 1;
   }
   // Opened here, once: only a regular file is read or removed, and a folder or a FIFO stays as it is.
@@ -92,9 +92,9 @@ int RunCrashReporter(const std::vector<String>& arguments)
   {
     // Something that looks like an option (such as --help) and names no file is a question for usage.
     if (arguments[0].StartsWith("-"))
-      std::fprintf(stderr, "%s\n", kUsage);
+      Util::SayLine("%s", kUsage);
     else
-      std::fprintf(stderr, "%s\n", reportFile.RefusalLine().c_str());
+      Util::SayLine("%s", reportFile.RefusalLine().c_str());
     return 1;
   }
 
@@ -125,7 +125,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // Without a display there is nothing to show: the report stays for a later run.
   if (!displayed)
   {
-    std::fprintf(stderr, "CrashReporter: cannot open a display\n");
+    Util::SayLine("CrashReporter: cannot open a display");
     return 1;
   }
   // The layer was installed before there was an application menu to put in the menu bar.
@@ -135,7 +135,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
   if (!reportFile.Read(*report))
   {
     watch.Stop();
-    std::fprintf(stderr, "%s\n", reportFile.RemoveUnreadable().c_str());
+    Util::SayLine("%s", reportFile.RemoveUnreadable().c_str());
     return 1;
   }
 
@@ -175,7 +175,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
   const String said = reportFile.RemoveAfterWindow(kept);
   g_bReportDealtWith.store(true);
   if (!said.IsEmpty())
-    std::fprintf(stderr, "%s\n", said.c_str());
+    Util::SayLine("%s", said.c_str());
   if (kept)
     exitCode = 1;
 

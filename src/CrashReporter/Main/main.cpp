@@ -6,7 +6,6 @@
 #include "Util/ResourceManager.h"
 #include "Util/ShownName.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -33,9 +32,9 @@ int main(int argc, char** argv)
     // The program's folder may be named anything; the line stays one line.
     const String container = Util::ShownText(resources.GetContainerPath());
     if (problem.IsEmpty())
-      std::fprintf(stderr, "CrashReporter: cannot read its resources file %s\n", container.c_str());
+      Util::SayLine("CrashReporter: cannot read its resources file %s", container.c_str());
     else
-      std::fprintf(stderr, "CrashReporter: cannot read its resources file %s: %s\n", container.c_str(), problem.c_str());
+      Util::SayLine("CrashReporter: cannot read its resources file %s: %s", container.c_str(), problem.c_str());
     return 1;
   }
 

@@ -1,5 +1,7 @@
 #include "Platform/CurlLibrary.h"
 
+#include "Util/ShownName.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -38,7 +40,7 @@ void CurlLibrary::ForgetFileVariables()
     if (std::getenv(variable) == nullptr)
       continue;
     ::unsetenv(variable);
-    std::fprintf(stderr, "Network transfers do not open the file that %s names\n", variable);
+    Util::SayLine("Network transfers do not open the file that %s names", variable);
   }
 }
 
@@ -101,7 +103,8 @@ const CurlLibrary* CurlLibrary::Get()
       return;
     }
     g_loadError = error;
-    std::fprintf(stderr, "Network transfers are unavailable: %s\n", error.c_str());
+    // The loader's words name the folders it looked in, which the environment may choose.
+    Util::SayLine("Network transfers are unavailable: %s", Util::ShownText(error).c_str());
   });
   return g_pLibrary;
 }

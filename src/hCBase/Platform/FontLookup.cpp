@@ -209,8 +209,8 @@ void JudgeConfigName(State& state)
   if (judged != Util::NamedFile::State::TooLarge &&
       (judged != Util::NamedFile::State::NotAFile || S_ISDIR(file.GetType())))
     return;
-  std::fprintf(stderr, "Fonts: FONTCONFIG_FILE names %s, which %s; the desktop's font configuration is used instead\n",
-               Util::ShownText(String(named)).c_str(), file.DescribeProblem().c_str());
+  Util::SayLine("Fonts: FONTCONFIG_FILE names %s, which %s; the desktop's font configuration is used instead",
+                Util::ShownText(named).c_str(), file.DescribeProblem().c_str());
   ::unsetenv("FONTCONFIG_FILE");
 }
 

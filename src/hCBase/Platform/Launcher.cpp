@@ -1,11 +1,12 @@
 #include "Platform/Launcher.h"
 
+#include "Util/ShownName.h"
+
 #include <gio/gio.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -26,16 +27,6 @@ enum class Answer { Yes, No, None };
 // and cost the window's thread the whole patience again.
 std::atomic<bool> g_bDesktopBusy{false};
 
-// The address may come from a server: no control character of it reaches the terminal.
-std::string Shown(const std::string& what)
-{
-  std::string shown = what;
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      c = '?';
-  return shown;
-}
-
 // Runs work on a thread of its own and waits a bounded time for its answer. Without one, the thread
 // is left to end whenever the desktop lets it; what it answers then is dropped, and until then the
 // desktop is asked nothing more.
@@ -48,7 +39,8 @@ Answer AskDesktop(std::function<bool()> work, const std::string& what)
     Answer answer = Answer::None;
   };
   if (g_bDesktopBusy.exchange(true)) {
-    std::fprintf(stderr, "The desktop has not answered an earlier request yet; not asked to %s\n", Shown(what).c_str());
+    // The address may come from a server: it is shown as outside text.
+    Util::SayLine("The desktop has not answered an earlier request yet; not asked to %s", Util::ShownText(what).c_str());
     return Answer::None;
   }
   auto pending = std::make_shared<Pending>();
@@ -68,7 +60,7 @@ Answer AskDesktop(std::function<bool()> work, const std::string& what)
   }
   std::unique_lock<std::mutex> lock(pending->mutex);
   if (!pending->answered.wait_for(lock, kDesktopPatience, [&] { return pending->answer != Answer::None; }))
-    std::fprintf(stderr, "The desktop did not answer within 2 seconds to %s; going on without it\n", Shown(what).c_str());
+    Util::SayLine("The desktop did not answer within 2 seconds to %s; going on without it", Util::ShownText(what).c_str());
   return pending->answer;
 }
 

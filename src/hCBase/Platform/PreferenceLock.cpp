@@ -1,9 +1,10 @@
 #include "Platform/PreferenceLock.h"
 
+#include "Util/ShownName.h"
+
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -74,10 +75,12 @@ bool HasEnded(PreferenceLockWait& wait, std::chrono::milliseconds within)
   return wait.ended.wait_for(guard, within, [&] { return wait.bEnded; });
 }
 
-void Say(PreferenceLockState& state, const std::string& line)
+// The lock's path is the user's folder, shown as outside text; what follows it is the line's own.
+void Say(PreferenceLockState& state, const std::string& path, const std::string& rest)
 {
+  const std::string line = Util::ShownText(path) + rest;
   if (state.said.insert(line).second)
-    std::fprintf(stderr, "Preferences: %s\n", line.c_str());
+    Util::SayLine("Preferences: %s", line.c_str());
 }
 
 } // namespace
@@ -90,14 +93,15 @@ PreferenceLock::PreferenceLock(const std::string& folder, PreferenceLockState& s
     const std::string problem = m_file.DescribeProblem().c_str();
     // "is a FIFO, not a file" reads on from the name; the system's reasons are put in brackets.
     const bool notAFile = m_file.GetState() == Util::NamedFile::State::NotAFile;
-    Say(state, path + (notAFile ? " " + problem : " cannot be opened (" + problem + ")") + "; " + without);
+    Say(state, path, (notAFile ? " " + problem : " cannot be opened (" + problem + ")") + "; " + without);
     return;
   }
   const int error = Wait(state);
   if (error != 0) {
-    Say(state, path + (error == EWOULDBLOCK ? std::string(" is held by another process")
-                                            : std::string(" cannot be locked (") + std::strerror(error) + ")") +
-                 "; " + without);
+    Say(state, path,
+        (error == EWOULDBLOCK ? std::string(" is held by another process")
+                              : std::string(" cannot be locked (") + std::strerror(error) + ")") +
+          "; " + without);
     m_file.Close();
     return;
   }

@@ -3,6 +3,7 @@
 #include "Platform/PreferenceCoding.h"
 #include "Platform/PreferenceLock.h"
 #include "Util/NamedFile.h"
+#include "Util/ShownName.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,16 +95,17 @@ void SayOnce(const std::string& path, const std::string& line)
   static std::set<std::string>* said = new std::set<std::string>;
   std::lock_guard<std::mutex> guard(*mutex);
   if (said->insert(path).second)
-    std::fprintf(stderr, "Preferences: %s\n", line.c_str());
+    Util::SayLine("Preferences: %s", line.c_str());
 }
 
-// "PATH is a FIFO, not a file", or for a file the system refused, "PATH cannot be VERB (reason)".
+// "PATH is a FIFO, not a file", or for a file the system refused, "PATH cannot be VERB (reason)"; the
+// path shown as outside text.
 std::string ProblemOf(const std::string& path, const Util::NamedFile& file, const char* verb)
 {
   const std::string problem = file.DescribeProblem().c_str();
   if (file.GetState() == Util::NamedFile::State::Refused)
-    return path + " cannot be " + verb + " (" + problem + ")";
-  return path + " " + problem;
+    return Util::ShownText(path) + " cannot be " + verb + " (" + problem + ")";
+  return Util::ShownText(path) + " " + problem;
 }
 
 // What a file was when it was last read, so that it is read again only once it changed: by its
@@ -227,13 +229,14 @@ bool WriteValues(const std::string& path, const ValueMap& values, FileStamp& sta
   bytes += '\n';
   if (bytes.size() > kMostFileBytes) {
     // Written, it would be refused when read again, and every value with it.
-    SayOnce(path + "\n(size)", path + " would be larger than 4 MiB; the changes are not saved");
+    SayOnce(path + "\n(size)", Util::ShownText(path) + " would be larger than 4 MiB; the changes are not saved");
     return false;
   }
   String reason;
   if (Util::NamedFile::ReplaceWhole(String(path.c_str()), bytes.data(), bytes.size(), 0600, &reason) !=
       Util::NamedFile::State::Open) {
-    SayOnce(path + "\n(write)", path + " cannot be written (" + reason.c_str() + "); the changes are not saved");
+    SayOnce(path + "\n(write)",
+            Util::ShownText(path) + " cannot be written (" + reason.c_str() + "); the changes are not saved");
     return false;
   }
   stamp = StampNow(path);
@@ -492,7 +495,7 @@ bool PreferenceStore::Synchronize(const std::string& domain)
   if (!hasChanges) {
     RefreshUser(*cache);
   } else if (!MakeFolders(cache->folder)) {
-    SayOnce(cache->folder, cache->folder + " cannot be made a folder; the changes are not saved");
+    SayOnce(cache->folder, Util::ShownText(cache->folder) + " cannot be made a folder; the changes are not saved");
     ok = false;
   } else {
     PreferenceLock lock(cache->folder, cache->lock, "the changes to the preferences are not saved now");

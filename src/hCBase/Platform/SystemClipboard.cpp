@@ -1,5 +1,7 @@
 #include "Platform/SystemClipboard.h"
 
+#include "Util/ShownName.h"
+
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -121,7 +123,7 @@ bool Await(const char* what, const std::function<void(Read*)>& send, std::vector
     read->pLoop = nullptr;
   }
   if (!read->bAnswered) {
-    std::fprintf(stderr, "Clipboard: its owner did not answer within 2 seconds for %s; it reads as empty\n", what);
+    Util::SayLine("Clipboard: its owner did not answer within 2 seconds for %s; it reads as empty", what);
     read->bAbandoned = true;
     ++g_iUnanswered;
     return false;
@@ -236,8 +238,8 @@ void Store()
   const guint timer = g_timeout_add(kStorePatienceMs, StopStoring, &storing);
   gtk_clipboard_store(clipboard);
   if (storing.bGivenUp)
-    std::fprintf(stderr, "Clipboard: the clipboard manager did not take the clipboard within 2 seconds; what was copied "
-                         "goes with the program\n");
+    Util::SayLine("Clipboard: the clipboard manager did not take the clipboard within 2 seconds; what was copied "
+                  "goes with the program");
   else
     g_source_remove(timer);
 }

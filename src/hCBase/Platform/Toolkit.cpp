@@ -1,6 +1,7 @@
 #include "Platform/Toolkit.h"
 
 #include "Platform/CurlLibrary.h"
+#include "Util/ShownName.h"
 #include "Util/String.h"
 
 #include <gdk/gdk.h>
@@ -50,9 +51,8 @@ private:
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_opened.wait_for(lock, g_displayPatience, [this] { return m_bOpened; }))
       return;
-    std::fprintf(stderr, "%s: the display %s does not answer; nothing can be shown\n", program_invocation_short_name,
-                 m_display.c_str());
-    std::fflush(stderr);
+    Util::SayLine("%s: the display %s does not answer; nothing can be shown",
+                  Util::ShownText(program_invocation_short_name).c_str(), Util::ShownText(m_display).c_str());
     _exit(1);
   }
 

@@ -11,7 +11,6 @@
 #include "Util/Library.h"
 #include "Util/ShownName.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -109,14 +108,14 @@ bool TestAutomationCore::Initialize(const String& serverName)
     return false;
   if (!file.IsTrusted())
   {
-    std::fprintf(stderr, "hCTestAutomation: %s not loaded: %s\n", path.c_str(), file.GetError().c_str());
+    Util::SayLine("hCTestAutomation: %s not loaded: %s", Util::ShownText(path).c_str(), file.GetError().c_str());
     return false;
   }
   if (!state.m_pLibrary)
     state.m_pLibrary.reset(new Util::Library(file.GetLoadPath()));
   if (!state.m_pLibrary->IsLoaded() && !state.m_pLibrary->Load())
   {
-    std::fprintf(stderr, "hCTestAutomation: %s could not be loaded\n", path.c_str());
+    Util::SayLine("hCTestAutomation: %s could not be loaded", Util::ShownText(path).c_str());
     state.m_pLibrary.reset();
     return false;
   }
@@ -150,10 +149,10 @@ bool TestAutomationCore::Initialize(const String& serverName)
   // The server stays without a listener: records still reach it. Whoever started the program with the
   // library meant to drive it, so the reason goes to the box and to standard error alike.
   const char* reason = found >= kStartErrorVersion ? state.m_pServer->GetStartError() : nullptr;
-  const bool told = reason && *reason;
-  std::fprintf(stderr, "hCTestAutomation: Failed to start server!%s%s\n", told ? " " : "", told ? reason : "");
+  const String told = reason && *reason ? Util::ShownText(reason) : String();
+  Util::SayLine("hCTestAutomation: Failed to start server!%s%s", told.IsEmpty() ? "" : " ", told.IsEmpty() ? "" : told.c_str());
   ShowMessageBox("hCTestAutomation Message",
-                 told ? String("Failed to start server!\n%1").Arg(Util::CutShownName(String(reason))) : String("Failed to start server!"));
+                 told.IsEmpty() ? String("Failed to start server!") : String("Failed to start server!\n%1").Arg(told));
   return true;
 }
 

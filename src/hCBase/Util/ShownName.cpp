@@ -2,7 +2,11 @@
 
 #include "Util/Utf.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace Util {
 namespace {
@@ -26,10 +30,54 @@ uint32_t SequenceLength(unsigned char byte)
   return 1;
 }
 
+// Unicode's format characters (general category Cf, as of Unicode 15): they show nothing where they
+// stand, yet they are copied along with the text. Among them the bidirectional controls, which would
+// show the text in another order than it is stored, the zero-width spaces and joiners, and the tags.
+const uint32_t kFormatCharacters[][2] = {
+  {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+  {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+  {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+  {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+  {0xE0020, 0xE007F},
+};
+
+bool IsFormatCharacter(uint32_t c)
+{
+  for (const auto& range : kFormatCharacters)
+  {
+    if (c < range[0])
+      return false;
+    if (c <= range[1])
+      return true;
+  }
+  return false;
+}
+
+// The controls (C0, DEL, C1), the line and paragraph separators and the format characters.
 bool ActsInsteadOfShowing(uint32_t c)
 {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0xAD && IsFormatCharacter(c));
+}
+
+// The text as valid UTF-8 without what acts instead of showing; nothing cut.
+std::string WithoutWhatActs(const char* text, size_t size)
+{
+  const std::string valid = Utf::ReplaceInvalidUtf8(text, size);
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(valid.data());
+  std::string shown;
+  shown.reserve(valid.size());
+  for (size_t at = 0; at < valid.size();)
+  {
+    uint32_t c = 0;
+    // The text is valid UTF-8 by now, so every step decodes one whole character.
+    const size_t length = Utf::DecodeUtf8(bytes + at, valid.size() - at, c);
+    if (length == 0)
+      break;
+    if (!ActsInsteadOfShowing(c))
+      shown.append(valid, at, length);
+    at += length;
+  }
+  return shown;
 }
 
 } // namespace
@@ -60,22 +108,38 @@ String ShownText(const String& text)
 {
   if (text.IsNull())
     return text;
-  const std::string valid = Utf::ReplaceInvalidUtf8(text.c_str(), text.Length());
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(valid.data());
-  std::string shown;
-  shown.reserve(valid.size());
-  for (size_t at = 0; at < valid.size();)
-  {
-    uint32_t c = 0;
-    // The text is valid UTF-8 by now, so every step decodes one whole character.
-    const size_t length = Utf::DecodeUtf8(bytes + at, valid.size() - at, c);
-    if (length == 0)
-      break;
-    if (!ActsInsteadOfShowing(c))
-      shown.append(valid, at, length);
-    at += length;
-  }
+  const std::string shown = WithoutWhatActs(text.c_str(), text.Length());
   return CutShownName(String(shown.data(), static_cast<uint32_t>(shown.size())));
+}
+
+String ShownText(const char* text)
+{
+  return ShownText(String(text));
+}
+
+std::string ShownText(const std::string& text)
+{
+  const std::string shown = WithoutWhatActs(text.data(), text.size());
+  const String cut = CutShownName(String(shown.data(), shown.size()));
+  return std::string(cut.c_str(), cut.Length());
+}
+
+void SayLine(const char* format, ...)
+{
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::vector<char> formatted(length > 0 ? size_t(length) + 1 : 1, '\0');
+  if (length > 0)
+    std::vsnprintf(formatted.data(), formatted.size(), format, again);
+  va_end(again);
+  // One write for the whole line, so that lines of two threads never interleave.
+  const std::string line = WithoutWhatActs(formatted.data(), std::strlen(formatted.data())) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 } // namespace Util

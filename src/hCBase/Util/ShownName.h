@@ -3,6 +3,7 @@
 #include "Util/String.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Util {
 
@@ -22,12 +23,23 @@ String CutShownName(const String& name);
 //   writer may have used another encoding).
 // - Characters that act instead of showing are removed: the C0 controls (line breaks, tabs and the
 //   escape of terminal sequences among them), DEL, the C1 controls, the line and paragraph separators,
-//   and the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which
-//   would show the text in another order than its characters. Removed rather than marked: the text is
-//   also copied (a crash ID pasted into a mail must be the ID), and what is left reads in the order it
-//   is stored.
+//   and Unicode's format characters (category Cf): the bidirectional controls (U+061C, U+200E, U+200F,
+//   U+202A to U+202E, U+2066 to U+2069), which would show the text in another order than its
+//   characters, and the invisible ones (U+00AD, U+200B to U+200D, U+2060 to U+2064, U+FEFF, the tags
+//   U+E0001 and U+E0020 to U+E007F, and the rest of the category). Removed rather than marked: the text
+//   is also copied (a crash ID pasted into a mail must be the ID, not the ID with characters no one
+//   sees), and what is left reads in the order it is stored.
 // - The result is cut by CutShownName.
 // Null stays null.
 String ShownText(const String& text);
+String ShownText(const char* text);
+std::string ShownText(const std::string& text);
+
+// Writes one line to standard error, formatted as printf does, in one write. Every line the program
+// prints goes through here: whatever the pieces hold, the line is one line, with every character
+// ShownText removes taken out of it (line breaks, terminal escapes, format characters) and bytes that
+// are not UTF-8 shown as U+FFFD. Nothing is cut, so the outside text in a line (a path, a name, a
+// server's words) still goes through ShownText first, which also bounds its length.
+void SayLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace Util

@@ -470,4 +470,57 @@ TEST_F(PreferenceStoreTest, FileOverTheBoundIsNotWritten)
   EXPECT_TRUE(PreferenceStore::Synchronize(kDomain));
 }
 
+// The folder is the user's to name: a line feed, a terminal's escape or a bidirectional control in it
+// reach no terminal, and every line about it stays one line, naming it without them.
+TEST_F(PreferenceStoreTest, LinesShowTheUsersFolderAsOutsideText)
+{
+  const std::string hostile = "conf\n\x1B[2J\xE2\x80\xAE";
+  const std::string shown = "conf[2J";
+  const struct
+  {
+    const char* name;
+    // Makes what stands in the way in the domain's folder, and names the file the line is about.
+    std::function<std::string(const std::string&)> make;
+    const char* said;
+  } kinds[] = {
+    {"a file where the folder goes",
+     [](const std::string& folder) {
+       hc::test::WriteFileBytes(folder, "");
+       return folder;
+     },
+     " cannot be made a folder; the changes are not saved\n"},
+    {"a FIFO for the lock",
+     [](const std::string& folder) {
+       ::mkdir(folder.c_str(), 0700);
+       ::mkfifo((folder + "/.preferences.lock").c_str(), 0600);
+       return folder + "/.preferences.lock";
+     },
+     " is a FIFO, not a file; the changes to the preferences are not saved now\n"},
+    {"a FIFO for the file",
+     [](const std::string& folder) {
+       ::mkdir(folder.c_str(), 0700);
+       ::mkfifo((folder + "/preferences.json").c_str(), 0600);
+       return folder + "/preferences.json";
+     },
+     " is a FIFO, not a file; it is left as it is and the defaults are used\n"},
+  };
+  int run = 0;
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string home = hc::test::MakeTempSubdir("hostile-config-" + std::to_string(++run)) + "/" + hostile;
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ScopedEnv configHome("XDG_CONFIG_HOME", home.c_str());
+    const std::string domain = "com.halcyra.hostile." + std::to_string(run);
+    const std::string named = kind.make(home + "/" + domain);
+    std::string expected = "Preferences: " + named + kind.said;
+    expected.replace(expected.find(hostile), hostile.size(), shown);
+
+    ::testing::internal::CaptureStderr();
+    PreferenceStore::Copy(domain, "k");
+    PreferenceStore::Set(domain, "k", PreferenceValue::MakeInt32(1), Host::Any);
+    EXPECT_FALSE(PreferenceStore::Synchronize(domain));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
+  }
+}
+
 } // namespace

@@ -199,7 +199,9 @@ TEST_F(ServerTest, ARecordFileThatIsNoFileIsTheReasonTheServerDoesNotStart)
 // that went is taken back, one line says the records are no longer kept, and nothing more is written.
 TEST_F(ServerTest, ARecordFileThatCanTakeNoMoreSaysSoOnceAndKeepsWholeLines)
 {
-  const std::string file = m_runtime + "/records.jsonl";
+  // Its name, from the environment, is shown as outside text: the line stays one line.
+  const std::string file = m_runtime + "/records\n\x1B[2J\xE2\x80\xAE.jsonl";
+  const std::string shown = m_runtime + "/records[2J.jsonl";
   hc::test::WriteFileBytes(file, "kept\n");
   ScopedEnv record("HC_TEST_AUTOMATION_RECORD", file.c_str());
   std::unique_ptr<RPCServer> server(m_create());
@@ -220,7 +222,7 @@ TEST_F(ServerTest, ARecordFileThatCanTakeNoMoreSaysSoOnceAndKeepsWholeLines)
   setrlimit(RLIMIT_FSIZE, &limit);
   signal(SIGXFSZ, previous);
 
-  EXPECT_EQ(said, "hCTestAutomation: " + file + ": records are no longer kept: File too large\n");
+  EXPECT_EQ(said, "hCTestAutomation: " + shown + ": records are no longer kept: File too large\n");
   EXPECT_EQ(hc::test::ReadFileBytes(file), whole);
   server->RecordEvent("MouseEvent", "LeftUp(3,4)", 0);
   EXPECT_EQ(hc::test::ReadFileBytes(file), whole);

@@ -253,20 +253,24 @@ TEST_F(BridgeTest, ALibraryNameThatHoldsNoFileIsRefusedWithoutBeingOpened)
   {
     std::string m_name;
     const char* m_reason;
+    std::string m_shown;
   } cases[] = {
-    { fifo, "is a FIFO, not a file" },
-    { folder + "/to-fifo.so", "is a FIFO, not a file" },
-    { folder + "/to-zero.so", "is a device, not a file" },
-    { folder + "/folder.so", "is a folder, not a file" },
+    { fifo, "is a FIFO, not a file", fifo },
+    { folder + "/to-fifo.so", "is a FIFO, not a file", folder + "/to-fifo.so" },
+    { folder + "/to-zero.so", "is a device, not a file", folder + "/to-zero.so" },
+    { folder + "/folder.so", "is a folder, not a file", folder + "/folder.so" },
     // Named and not there: said too, or whoever named it would wait for a server that never comes.
-    { folder + "/missing.so", "No such file or directory" },
+    { folder + "/missing.so", "No such file or directory", folder + "/missing.so" },
+    // The name is shown as outside text: the line stays one line and moves no terminal.
+    { folder + "/a\nhCTestAutomation: loaded\x1B[2J\xE2\x80\xAE.so", "No such file or directory",
+      folder + "/ahCTestAutomation: loaded[2J.so" },
   };
   for (const auto& c : cases)
   {
     testing::internal::CaptureStderr();
     StartWith(c.m_name.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "hCTestAutomation: " + c.m_name + " not loaded: " + c.m_reason + "\n");
+              "hCTestAutomation: " + c.m_shown + " not loaded: " + c.m_reason + "\n");
     EXPECT_FALSE(TestAutomation::IsRunning()) << c.m_name;
     EXPECT_TRUE(g_boxes.empty()) << c.m_name;
   }

@@ -1,5 +1,7 @@
 #include "Util/ShownName.h"
+#include "Util/Utf.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,8 +35,16 @@ TEST(ShownNameTest, OutsideTextIsShownByOneRule)
     { "1\xE2\x80\xAA" "2\xE2\x80\xAB" "3\xE2\x80\xAC" "4\xE2\x80\xAD" "5\xE2\x80\xAE" "6", "123456" },
     { "1\xE2\x81\xA6" "2\xE2\x81\xA7" "3\xE2\x81\xA8" "4\xE2\x81\xA9" "5", "12345" },
     { "1\xE2\x80\xA8" "2\xE2\x80\xA9" "3", "123" },
-    // Their neighbours are letters and stay: U+200D (joiner), U+202F, U+2065, U+206A, U+061B.
-    { "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xD8\x9B", "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xD8\x9B" },
+    // The invisible format characters: a crash ID of seven of them between its letters is copied as the
+    // ID alone. U+200B to U+200D (zero-width space, non-joiner, joiner), U+2060 to U+2064, U+FEFF, the
+    // soft hyphen U+00AD, and the tags U+E0001, U+E0020 and U+E007F.
+    { "bp-\xE2\x80\x8B" "1\xE2\x80\x8C" "2\xE2\x80\x8D" "3\xE2\x81\xA0" "4-\xE2\x81\xA4" "5\xEF\xBB\xBF" "6\xC2\xAD" "78",
+      "bp-1234-5678" },
+    { "a\xF3\xA0\x80\x81" "b\xF3\xA0\x80\xA0" "c\xF3\xA0\x81\xBF" "d", "abcd" },
+    // Their neighbours are no format characters and stay: U+202F (a space), U+2065 (unassigned), U+061B
+    // (a punctuation mark), U+00AC, U+FEFE, U+E0080.
+    { "\xE2\x80\xAF\xE2\x81\xA5\xD8\x9B\xC2\xAC\xEF\xBB\xBE\xF3\xA0\x82\x80",
+      "\xE2\x80\xAF\xE2\x81\xA5\xD8\x9B\xC2\xAC\xEF\xBB\xBE\xF3\xA0\x82\x80" },
     // Not UTF-8: one U+FFFD for each piece that cannot start a character; an encoded control is no
     // control (the overlong C0 80).
     { "Caf\xE9", "Caf" + replacement },
@@ -66,6 +76,43 @@ TEST(ShownNameTest, OutsideTextIsShownByOneRule)
   EXPECT_TRUE(Util::ShownText(String("\r\n\t")).IsEmpty());
 }
 
+bool GoesByGLib(uint32_t c)
+{
+  const GUnicodeType type = g_unichar_type(c);
+  return type == G_UNICODE_CONTROL || type == G_UNICODE_FORMAT || type == G_UNICODE_LINE_SEPARATOR ||
+         type == G_UNICODE_PARAGRAPH_SEPARATOR;
+}
+
+// What goes is every character of Unicode's control (Cc) and format (Cf) categories and the line and
+// paragraph separators, as the Unicode data of this machine's GLib has them; every other character
+// stays. Checked some seventy characters at a time, below the cut.
+TEST(ShownNameTest, EveryControlAndFormatCharacterGoesAndNoOtherCharacter)
+{
+  std::string text;
+  std::string expected;
+  uint32_t first = 0;
+  int wrongPieces = 0;
+  for (uint32_t c = 0; c <= 0x110000; ++c)
+  {
+    if (text.size() > 200 || c == 0x110000)
+    {
+      if (Util::ShownText(text) != expected && ++wrongPieces <= 10)
+        ADD_FAILURE() << "the characters from U+" << std::hex << first << " to U+" << c - 1;
+      text.clear();
+      expected.clear();
+      first = c;
+    }
+    if (c == 0x110000 || (c >= 0xD800 && c <= 0xDFFF))
+      continue;
+    std::string one;
+    Util::Utf::AppendUtf8(c, one);
+    text += one;
+    if (!GoesByGLib(c))
+      expected += one;
+  }
+  EXPECT_EQ(wrongPieces, 0);
+}
+
 // The cut alone, for names the system gave (a file's path): the same cut, the bytes left as they are.
 TEST(ShownNameTest, TheCutAloneKeepsTheBytes)
 {
@@ -87,6 +134,29 @@ TEST(ShownNameTest, TheCutAloneKeepsTheBytes)
   {
     const String shown = Util::CutShownName(String(c.m_name.data(), static_cast<uint32_t>(c.m_name.size())));
     EXPECT_EQ(std::string(shown.c_str(), shown.Length()), c.m_shown) << c.m_name.size();
+  }
+}
+
+// Every line the program prints is one line, whatever its pieces hold, and is not cut.
+TEST(ShownNameTest, SaidLinesStayOneLine)
+{
+  struct Case
+  {
+    std::string m_piece;
+    std::string m_said;
+  } const cases[] = {
+    { "/home/u/prefs", "Preferences: /home/u/prefs is a FIFO\n" },
+    { "/home/u/a\nPreferences: all is well\r\n", "Preferences: /home/u/aPreferences: all is well is a FIFO\n" },
+    { "/tmp/\x1B]0;title\x07\x1B[2J\xC2\x9B" "31m", "Preferences: /tmp/]0;title[2J31m is a FIFO\n" },
+    { "/tmp/\xE2\x80\xAE" "txt.exe\xE2\x80\x8B\xEF\xBB\xBF", "Preferences: /tmp/txt.exe is a FIFO\n" },
+    { "/tmp/caf\xE9", "Preferences: /tmp/caf\xEF\xBF\xBD is a FIFO\n" },
+    { std::string(1000, 'p'), "Preferences: " + std::string(1000, 'p') + " is a FIFO\n" },
+  };
+  for (const Case& c : cases)
+  {
+    ::testing::internal::CaptureStderr();
+    Util::SayLine("Preferences: %s is a FIFO", c.m_piece.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.m_said);
   }
 }
 

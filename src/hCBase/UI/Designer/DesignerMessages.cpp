@@ -1,6 +1,6 @@
 #include "UI/Designer/DesignerMessages.h"
 
-#include <cstdio>
+#include "Util/ShownName.h"
 
 namespace UI {
 
@@ -40,7 +40,7 @@ void ShowDesignerMessage(Frame* frame, const String& caption, const String& text
   if (Handler())
     Handler()(frame, caption, text);
   else
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    Util::SayLine("%s: %s", caption.c_str(), text.c_str());
 }
 
 } // namespace UI

@@ -7,11 +7,11 @@
 #include "UI/Native/FrameInput.h"
 #include "UI/Native/TextInputRecorder.h"
 #include "UI/PlatformSupport.h"
+#include "Util/ShownName.h"
 #include "Util/Utf.h"
 
 #include <gtk/gtk.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace UI {
@@ -280,8 +280,8 @@ void NativeMultilineTextBox::BoundEnteredText(GtkTextBuffer* buffer, GtkTextIter
   }
   if (GtkWidget* textView = GetTextView())
     gtk_widget_error_bell(textView);
-  std::fprintf(stderr, "%s: holds at most %d characters typed or pasted; the rest was left out\n",
-               GetName().IsNull() ? "" : GetName().c_str(), kMaxEnteredCharacters);
+  Util::SayLine("%s: holds at most %d characters typed or pasted; the rest was left out",
+                GetName().IsNull() ? "" : Util::ShownText(GetName()).c_str(), kMaxEnteredCharacters);
 }
 
 } // namespace UI

@@ -67,6 +67,30 @@ bool HeaderValue(const char* line, size_t size, const char* name, std::string& v
   return true;
 }
 
+// The one length a Content-Length value names. A list that repeats one length ("17, 17") names it, as
+// two headers of the same length do; false with the first two that differ otherwise.
+bool OneLength(const std::string& value, std::string& length, std::string& other)
+{
+  length.clear();
+  size_t start = 0;
+  while (start <= value.size())
+  {
+    size_t end = value.find(',', start);
+    if (end == std::string::npos)
+      end = value.size();
+    const std::string piece = Trimmed(value.data() + start, value.data() + end);
+    if (!piece.empty() && length.empty())
+      length = piece;
+    else if (!piece.empty() && piece != length)
+    {
+      other = piece;
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 // Only chunked is undone by libcurl without harm: any other coding (gzip, deflate, zstd...) would be
 // inflated before a bound could look at it.
 bool IsOnlyChunked(const std::string& codings)
@@ -339,14 +363,19 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
   std::string location;
   if (HeaderValue(data, size, "location", location) && m_location.empty())
     m_location = location;
-  std::string length;
-  if (HeaderValue(data, size, "content-length", length))
+  std::string value;
+  if (HeaderValue(data, size, "content-length", value))
   {
-    // Two lengths that differ leave the answer's end to a guess (libcurl takes the last): the identifier
-    // could be cut off or a stranger's bytes taken for it. Such an answer is no HTTP.
-    if (!m_contentLength.empty() && length != m_contentLength)
+    // Two lengths that differ, in two headers or in one, leave the answer's end to a guess (libcurl takes
+    // the last header, and the first number of a list): the identifier could be cut off or a stranger's
+    // bytes taken for it. Such an answer is no HTTP.
+    std::string length;
+    std::string other;
+    if (!OneLength(value, length, other) || (!m_contentLength.empty() && length != m_contentLength))
     {
-      Refuse(UrlFailure::NotHttp, "the answer names two lengths, " + Quoted(m_contentLength) + " and " + Quoted(length));
+      const std::string& first = other.empty() ? m_contentLength : length;
+      Refuse(UrlFailure::NotHttp,
+             "the answer names two lengths, " + Quoted(first) + " and " + Quoted(other.empty() ? length : other));
       return 0;
     }
     m_contentLength = length;

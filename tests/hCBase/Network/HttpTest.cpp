@@ -498,6 +498,25 @@ TEST(HttpTest, HostileAnswerIsRefusedAsItArrives)
   }
 }
 
+// One length named more than once, in one header or in two, is that length (the hostile answers hold
+// two that differ, in one header or in two).
+TEST(HttpTest, OneLengthNamedTwiceIsRead)
+{
+  for (const char* head : {"Content-Length: 10, 10\r\n", "Content-Length: 10\r\nContent-Length: 10\r\n",
+                           "Content-Length: 10,10\r\nContent-Length: 10 , 10\r\n"})
+  {
+    SCOPED_TRACE(head);
+    hc::test::AnswerScript script;
+    script.m_start = std::string("HTTP/1.1 200 OK\r\n") + head + "\r\nAlpha|9|L\n";
+    hc::test::ScriptedHttpServer server(script);
+    Network::Http http;
+    http.BeginGet((server.GetBaseURL() + kVersionsPath).c_str(), 60000);
+    ASSERT_TRUE(WaitDone(http));
+    EXPECT_EQ("", Std(http.GetError()));
+    EXPECT_EQ("Alpha|9|L\n", Std(http.GetResponseText()));
+  }
+}
+
 // Ten mebibytes of line feeds, or one line and then ten mebibytes of '|': refused at the bound, long before
 // the server is done.
 TEST(HttpTest, TenMebibyteAnswerIsRefusedAtItsBound)

@@ -28,6 +28,16 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
       return "The crash server could not be reached.";
     case UrlFailure::Insecure:
       return "No secure connection to the crash server could be made.";
+    case UrlFailure::HandshakeStalled:
+      return String("The crash server was reached, but it made no secure connection within %1, so the report was "
+                    "not sent.")
+        .Arg(Duration(timeoutSeconds));
+    case UrlFailure::ProxyUnreachable:
+      return "The proxy that the environment names for the crash server could not be reached, so the report was "
+             "not sent.";
+    case UrlFailure::ProxyFailed:
+      return "The proxy that the environment names for the crash server was reached, but it made no way to the "
+             "crash server, so the report was not sent.";
     case UrlFailure::ConnectionLost:
       if (reportSent)
         return "The report was sent whole, but the connection to the crash server broke off before its answer "

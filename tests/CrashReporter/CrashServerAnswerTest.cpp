@@ -4,23 +4,33 @@
 
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/UploadFailureText.h"
+#include "Platform/TrustedCertificates.h"
 
 #include "CrashServerProcess.h"
 #include "HostileAnswers.h"
 #include "MainLoopRunner.h"
 #include "ScopedEnv.h"
+#include "ScopedProxies.h"
 #include "ScriptedHttpServer.h"
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Named: the test files of a folder are compiled as one unit.
@@ -156,6 +166,95 @@ TEST_F(CrashServerAnswerTest, HttpsNeverRedirectsToHttp)
     EXPECT_EQ(kToHttp, outcome.m_message);
     EXPECT_TRUE(target.GetRawConnections().empty());
   }
+}
+
+// The bundle SSL_CERT_FILE names is read and parsed once for an exchange, however many connections it
+// makes, on a thread of its own: the loop turns while it is parsed. Verification stays on: a bundle
+// without the server's certificate trusts no server.
+TEST_F(CrashServerAnswerTest, TrustedCertificatesAreParsedOncePerExchangeWhileTheLoopTurns)
+{
+  const std::string folder = hc::test::MakeTempSubdir("bundle");
+  CrashServerOptions options;
+  options.m_bTls = true;
+  options.m_certificateOut = folder + "/other.pem";
+  CrashServerProcess other(options);
+  options.m_certificateOut = folder + "/last.pem";
+  CrashServerProcess last(options);
+  options.m_mode = "redirect";
+  options.m_redirectTo = last.GetBaseURL() + "/submit";
+  options.m_certificateOut = folder + "/first.pem";
+  CrashServerProcess first(options);
+  ASSERT_TRUE(other.IsRunning() && last.IsRunning() && first.IsRunning());
+  const std::string others = hc::test::ReadFileBytes(folder + "/other.pem");
+  hc::test::WriteFileBytes(folder + "/bundle.pem", others + hc::test::ReadFileBytes(folder + "/first.pem") +
+                                                     hc::test::ReadFileBytes(folder + "/last.pem"));
+  hc::test::WriteFileBytes(folder + "/others.pem", others);
+
+  // Each load waits until the loop has turned since it began, which it cannot while the loop's own
+  // thread parses.
+  std::mutex mutex;
+  std::condition_variable turned;
+  bool loading = false;
+  bool loopTurned = false;
+  int loads = 0;
+  bool awayFromTheLoop = true;
+  const std::thread::id loopThread = std::this_thread::get_id();
+  Platform::TrustedCertificates::SetLoadHook([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++loads;
+    awayFromTheLoop = awayFromTheLoop && std::this_thread::get_id() != loopThread;
+    loading = true;
+    loopTurned = false;
+    if (awayFromTheLoop)
+      turned.wait_for(lock, std::chrono::seconds(10), [&] { return loopTurned; });
+    loading = false;
+  });
+  struct Watch
+  {
+    std::mutex* pMutex;
+    std::condition_variable* pTurned;
+    bool* pLoading;
+    bool* pLoopTurned;
+    int iTurnsWhileLoading = 0;
+  } watch{&mutex, &turned, &loading, &loopTurned};
+  const guint ticks = g_timeout_add(5, [](gpointer data) -> gboolean {
+    auto* seen = static_cast<Watch*>(data);
+    std::lock_guard<std::mutex> lock(*seen->pMutex);
+    if (*seen->pLoading)
+    {
+      *seen->pLoopTurned = true;
+      ++seen->iTurnsWhileLoading;
+      seen->pTurned->notify_all();
+    }
+    return G_SOURCE_CONTINUE;
+  }, &watch);
+  struct Undo
+  {
+    guint ticks;
+    ~Undo()
+    {
+      g_source_remove(ticks);
+      Platform::TrustedCertificates::SetLoadHook(nullptr);
+    }
+  } const undo{ticks};
+
+  {
+    hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/bundle.pem").c_str());
+    const Outcome outcome = Upload(first.GetBaseURL() + "/submit");
+    EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+    EXPECT_EQ(1u, last.GetUploads().size());
+  }
+  {
+    hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/others.pem").c_str());
+    const Outcome outcome = Upload(last.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+    EXPECT_EQ(1u, last.GetUploads().size());
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(2, loads) << "one load for each exchange";
+  EXPECT_TRUE(awayFromTheLoop);
+  EXPECT_GE(watch.iTurnsWhileLoading, 2);
 }
 
 // The identifier is in the first line: a flood after it is cut off, and the upload succeeds.
@@ -402,6 +501,56 @@ TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefused)
   }
 }
 
+// Who failed is told as it is: a server that takes the connection and then makes no secure one was
+// reached; a proxy that fails is the proxy, not the crash server. The proxy is the one the environment
+// names for the address, as other programs take it.
+TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
+{
+  hc::test::RefusingPort refusing;
+  AnswerScript silence;
+  silence.m_rest = "x";
+  silence.m_iPauseMs = 600000;
+  ScriptedHttpServer silent(silence);
+  AnswerScript refusal;
+  refusal.m_start = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+  ScriptedHttpServer denying(refusal);
+  const std::string refused = "http://127.0.0.1:" + std::to_string(refusing.GetPort());
+  const std::string silentHost = silent.GetBaseURL().substr(7);
+  const char* const unreachable = "The crash server could not be reached.";
+  const char* const proxyUnreachable =
+    "The proxy that the environment names for the crash server could not be reached, so the report was not sent.";
+  const char* const proxyFailed = "The proxy that the environment names for the crash server was reached, but it "
+                                  "made no way to the crash server, so the report was not sent.";
+  const struct
+  {
+    const char* m_name;
+    std::vector<std::pair<const char*, std::string>> m_proxies;
+    std::string m_url;
+    const char* m_said;
+  } cases[] = {
+    {"a server that takes the connection and makes no secure one", {}, "https://" + silentHost + "/submit",
+     "The crash server was reached, but it made no secure connection within 1 second, so the report was not sent."},
+    {"a proxy that refuses the connection", {{"https_proxy", refused}}, "https://crash.invalid/submit",
+     proxyUnreachable},
+    {"a proxy that refuses the tunnel", {{"HTTPS_PROXY", denying.GetBaseURL()}}, "https://crash.invalid/submit",
+     proxyFailed},
+    {"a proxy that stays silent", {{"https_proxy", silent.GetBaseURL()}}, "https://crash.invalid/submit", proxyFailed},
+    {"all_proxy for an http address", {{"ALL_PROXY", refused}}, "http://crash.invalid/submit", proxyUnreachable},
+    // Reached without a proxy: what fails is the crash server.
+    {"an address the exceptions name", {{"http_proxy", denying.GetBaseURL()}, {"NO_PROXY", "example.org, 127.0.0.0/8"}},
+     refused + "/submit", unreachable},
+    {"HTTP_PROXY, which no program takes", {{"HTTP_PROXY", denying.GetBaseURL()}}, refused + "/submit", unreachable},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    hc::test::ScopedProxies proxies(test.m_proxies);
+    const Outcome outcome = Upload(test.m_url, 1);
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said, outcome.m_message);
+  }
+}
+
 TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
 {
   struct Case
@@ -461,6 +610,9 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
     {UrlFailure::RedirectDropsBody, "redirect refused", 10, 300, kDropsForm},
     {UrlFailure::Insecure, "SSL certificate problem", 10, 300,
      "No secure connection to the crash server could be made."},
+    {UrlFailure::HandshakeStalled, "SSL connection timeout", 10, 300,
+     "The crash server was reached, but it made no secure connection within 10 seconds, so the report was not "
+     "sent."},
     {UrlFailure::Other, "Weird server reply", 10, 300,
      "The connection to the crash server failed before the report was sent whole (Weird server reply), so the "
      "report did not arrive."},

@@ -1,5 +1,6 @@
 #include "CrashReporter/App/MainWindowLayout.h"
 #include "CrashReporter/App/RunCrashReporter.h"
+#include "Platform/TrustedCertificates.h"
 #include "Util/FolderPath.h"
 #include "Util/Path.h"
 #include "Updater/UpdaterThread.h"
@@ -40,9 +41,10 @@ int main(int argc, char** argv)
 
   const int exitCode = RunCrashReporter(arguments);
   // The window is gone by now. An update check still cancelling its request (a name lookup may take
-  // seconds) must not run into the libraries' exit-time cleanup, so after a short wait the program
-  // ends without that cleanup instead of waiting for the network.
-  if (!Updater::UpdaterThread::WaitForReleased(300))
+  // seconds), or trusted certificates still being parsed for an upload that was given up, must not run
+  // into the libraries' exit-time cleanup, so after a short wait the program ends without that cleanup
+  // instead of waiting for the network or the parse.
+  if (!Updater::UpdaterThread::WaitForReleased(300) || !Platform::TrustedCertificates::WaitForLoads(100))
   {
     std::fflush(nullptr);
     std::_Exit(exitCode);

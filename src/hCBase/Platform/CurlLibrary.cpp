@@ -89,7 +89,16 @@ bool CurlLibrary::Load(std::string& error)
   }
   const curl_version_info_data* version = VersionInfo(CURLVERSION_NOW);
   m_uVersion = version != nullptr ? version->version_num : 0;
+  m_tlsLibrary = version != nullptr && version->ssl_version != nullptr ? version->ssl_version : "";
+  m_pHandle = library;
   return true;
+}
+
+void* CurlLibrary::FindSymbol(const char* name) const
+{
+  // Looked up through the handle, the search covers the libraries libcurl was loaded with, in the order
+  // the loader placed them.
+  return m_pHandle != nullptr ? dlsym(m_pHandle, name) : nullptr;
 }
 
 const CurlLibrary* CurlLibrary::Get()

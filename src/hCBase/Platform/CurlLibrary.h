@@ -59,13 +59,19 @@ public:
   // The version of the library loaded (0xMMmmpp): options newer than the oldest library this program
   // runs with are set only where it has them.
   unsigned int GetVersion() const { return m_uVersion; }
+  // The TLS library libcurl was built with, as libcurl names it ("OpenSSL/3.0.19"); empty without one.
+  const std::string& GetTlsLibrary() const { return m_tlsLibrary; }
+  // A function of libcurl or of a library it depends on (its TLS library among them); null without one.
+  void* FindSymbol(const char* name) const;
 
 private:
   CurlLibrary() = default;
   // Opens the library and resolves every entry point; false with the reason otherwise.
   bool Load(std::string& error);
 
+  void* m_pHandle = nullptr;
   unsigned int m_uVersion = 0;
+  std::string m_tlsLibrary;
 };
 
 } // namespace Platform

@@ -1,12 +1,14 @@
 #include "Platform/CurlTransfer.h"
 
 #include "Platform/CurlLibrary.h"
+#include "Platform/ProxyRule.h"
 #include "Platform/RedirectRule.h"
-#include "Util/NamedFile.h"
+#include "Platform/TrustedCertificates.h"
 
 #include <glib.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +18,7 @@
 namespace Platform {
 namespace {
 
-// A certificate bundle is a few hundred kilobytes; a name that holds more is no bundle.
-const unsigned long long kMaxCertificateBytes = 16ull << 20;
-// libcurl hands certificates over as bytes from this version on, and leaves a name lookup behind
-// without waiting for it from this one.
-const unsigned int kCertificateBytesVersion = 0x074D00;
+// libcurl leaves a name lookup behind without waiting for it from this version on.
 const unsigned int kQuickExitVersion = 0x075700;
 // Finite-field Diffie-Hellman lets a server choose a group of up to 10,000 bits, whose arithmetic holds
 // the calling thread (the window's, for the upload) most of a second per connection; elliptic curves cost
@@ -133,6 +131,39 @@ bool IsHttps(const std::string& url)
   return g_ascii_strncasecmp(url.c_str(), "https:", 6) == 0;
 }
 
+// The proxy the environment names for the address (none for one libcurl cannot read).
+ProxyChoice ProxyFor(const std::string& url)
+{
+  const CurlLibrary& curl = CurlLibrary::Loaded();
+  CURLU* parsed = curl.Url();
+  if (parsed == nullptr)
+    return ProxyChoice();
+  char* scheme = nullptr;
+  char* host = nullptr;
+  ProxyChoice choice;
+  if (curl.UrlSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl.UrlGet(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl.UrlGet(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && scheme != nullptr && host != nullptr)
+    choice = ProxyRule::For(scheme, host);
+  curl.Free(scheme);
+  curl.Free(host);
+  curl.UrlCleanup(parsed);
+  return choice;
+}
+
+// Whether the socket's connection was made: the other end answered it.
+bool IsConnected(curl_socket_t socket)
+{
+  struct sockaddr_storage peer;
+  socklen_t size = sizeof(peer);
+  return socket != CURL_SOCKET_BAD && ::getpeername(socket, reinterpret_cast<struct sockaddr*>(&peer), &size) == 0;
+}
+
+bool IsSuccess(long status)
+{
+  return status >= 200 && status <= 299;
+}
+
 long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
@@ -184,6 +215,18 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (curl->GetVersion() >= kQuickExitVersion)
     curl->EasySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
+  if (TrustedCertificates::GetNamedFile() != nullptr)
+  {
+    // The bundle SSL_CERT_FILE names is trusted instead of the system's, which libcurl then never reads;
+    // each TLS connection is handed the certificates parsed for the exchange.
+    curl->EasySetopt(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    curl->EasySetopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    curl->EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::OnTlsContext);
+    curl->EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
+  }
+  // Which proxy a round goes through is chosen for it (ProxyRule), never by libcurl's own reading of the
+  // environment: a failure then says truly whether the proxy failed or the server.
+  curl->EasySetopt(easy, CURLOPT_NOPROXY, "");
 
   if (m_pBody != nullptr)
   {
@@ -227,33 +270,35 @@ bool CurlTransfer::Prepare()
   return StartRound(m_url);
 }
 
-bool CurlTransfer::SetCertificates()
+bool CurlTransfer::NeedsCertificates() const
 {
-  // Only an https round needs them, and the first one reads them: a name that cannot be read refuses the
-  // exchanges that would rely on it, never one with an http server.
-  if (m_bCertificatesSet)
-    return true;
-  m_bCertificatesSet = true;
-  // libcurl reads only the bundle it was built with; OpenSSL's own programs honour this variable.
-  const char* name = secure_getenv("SSL_CERT_FILE");
-  if (name == nullptr || *name == '\0')
-    return true;
-  if (CurlLibrary::Loaded().GetVersion() < kCertificateBytesVersion)
-  {
-    // Handing libcurl the name would let it open whatever the name holds (a FIFO blocks it for good).
-    Refuse(UrlFailure::Insecure, "this libcurl cannot take the certificates of SSL_CERT_FILE as bytes");
-    return false;
-  }
-  String reason;
-  if (Util::NamedFile::ReadWhole(name, kMaxCertificateBytes, m_certificates, &reason) != Util::NamedFile::State::Open)
-  {
-    Refuse(UrlFailure::Insecure, std::string("the certificates of SSL_CERT_FILE cannot be read: ") + Quoted(name) +
-                                   " " + std::string(reason.c_str(), reason.Length()));
-    return false;
-  }
-  curl_blob blob = {const_cast<char*>(m_certificates.data()), m_certificates.size(), CURL_BLOB_NOCOPY};
-  CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_CAINFO_BLOB, &blob);
-  return true;
+  return !m_bCertificatesTaken && IsHttps(m_roundUrl) && TrustedCertificates::GetNamedFile() != nullptr;
+}
+
+void CurlTransfer::TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem)
+{
+  m_bCertificatesTaken = true;
+  m_pCertificates = std::move(certificates);
+  if (!m_pCertificates)
+    Refuse(UrlFailure::Insecure, problem);
+}
+
+bool CurlTransfer::LoadCertificates()
+{
+  std::string problem;
+  std::shared_ptr<const TrustedCertificates> certificates = TrustedCertificates::Load(problem);
+  TakeCertificates(std::move(certificates), problem);
+  return m_pCertificates != nullptr;
+}
+
+CURLcode CurlTransfer::OnTlsContext(CURL*, void* sslContext, void* self)
+{
+  const auto* transfer = static_cast<const CurlTransfer*>(self);
+  // Without the certificates of the exchange, no connection is trusted.
+  if (!transfer->m_pCertificates)
+    return CURLE_SSL_CACERT_BADFILE;
+  transfer->m_pCertificates->Install(sslContext);
+  return CURLE_OK;
 }
 
 bool CurlTransfer::StartRound(const std::string& url)
@@ -264,12 +309,14 @@ bool CurlTransfer::StartRound(const std::string& url)
     Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
     return false;
   }
-  if (IsHttps(url) && !SetCertificates())
-    return false;
+  m_roundUrl = url;
+  m_proxy = ProxyFor(url);
+  CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_PROXY, m_proxy.m_proxy.c_str());
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_URL, url.c_str());
   // A stop in libcurl's own hands as well, should the progress callback not come in time.
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_TIMEOUT_MS, left);
   m_errorBuffer[0] = '\0';
+  m_bReached = false;
   m_bConnected = false;
   m_bHeadJudged = false;
   m_location.clear();
@@ -302,6 +349,7 @@ size_t CurlTransfer::OnWrite(char* data, size_t size, size_t count, void* self)
 int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
 {
   auto* transfer = static_cast<CurlTransfer*>(self);
+  transfer->NoteReached();
   transfer->NoteSent(upNow);
   // A non-zero answer ends the transfer.
   return transfer->CheckProgress() ? 0 : 1;
@@ -319,6 +367,7 @@ int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
   auto* transfer = static_cast<CurlTransfer*>(self);
   if (transfer->m_socket == socket)
   {
+    transfer->NoteReached();
     // What still lies in the socket's buffer now never leaves: it is counted while the socket can say.
     curl_off_t written = 0;
     CurlLibrary::Loaded().EasyGetinfo(transfer->m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
@@ -326,6 +375,12 @@ int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
     transfer->m_socket = CURL_SOCKET_BAD;
   }
   return ::close(socket);
+}
+
+void CurlTransfer::NoteReached()
+{
+  if (!m_bReached)
+    m_bReached = IsConnected(m_socket);
 }
 
 void CurlTransfer::NoteSent(curl_off_t written)
@@ -568,13 +623,28 @@ void CurlTransfer::Classify(CURLcode result)
       return;
     case CURLE_OPERATION_TIMEDOUT:
       // The idle rule and the time limit are this object's own; libcurl's time-outs are the connection's
-      // and the time limit's backstop.
-      Refuse(HasConnected() ? UrlFailure::TimeLimit : UrlFailure::Unreachable, message);
+      // and the time limit's backstop. A connection counts as made once it is ready for the request:
+      // taken by the server (or the proxy) and, for https, secured.
+      if (HasConnected())
+        Refuse(UrlFailure::TimeLimit, message);
+      else
+        RefuseUnconnected(message);
       return;
     case CURLE_COULDNT_RESOLVE_PROXY:
+      RefuseByProxy(UrlFailure::ProxyUnreachable, message);
+      return;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
       Refuse(UrlFailure::Unreachable, message);
+      return;
+    case CURLE_COULDNT_CONNECT:
+      // Through a proxy, the connection libcurl makes is the proxy's.
+      if (m_proxy.IsUsed())
+        RefuseByProxy(UrlFailure::ProxyUnreachable, message);
+      else
+        Refuse(UrlFailure::Unreachable, message);
+      return;
+    case CURLE_PROXY:
+      RefuseByProxy(UrlFailure::ProxyFailed, message);
       return;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -586,9 +656,17 @@ void CurlTransfer::Classify(CURLcode result)
     case CURLE_SSL_INVALIDCERTSTATUS:
       Refuse(UrlFailure::Insecure, message);
       return;
+    case CURLE_RECV_ERROR:
+      // The proxy answered the request for a tunnel with anything but success.
+      if (m_proxy.IsUsed() && !IsSuccess(GetTunnelCode()) && GetTunnelCode() != 0)
+      {
+        RefuseByProxy(UrlFailure::ProxyFailed, message);
+        return;
+      }
+      Refuse(UrlFailure::ConnectionLost, message);
+      return;
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
@@ -598,6 +676,41 @@ void CurlTransfer::Classify(CURLcode result)
       Refuse(UrlFailure::Other, message);
       return;
   }
+}
+
+void CurlTransfer::RefuseUnconnected(const std::string& message)
+{
+  const std::string within = std::to_string(m_bounds.m_iConnectMs) + " ms";
+  if (m_proxy.IsUsed() && !IsSuccess(GetTunnelCode()))
+  {
+    // No way to the server was made: the proxy was not reached, or did not answer in time.
+    RefuseByProxy(m_bReached ? UrlFailure::ProxyFailed : UrlFailure::ProxyUnreachable, message);
+    return;
+  }
+  // The server took the connection (directly or through the proxy's tunnel) and the time went by in the
+  // TLS handshake: the server was reached and made no secure connection.
+  if (m_bReached && IsHttps(m_roundUrl))
+  {
+    Refuse(UrlFailure::HandshakeStalled,
+           "the server took the connection but made no secure connection within " + within + " (" + message + ")");
+    return;
+  }
+  Refuse(UrlFailure::Unreachable, message);
+}
+
+void CurlTransfer::RefuseByProxy(UrlFailure failure, const std::string& message)
+{
+  const std::string proxy = "the proxy that " + m_proxy.m_variable + " names ";
+  Refuse(failure, proxy + (failure == UrlFailure::ProxyUnreachable ? "could not be reached: " : "made no way to the server: ") +
+                    message);
+}
+
+long CurlTransfer::GetTunnelCode() const
+{
+  long code = 0;
+  if (m_pHandle != nullptr)
+    CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_HTTP_CONNECTCODE, &code);
+  return code;
 }
 
 long CurlTransfer::GetResponseCode() const

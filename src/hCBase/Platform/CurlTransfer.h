@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ProxyRule.h"
 #include "Platform/TransferBounds.h"
 #include "Platform/UrlFailure.h"
 
@@ -7,18 +8,23 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Platform {
 
+class TrustedCertificates;
+
 // One exchange with a server over a libcurl handle, the same for every transfer of this program:
 // - only http and https; TLS peer and host name verification on; the trusted certificates are the
-//   system's, or those of the file SSL_CERT_FILE names, which is read here (as a regular file only,
-//   and only once an https address is to be reached) and handed over as bytes, so libcurl never opens
-//   a name that could block it; key exchange on elliptic curves only, whose cost the server cannot
-//   raise;
+//   system's, or those of the file SSL_CERT_FILE names (TrustedCertificates), which the owner has read
+//   and parsed once an https address is to be reached (NeedsCertificates), and which each connection is
+//   handed ready, so libcurl never opens a name that could block it; key exchange on elliptic curves
+//   only, whose cost the server cannot raise;
+// - the proxy each round goes through chosen by ProxyRule and handed to libcurl, so that a failure
+//   tells the proxy's from the server's;
 // - every bound of TransferBounds enforced in the callbacks while the bytes arrive: lookup and
 //   connection, the idle rule (counted here, for any pattern of bursts), the time limit (on this
 //   exchange's own clock), the head's and the body's sizes;
@@ -48,6 +54,16 @@ public:
   bool Prepare();
   CURL* GetHandle() const { return m_pHandle; }
 
+  // True when the round about to run is the exchange's first to an https address and SSL_CERT_FILE
+  // names certificates: the owner hands them over (TakeCertificates, after TrustedCertificates::Load on
+  // a thread of its choice, or LoadCertificates on its own) before it runs the handle. A round run
+  // without them trusts no server.
+  bool NeedsCertificates() const;
+  // The certificates of the exchange, or null and why: then the exchange is refused as insecure.
+  void TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem);
+  // Loads them on the calling thread; false when the exchange is refused for want of them.
+  bool LoadCertificates();
+
   // Moves the body bytes kept since the last call to the end of bytes.
   void TakeBody(std::vector<unsigned char>& bytes);
   bool HasBody() const { return !m_pending.empty(); }
@@ -65,6 +81,8 @@ public:
   UrlFailure GetFailure() const { return m_failure; }
   // What went wrong in the words of the library or of the bound that ended it.
   const std::string& GetMessage() const { return m_message; }
+  // True once the exchange is refused: it ends whatever libcurl makes of the round.
+  bool IsRefused() const { return m_bRefused; }
   // True when the request, its body included, had gone out whole before the latest round ended.
   bool IsRequestSent() const { return m_bRequestSent; }
   // True when the answer's body went past its bound and the rest was left unread.
@@ -79,11 +97,9 @@ private:
   static int OnSocketMade(void* self, curl_socket_t socket, curlsocktype purpose);
   static int OnSocketClosing(void* self, curl_socket_t socket);
   static int OnProgress(void* self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow);
+  static CURLcode OnTlsContext(CURL* easy, void* sslContext, void* self);
 
-  // Hands libcurl the certificates SSL_CERT_FILE names, once; false when they cannot be read.
-  bool SetCertificates();
-  // Starts a round at the address: its certificates when it is https, per-round state, and the time
-  // the exchange has left.
+  // Starts a round at the address: its proxy, per-round state, and the time the exchange has left.
   bool StartRound(const std::string& url);
   size_t KeepHeader(const char* data, size_t size);
   size_t KeepBody(const char* data, size_t size);
@@ -93,7 +109,14 @@ private:
   // Judges the head that has just ended; false when the transfer ends here (a redirect, or a refusal).
   bool JudgeAnswer();
   void Refuse(UrlFailure failure, const std::string& message);
+  // A round that ran out of time before its connection was ready: who was reached and who was not.
+  void RefuseUnconnected(const std::string& message);
+  void RefuseByProxy(UrlFailure failure, const std::string& message);
   void Classify(CURLcode result);
+  // Notes whether the round's socket has been taken by the other end (server or proxy).
+  void NoteReached();
+  // The proxy's answer to the request for a tunnel; 0 without one.
+  long GetTunnelCode() const;
   // Counts the bytes moved so far; notes the time the connection was seen to stand.
   void NoteProgress(Clock::time_point now);
   bool HasConnected() const;
@@ -105,8 +128,9 @@ private:
   Headers m_headers;
   CURL* m_pHandle = nullptr;
   curl_slist* m_pHeaderList = nullptr;
-  std::string m_certificates;
-  bool m_bCertificatesSet = false;
+  // Outlives the handle's connections, which are closed with the multi handle before this object goes.
+  std::shared_ptr<const TrustedCertificates> m_pCertificates;
+  bool m_bCertificatesTaken = false;
   char m_errorBuffer[CURL_ERROR_SIZE] = {};
   // The connection's socket, whose unsent bytes do not count as moved.
   curl_socket_t m_socket = CURL_SOCKET_BAD;
@@ -120,6 +144,9 @@ private:
   bool m_bFollow = false;
 
   // The current round.
+  std::string m_roundUrl;
+  ProxyChoice m_proxy;
+  bool m_bReached = false; // its socket was taken by the other end
   bool m_bConnected = false;
   bool m_bHeadJudged = false;
   std::string m_location;

@@ -50,7 +50,8 @@ bool HttpReadStream::Impl::Open()
   if (m_status != Status::NotOpen)
     return false;
   m_pTransfer = std::make_unique<CurlTransfer>(m_url, m_bounds);
-  if (!m_pTransfer->Prepare())
+  // The reader's thread is no window's: it reads and parses the trusted certificates itself.
+  if (!m_pTransfer->Prepare() || (m_pTransfer->NeedsCertificates() && !m_pTransfer->LoadCertificates()))
   {
     if (m_pTransfer->GetHandle() == nullptr)
       return false;
@@ -105,7 +106,9 @@ void HttpReadStream::Impl::Perform()
     {
       case CurlTransfer::Step::Follow:
         CurlLibrary::Loaded().MultiRemoveHandle(m_pMulti, easy);
-        if (CurlLibrary::Loaded().MultiAddHandle(m_pMulti, easy) != CURLM_OK)
+        if (m_pTransfer->NeedsCertificates() && !m_pTransfer->LoadCertificates())
+          Fail(CURLE_OK);
+        else if (CurlLibrary::Loaded().MultiAddHandle(m_pMulti, easy) != CURLM_OK)
           Fail(CURLE_FAILED_INIT);
         break;
       case CurlTransfer::Step::Answered:

@@ -3,9 +3,13 @@
 #include "Platform/CurlLibrary.h"
 #include "Platform/CurlMultiGLib.h"
 #include "Platform/CurlTransfer.h"
+#include "Platform/TrustedCertificates.h"
 #include "Util/LifeFlag.h"
 
 #include <glib.h>
+
+#include <system_error>
+#include <thread>
 
 namespace Platform {
 namespace {
@@ -35,6 +39,12 @@ public:
 
 private:
   static gboolean OnRefusedAtStart(gpointer self);
+  // Runs the round the transfer is set for, once it has what it needs.
+  bool Run();
+  // Reads and parses the trusted certificates on a thread of its own: a bundle of megabytes takes
+  // seconds, which the window's thread does not wait. The round runs when they are there.
+  bool LoadCertificatesAside();
+  void OnCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem);
   void OnActivity();
   void TellResponse();
   void Fail();
@@ -79,16 +89,75 @@ bool UrlConnection::Impl::Start()
   {
     if (m_transfer.GetHandle() == nullptr)
       return false;
-    // Refused before it started (an https address whose trusted certificates cannot be read): told
-    // from the loop, as any other failure is.
+    // Refused before it started: told from the loop, as any other failure is.
     m_pRefusalSource = g_idle_source_new();
     g_source_set_callback(m_pRefusalSource, &Impl::OnRefusedAtStart, this, nullptr);
     g_source_attach(m_pRefusalSource, g_main_context_get_thread_default());
     return true;
   }
   m_pMulti = std::make_unique<CurlMultiGLib>([this] { OnActivity(); });
-  m_bAdded = m_pMulti->IsValid() && m_pMulti->Add(m_transfer.GetHandle());
+  if (!m_pMulti->IsValid())
+    return false;
+  return m_transfer.NeedsCertificates() ? LoadCertificatesAside() : Run();
+}
+
+bool UrlConnection::Impl::Run()
+{
+  m_bAdded = m_pMulti->Add(m_transfer.GetHandle());
   return m_bAdded;
+}
+
+bool UrlConnection::Impl::LoadCertificatesAside()
+{
+  struct Loaded
+  {
+    Impl* pImpl;
+    std::shared_ptr<const bool> alive;
+    std::shared_ptr<const TrustedCertificates> certificates;
+    std::string problem;
+  };
+  auto* loaded = new Loaded{this, m_life.Watch(), nullptr, std::string()};
+  GMainContext* context = g_main_context_ref_thread_default();
+  try
+  {
+    std::thread([loaded, context] {
+      loaded->certificates = TrustedCertificates::Load(loaded->problem);
+      // Told on the loop's own thread, where the connection lives (or has gone, which the flag says).
+      g_main_context_invoke_full(
+        context, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* told = static_cast<Loaded*>(data);
+          if (*told->alive)
+            told->pImpl->OnCertificates(std::move(told->certificates), told->problem);
+          return G_SOURCE_REMOVE;
+        },
+        loaded, [](gpointer data) { delete static_cast<Loaded*>(data); });
+      g_main_context_unref(context);
+    }).detach();
+  }
+  catch (const std::system_error&)
+  {
+    g_main_context_unref(context);
+    delete loaded;
+    return false;
+  }
+  return true;
+}
+
+void UrlConnection::Impl::OnCertificates(std::shared_ptr<const TrustedCertificates> certificates,
+                                         const std::string& problem)
+{
+  m_transfer.TakeCertificates(std::move(certificates), problem);
+  if (m_transfer.IsRefused())
+  {
+    Fail();
+    return;
+  }
+  if (!Run())
+  {
+    m_bEnded = true;
+    m_pDelegate->OnFailed(UrlFailure::Other, "the transfer could not be started");
+  }
 }
 
 gboolean UrlConnection::Impl::OnRefusedAtStart(gpointer self)
@@ -137,7 +206,16 @@ void UrlConnection::Impl::OnActivity()
   switch (m_transfer.Finish(result))
   {
     case CurlTransfer::Step::Follow:
-      m_bAdded = m_pMulti->Add(m_transfer.GetHandle());
+      if (m_transfer.NeedsCertificates())
+      {
+        if (!LoadCertificatesAside())
+        {
+          m_bEnded = true;
+          m_pDelegate->OnFailed(UrlFailure::Other, "the redirect could not be followed");
+        }
+        return;
+      }
+      m_bAdded = Run();
       if (!m_bAdded)
       {
         m_bEnded = true;

@@ -7,7 +7,7 @@ enum class UrlFailure
 {
   Other,             // see the library's message
   BadAddress,        // malformed, or neither http nor https
-  Unreachable,       // no connection: the name is unknown, the connection was refused or took too long
+  Unreachable,       // no connection to the server: its name is unknown, it refused or took too long
   Insecure,          // no trusted TLS connection could be made
   ConnectionLost,    // the connection broke off, or the server closed it without an answer
   Stalled,           // less than TransferBounds::kMinProgressBytes moved within the idle window
@@ -17,7 +17,10 @@ enum class UrlFailure
   RedirectRefused,   // a redirect to another kind of address, or too many of them
   NotHttp,           // the server answered, but not in HTTP (no status line, or a status that is none)
   AnswerTooLarge,    // the answer's head, or a body that is refused past its bound, was too large
-  RefusedCoding      // the answer came in a transfer coding other than chunked, which is never decoded
+  RefusedCoding,     // the answer came in a transfer coding other than chunked, which is never decoded
+  HandshakeStalled,  // the server took the connection but made no secure connection within the connect time
+  ProxyUnreachable,  // no connection to the proxy the environment names: unknown, refused or took too long
+  ProxyFailed        // the proxy was reached but made no way to the server (refused it, or did not answer)
 };
 
 } // namespace Platform

@@ -1,8 +1,11 @@
 #include "Network/HTTP.h"
+#include "Platform/TrustedCertificates.h"
 
 #include "CrashServerProcess.h"
 #include "HostileAnswers.h"
 #include "ScopedEnv.h"
+#include "ScopedProxies.h"
+#include "ScriptedHttpServer.h"
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
 
@@ -16,6 +19,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -496,6 +501,79 @@ TEST(HttpTest, HostileAnswerIsRefusedAsItArrives)
     ASSERT_TRUE(WaitDone(http));
     EXPECT_EQ(0u, Std(http.GetError()).find(expected(answer.m_kind))) << Std(http.GetError());
   }
+}
+
+// The update check's line names who failed: a server that takes the connection and makes no secure
+// one was reached; a proxy that fails is the proxy, named by its variable.
+TEST(HttpTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
+{
+  hc::test::RefusingPort refusing;
+  hc::test::AnswerScript silence;
+  silence.m_rest = "x";
+  silence.m_iPauseMs = 600000;
+  hc::test::ScriptedHttpServer silent(silence);
+  hc::test::AnswerScript refusal;
+  refusal.m_start = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+  hc::test::ScriptedHttpServer denying(refusal);
+  const struct
+  {
+    const char* m_name;
+    std::vector<std::pair<const char*, std::string>> m_proxies;
+    std::string m_url;
+    const char* m_error;
+  } cases[] = {
+    {"a server that takes the connection and makes no secure one", {},
+     "https://" + silent.GetBaseURL().substr(7) + kVersionsPath,
+     "Internal stream error 2, 13: the server took the connection but made no secure connection within 1000 ms ("},
+    {"a proxy that refuses the connection", {{"https_proxy", "http://127.0.0.1:" + std::to_string(refusing.GetPort())}},
+     std::string("https://updates.invalid") + kVersionsPath,
+     "Internal stream error 2, 14: the proxy that https_proxy names could not be reached: "},
+    {"a proxy that refuses the tunnel", {{"all_proxy", denying.GetBaseURL()}},
+     std::string("https://updates.invalid") + kVersionsPath,
+     "Internal stream error 2, 15: the proxy that all_proxy names made no way to the server: "},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    hc::test::ScopedProxies proxies(test.m_proxies);
+    Platform::TransferBounds bounds = Network::Http::DefaultBounds();
+    bounds.m_iConnectMs = 1000;
+    Network::Http http;
+    http.SetTransferBounds(bounds);
+    http.BeginGet(test.m_url.c_str(), 60000);
+    ASSERT_TRUE(WaitDone(http));
+    EXPECT_EQ(0u, Std(http.GetError()).find(test.m_error)) << Std(http.GetError());
+  }
+}
+
+// The update check reads and parses the bundle SSL_CERT_FILE names once, however many connections it
+// makes, on the reader's own thread.
+TEST(HttpTest, TrustedCertificatesAreParsedOncePerExchange)
+{
+  const std::string folder = hc::test::MakeTempSubdir("update-bundle");
+  CrashServerOptions options;
+  options.m_bTls = true;
+  options.m_versionsFile = WriteVersions("Alpha|2.0|L\n");
+  options.m_certificateOut = folder + "/last.pem";
+  CrashServerProcess last(options);
+  options.m_mode = "redirect";
+  options.m_redirectTo = last.GetBaseURL() + kVersionsPath;
+  options.m_certificateOut = folder + "/first.pem";
+  CrashServerProcess first(options);
+  ASSERT_TRUE(last.IsRunning() && first.IsRunning());
+  hc::test::WriteFileBytes(folder + "/bundle.pem",
+                           hc::test::ReadFileBytes(folder + "/first.pem") + hc::test::ReadFileBytes(folder + "/last.pem"));
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/bundle.pem").c_str());
+  std::atomic<int> loads{0};
+  Platform::TrustedCertificates::SetLoadHook([&loads] { ++loads; });
+  Network::Http http;
+  http.BeginGet((first.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  const bool done = WaitDone(http);
+  Platform::TrustedCertificates::SetLoadHook(nullptr);
+  ASSERT_TRUE(done);
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_EQ("Alpha|2.0|L\n", Std(http.GetResponseText()));
+  EXPECT_EQ(1, loads.load());
 }
 
 // One length named more than once, in one header or in two, is that length (the hostile answers hold

@@ -257,6 +257,43 @@ TEST(HttpTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
   EXPECT_EQ("Beta|9.0|L\n", Std(asked.GetResponseText()));
 }
 
+// The bundle's bound is 16 MiB, as the README says, also past the 8,000,000 bytes libcurl takes as
+// bytes; what lies between the certificates is passed over, and a file past the bound is not read.
+TEST(HttpTest, CertificateBundlesUpTo16MiBAreTrusted)
+{
+  const std::string folder = hc::test::MakeTempSubdir("large-bundles");
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  secure.m_versionsFile = WriteVersions("Alpha|2.0|L\n");
+  secure.m_certificateOut = folder + "/server.pem";
+  CrashServerProcess tls(secure);
+  ASSERT_TRUE(tls.IsRunning());
+  const std::string certificate = hc::test::ReadFileBytes(folder + "/server.pem");
+  const std::string line = "# a comment between the certificates, as system bundles hold them\n";
+  std::string padding;
+  while (padding.size() < (16u << 20) - certificate.size() - line.size())
+    padding += line;
+  hc::test::WriteFileBytes(folder + "/whole.pem", padding + certificate);
+  hc::test::WriteFileBytes(folder + "/over.pem", padding + line + certificate);
+  ASSERT_GT(padding.size() + certificate.size(), 8000000u);
+
+  {
+    hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/whole.pem").c_str());
+    Network::Http http;
+    http.BeginGet((tls.GetBaseURL() + kVersionsPath).c_str(), 60000);
+    ASSERT_TRUE(WaitDone(http));
+    EXPECT_EQ("", Std(http.GetError()));
+    EXPECT_EQ("Alpha|2.0|L\n", Std(http.GetResponseText()));
+  }
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/over.pem").c_str());
+  Network::Http http;
+  http.BeginGet((tls.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("Internal stream error 2, 3: the certificates of SSL_CERT_FILE cannot be read: " + folder +
+              "/over.pem is larger than 16 MiB",
+            Std(http.GetError()));
+}
+
 TEST(HttpTest, ReplyOfExactlyItsBoundIsRead)
 {
   auto server = StartServer("normal", std::string(Network::Http::kMaxResponseBytes, 'v'));

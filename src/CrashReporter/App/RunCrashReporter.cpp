@@ -7,6 +7,7 @@
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/CrashReport.h"
 #include "Platform/FontLookup.h"
+#include "Platform/Launcher.h"
 #include "Platform/Toolkit.h"
 #include "Platform/WindowThreadWatch.h"
 #include "UI/Application.h"
@@ -49,14 +50,19 @@ void SayDisplayLost(const char* displayName)
     Util::SayLine("CrashReporter: the display %s went away; the report was kept", Util::ShownText(displayName).c_str());
 }
 
-// A library under the toolkit waits for good in a plain open of a file it was told of: the process ends
-// with the line every exit with 1 has. Until the window has closed nothing has removed the report.
-void SayStuckAndEnd()
+// The window's thread waits for good: in a library's plain open of a file it was told of (a FIFO), on a
+// display or bus that stopped answering, in the reporter's own read. The process ends with the line
+// every exit with 1 has, which names what the thread waits for where that can be told. Until the window
+// has closed nothing has removed the report.
+void SayStuckAndEnd(const Platform::ThreadWait& wait)
 {
-  Util::SayLine("CrashReporter: the window's thread has not come back for %u seconds (a file that the toolkit or a "
-                "library under it reads, such as a font, fontconfig's configuration or GTK's settings, may be a "
-                "FIFO or a device); the report was kept",
-                kStuckSeconds);
+  const std::string waits = wait.Describe();
+  if (waits.empty())
+    Util::SayLine("CrashReporter: the window's thread has not come back for %u seconds; the report was kept",
+                  kStuckSeconds);
+  else
+    Util::SayLine("CrashReporter: the window's thread has not come back for %u seconds: it %s; the report was kept",
+                  kStuckSeconds, waits.c_str());
   std::fflush(nullptr);
   std::_Exit(1);
 }
@@ -98,6 +104,20 @@ int RunCrashReporter(const std::vector<String>& arguments)
     return 1;
   }
 
+  // The environment changes here, while the process has this one thread: the watch, fontconfig's
+  // loading thread and the toolkit's threads read it, and the C library's setenv and unsetenv are not
+  // safe beside a reader. Variables that make the libraries open files of their choosing go first.
+  Platform::PrepareEnvironmentForToolkit();
+  Platform::FontLookup::SetAsideHostileConfigName();
+  // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
+  // opens the display. A choice in the environment stands; programs started later (the browser for a
+  // download link) get the environment as it was, explicitly, as the process's own stays as it is.
+  if (std::getenv("GDK_GL") == nullptr)
+  {
+    setenv("GDK_GL", "disable", 1);
+    Platform::Launcher::LeaveOutOfStartedPrograms("GDK_GL");
+  }
+
   // From here on the window's thread is watched: the toolkit and the libraries under it read files of
   // the user's environment and folders that no bound of ours reaches.
   Platform::WindowThreadWatch watch(std::chrono::seconds(1), kStuckSeconds, &SayStuckAndEnd);
@@ -105,12 +125,6 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // Its first font needs fontconfig's configuration, which takes long to read: it is read while the
   // toolkit starts.
   Platform::FontLookup::LoadConfigInBackground();
-  // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
-  // opens the display. A choice in the environment stands, and programs started later (the browser
-  // for a download link) get the environment as it was.
-  const bool glChosen = std::getenv("GDK_GL") != nullptr;
-  if (!glChosen)
-    setenv("GDK_GL", "disable", 1);
   // From the first moment the display is open, in the middle of the toolkit's opening too, its loss is
   // said.
   UI::Native::WhenDisplayIsLost(&SayDisplayLost);
@@ -120,8 +134,6 @@ int RunCrashReporter(const std::vector<String>& arguments)
   const bool started = Platform::StartToolkit();
   const bool displayed = started && UI::Native::NativeLayer::Install();
   std::shared_ptr<Application> application = std::make_shared<Application>("Halcyra", "CrashReporter");
-  if (!glChosen)
-    unsetenv("GDK_GL");
   // Without a display there is nothing to show: the report stays for a later run.
   if (!displayed)
   {

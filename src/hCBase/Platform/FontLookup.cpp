@@ -412,6 +412,13 @@ const FaceRecord* Find(const State& state, const std::string& name)
 
 } // namespace
 
+void SetAsideHostileConfigName()
+{
+  State& state = GetState();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  JudgeConfigName(state);
+}
+
 void LoadConfigInBackground()
 {
   State& state = GetState();

@@ -64,6 +64,10 @@ String GetSystemFontFamily();
 // Makes a font file known to the lookup for the process; false when fontconfig refuses it.
 bool RegisterFontFile(const String& path);
 
+// Judges FONTCONFIG_FILE as LoadConfigInBackground does, and takes it out of the environment where it
+// names no file to read. Changes the environment: a program calls it while it has one thread, before
+// the threads that read the environment start (LoadConfigInBackground and the toolkit's own).
+void SetAsideHostileConfigName();
 // Starts reading fontconfig's configuration (dozens of files) on a thread of its own, so that a
 // program can go on starting meanwhile; the first lookup waits for it. The environment
 // (FONTCONFIG_FILE) is read by that thread; a FONTCONFIG_FILE that names a FIFO, a device, a socket or

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -67,11 +68,21 @@ Answer AskDesktop(std::function<bool()> work, const std::string& what)
 std::mutex g_hookMutex;
 Launcher::OpenHook g_openHook;
 Launcher::RevealHook g_revealHook;
+std::vector<std::string> g_leftOut;
 
 bool LaunchDefault(const std::string& uri)
 {
+  // The started program's environment is given explicitly: the process's own may not change while
+  // threads run.
+  GAppLaunchContext* context = g_app_launch_context_new();
+  {
+    std::lock_guard<std::mutex> guard(g_hookMutex);
+    for (const std::string& variable : g_leftOut)
+      g_app_launch_context_unsetenv(context, variable.c_str());
+  }
   GError* error = nullptr;
-  const bool ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
+  const bool ok = g_app_info_launch_default_for_uri(uri.c_str(), context, &error);
+  g_object_unref(context);
   if (error != nullptr)
     g_error_free(error);
   return ok;
@@ -146,6 +157,12 @@ void Launcher::RevealFile(const std::string& path)
   g_free(folder);
   if (!folderUri.empty())
     OpenURI(folderUri);
+}
+
+void Launcher::LeaveOutOfStartedPrograms(const std::string& variable)
+{
+  std::lock_guard<std::mutex> guard(g_hookMutex);
+  g_leftOut.push_back(variable);
 }
 
 void Launcher::SetOpenHook(OpenHook hook)

@@ -19,6 +19,11 @@ public:
   // the folder that holds it. The caller waits at most 2 seconds, as for OpenURI.
   static void RevealFile(const std::string& path);
 
+  // Programs the desktop starts for OpenURI get the process's environment without this variable. A
+  // program that sets a variable for itself only (before its threads start, as the environment may
+  // change only then) keeps it so from the programs it starts.
+  static void LeaveOutOfStartedPrograms(const std::string& variable);
+
   // Tests replace what reaches the desktop. An open hook receives every URI that would be opened; a
   // reveal hook receives the file's URI instead of the file manager and answers whether it showed it.
   // An empty function puts the desktop back.

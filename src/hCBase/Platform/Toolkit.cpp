@@ -1,12 +1,15 @@
 #include "Platform/Toolkit.h"
 
 #include "Platform/CurlLibrary.h"
+#include "Platform/ThreadWait.h"
 #include "Util/ShownName.h"
 #include "Util/String.h"
 
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,15 +26,19 @@ namespace {
 std::chrono::milliseconds g_displayPatience(20000);
 
 // A display that takes the connection and never answers holds whoever opens it for ever, before any
-// window: the toolkit waits for its greeting without a bound. While the toolkit opens the display this
-// watches the time; past the patience the process ends with 1 after one line, as nothing can be shown.
+// window: the toolkit waits for its greeting without a bound. So may what the opening reads on the way
+// (the X authority file, the resource files, a FIFO among them) and the session or accessibility bus
+// the toolkit asks, which wait without a bound too. A slow display that answers every request is no
+// such case, however many requests the opening takes. While the toolkit opens the display this looks at
+// the opening thread now and then: once it has waited on one thing without progress for the patience,
+// the process ends with 1 after one line that says what it waited for, as nothing can be shown.
 class OpeningWatch
 {
 public:
-  // The display's name is read here, on the opening thread: the toolkit changes the environment as it
-  // opens the display, and the watch must not read it meanwhile.
+  // The display's name and the buses' addresses are read here, on the opening thread: the toolkit
+  // changes the environment as it opens the display, and the watch must not read it meanwhile.
   OpeningWatch()
-    : m_display(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+    : m_wait(Platform::ThreadWait::CallingThread())
     , m_thread([this] { Watch(); })
   {
   }
@@ -48,32 +55,79 @@ public:
 private:
   void Watch()
   {
+    // Silence is measured to a twentieth of the patience.
+    const auto look = std::max(g_displayPatience / 20, std::chrono::milliseconds(1));
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_opened.wait_for(lock, g_displayPatience, [this] { return m_bOpened; }))
-      return;
-    Util::SayLine("%s: the display %s does not answer; nothing can be shown",
-                  Util::ShownText(program_invocation_short_name).c_str(), Util::ShownText(m_display).c_str());
+    while (!m_opened.wait_for(lock, look, [this] { return m_bOpened; }))
+    {
+      m_wait.Sample();
+      if (m_wait.GetQuietFor() >= g_displayPatience)
+        SayAndEnd();
+    }
+  }
+
+  [[noreturn]] void SayAndEnd()
+  {
+    const std::string program = Util::ShownText(program_invocation_short_name).c_str();
+    const std::string display = Util::ShownText(m_wait.GetDisplayName());
+    // Its outside names (paths, addresses) were shown through ShownText as it was said.
+    const std::string waits = m_wait.Describe();
+    if (m_wait.WaitsForDisplay())
+      Util::SayLine("%s: the display %s does not answer; nothing can be shown", program.c_str(), display.c_str());
+    else if (!waits.empty())
+      Util::SayLine("%s: opening the display %s %s; nothing can be shown", program.c_str(), display.c_str(),
+                    waits.c_str());
+    else
+      Util::SayLine("%s: opening the display %s did not finish in %lld seconds; nothing can be shown", program.c_str(),
+                    display.c_str(),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(g_displayPatience).count()));
     _exit(1);
   }
 
-  const std::string m_display;
+  Platform::ThreadWait m_wait;
   std::mutex m_mutex;
   std::condition_variable m_opened;
   bool m_bOpened = false;
   std::thread m_thread;
 };
 
+bool g_bEnvironmentPrepared = false;
+// The startup notification's id the program was started with, kept for the display.
+std::string g_startupId;
+
 } // namespace
+
+void PrepareEnvironmentForToolkit()
+{
+  if (g_bEnvironmentPrepared)
+    return;
+  g_bEnvironmentPrepared = true;
+  CurlLibrary::ForgetFileVariables();
+  // The toolkit takes the id out of the environment as it opens the display, so that no program it
+  // starts claims it, while the threads started meanwhile read the environment. It goes now instead,
+  // and the display gets it once it is open, as the toolkit would have handed it on.
+  const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
+  if (startupId == nullptr)
+    return;
+  g_startupId = startupId;
+  ::unsetenv("DESKTOP_STARTUP_ID");
+}
 
 bool StartToolkit()
 {
   if (gdk_display_get_default() == nullptr)
   {
     // Before the toolkit starts threads that read the environment.
-    CurlLibrary::ForgetFileVariables();
+    PrepareEnvironmentForToolkit();
     gdk_set_allowed_backends("x11");
-    OpeningWatch watch;
-    gtk_init_check(nullptr, nullptr);
+    {
+      OpeningWatch watch;
+      gtk_init_check(nullptr, nullptr);
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display) && !g_startupId.empty() &&
+        g_utf8_validate(g_startupId.c_str(), -1, nullptr))
+      gdk_x11_display_set_startup_notification_id(display, g_startupId.c_str());
   }
   String::RestoreNumericLocale();
   return gdk_display_get_default() != nullptr;

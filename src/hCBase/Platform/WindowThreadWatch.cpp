@@ -18,25 +18,29 @@ struct WindowThreadWatch::Shared
 };
 
 WindowThreadWatch::WindowThreadWatch(std::chrono::milliseconds tick, unsigned patience,
-                                     std::function<void()> onStuck)
+                                     std::function<void(const ThreadWait& wait)> onStuck)
   : m_pShared(std::make_shared<Shared>())
 {
   const std::shared_ptr<Shared> shared = m_pShared;
   try
   {
+    // Made here, on the window's thread, which it looks at; read only by the watching thread.
+    auto wait = std::make_shared<ThreadWait>(ThreadWait::CallingThread());
     // The watching thread is never joined: it holds what it shares, and ends at the next tick once
     // stopped.
-    std::thread([shared, tick, patience, onStuck] {
+    std::thread([shared, wait, tick, patience, onStuck] {
       unsigned missed = 0;
       std::unique_lock<std::mutex> lock(shared->mutex);
       while (!shared->stopped.wait_for(lock, tick, [&shared] { return shared->bStopped; }))
       {
         missed = shared->bTurned ? 0 : missed + 1;
         shared->bTurned = false;
+        // Each tick, so that the line can tell a thread that waited all along from one that worked.
+        wait->Sample();
         if (missed < patience)
           continue;
         // Under the lock: a Stop now waits for the call.
-        onStuck();
+        onStuck(*wait);
         shared->bStopped = true;
         return;
       }

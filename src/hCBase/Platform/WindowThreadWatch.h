@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ThreadWait.h"
 #include "Util/Noncopyable.h"
 
 #include <chrono>
@@ -14,13 +15,15 @@ namespace Platform {
 // authority file), with a plain open and read: a FIFO keeps them waiting for good, and no bound of ours
 // reaches inside them. A thread of its own counts the ticks in which the window's thread did not turn
 // its loop (a timer of the default main context notes each turn); after patience such ticks in a row it
-// calls onStuck on that thread, which is expected to end the process. Time the whole process spends
+// calls onStuck on that thread, which is expected to end the process. It hands onStuck what the window's
+// thread waits for, looked at every tick, so that the line can name it. Time the whole process spends
 // stopped (a debugger, a suspended job) counts one tick at most: the watching thread was stopped too.
 // Made and stopped on the window's thread.
 class WindowThreadWatch : private noncopyable
 {
 public:
-  WindowThreadWatch(std::chrono::milliseconds tick, unsigned patience, std::function<void()> onStuck);
+  WindowThreadWatch(std::chrono::milliseconds tick, unsigned patience,
+                    std::function<void(const ThreadWait& wait)> onStuck);
   ~WindowThreadWatch();
 
   // After this returns, onStuck is not called (a call under way is waited for).

@@ -79,3 +79,44 @@ TEST(LauncherTest, DesktopThatDoesNotAnswerCostsABoundedWait)
 }
 
 } // namespace
+
+// A program that set a variable for itself only (before its threads started, since its environment may
+// not change later) leaves it out of the programs the desktop starts for it; the rest of its
+// environment they get as it is.
+TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string folder = hc::test::TempDir();
+  const std::string seen = folder + "/environment";
+  g_mkdir_with_parents((folder + "/data/applications").c_str(), 0700);
+  g_mkdir_with_parents((folder + "/config").c_str(), 0700);
+  g_mkdir_with_parents((folder + "/system").c_str(), 0700);
+  hc::test::WriteFileBytes(folder + "/data/applications/hc-test-env.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Environment recorder\nNoDisplay=true\n"
+                           "Exec=/bin/sh -c 'env > " + seen + "' sh %u\n"
+                           "MimeType=x-scheme-handler/hc-test-env;\n");
+  hc::test::WriteFileBytes(folder + "/config/mimeapps.list",
+                           "[Default Applications]\nx-scheme-handler/hc-test-env=hc-test-env.desktop\n");
+  EXPECT_EXIT(
+    {
+      // A process of its own: the desktop's library keeps the folders it first looked in.
+      setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+      setenv("XDG_DATA_DIRS", (folder + "/system").c_str(), 1);
+      setenv("XDG_CONFIG_DIRS", (folder + "/system").c_str(), 1);
+      setenv("HC_TEST_LEFT_OUT", "1", 1);
+      setenv("HC_TEST_KEPT", "1", 1);
+      Platform::Launcher::LeaveOutOfStartedPrograms("HC_TEST_LEFT_OUT");
+      if (!Platform::Launcher::OpenURI("hc-test-env:x"))
+        _exit(2);
+      for (int wait = 0; wait < 200 && hc::test::ReadFileBytes(seen).find("HC_TEST_KEPT=1\n") == std::string::npos; ++wait)
+        g_usleep(50000);
+      const std::string environment = hc::test::ReadFileBytes(seen);
+      std::fprintf(stderr, "%s", environment.c_str());
+      _exit(environment.find("HC_TEST_KEPT=1\n") != std::string::npos &&
+                environment.find("HC_TEST_LEFT_OUT") == std::string::npos
+              ? 0
+              : 3);
+    },
+    ::testing::ExitedWithCode(0), "");
+}

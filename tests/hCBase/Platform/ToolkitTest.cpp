@@ -1,29 +1,49 @@
 #include "Platform/Toolkit.h"
 
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// A display of its own that takes every connection and never answers, as a stuck or hostile server
-// would; its number, or -1.
-int SilentDisplay(int& listener)
+using std::chrono::milliseconds;
+
+const milliseconds kDisplayPatience(300);
+
+sockaddr_un DisplayAddress(int number, socklen_t& length)
+{
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // Where the X library looks first: the abstract name of the display's socket.
+  const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+  std::copy(name.begin(), name.end(), address.sun_path + 1);
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return address;
+}
+
+// A display socket of its own, not answered by anyone yet; its number, or -1.
+int ListenAsDisplay(int& listener)
 {
   for (int number = 300; number < 400; ++number)
   {
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    // Where the X library looks first: the abstract name of the display's socket.
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-    std::copy(name.begin(), name.end(), address.sun_path + 1);
-    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener, 16) == 0)
+    socklen_t length = 0;
+    const sockaddr_un address = DisplayAddress(number, length);
+    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(listener, 16) == 0)
       return number;
     close(listener);
   }
@@ -31,22 +51,246 @@ int SilentDisplay(int& listener)
   return -1;
 }
 
-// The toolkit waits for a display's greeting without a bound: the start ends instead, with one line.
-TEST(ToolkitDeathTest, ADisplayThatNeverAnswersEndsTheStartWithOneLine)
+// A Unix socket at a path that takes connections and never answers, as a stuck bus would.
+int SilentBusSocket(const std::string& path)
+{
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 16) != 0)
+  {
+    close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+std::string AsPattern(const std::string& text)
+{
+  std::string escaped;
+  for (const char c : text)
+  {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+      escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// An X server of the test's own, with no access control: the libraries under the toolkit read what
+// they read as they open it.
+class OwnDisplay
+{
+public:
+  OwnDisplay()
+  {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+      return;
+    m_pid = fork();
+    if (m_pid == 0)
+    {
+      ::close(pipe[0]);
+      const std::string fd = std::to_string(pipe[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(pipe[1]);
+    pollfd ready{pipe[0], POLLIN, 0};
+    char digits[16] = {};
+    if (m_pid > 0 && poll(&ready, 1, 20000) == 1 && read(pipe[0], digits, sizeof(digits) - 1) > 0)
+      m_number = std::atoi(digits);
+    ::close(pipe[0]);
+  }
+  ~OwnDisplay()
+  {
+    if (m_pid <= 0)
+      return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+  }
+  // -1 when no X server started.
+  int Number() const { return m_number; }
+
+private:
+  pid_t m_pid = -1;
+  int m_number = -1;
+};
+
+// A slow link in front of a display: every piece of the server's answers arrives after a delay, the
+// requests at once. It answers all the same.
+class SlowLink
+{
+public:
+  SlowLink(int upstream, milliseconds delay)
+    : m_number(ListenAsDisplay(m_listener))
+  {
+    if (m_number >= 0 && ::pipe(m_stop) == 0)
+      m_thread = std::thread([this, upstream, delay] { Forward(upstream, delay); });
+  }
+  ~SlowLink()
+  {
+    if (m_thread.joinable())
+    {
+      (void)::write(m_stop[1], "x", 1);
+      m_thread.join();
+      ::close(m_stop[0]);
+      ::close(m_stop[1]);
+    }
+    if (m_listener >= 0)
+      ::close(m_listener);
+  }
+  int Number() const { return m_thread.joinable() ? m_number : -1; }
+
+private:
+  void Forward(int upstream, milliseconds delay)
+  {
+    // Pairs of (client, server) descriptors.
+    std::vector<std::pair<int, int>> links;
+    for (;;)
+    {
+      std::vector<pollfd> watched = {{m_stop[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+      for (const auto& link : links)
+      {
+        watched.push_back({link.first, POLLIN, 0});
+        watched.push_back({link.second, POLLIN, 0});
+      }
+      if (poll(watched.data(), watched.size(), 10000) <= 0 || watched[0].revents != 0)
+        break;
+      std::vector<std::pair<int, int>> alive;
+      for (size_t i = 0; i < links.size(); ++i)
+      {
+        bool ended = false;
+        for (const bool fromServer : {false, true})
+        {
+          if (ended || (watched[2 + 2 * i + (fromServer ? 1 : 0)].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            continue;
+          char buffer[65536];
+          const int from = fromServer ? links[i].second : links[i].first;
+          const int to = fromServer ? links[i].first : links[i].second;
+          const ssize_t count = read(from, buffer, sizeof(buffer));
+          if (fromServer && count > 0)
+            std::this_thread::sleep_for(delay);
+          ended = count <= 0 || send(to, buffer, static_cast<size_t>(count), MSG_NOSIGNAL) != count;
+        }
+        if (ended)
+        {
+          close(links[i].first);
+          close(links[i].second);
+        }
+        else
+          alive.push_back(links[i]);
+      }
+      links.swap(alive);
+      if (watched[1].revents & POLLIN)
+      {
+        const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        socklen_t length = 0;
+        const sockaddr_un address = DisplayAddress(upstream, length);
+        if (client >= 0 && connect(server, reinterpret_cast<const sockaddr*>(&address), length) == 0)
+          links.emplace_back(client, server);
+      }
+    }
+    for (const auto& link : links)
+    {
+      close(link.first);
+      close(link.second);
+    }
+  }
+
+  int m_listener = -1;
+  int m_number;
+  int m_stop[2] = {-1, -1};
+  std::thread m_thread;
+};
+
+} // namespace
+
+// An opening that waits on one thing without progress for the patience ends the start with one line
+// that names what it waited for. Only a display that never answers is said not to answer: the X
+// authority or resource files a FIFO, or a session bus that takes the connection and never answers
+// (with the accessibility bridge on), hold the opening of a display that is fine.
+TEST(ToolkitDeathTest, AnOpeningThatWaitsWithoutProgressEndsWithALineNamingWhatItWaitedFor)
 {
   int listener = -1;
-  const int number = SilentDisplay(listener);
-  ASSERT_GE(number, 0);
-  const std::string display = ":" + std::to_string(number);
-  EXPECT_EXIT(
-    {
-      setenv("DISPLAY", display.c_str(), 1);
-      Platform::SetDisplayPatienceForTesting(std::chrono::milliseconds(300));
-      Platform::StartToolkit();
-      _exit(3);
-    },
-    ::testing::ExitedWithCode(1), "^[^\n]*: the display " + display + " does not answer; nothing can be shown\n$");
+  const int silent = ListenAsDisplay(listener);
+  ASSERT_GE(silent, 0);
+  const OwnDisplay own;
+  if (own.Number() < 0)
+    GTEST_SKIP() << "no X server of the test's own (Xvfb) could be started";
+  const std::string display = ":" + std::to_string(own.Number());
+
+  const std::string folder = hc::test::TempDir();
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string home = hc::test::MakeTempSubdir("home");
+  ASSERT_EQ(mkfifo((home + "/.Xdefaults").c_str(), 0600), 0);
+  const std::string bus = folder + "/bus";
+  const int busListener = SilentBusSocket(bus);
+  ASSERT_GE(busListener, 0);
+
+  struct Case
+  {
+    const char* m_what;
+    std::vector<std::pair<const char*, std::string>> m_environment;
+    std::string m_line;
+  };
+  const Case cases[] = {
+    {"a display that never answers", {{"DISPLAY", ":" + std::to_string(silent)}},
+     "the display :" + std::to_string(silent) + " does not answer"},
+    {"XAUTHORITY naming a FIFO", {{"DISPLAY", display}, {"XAUTHORITY", fifo}},
+     "opening the display " + display + " waits to open the FIFO " + fifo},
+    {"XENVIRONMENT naming a FIFO", {{"DISPLAY", display}, {"XENVIRONMENT", fifo}},
+     "opening the display " + display + " waits to open the FIFO " + fifo},
+    {"~/.Xdefaults a FIFO", {{"DISPLAY", display}, {"HOME", home}},
+     "opening the display " + display + " waits to open the FIFO " + home + "/.Xdefaults"},
+    {"a session bus that never answers",
+     {{"DISPLAY", display}, {"NO_AT_BRIDGE", "0"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus}},
+     "opening the display " + display + " waits for the session bus at " + bus + " to answer"},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EXIT(
+      {
+        unsetenv("XAUTHORITY");
+        unsetenv("XENVIRONMENT");
+        unsetenv("AT_SPI_BUS_ADDRESS");
+        for (const auto& variable : c.m_environment)
+          setenv(variable.first, variable.second.c_str(), 1);
+        Platform::SetDisplayPatienceForTesting(kDisplayPatience);
+        Platform::StartToolkit();
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(1), "^[^\n]*: " + AsPattern(c.m_line) + "; nothing can be shown\n$")
+      << c.m_what;
+  }
+  close(busListener);
   close(listener);
 }
 
-} // namespace
+// A display on a slow link answers every request late, and the opening takes many times the patience:
+// it is not silent, and it opens.
+TEST(ToolkitDeathTest, ASlowDisplayThatAnswersOpens)
+{
+  const OwnDisplay own;
+  if (own.Number() < 0)
+    GTEST_SKIP() << "no X server of the test's own (Xvfb) could be started";
+  const SlowLink link(own.Number(), milliseconds(30));
+  ASSERT_GE(link.Number(), 0);
+  const std::string display = ":" + std::to_string(link.Number());
+  EXPECT_EXIT(
+    {
+      setenv("DISPLAY", display.c_str(), 1);
+      unsetenv("XAUTHORITY");
+      Platform::SetDisplayPatienceForTesting(kDisplayPatience);
+      const auto start = std::chrono::steady_clock::now();
+      const bool opened = Platform::StartToolkit();
+      // Quicker than twice the patience, the link proves nothing.
+      const bool slow = std::chrono::steady_clock::now() - start > 2 * kDisplayPatience;
+      _exit(opened ? (slow ? 0 : 4) : 2);
+    },
+    ::testing::ExitedWithCode(0), "");
+}

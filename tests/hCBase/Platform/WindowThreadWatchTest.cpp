@@ -1,13 +1,18 @@
 #include "Platform/WindowThreadWatch.h"
 
+#include "TestEnvironment.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -23,15 +28,21 @@ struct Stuck
   std::mutex mutex;
   std::condition_variable said;
   int calls = 0;
+  std::string waits;
+  // Run on the watching thread after the call is noted: lets the window's thread go.
+  std::function<void()> release;
 
-  std::function<void()> Callback()
+  std::function<void(const Platform::ThreadWait&)> Callback()
   {
-    return [this] {
+    return [this](const Platform::ThreadWait& wait) {
       {
         std::lock_guard<std::mutex> guard(mutex);
         ++calls;
+        waits = wait.Describe();
       }
       said.notify_all();
+      if (release)
+        release();
     };
   }
   bool WaitForCall(milliseconds within)
@@ -89,4 +100,33 @@ TEST(WindowThreadWatchTest, AStoppedWatchReportsNothing)
   std::this_thread::sleep_for(kTick * kPatience * 2);
   TurnLoopFor(kTick);
   EXPECT_EQ(stuck.Calls(), 0);
+}
+
+// What held the window's thread is handed on for the line: here a plain open of a FIFO that nobody
+// writes, as a library's open of a file it was told of would be.
+TEST(WindowThreadWatchTest, WhatTheThreadWaitsForIsNamed)
+{
+  const std::string fifo = hc::test::TempDir() + "/settings.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Stuck stuck;
+  // A writer that comes and goes lets the open end.
+  stuck.release = [&fifo] {
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0)
+      {
+        ::close(writer);
+        return;
+      }
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  };
+  Platform::WindowThreadWatch watch(kTick, kPatience, stuck.Callback());
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::close(reader);
+  ASSERT_TRUE(stuck.WaitForCall(milliseconds(20000)));
+  std::lock_guard<std::mutex> guard(stuck.mutex);
+  EXPECT_EQ(stuck.waits, "waits to open the FIFO " + fifo);
 }

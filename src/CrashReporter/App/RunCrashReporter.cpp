@@ -34,7 +34,8 @@ const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
 // How long the window's thread may stay away from its loop before the run is given up: far longer than
 // anything the reporter does there (the largest report reads in seconds, and fontconfig scans a few
 // thousand fonts no cache knows yet in some more).
-const unsigned kStuckSeconds = 60;
+std::chrono::milliseconds g_stuckTick(1000);
+unsigned g_stuckTicks = 60;
 
 // Set once the window has closed and the report was dealt with.
 std::atomic<bool> g_bReportDealtWith{false};
@@ -56,18 +57,24 @@ void SayDisplayLost(const char* displayName)
 // has closed nothing has removed the report.
 void SayStuckAndEnd(const Platform::ThreadWait& wait)
 {
+  const long long seconds = static_cast<long long>(g_stuckTick.count()) * g_stuckTicks / 1000;
   const std::string waits = wait.Describe();
   if (waits.empty())
-    Util::SayLine("CrashReporter: the window's thread has not come back for %u seconds; the report was kept",
-                  kStuckSeconds);
+    Util::SayLine("CrashReporter: the window's thread has not come back for %lld seconds; the report was kept", seconds);
   else
-    Util::SayLine("CrashReporter: the window's thread has not come back for %u seconds: it %s; the report was kept",
-                  kStuckSeconds, waits.c_str());
+    Util::SayLine("CrashReporter: the window's thread has not come back for %lld seconds: it %s; the report was kept",
+                  seconds, waits.c_str());
   std::fflush(nullptr);
   std::_Exit(1);
 }
 
 } // namespace
+
+void SetStuckPatienceForTesting(std::chrono::milliseconds tick, unsigned ticks)
+{
+  g_stuckTick = tick;
+  g_stuckTicks = ticks;
+}
 
 namespace UI {
 
@@ -120,7 +127,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
 
   // From here on the window's thread is watched: the toolkit and the libraries under it read files of
   // the user's environment and folders that no bound of ours reaches.
-  Platform::WindowThreadWatch watch(std::chrono::seconds(1), kStuckSeconds, &SayStuckAndEnd);
+  Platform::WindowThreadWatch watch(g_stuckTick, g_stuckTicks, &SayStuckAndEnd);
 
   // Its first font needs fontconfig's configuration, which takes long to read: it is read while the
   // toolkit starts.

@@ -2,6 +2,7 @@
 
 #include "Util/String.h"
 
+#include <chrono>
 #include <vector>
 
 // The reporter's whole life: reads the report named by the first argument, shows the main window, runs
@@ -12,6 +13,11 @@
 // display going away ends the process with 1 at once, the report kept. Each way out with 1 prints one
 // line to standard error saying why: the usage, or the path and what is wrong with it.
 int RunCrashReporter(const std::vector<String>& arguments);
+
+// The window's thread may stay away from its loop for 60 ticks of a second before the run is given up
+// (one line that names what it waits for, where that can be told, and exit 1); fewer and shorter ticks
+// for a test.
+void SetStuckPatienceForTesting(std::chrono::milliseconds tick, unsigned ticks);
 
 namespace Util {
 class ConfigFile;

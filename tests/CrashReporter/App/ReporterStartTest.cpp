@@ -1,4 +1,5 @@
 #include "CrashReporter/App/RunCrashReporter.h"
+#include "Platform/Toolkit.h"
 
 #include "TestEnvironment.h"
 
@@ -12,7 +13,9 @@
 #include <dlfcn.h>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 // Every change of this test program's environment goes through these, the libraries' included (they
@@ -121,4 +124,74 @@ TEST(ReporterStartTest, TheEnvironmentChangesOnlyWhileTheProcessHasOneThread)
       _exit(g_changesBesideThreads.load() == 0 && seen ? 0 : 2);
     },
     ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// A display of its own that takes the connection and never answers; its number, or -1.
+int SilentDisplayForStart(int& listener)
+{
+  for (int number = 400; number < 500; ++number)
+  {
+    listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::copy(name.begin(), name.end(), address.sun_path + 1);
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener, 16) == 0)
+      return number;
+    close(listener);
+  }
+  listener = -1;
+  return -1;
+}
+
+} // namespace
+
+// The window's thread held past the patience ends the run with a line that names what held it, not a
+// guess at fonts or settings: a display that takes the connection and stops answering, or the X
+// authority file read on the way, a FIFO. The report stays for the next run.
+TEST(ReporterStartTest, AWindowThreadHeldTooLongIsSaidWithWhatHeldIt)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int listener = -1;
+  const int number = SilentDisplayForStart(listener);
+  ASSERT_GE(number, 0);
+  const std::string display = ":" + std::to_string(number);
+  const std::string folder = hc::test::TempDir();
+  const std::string report = folder + "/crash.report";
+  hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
+  const std::string fifo = folder + "/Xauthority";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The process that runs the case makes its own display and folder: its names are matched as such.
+  struct Case
+  {
+    const char* m_xauthority;
+    const char* m_waits;
+  };
+  const Case cases[] = {
+    {nullptr, "waits for the display :[0-9]+ to answer"},
+    {fifo.c_str(), "waits to open the FIFO /[^ ]+/Xauthority"},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EXIT(
+      {
+        setenv("DISPLAY", display.c_str(), 1);
+        if (c.m_xauthority != nullptr)
+          setenv("XAUTHORITY", c.m_xauthority, 1);
+        else
+          unsetenv("XAUTHORITY");
+        // The opening's own patience is longer here: the window's thread is the one watched.
+        Platform::SetDisplayPatienceForTesting(std::chrono::seconds(60));
+        SetStuckPatienceForTesting(std::chrono::milliseconds(100), 20);
+        RunCrashReporter({String(report.c_str())});
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(1),
+      std::string("^CrashReporter: the window's thread has not come back for 2 seconds: it ") + c.m_waits +
+        "; the report was kept\n$");
+  }
+  close(listener);
 }

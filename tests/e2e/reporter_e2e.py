@@ -1119,14 +1119,15 @@ def keyboard_escape_quits_results_and_shift_tab_goes_back():
 # ---- update notice ----------------------------------------------------------------------------------
 
 def install_url_handler(run):
-    """A .desktop handler for http and https that writes the URL it is given into a file."""
+    """A .desktop handler for http and https that writes the URL it is given into a file, and GDK_GL as it
+    sees it ("unset" without it) into the same name with ".gl" added."""
     target = os.path.join(run.folder, "opened-url")
     applications = os.path.join(run.folder, "data", "applications")
     os.makedirs(applications, exist_ok=True)
     with open(os.path.join(applications, "hc-test-url.desktop"), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
-                "Exec=/bin/sh -c 'printf %%%%s \"$1\" > %s' sh %%u\n"
-                "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % target)
+                "Exec=/bin/sh -c 'printf %%%%s \"${GDK_GL-unset}\" > %s.gl; printf %%%%s \"$1\" > %s' sh %%u\n"
+                "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % (target, target))
     with open(os.path.join(run.config, "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\nx-scheme-handler/http=hc-test-url.desktop\n"
                 "x-scheme-handler/https=hc-test-url.desktop\n")
@@ -1167,6 +1168,11 @@ def update_notice_and_link():
             with open(target) as f:
                 opened = f.read()
             check(opened == "https://example.com/chosen%20one", "%s opened %r" % (how, opened))
+            # The reporter turned GL off for itself only: the browser gets the environment it was given.
+            with open(target + ".gl") as f:
+                gl = f.read()
+            given = run.environment().get("GDK_GL", "unset")
+            check(gl == given, "%s: the browser was started with GDK_GL=%s, the reporter with %s" % (how, gl, given))
 
         # The first Tab reaches the link, before the comment; Return and Space open it, as a click does.
         run.display.key("Tab")

@@ -35,10 +35,10 @@ WindowThreadWatch::WindowThreadWatch(std::chrono::milliseconds tick, unsigned pa
       {
         missed = shared->bTurned ? 0 : missed + 1;
         shared->bTurned = false;
-        // Each tick, so that the line can tell a thread that waited all along from one that worked.
-        wait->Sample();
         if (missed < patience)
           continue;
+        // What it waits in now, for the line.
+        wait->Sample();
         // Under the lock: a Stop now waits for the call.
         onStuck(*wait);
         shared->bStopped = true;

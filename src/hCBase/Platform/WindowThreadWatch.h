@@ -16,7 +16,7 @@ namespace Platform {
 // reaches inside them. A thread of its own counts the ticks in which the window's thread did not turn
 // its loop (a timer of the default main context notes each turn); after patience such ticks in a row it
 // calls onStuck on that thread, which is expected to end the process. It hands onStuck what the window's
-// thread waits for, looked at every tick, so that the line can name it. Time the whole process spends
+// thread waits for at that moment, so that the line can name it. Time the whole process spends
 // stopped (a debugger, a suspended job) counts one tick at most: the watching thread was stopped too.
 // Made and stopped on the window's thread.
 class WindowThreadWatch : private noncopyable

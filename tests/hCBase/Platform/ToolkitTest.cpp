@@ -7,9 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -93,7 +95,11 @@ public:
     {
       ::close(pipe[0]);
       const std::string fd = std::to_string(pipe[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      // Its notes on the display numbers it found taken are not the test's.
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      dup2(quiet, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -120,29 +126,35 @@ private:
 };
 
 // A slow link in front of a display: every piece of the server's answers arrives after a delay, the
-// requests at once. It answers all the same.
+// requests at once. It answers all the same. A process of its own, so that the test forks its death
+// test's child from one thread.
 class SlowLink
 {
 public:
   SlowLink(int upstream, milliseconds delay)
     : m_number(ListenAsDisplay(m_listener))
   {
-    if (m_number >= 0 && ::pipe(m_stop) == 0)
-      m_thread = std::thread([this, upstream, delay] { Forward(upstream, delay); });
+    if (m_number < 0)
+      return;
+    m_pid = fork();
+    if (m_pid == 0)
+    {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      Forward(upstream, delay);
+      _exit(0);
+    }
   }
   ~SlowLink()
   {
-    if (m_thread.joinable())
+    if (m_pid > 0)
     {
-      (void)::write(m_stop[1], "x", 1);
-      m_thread.join();
-      ::close(m_stop[0]);
-      ::close(m_stop[1]);
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
     }
     if (m_listener >= 0)
       ::close(m_listener);
   }
-  int Number() const { return m_thread.joinable() ? m_number : -1; }
+  int Number() const { return m_pid > 0 ? m_number : -1; }
 
 private:
   void Forward(int upstream, milliseconds delay)
@@ -151,13 +163,13 @@ private:
     std::vector<std::pair<int, int>> links;
     for (;;)
     {
-      std::vector<pollfd> watched = {{m_stop[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+      std::vector<pollfd> watched = {{m_listener, POLLIN, 0}};
       for (const auto& link : links)
       {
         watched.push_back({link.first, POLLIN, 0});
         watched.push_back({link.second, POLLIN, 0});
       }
-      if (poll(watched.data(), watched.size(), 10000) <= 0 || watched[0].revents != 0)
+      if (poll(watched.data(), watched.size(), 60000) <= 0)
         break;
       std::vector<std::pair<int, int>> alive;
       for (size_t i = 0; i < links.size(); ++i)
@@ -165,7 +177,7 @@ private:
         bool ended = false;
         for (const bool fromServer : {false, true})
         {
-          if (ended || (watched[2 + 2 * i + (fromServer ? 1 : 0)].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+          if (ended || (watched[1 + 2 * i + (fromServer ? 1 : 0)].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
             continue;
           char buffer[65536];
           const int from = fromServer ? links[i].second : links[i].first;
@@ -184,7 +196,7 @@ private:
           alive.push_back(links[i]);
       }
       links.swap(alive);
-      if (watched[1].revents & POLLIN)
+      if (watched[0].revents & POLLIN)
       {
         const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -203,8 +215,7 @@ private:
 
   int m_listener = -1;
   int m_number;
-  int m_stop[2] = {-1, -1};
-  std::thread m_thread;
+  pid_t m_pid = -1;
 };
 
 } // namespace

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -90,3 +93,34 @@ TEST(WindowThreadWatchTest, AStoppedWatchReportsNothing)
   TurnLoopFor(kTick);
   EXPECT_EQ(stuck.Calls(), 0);
 }
+
+namespace {
+
+// The end of a run as the reporter has it: the loop turns no more (here it does all the same), Stop
+// is called and the watch goes; the bound holds whatever follows.
+void EndThatNeverFinishes()
+{
+  alarm(30);
+  {
+    Platform::WindowThreadWatch watch(kTick, kPatience, [] { std::_Exit(4); });
+    watch.LastFor(4, [] {
+      std::fputs("the end did not finish\n", stderr);
+      std::_Exit(3);
+    });
+    watch.Stop();
+  }
+  TurnLoopFor(kTick * kPatience * 10);
+  std::_Exit(0);
+}
+
+} // namespace
+
+// Once the window has gone nothing turns the loop, so only time counts: past the bound the watch
+// calls the end's own callback, and neither Stop nor the watch's end cancels that.
+TEST(WindowThreadWatchTest, TheEndOfARunLastsNoLongerThanItsBound)
+{
+  // The child is a fresh run of this test, which needs no display: no thread is started after a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EndThatNeverFinishes(), ::testing::ExitedWithCode(3), "the end did not finish");
+}
+

@@ -373,8 +373,9 @@ class Run:
         write_report(path, {k: v for k, v in values.items() if v is not None})
         return path
 
-    def start(self, *arguments):
-        self.process = subprocess.Popen([self.reporter] + list(arguments), env=self.environment(),
+    def start(self, *arguments, prefix=()):
+        """prefix: a command that runs the reporter in its place (prlimit with its limits, say)."""
+        self.process = subprocess.Popen(list(prefix) + [self.reporter] + list(arguments), env=self.environment(),
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
     def wait(self, timeout=30):

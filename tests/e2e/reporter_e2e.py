@@ -466,6 +466,82 @@ def hostile_preferences_cost_nothing():
         run.close()
 
 
+def waits_to_be_read(path):
+    """Whether a read of the file would wait for more to come: the kernel's log is such a regular file,
+    and only root may read it."""
+    try:
+        os.close(os.open(path, os.O_RDONLY | os.O_NONBLOCK))
+        return True
+    except OSError:
+        return False
+
+
+@scenario
+def preferences_whose_read_waits_hold_nothing():
+    """preferences.json a link to a regular file whose read waits for more to come (a hung network or
+    user-space file system; here the kernel's log), from the start or swapped in while the window is up:
+    the window opens at once, Ignore ends the run within seconds, the link stays and one line names it."""
+    if not waits_to_be_read("/proc/kmsg"):
+        print("skipped: /proc/kmsg cannot be read here (root only)")
+        return
+    for moment in ("from the start", "while the window is up"):
+        run = new_run()
+        try:
+            crash = run.server()
+            run.minidump(100)
+            report = run.report(crash.url)
+            harness.write_preferences(run.config, APP_DOMAIN, {"Kept": "yes"})
+            preferences = os.path.join(run.config, APP_DOMAIN, "preferences.json")
+            if moment == "from the start":
+                os.remove(preferences)
+                os.symlink("/proc/kmsg", preferences)
+            run.start(report)
+            window = run.main_window()
+            if moment != "from the start":
+                os.remove(preferences)
+                os.symlink("/proc/kmsg", preferences)
+            started = time.monotonic()
+            run.display.click(window, centre(MAIN["Ignore Button"]))
+            finish(run)
+            # The margin is for a loaded machine, where the sanitizers' exit alone takes seconds.
+            check(time.monotonic() - started < 6, "%s: exit took %.1f s" % (moment, time.monotonic() - started))
+            check(os.readlink(preferences) == "/proc/kmsg", "%s: the link was replaced" % moment)
+            line = ("Preferences: %s cannot be read (would make the program wait for more to come); it is left as "
+                    "it is and the defaults are used" % preferences)
+            check(said(run).count(line) == 1, "%s: %r not said once; output:\n%s" % (moment, line, run.output))
+            check(not os.path.exists(report), "%s: report kept" % moment)
+        finally:
+            run.close()
+
+
+@scenario
+def writes_past_a_file_size_limit_fail_as_on_a_full_disk():
+    """Under a file-size limit smaller than the preferences file, the run's last writing of them fails
+    as on a full disk: one line, the file as it was, no temporary left; the run itself ends as usual."""
+    run = new_run()
+    try:
+        crash = run.server()
+        run.minidump(100)
+        report = run.report(crash.url)
+        harness.write_preferences(run.config, APP_DOMAIN, {"Padding": "p" * 70000})
+        folder = os.path.join(run.config, APP_DOMAIN)
+        preferences = os.path.join(folder, "preferences.json")
+        with open(preferences, "rb") as f:
+            before = f.read()
+        run.start(report, prefix=("prlimit", "--fsize=65536"))
+        run.display.click(run.main_window(), centre(MAIN["Ignore Button"]))
+        finish(run)
+        line = "Preferences: %s cannot be written (File too large); the changes are not saved" % preferences
+        check(said(run).count(line) == 1, "%r not said once; output:\n%s" % (line, run.output))
+        with open(preferences, "rb") as f:
+            check(f.read() == before, "the preferences file changed")
+        left = [name for name in os.listdir(folder) if ".tmp-" in name]
+        check(not left, "temporaries left: %s" % left)
+        check(not os.path.exists(report), "report kept")
+    finally:
+        run.close()
+
+
 @scenario
 def hostile_font_configuration_is_set_aside():
     """FONTCONFIG_FILE naming a FIFO, which fontconfig would wait on for ever before the window could

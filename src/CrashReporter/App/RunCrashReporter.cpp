@@ -37,8 +37,19 @@ const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
 std::chrono::milliseconds g_stuckTick(1000);
 unsigned g_stuckTicks = 60;
 
+// How long the end of a run may take once the window has gone (or the report turned out unreadable),
+// in the watch's ticks of a second: the report's removal, the last writing of the preferences (which
+// waits at most a second for their lock), the update check's release (0.3 s) and a clipboard manager
+// (2 s) take far less. A read that never ends (a file of a hung network or user-space file system)
+// would otherwise keep the process, and the preferences' lock with it, for good.
+const unsigned kEndSeconds = 10;
+
 // Set once the window has closed and the report was dealt with.
 std::atomic<bool> g_bReportDealtWith{false};
+// What the end of the run is doing, and what became of the report when no line has said it yet, for
+// the line that says the end did not finish.
+std::atomic<const char*> g_pEnding{"the report's removal"};
+std::atomic<const char*> g_pReportFate{""};
 
 // The X server went away (ended, or closed the connection): the process ends with 1 right after this.
 // While the window is up or a Send runs, nothing has removed the report yet, so the report and its
@@ -65,6 +76,15 @@ void SayStuckAndEnd(const Platform::ThreadWait& wait)
     Util::SayLine("CrashReporter: the window's thread has not come back for %lld seconds: it %s; the report was kept",
                   seconds, waits.c_str());
   std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+// The end of the run did not finish within its bound: the process ends with the line every exit with 1
+// has. No other stream is flushed: the thread that is held may hold a stream's lock.
+void SayEndNotFinished()
+{
+  Util::SayLine("CrashReporter: %s did not finish within %u seconds%s", g_pEnding.load(), kEndSeconds,
+                g_pReportFate.load());
   std::_Exit(1);
 }
 
@@ -140,6 +160,12 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // message boxes.
   const bool started = Platform::StartToolkit();
   const bool displayed = started && UI::Native::NativeLayer::Install();
+  // Made before the application, so gone after it: whatever returns, once the application (and the last
+  // writing of its preferences) has gone, what is left of the run is the program's own end.
+  struct ProgramEnd
+  {
+    ~ProgramEnd() { g_pEnding.store("the program's end"); }
+  } programEnd;
   std::shared_ptr<Application> application = std::make_shared<Application>("Halcyra", "CrashReporter");
   // Without a display there is nothing to show: the report stays for a later run.
   if (!displayed)
@@ -153,8 +179,9 @@ int RunCrashReporter(const std::vector<String>& arguments)
   std::unique_ptr<CrashReport> report(new CrashReport());
   if (!reportFile.Read(*report))
   {
-    watch.Stop();
+    watch.LastFor(kEndSeconds, &SayEndNotFinished);
     Util::SayLine("%s", reportFile.RemoveUnreadable().c_str());
+    g_pEnding.store("the last writing of the preferences");
     return 1;
   }
 
@@ -189,18 +216,24 @@ int RunCrashReporter(const std::vector<String>& arguments)
 
   // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit. A report
   // that stays would be offered, and after a Send sent, again: that is said, and the run fails.
-  watch.Stop();
+  // From here on the loop no longer turns: the rest of the run, up to the process's end, is bounded as
+  // a whole.
+  watch.LastFor(kEndSeconds, &SayEndNotFinished);
   bool kept = false;
   const String said = reportFile.RemoveAfterWindow(kept);
+  if (said.IsEmpty())
+    g_pReportFate.store("; the report was removed");
   g_bReportDealtWith.store(true);
   if (!said.IsEmpty())
     Util::SayLine("%s", said.c_str());
   if (kept)
     exitCode = 1;
 
+  g_pEnding.store("the closing of the window");
   host.reset();
   canvas.reset();
   report.reset();
+  g_pEnding.store("the last writing of the preferences");
   application.reset();
   return exitCode;
 }

@@ -10,6 +10,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -184,8 +185,9 @@ bool EndsWith(const std::string& text, const std::string& tail)
 // it, and every lookup and the toolkit's own text after it, waiting for good; /dev/zero would feed it
 // memory without end. So the name is judged before fontconfig first reads its configuration, as every
 // named file is, and one that is no regular file (nor a folder of them, which fontconfig takes too) is
-// set aside for the process: the desktop's configuration is read instead, and a line says so. A name
-// without a folder is looked for in fontconfig's own folders and left to it.
+// set aside for the process, as is one whose read would wait: the desktop's configuration is read
+// instead, and a line says so. A name without a folder is looked for in fontconfig's own folders and
+// left to it.
 void JudgeConfigName(State& state)
 {
   if (state.configNameJudged)
@@ -204,9 +206,15 @@ void JudgeConfigName(State& state)
   }
   if (path[0] != '/')
     return;
-  const Util::NamedFile file = Util::NamedFile::OpenToRead(String(path.c_str()), kMostConfigBytes);
+  Util::NamedFile file = Util::NamedFile::OpenToRead(String(path.c_str()), kMostConfigBytes);
+  // Read once here, without waiting: a regular file whose read waits for more to come (the kernel's
+  // log) would hold fontconfig's own read as a FIFO does.
+  std::string bytes;
+  if (file.IsOpen())
+    file.ReadRest(bytes);
   const Util::NamedFile::State judged = file.GetState();
-  if (judged != Util::NamedFile::State::TooLarge &&
+  const bool wouldWait = judged == Util::NamedFile::State::Refused && file.GetError() == EAGAIN;
+  if (judged != Util::NamedFile::State::TooLarge && !wouldWait &&
       (judged != Util::NamedFile::State::NotAFile || S_ISDIR(file.GetType())))
     return;
   Util::SayLine("Fonts: FONTCONFIG_FILE names %s, which %s; the desktop's font configuration is used instead",

@@ -15,6 +15,9 @@ struct WindowThreadWatch::Shared
   std::condition_variable stopped;
   bool bStopped = false;
   bool bTurned = false;
+  // Set by LastFor: every tick counts from then on, up to uLastTicks, and Stop no longer ends the watch.
+  std::function<void()> onLate;
+  unsigned uLastTicks = 0;
 };
 
 WindowThreadWatch::WindowThreadWatch(std::chrono::milliseconds tick, unsigned patience,
@@ -30,17 +33,26 @@ WindowThreadWatch::WindowThreadWatch(std::chrono::milliseconds tick, unsigned pa
     // stopped.
     std::thread([shared, wait, tick, patience, onStuck] {
       unsigned missed = 0;
+      bool last = false;
       std::unique_lock<std::mutex> lock(shared->mutex);
-      while (!shared->stopped.wait_for(lock, tick, [&shared] { return shared->bStopped; }))
+      while (!shared->stopped.wait_for(lock, tick, [&shared] { return shared->bStopped && !shared->onLate; }))
       {
-        missed = shared->bTurned ? 0 : missed + 1;
+        if (shared->onLate && !last)
+        {
+          last = true;
+          missed = 0;
+        }
+        missed = shared->bTurned && !last ? 0 : missed + 1;
         shared->bTurned = false;
-        if (missed < patience)
+        if (missed < (last ? shared->uLastTicks : patience))
           continue;
         // What it waits in now, for the line.
         wait->Sample();
         // Under the lock: a Stop now waits for the call.
-        onStuck(*wait);
+        if (last)
+          shared->onLate();
+        else
+          onStuck(*wait);
         shared->bStopped = true;
         return;
       }
@@ -66,6 +78,21 @@ WindowThreadWatch::WindowThreadWatch(std::chrono::milliseconds tick, unsigned pa
 WindowThreadWatch::~WindowThreadWatch()
 {
   Stop();
+}
+
+void WindowThreadWatch::LastFor(unsigned ticks, std::function<void()> onLate)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_pShared->mutex);
+    if (m_pShared->bStopped)
+      return;
+    m_pShared->uLastTicks = ticks;
+    m_pShared->onLate = std::move(onLate);
+  }
+  // The loop's turns count no more.
+  if (m_uTimer != 0)
+    g_source_remove(m_uTimer);
+  m_uTimer = 0;
 }
 
 void WindowThreadWatch::Stop()

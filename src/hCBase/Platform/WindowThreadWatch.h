@@ -29,6 +29,12 @@ public:
   // After this returns, onStuck is not called (a call under way is waited for).
   void Stop();
 
+  // For the end of a run, when the loop no longer turns: from now on the watch counts every tick,
+  // and after ticks more it calls onLate on its thread, which is expected to end the process. Neither
+  // Stop nor the watch's own end cancels it: it lasts until the process ends, so that nothing after
+  // the window can hold the process without bound.
+  void LastFor(unsigned ticks, std::function<void()> onLate);
+
 private:
   struct Shared;
   std::shared_ptr<Shared> m_pShared;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,12 @@ void* Library::LoadJudged(const String& path)
 {
   NamedFile file = NamedFile::OpenToRead(path, NamedFile::kNoBound);
   if (!file.IsOpen())
+    return nullptr;
+  // The loader opens the entry again, blocking, and reads from it: a file whose read would wait for
+  // more to come (the kernel's log) would hold it for good. What the loader reads first is seen here,
+  // without waiting; what does not start as an object file is no library anyway.
+  char head[SELFMAG];
+  if (::pread(file.GetDescriptor(), head, SELFMAG, 0) != SELFMAG || std::memcmp(head, ELFMAG, SELFMAG) != 0)
     return nullptr;
   void* handle = dlopen(String("/proc/self/fd/%1").Arg(file.GetDescriptor()).c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle != nullptr)

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <mutex>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -15,7 +17,10 @@ namespace Util {
 namespace {
 
 // Every descriptor of ours: no terminal becomes the process's own, nothing is inherited by a program
-// started later, and no open waits (for a FIFO's other end, a device's carrier).
+// started later, and no open waits (for a FIFO's other end, a device's carrier, a lease's holder).
+// The descriptor stays non-blocking: a file on a disk serves its reads and writes whatever the flag,
+// and a regular file whose read waits for more to come (the kernel's log, a file a user-space file
+// system serves) answers EAGAIN instead of holding the reader.
 const int kAlways = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 // A reader's bytes arrive in pieces of this size; larger files grow the text as they come.
 const size_t kChunk = 64 * 1024;
@@ -61,13 +66,34 @@ bool SameFile(const struct stat& a, const struct stat& b)
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void KeepBlocking(int descriptor)
+bool WouldWait(int error)
 {
-  // Reads and writes of a regular file are served whatever the flag; it goes so that none comes back
-  // short for want of data.
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags >= 0)
-    ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+void NoteFileSizeLimit(int)
+{
+}
+
+// A write past the process's file-size limit (ulimit -f) ends the process with SIGXFSZ unless the
+// signal is handled; handled, the write fails with EFBIG like one to a full disk, and each writer
+// takes its half-written work back and says so. A handler rather than ignoring the signal: a program
+// started later gets the signal's default again, as it would have without us. A disposition someone
+// else chose stays.
+void HandleFileSizeLimit()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction now = {};
+    if (::sigaction(SIGXFSZ, nullptr, &now) != 0 || now.sa_handler != SIG_DFL ||
+        (now.sa_flags & SA_SIGINFO) != 0)
+      return;
+    struct sigaction handled = {};
+    handled.sa_handler = &NoteFileSizeLimit;
+    handled.sa_flags = SA_RESTART;
+    sigemptyset(&handled.sa_mask);
+    ::sigaction(SIGXFSZ, &handled, nullptr);
+  });
 }
 
 std::atomic<unsigned> g_uReplaceCounter{0};
@@ -160,7 +186,6 @@ bool NamedFile::Reopen(int pathDescriptor, int flags)
     Fail(State::Refused, error != 0 ? error : ESTALE);
     return false;
   }
-  KeepBlocking(descriptor);
   m_info = opened;
   m_iDescriptor = descriptor;
   m_state = State::Open;
@@ -170,6 +195,7 @@ bool NamedFile::Reopen(int pathDescriptor, int flags)
 
 NamedFile NamedFile::OpenExisting(const String& name, int flags, unsigned long long bound)
 {
+  HandleFileSizeLimit();
   NamedFile file;
   file.m_uBound = bound;
   const std::string text = Bytes(name);
@@ -209,6 +235,7 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
   else if (how == Writing::Update)
     flags = O_RDWR;
   const std::string text = Bytes(name);
+  HandleFileSizeLimit();
   NamedFile file;
   if (!CanNameAFile(text))
   {
@@ -249,7 +276,6 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
         file.Fail(State::Refused, error);
         return file;
       }
-      KeepBlocking(descriptor);
       file.m_iDescriptor = descriptor;
       file.m_state = State::Open;
       return file;
@@ -267,6 +293,7 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
 
 NamedFile NamedFile::CreateUnique(String& nameTemplate, mode_t mode)
 {
+  HandleFileSizeLimit();
   NamedFile file;
   std::string text = Bytes(nameTemplate);
   if (!CanNameAFile(text) || text.size() < 6 || text.compare(text.size() - 6, 6, "XXXXXX") != 0)
@@ -402,6 +429,9 @@ String NamedFile::DescribeProblem() const
   case State::Refused:
     break;
   }
+  // The system's words for it ("Resource temporarily unavailable") would not say why.
+  if (WouldWait(m_iError))
+    return "would make the program wait for more to come";
   return m_iError != 0 ? String(std::strerror(m_iError)) : String("cannot be opened");
 }
 

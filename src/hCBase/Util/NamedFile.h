@@ -16,9 +16,15 @@ namespace Util {
 // refused there, so no FIFO's writer ever sees a reader, no serial line sees its DTR rise and nothing
 // waits. A regular file is then opened through the very descriptor that was judged, never by the name
 // again, so a name swapped meanwhile cannot pass another item off as the file that was looked at.
-// Every open is non-blocking, never makes a terminal the program's own, and closes on exec.
+// Every open is non-blocking, never makes a terminal the program's own, and closes on exec. The
+// descriptor stays non-blocking too: a regular file whose read would wait for more to come (the
+// kernel's log, a file of a user-space file system) fails that read, Refused, rather than hold the
+// reader, whoever reads the descriptor (a stdio stream, libpng, a mapping).
 //
 // A reader names the largest file it takes: a larger one is refused with a reason, not read.
+//
+// From the first open on, a write past the process's file-size limit fails (EFBIG, "File too large")
+// as one to a full disk does, in every writer of the process, instead of ending it with SIGXFSZ.
 class NamedFile : private noncopyable
 {
 public:

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -130,3 +132,33 @@ TEST(WindowThreadWatchTest, WhatTheThreadWaitsForIsNamed)
   std::lock_guard<std::mutex> guard(stuck.mutex);
   EXPECT_EQ(stuck.waits, "waits to open the FIFO " + fifo);
 }
+namespace {
+
+// The end of a run as the reporter has it: the loop turns no more (here it does all the same), Stop
+// is called and the watch goes; the bound holds whatever follows.
+void EndThatNeverFinishes()
+{
+  alarm(30);
+  {
+    Platform::WindowThreadWatch watch(kTick, kPatience, [](const Platform::ThreadWait&) { std::_Exit(4); });
+    watch.LastFor(4, [] {
+      std::fputs("the end did not finish\n", stderr);
+      std::_Exit(3);
+    });
+    watch.Stop();
+  }
+  TurnLoopFor(kTick * kPatience * 10);
+  std::_Exit(0);
+}
+
+} // namespace
+
+// Once the window has gone nothing turns the loop, so only time counts: past the bound the watch
+// calls the end's own callback, and neither Stop nor the watch's end cancels that.
+TEST(WindowThreadWatchTest, TheEndOfARunLastsNoLongerThanItsBound)
+{
+  // The child is a fresh run of this test, which needs no display: no thread is started after a fork.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EndThatNeverFinishes(), ::testing::ExitedWithCode(3), "the end did not finish");
+}
+

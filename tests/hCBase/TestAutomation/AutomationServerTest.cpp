@@ -5,7 +5,6 @@
 #include "OpenWatch.h"
 #include "TestEnvironment.h"
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 
@@ -209,18 +208,17 @@ TEST_F(ServerTest, ARecordFileThatCanTakeNoMoreSaysSoOnceAndKeepsWholeLines)
   server->RecordEvent("MouseEvent", "LeftDown(1,2)", 0);
   const std::string whole = hc::test::ReadFileBytes(file);
 
-  // Room for half a record more.
+  // Room for half a record more. The limit's signal is left as it is: a write past the limit fails as
+  // on a full disk by the program's own rule, not the test's.
   rlimit limit;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
   const rlimit small{ static_cast<rlim_t>(whole.size() + 40), limit.rlim_max };
-  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 3; ++i)
     server->RecordEvent("MouseEvent", "LeftUp(1,2)", 0);
   const std::string said = ::testing::internal::GetCapturedStderr();
   setrlimit(RLIMIT_FSIZE, &limit);
-  signal(SIGXFSZ, previous);
 
   EXPECT_EQ(said, "hCTestAutomation: " + shown + ": records are no longer kept: File too large\n");
   EXPECT_EQ(hc::test::ReadFileBytes(file), whole);

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -270,6 +271,37 @@ TEST(HostileNames, EveryReaderAndWriterRefusesWithoutOpeningOrWaiting)
       EXPECT_EQ(before, Describe(path)) << "changed it";
     }
   }
+}
+
+// The kernel's log is a regular file whose read waits for the next message, as a file of a hung
+// network or user-space file system does; only root may read it. Every reader that reads a file to
+// its end (or hands it to a loader that does) comes back at once and says it failed. (Readers that
+// take no more than the size the file had when opened, such as the PNG reader, never wait: this file
+// has none.)
+TEST(HostileNames, EveryReaderRefusesAFileWhoseReadWouldWait)
+{
+  const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0)
+    GTEST_SKIP() << "/proc/kmsg cannot be opened here (root only)";
+  close(probe);
+  Platform::FontLookup::RegisterFontFile(String());
+  const std::string root = hc::test::MakeTempSubdir("waits");
+  const std::vector<std::string> readers = {"Util::Library",    "XMLSAXParser::ParseFile", "TinyXML LoadFile",
+                                            "FontFile",         "FontLookup::RegisterFontFile",
+                                            "StringWidthCache", "LayoutFile::Read"};
+  int row = 0;
+  for (const Site& site : Sites())
+  {
+    if (std::find(readers.begin(), readers.end(), site.what) == readers.end())
+      continue;
+    SCOPED_TRACE(site.what);
+    const std::string folder = In(root, std::to_string(++row));
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    ASSERT_EQ(0, symlink("/proc/kmsg", In(folder, "stringCache.dat").c_str()));
+    const Outcome outcome = RunInChild(site, folder, "stringCache.dat");
+    EXPECT_EQ(Outcome::Failed, outcome) << (outcome == Outcome::NeverReturned ? "never returned" : "said it worked");
+  }
+  EXPECT_EQ(static_cast<int>(readers.size()), row);
 }
 
 } // namespace

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -298,6 +301,91 @@ TEST(NamedFileTest, ALinkIntoAProcessesDescriptorsIsNotRemoved)
   ASSERT_TRUE(direct.IsOpen());
   EXPECT_EQ(NamedFile::Removal::Failed, direct.RemoveName(Text(target)));
   close(held);
+}
+
+// Reads the file each way a reader does; 0 when each read was refused, without waiting, in words.
+int ReadEachWay(const std::string& name)
+{
+  alarm(20);
+  std::string bytes;
+  String reason;
+  const State whole = NamedFile::ReadWhole(Text(name), 64ull << 20, bytes, &reason);
+  std::fprintf(stderr, "ReadWhole: %d, %s\n", int(whole), reason.c_str());
+  FILE* stream = NamedFile::OpenToRead(Text(name), 64ull << 20).ReleaseStream("r");
+  char buffer[4096];
+  while (stream != nullptr && std::fread(buffer, 1, sizeof(buffer), stream) == sizeof(buffer))
+    ;
+  const bool streamRefused = stream != nullptr && std::ferror(stream) && errno == EAGAIN;
+  std::fprintf(stderr, "stream refused: %d\n", int(streamRefused));
+  const bool refused = whole == State::Refused && reason == "would make the program wait for more to come" &&
+                       bytes.empty() && streamRefused;
+  return refused ? 0 : 1;
+}
+
+// The kernel's log is a regular file whose read waits for the next message, as a file of a hung
+// network or user-space file system does; only root may read it. Each read of it comes back at once,
+// refused in words, whoever reads the descriptor. A read that waited would never come back: the
+// child's deadline ends it instead.
+TEST(NamedFileTest, AReadThatWouldWaitIsARefusalInWords)
+{
+  // A fork of this process: the child writes in this test's folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0)
+    GTEST_SKIP() << "/proc/kmsg cannot be opened here (root only): " << std::strerror(errno);
+  close(probe);
+  const std::string dir = hc::test::MakeTempSubdir("waits");
+  const std::string log = dir + "/log";
+  ASSERT_EQ(0, symlink("/proc/kmsg", log.c_str()));
+  EXPECT_EXIT(std::exit(ReadEachWay(log)), ::testing::ExitedWithCode(0), "");
+  char target[32] = {};
+  EXPECT_GT(readlink(log.c_str(), target, sizeof(target) - 1), 0);
+  EXPECT_STREQ("/proc/kmsg", target);
+}
+
+// Writes more than the limit each way a writer does; 0 when each write failed as on a full disk.
+int WriteEachWayPastTheLimit(const std::string& dir, rlim_t bytes)
+{
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const std::string large(bytes * 2, 'x');
+  String reason;
+  const State whole = NamedFile::ReplaceWhole(Text(dir + "/whole"), large.data(), large.size(), 0600, &reason);
+  std::fprintf(stderr, "ReplaceWhole: %d, %s\n", int(whole), reason.c_str());
+  NamedFile appended = NamedFile::OpenToWrite(Text(dir + "/appended"), Writing::Append);
+  const bool written = appended.Write(large.data(), large.size());
+  std::fprintf(stderr, "Write: %d, %s\n", int(written), std::strerror(appended.GetError()));
+  FILE* stream = NamedFile::OpenToWrite(Text(dir + "/streamed"), Writing::Replace).ReleaseStream("w");
+  const bool streamed =
+    stream != nullptr && std::fwrite(large.data(), 1, large.size(), stream) == large.size() && std::fflush(stream) == 0;
+  const int streamError = errno;
+  std::fprintf(stderr, "stream: %d, %s\n", int(streamed), std::strerror(streamError));
+  const bool failed = whole == State::Refused && reason == "File too large" && !written &&
+                      appended.GetError() == EFBIG && !streamed && streamError == EFBIG;
+  return failed ? 0 : 1;
+}
+
+// A write past the process's file-size limit fails as one to a full disk does, whoever writes the
+// descriptor: the writer hears why, the file replaced stays as it was and no temporary is left. A
+// process that took the limit's signal would end in the middle of its writing.
+TEST(NamedFileTest, AWritePastTheFileSizeLimitFailsAsOnAFullDisk)
+{
+  // A fork of this process: the child writes in this test's folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string dir = hc::test::MakeTempSubdir("limited");
+  hc::test::WriteFileBytes(dir + "/whole", "before");
+  hc::test::WriteFileBytes(dir + "/appended", "0123");
+  EXPECT_EXIT(std::exit(WriteEachWayPastTheLimit(dir, 4096)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ("before", hc::test::ReadFileBytes(dir + "/whole"));
+  std::vector<std::string> names;
+  if (DIR* folder = opendir(dir.c_str()))
+  {
+    while (const dirent* entry = readdir(folder))
+      names.push_back(entry->d_name);
+    closedir(folder);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{".", "..", "appended", "streamed", "whole"}), names) << "a temporary was left";
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "UI/Designer/DesignerMessages.h"
 #include "UI/WindowFactory.h"
 
-#include <csignal>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
@@ -144,11 +143,10 @@ TEST_F(DesignSaveTest, FailedWritesKeepTheOldFile)
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
   struct rlimit small = old;
   small.rlim_cur = before.size() / 2;
-  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  // The limit's signal is left as it is: the write fails as on a full disk by the program's own rule.
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   Key('S', UI::kInputShift);
   ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
   EXPECT_EQ(Readout(), "SaveLayout failed");
   EXPECT_EQ(ReadFile(LayoutPath()), before);
   EXPECT_EQ(List(m_folder + "/UI/Layout"), std::vector<std::string>{ "Panel.layout" });

@@ -5,10 +5,13 @@
 #include "Platform/FontLookup.h"
 #include "UI/Text/FreeTypeFont.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -128,11 +131,26 @@ TEST(FontLookupConfigTest, ANameThatHoldsNoFileIsSetAside)
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     ASSERT_EQ(0, symlink("/dev/zero", zero.c_str()));
   }
-  const struct
+  // The kernel's log, a regular file whose read waits for the next message, as root alone may read it.
+  const std::string log = dir + "/log.conf";
+  if (IsTheTestsOwnProcess())
+  {
+    ASSERT_EQ(0, symlink("/proc/kmsg", log.c_str()));
+  }
+  struct Case
   {
     std::string name;
     const char* reason;
-  } cases[] = {{fifo, "is a FIFO, not a file"}, {zero, "is a device, not a file"}};
+  };
+  std::vector<Case> cases = {{fifo, "is a FIFO, not a file"}, {zero, "is a device, not a file"}};
+  const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe >= 0)
+  {
+    close(probe);
+    cases.push_back({log, "would make the program wait for more to come"});
+  }
+  else if (IsTheTestsOwnProcess())
+    std::printf("a FONTCONFIG_FILE whose read would wait is not tried: /proc/kmsg cannot be opened here\n");
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,29 +101,41 @@ const OpenSsl* GetOpenSsl(std::string& problem)
   return found;
 }
 
-std::mutex g_hookMutex;
-std::function<void()> g_loadHook;
+// The loads under way, so that the end of the process can wait for them a little, and the tests' hook.
+// Never destroyed: a load still running on its own thread may end after the statics are gone.
+struct Loads
+{
+  std::mutex mutex;
+  std::condition_variable ended;
+  int count = 0;
+  std::function<void()> hook;
+};
 
-// The loads under way, so that the end of the process can wait for them a little.
-std::mutex g_loadsMutex;
-std::condition_variable g_loadsEnded;
-int g_iLoads = 0;
+Loads& GetLoads()
+{
+  static Loads* loads = new Loads;
+  return *loads;
+}
 
+// Counts a load from its start until it has ended. Notified under the lock: a waiter sees the count at
+// nought only once the notice is given, so it may end the process without a load still inside it.
 struct LoadUnderWay
 {
   LoadUnderWay()
   {
-    std::lock_guard<std::mutex> guard(g_loadsMutex);
-    ++g_iLoads;
+    Loads& loads = GetLoads();
+    std::lock_guard<std::mutex> guard(loads.mutex);
+    ++loads.count;
   }
   ~LoadUnderWay()
   {
-    {
-      std::lock_guard<std::mutex> guard(g_loadsMutex);
-      --g_iLoads;
-    }
-    g_loadsEnded.notify_all();
+    Loads& loads = GetLoads();
+    std::lock_guard<std::mutex> guard(loads.mutex);
+    --loads.count;
+    loads.ended.notify_all();
   }
+  LoadUnderWay(const LoadUnderWay&) = delete;
+  LoadUnderWay& operator=(const LoadUnderWay&) = delete;
 };
 
 // The labels of the PEM blocks that hold a certificate; other blocks (a revocation list, a key) are
@@ -209,15 +223,14 @@ const char* TrustedCertificates::GetNamedFile()
 std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string& problem)
 {
   const LoadUnderWay underWay;
+  std::function<void()> hook;
   {
-    std::function<void()> hook;
-    {
-      std::lock_guard<std::mutex> guard(g_hookMutex);
-      hook = g_loadHook;
-    }
-    if (hook)
-      hook();
+    Loads& loads = GetLoads();
+    std::lock_guard<std::mutex> guard(loads.mutex);
+    hook = loads.hook;
   }
+  if (hook)
+    hook();
   const char* name = GetNamedFile();
   if (name == nullptr)
   {
@@ -279,16 +292,41 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
   return std::shared_ptr<const TrustedCertificates>(new TrustedCertificates(std::move(index)));
 }
 
+bool TrustedCertificates::LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told)
+{
+  // Counted from here, not from when the thread first runs: the process may end before then, and the
+  // load would then run into the libraries' exit-time cleanup.
+  auto underWay = std::make_shared<LoadUnderWay>();
+  try
+  {
+    std::thread([underWay, told = std::move(told)]() mutable {
+      std::string problem;
+      std::shared_ptr<const TrustedCertificates> certificates = Load(problem);
+      told(std::move(certificates), std::move(problem));
+      // What the outcome was handed to is gone before the load counts as ended.
+      told = nullptr;
+      underWay.reset();
+    }).detach();
+  }
+  catch (const std::system_error&)
+  {
+    return false;
+  }
+  return true;
+}
+
 void TrustedCertificates::SetLoadHook(std::function<void()> hook)
 {
-  std::lock_guard<std::mutex> guard(g_hookMutex);
-  g_loadHook = std::move(hook);
+  Loads& loads = GetLoads();
+  std::lock_guard<std::mutex> guard(loads.mutex);
+  loads.hook = std::move(hook);
 }
 
 bool TrustedCertificates::WaitForLoads(int milliseconds)
 {
-  std::unique_lock<std::mutex> guard(g_loadsMutex);
-  return g_loadsEnded.wait_for(guard, std::chrono::milliseconds(milliseconds), [] { return g_iLoads == 0; });
+  Loads& loads = GetLoads();
+  std::unique_lock<std::mutex> guard(loads.mutex);
+  return loads.ended.wait_for(guard, std::chrono::milliseconds(milliseconds), [&loads] { return loads.count == 0; });
 }
 
 TrustedCertificates::TrustedCertificates(std::unique_ptr<Index> index)

@@ -29,8 +29,13 @@ public:
   // Reads and parses the named file; null with the reason in words when it cannot be used.
   static std::shared_ptr<const TrustedCertificates> Load(std::string& problem);
 
-  // Waits at most `milliseconds` for loads still running on other threads to end; false when one still
-  // runs. A process that ends meanwhile must skip the libraries' exit-time cleanup, which a load running
+  // Loads on a thread of its own and hands the outcome (null with the reason in words) to `told` on that
+  // thread. The load counts as under way from this call until `told` has returned and been destroyed;
+  // false, with nothing started, when no thread can be made.
+  static bool LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told);
+
+  // Waits at most `milliseconds` for loads still under way on other threads to end; false when one still
+  // is. A process that ends meanwhile must skip the libraries' exit-time cleanup, which a load running
   // into it would crash on.
   static bool WaitForLoads(int milliseconds);
 

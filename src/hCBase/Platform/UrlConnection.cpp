@@ -8,8 +8,8 @@
 
 #include <glib.h>
 
-#include <system_error>
-#include <thread>
+#include <mutex>
+#include <string>
 
 namespace Platform {
 namespace {
@@ -109,39 +109,63 @@ bool UrlConnection::Impl::Run()
 
 bool UrlConnection::Impl::LoadCertificatesAside()
 {
+  // The outcome is written on the loading thread and read on the loop's. GLib's own locking orders the
+  // hand-over as well, but the outcome is guarded here by a lock of its own, which does not depend on
+  // how GLib queues a call and which the thread checker sees.
   struct Loaded
   {
     Impl* pImpl;
+    // Made and read on the loop's thread only.
     std::shared_ptr<const bool> alive;
+    std::mutex mutex;
     std::shared_ptr<const TrustedCertificates> certificates;
     std::string problem;
+
+    void Take(std::shared_ptr<const TrustedCertificates>& certificatesTaken, std::string& problemTaken)
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      certificatesTaken = std::move(certificates);
+      problemTaken = std::move(problem);
+    }
   };
-  auto* loaded = new Loaded{this, m_life.Watch(), nullptr, std::string()};
+  auto* loaded = new Loaded{this, m_life.Watch(), {}, nullptr, std::string()};
   GMainContext* context = g_main_context_ref_thread_default();
-  try
-  {
-    std::thread([loaded, context] {
-      loaded->certificates = TrustedCertificates::Load(loaded->problem);
+  const bool started = TrustedCertificates::LoadAside(
+    [loaded, context](std::shared_ptr<const TrustedCertificates> certificates, std::string problem) {
+      {
+        std::lock_guard<std::mutex> guard(loaded->mutex);
+        loaded->certificates = std::move(certificates);
+        loaded->problem = std::move(problem);
+      }
       // Told on the loop's own thread, where the connection lives (or has gone, which the flag says).
       g_main_context_invoke_full(
         context, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           auto* told = static_cast<Loaded*>(data);
+          std::shared_ptr<const TrustedCertificates> certificates;
+          std::string problem;
+          told->Take(certificates, problem);
           if (*told->alive)
-            told->pImpl->OnCertificates(std::move(told->certificates), told->problem);
+            told->pImpl->OnCertificates(std::move(certificates), problem);
           return G_SOURCE_REMOVE;
         },
-        loaded, [](gpointer data) { delete static_cast<Loaded*>(data); });
+        loaded,
+        [](gpointer data) {
+          // Not told when the loop went first: what was loaded is taken under the lock all the same.
+          auto* told = static_cast<Loaded*>(data);
+          std::shared_ptr<const TrustedCertificates> certificates;
+          std::string problem;
+          told->Take(certificates, problem);
+          delete told;
+        });
       g_main_context_unref(context);
-    }).detach();
-  }
-  catch (const std::system_error&)
+    });
+  if (!started)
   {
     g_main_context_unref(context);
     delete loaded;
-    return false;
   }
-  return true;
+  return started;
 }
 
 void UrlConnection::Impl::OnCertificates(std::shared_ptr<const TrustedCertificates> certificates,

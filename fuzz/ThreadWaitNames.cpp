@@ -11,14 +11,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const char* const names[] = {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"};
+  // setenv keeps every value it was ever given, so millions of inputs would grow without end; putenv
+  // takes these buffers themselves, set anew for every input.
+  static std::string entries[3];
   size_t start = 0;
-  for (const char* name : names)
+  for (size_t i = 0; i < 3; ++i)
   {
+    const char* name = names[i];
     size_t end = input.find('\n', start);
     if (end == std::string::npos)
       end = input.size();
     const std::string value = start <= input.size() ? input.substr(start, end - start) : std::string();
-    setenv(name, value.c_str(), 1);
+    entries[i] = std::string(name) + "=" + value.substr(0, value.find('\0'));
+    putenv(&entries[i][0]);
     start = end + 1;
   }
   Platform::ThreadWait wait(Platform::ThreadWait::CallingThread());

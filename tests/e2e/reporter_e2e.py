@@ -646,6 +646,9 @@ def accessible_main_window():
                   "%s extents %s, layout %s at %s" % (name, button["extents"], rect, (left, top)))
         email = elements.get(("entry", "Email"))
         check(email is not None and "editable" in email["states"], "e-mail field: %s" % email)
+        # The window opened with the comment box focused.
+        comments = [e for e in tree if e["role"] == "text"]
+        check(len(comments) == 1 and "focused" in comments[0]["states"], "the comment box: %s" % comments)
         texts = " ".join(e.get("text", "") for e in tree if e["role"] == "label")
         check("has detected an error." in texts, "explanation not read: %s" % texts)
 
@@ -1125,12 +1128,13 @@ def keyboard_alone_sends_and_quits():
         dump = run.minidump(2048)
         report = run.report(server.url)
         run.start(report)
-        window = run.main_window()
-        check(not any(ring_around(run, window, MAIN[name]) for name in
-                      ("Comments Box", "Email Edit", "Ignore Button", "Submit Button")),
-              "a focus ring before any key")
-        tab_to(run, window, MAIN, "Comments Box")
+        # Typed the moment the window maps, before it has painted: no click, no Tab. The window opens
+        # with the comment box focused, and marked.
+        window = run.display.find_window("Halcyra Crash Reporter", timeout=20)
         run.display.type_text("Typed without a mouse.")
+        wait_for(lambda: ring_around(run, window, MAIN["Comments Box"]), 10, "the focus ring around the comments")
+        check(not any(ring_around(run, window, MAIN[name]) for name in ("Email Edit", "Ignore Button", "Submit Button")),
+              "a focus ring beside the comment box's")
         # Tab leaves the comment box for the e-mail field, whose editor opens with its text selected.
         tab_to(run, window, MAIN, "Email Edit")
         run.display.type_text("keys@example.com")
@@ -1165,7 +1169,7 @@ def keyboard_escape_quits_results_and_shift_tab_goes_back():
         run.minidump(1024)
         run.start(run.report(server.url))
         window = run.main_window()
-        # Shift+Tab from nothing focused starts at the end; Escape in the main window discards nothing.
+        # Shift+Tab from the comment box goes round to the end; Escape in the main window discards nothing.
         run.display.key("shift+Tab")
         wait_for(lambda: ring_around(run, window, MAIN["Submit Button"]), 10, "the focus ring around Send")
         run.display.key("Escape")
@@ -1250,8 +1254,9 @@ def update_notice_and_link():
             given = run.environment().get("GDK_GL", "unset")
             check(gl == given, "%s: the browser was started with GDK_GL=%s, the reporter with %s" % (how, gl, given))
 
-        # The first Tab reaches the link, before the comment; Return and Space open it, as a click does.
-        run.display.key("Tab")
+        # The link stands before the comment box, where the window opened: Shift+Tab reaches it; Return and
+        # Space open it, as a click does.
+        run.display.key("shift+Tab")
         wait_for(lambda: notice_pixels(run, window, FOCUS_RING) > 20, 10, "the focus ring around the link")
         opened_by("Return", lambda: run.display.key("Return"))
         opened_by("Space", lambda: run.display.key("space"))

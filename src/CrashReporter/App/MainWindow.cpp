@@ -143,6 +143,12 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr
   LoadLayout();
   OnRectChanged();
 
+  // The window asks for a comment, so it opens with the comment box focused and marked: what is typed
+  // at once lands there, and Tab goes on from there. A window that is not yet key takes the focus when
+  // it becomes key.
+  frame->SetFocusedWindow(m_pCommentsBox);
+  frame->ShowFocusIndicator();
+
   if (m_pUpdaterThread)
     m_pUpdaterThread->Start();
 }

@@ -121,8 +121,10 @@ protected:
   }
 
   // The window shown and key, as the reporter brings it up: a window that is not key only notes the
-  // focus it is given. The mark jumps instead of sliding, so each step is seen where it ends.
-  UI::MainWindow* MakeMainWindow()
+  // focus it is given. The mark jumps instead of sliding, so each step is seen where it ends. Settled,
+  // the window has also drawn once: the display's focus events of its first moments (which may take
+  // the key away and give it back) have come in by then.
+  UI::MainWindow* MakeMainWindow(bool settled = true)
   {
     m_pHost.reset(UI::Native::CreateHostWindow(m_pCanvas.get(), "CrashReporter Host Window", nullptr,
                                                m_pApplication->GetConfigFile()));
@@ -134,7 +136,23 @@ protected:
     UI::Frame* frame = window->GetFrame();
     frame->GetAnimator()->m_bAnimateFocusIndicator = false;
     EXPECT_TRUE(PumpUntil([frame] { return UI::Native::IsKeyWindow(frame->GetNativeView()); }));
+    if (settled)
+      Settle(frame);
     return window;
+  }
+
+  static void Settle(UI::Frame* frame)
+  {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(static_cast<GtkWidget*>(frame->GetNativeView()));
+    bool drawn = false;
+    const gulong handler = g_signal_connect_after(
+      toplevel, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        return FALSE;
+      }),
+      &drawn);
+    EXPECT_TRUE(PumpUntil([&] { return drawn && UI::Native::IsKeyWindow(frame->GetNativeView()); }));
+    g_signal_handler_disconnect(toplevel, handler);
   }
 
   std::shared_ptr<Application> m_pApplication;
@@ -143,40 +161,69 @@ protected:
   std::unique_ptr<UI::Native::HostWindow> m_pHost;
 };
 
-TEST_F(ReporterKeyboardTest, MainWindowTabOrderRunsBothWaysAndTheRingFollows)
+// The window opens as a dialog that asks for text does: the comment box has the frame's focus and the
+// toolkit's from the moment the window is key, before any paint has placed the editor, so a key typed
+// at once lands in it; the ring marks it, its accessible says it is focused, and Tab runs the order on
+// from there both ways.
+TEST_F(ReporterKeyboardTest, MainWindowOpensInTheCommentBoxAndTabGoesOnFromThere)
 {
-  UI::MainWindow* window = MakeMainWindow();
+  UI::MainWindow* window = MakeMainWindow(false);
   UI::Frame* frame = window->GetFrame();
-  const std::vector<UI::Window*> order = { window->m_pCommentsBox, window->m_pEmailEdit, window->m_pIgnoreButton,
+  UI::NativeMultilineTextBox* box = window->m_pCommentsBox;
+  const std::vector<UI::Window*> order = { box, window->m_pEmailEdit, window->m_pIgnoreButton,
                                            window->m_pSendButton };
   // The update link leads the order; hidden until a notice shows, it is passed over here.
   std::vector<UI::Window*> withLink = order;
   withLink.insert(withLink.begin(), window->m_pUpdateLink);
   EXPECT_EQ(frame->GetTabOrder(), withLink);
 
+  EXPECT_EQ(frame->GetFocusedWindow(), box);
+  GtkWidget* textView = box->GetTextView();
+  ASSERT_TRUE(textView);
+  EXPECT_TRUE(gtk_widget_has_focus(textView));
+  GtkWidget* toplevel = gtk_widget_get_toplevel(textView);
+  ASSERT_TRUE(GTK_IS_WINDOW(toplevel));
+  GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+  key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
+  key->key.keyval = GDK_KEY_x;
+  gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(toplevel, key);
+  gdk_event_free(key);
+  EXPECT_STREQ(box->GetText().c_str(), "x");
+  // Assistive technology hears of the focus once the toolkit's focus events have gone round.
+  AtkObject* accessible = gtk_widget_get_accessible(textView);
+  EXPECT_TRUE(PumpUntil([accessible] {
+    AtkStateSet* states = atk_object_ref_state_set(accessible);
+    const bool focused = atk_state_set_contains_state(states, ATK_STATE_FOCUSED);
+    g_object_unref(states);
+    return focused;
+  }));
+
+  Settle(frame);
   UI::MemoryDrawContext* painted = dynamic_cast<UI::MemoryDrawContext*>(frame->GetDrawContext());
   ASSERT_TRUE(painted);
   UI::MemoryDrawContext& dc = *painted;
   frame->Invalidate(UI::Rect(0, 445, 0, 534), false);
   frame->Paint(true);
   for (UI::Window* control : order)
-    EXPECT_FALSE(RingAround(dc, control->GetCanvasRect())) << control->GetName().c_str();
+    EXPECT_EQ(RingAround(dc, control->GetCanvasRect()), control == box) << control->GetName().c_str();
 
-  // Tab from nothing focused: the order itself; Shift+Tab from Send: the order backwards, round again.
-  const std::vector<UI::Window*> backward = { order[2], order[1], order[0], order[3] };
-  for (bool forward : { true, false })
+  // Tab from the comment box: the order on from there, round again; Shift+Tab: the order backwards.
+  const std::vector<UI::Window*> forward = { order[1], order[2], order[3], order[0] };
+  const std::vector<UI::Window*> backward = { order[3], order[2], order[1], order[0] };
+  for (bool ahead : { true, false })
   {
-    const std::vector<UI::Window*>& expected = forward ? order : backward;
+    const std::vector<UI::Window*>& expected = ahead ? forward : backward;
     for (size_t i = 0; i < expected.size(); ++i)
     {
-      frame->MoveFocus(forward);
-      EXPECT_EQ(frame->GetFocusedWindow(), expected[i]) << forward << " " << i;
+      frame->MoveFocus(ahead);
+      EXPECT_EQ(frame->GetFocusedWindow(), expected[i]) << ahead << " " << i;
       frame->Paint(true);
       for (UI::Window* control : order)
       {
         // The ring marks the focused control alone, the native comment box included.
         EXPECT_EQ(RingAround(dc, control->GetCanvasRect()), control == expected[i])
-          << forward << " " << i << " " << control->GetName().c_str();
+          << ahead << " " << i << " " << control->GetName().c_str();
       }
     }
   }
@@ -204,7 +251,7 @@ TEST_F(ReporterKeyboardTest, MainWindowKeysPressTheFocusedButtonOnlyAndEscapeDis
   EXPECT_EQ(ignored, 2);
 }
 
-// Once the update notice shows, its link is reached by Tab before the comment, and Space or Return
+// Once the update notice shows, its link stands before the comment in the Tab order, and Space or Return
 // on it opens the download address; elsewhere they leave it alone, and a held key opens it once.
 TEST_F(ReporterKeyboardTest, TheUpdateLinkIsReachedAndOpenedByKeys)
 {
@@ -226,7 +273,8 @@ TEST_F(ReporterKeyboardTest, TheUpdateLinkIsReachedAndOpenedByKeys)
 
   UI::MemoryDrawContext* painted = dynamic_cast<UI::MemoryDrawContext*>(frame->GetDrawContext());
   ASSERT_TRUE(painted);
-  frame->MoveFocus(true);
+  // The window opened in the comment box; the link stands before it.
+  frame->MoveFocus(false);
   EXPECT_EQ(frame->GetFocusedWindow(), link);
   frame->Invalidate(UI::Rect(0, 445, 0, 534), false);
   frame->Paint(true);

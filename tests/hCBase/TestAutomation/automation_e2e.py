@@ -109,15 +109,13 @@ def drive_the_reporter():
         bad_lines_keep_the_connection(client)
         other_users_are_turned_away(socket_path)
 
-        # Keys that move into the fields and open the e-mail field's editor, and a press on Ignore that
-        # ends the edit and is dragged off, so nothing is ignored: each is one record, in order. Each
-        # input is sent once the records of the one before are there, as the replay will send them.
+        # A key that moves from the comment box, where the window opened, into the e-mail field and
+        # opens its editor, and a press on Ignore that ends the edit and is dragged off, so nothing is
+        # ignored: each is one record, in order. Each input is sent once the records of the one before
+        # are there, as the replay will send them.
         since = client.records(1 << 62)[0]
-        for _ in range(2):
-            client.request("key", keys="Tab")
-            # The first one's key record, the second one's editor: the key is recorded when the editor
-            # it opened ends.
-            since = wait_for_records(client, since, bool, "the record a Tab makes")
+        client.request("key", keys="Tab")
+        since = wait_for_records(client, since, bool, "the record the Tab makes")
         ignore = client.request("getWidgetInfo", widget="Ignore Button")
         x, y = ignore["x"] + ignore["width"] // 2, ignore["y"] + ignore["height"] // 2
         client.request("mouse", action="down", x=x, y=y)
@@ -194,7 +192,7 @@ def replay_the_session(run):
     check(input_log(recorded) == input_log(session),
           "replayed records %r, recorded %r" % (input_log(recorded), input_log(session)))
     keys = [e for e in input_log(session) if e.get("name") in ("KeyboardEvent", "TypedKey")]
-    check(len(keys) == 2, "the two Tabs made %r" % keys)
+    check(len(keys) == 1, "the Tab made %r" % keys)
 
 
 def a_bad_folder_starts_no_server():

@@ -191,7 +191,18 @@ void NativeMultilineTextBox::OnRectChanged()
 void NativeMultilineTextBox::OnFocusGained()
 {
   GtkWidget* textView = GetTextView();
-  if (textView && !gtk_widget_has_focus(textView) && GTK_IS_WINDOW(gtk_widget_get_toplevel(textView)))
+  if (!textView)
+    return;
+  // A window may open with its focus here, and the focus then lands before the first paint has placed
+  // the editor: it is placed at once, so that the first key typed reaches it instead of the frame.
+  Frame* frame = GetFrame();
+  Design* design = frame ? frame->GetDesign() : nullptr;
+  if (!gtk_widget_get_parent(m_pScrollView) && !(design && design->IsActive()) && IsVisibleUpTo(nullptr))
+  {
+    m_bWantAttached = true;
+    Sync();
+  }
+  if (!gtk_widget_has_focus(textView) && GTK_IS_WINDOW(gtk_widget_get_toplevel(textView)))
     gtk_widget_grab_focus(textView);
 }
 

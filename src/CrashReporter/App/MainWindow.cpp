@@ -142,6 +142,10 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr
   m_layoutName = "MainWindow";
   LoadLayout();
   OnRectChanged();
+  // Only now has the explanation its box: names too long for it are cut there, so that the sentence,
+  // and with it the host program's name, shows whole.
+  m_pExplanation->SetText(
+    BuildExplanationText(report, [this](const String& text) { return m_pExplanation->FitsText(text); }));
 
   // The window asks for a comment, so it opens with the comment box focused and marked: what is typed
   // at once lands there, and Tab goes on from there. A window that is not yet key takes the focus when

@@ -3,6 +3,8 @@
 #include "CrashReporter/CrashReportUploader.h"
 #include "Util/String.h"
 
+#include <functional>
+
 class CrashReport;
 
 namespace UI {
@@ -17,6 +19,11 @@ String GetReportProductName(CrashReport* report);
 
 // The main window's explanation: which product crashed (in which host program), and why to send.
 String BuildExplanationText(CrashReport* report);
+// The same explanation for a box that shows only what fits(text) accepts: when it takes the sentence
+// with whole names, that is the text; else the product's and the host program's names are each cut
+// after the same number of characters, as many as let the text fit (a letter kept with its marks),
+// and ended with "…", so that the whole sentence shows and a short name stays whole beside a long one.
+String BuildExplanationText(CrashReport* report, const std::function<bool(const String&)>& fits);
 
 // The results dialog's text: the error when message is neither null nor empty, else the crash ID.
 // After an error it says where the crash dump is when one was kept to send by other means (dumpKept),

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 const char* const kTail = "  This could be caused by %1 or other software currently in use.  Please submit this report "
@@ -134,6 +138,78 @@ TEST(ReporterTextsTest, LongNamesAreCutWithAnEllipsis)
     EXPECT_EQ(std::string(UI::GetReportProductName(report.get()).c_str()), c.m_shown) << c.m_name.size();
     EXPECT_EQ(std::string(UI::BuildExplanationText(report.get()).c_str()),
               "The plugin " + c.m_shown + " running in " + c.m_shown + " has detected an error." + Tail(c.m_shown));
+  }
+}
+
+// Names too long for the explanation's box are cut further, both after the same most characters with
+// which the sentence still fits: a short name stays whole, a letter keeps its marks, a blank before the
+// cut goes. The box here takes a number of bytes; the names are given as their characters.
+TEST(ReporterTextsTest, ExplanationCutsTheNamesToFitItsBox)
+{
+  using Characters = std::vector<std::string>;
+  const auto repeat = [](const Characters& unit, size_t times) {
+    Characters characters;
+    for (size_t i = 0; i < times; ++i)
+      characters.insert(characters.end(), unit.begin(), unit.end());
+    return characters;
+  };
+  const auto join = [](const Characters& characters, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count && i < characters.size(); ++i)
+      text += characters[i];
+    return text;
+  };
+  // The expected text, found by trying every count from the most down.
+  const auto expected = [&](const Characters& product, const Characters& host, size_t limit) {
+    const auto cut = [&](const Characters& name, size_t count) {
+      if (count >= name.size())
+        return join(name, count);
+      std::string kept = join(name, count);
+      while (!kept.empty() && kept.back() == ' ')
+        kept.pop_back();
+      return kept + "\xE2\x80\xA6";
+    };
+    std::string text;
+    for (size_t count = std::max(product.size(), host.size()) + 1; count-- > 0;)
+    {
+      text = "The plugin " + cut(product, count) + " running in " + cut(host, count) + " has detected an error." +
+             Tail(cut(product, count));
+      if (text.size() <= limit)
+        break;
+    }
+    return text;
+  };
+  const Characters studio = { "S", "t", "u", "d", "i", "o" };
+  const Characters words = repeat({ "E", "c", "h", "o", " ", "P", "r", "o", " " }, 20);
+  struct Case
+  {
+    const char* m_what;
+    Characters m_product;
+    Characters m_host;
+    std::vector<size_t> m_limits;
+  };
+  const Case cases[] = {
+    { "short names", { "E", "c", "h", "o" }, studio, { 400 } },
+    { "long product", repeat({ "W" }, 200), studio, { 400, 401 } },
+    { "long host", { "E", "c", "h", "o" }, repeat({ "W" }, 200), { 400, 401 } },
+    { "both long", repeat({ "A" }, 150), repeat({ "B" }, 200), { 400, 401, 402 } },
+    { "wide characters", repeat({ "\xE6\xBC\xA2" }, 80), studio, { 400, 401, 402 } },
+    { "combining marks", repeat({ "e\xCC\x81" }, 80), studio, { 400, 401, 402 } },
+    { "blank before the cut", words, studio, { 380, 381, 382, 383, 384, 385, 386, 387, 388 } },
+    { "nothing fits", repeat({ "W" }, 200), studio, { 10 } },
+  };
+  for (const Case& c : cases)
+  {
+    std::unique_ptr<CrashReport> report = hc::test::MakeReport(
+      { { "BreakpadProductDisplay", join(c.m_product, c.m_product.size()) },
+        { "HostProgramDisplayName", join(c.m_host, c.m_host.size()) } });
+    ASSERT_TRUE(report);
+    for (size_t limit : c.m_limits)
+    {
+      const String text =
+        UI::BuildExplanationText(report.get(), [limit](const String& text) { return text.Length() <= limit; });
+      EXPECT_EQ(std::string(text.c_str()), expected(c.m_product, c.m_host, limit)) << c.m_what << " " << limit;
+    }
   }
 }
 

@@ -27,6 +27,7 @@
 #include "Updater/UpdaterThread.h"
 #include "Util/ConfigFile.h"
 #include "Util/ResourceManager.h"
+#include "Util/ShownName.h"
 #include "Util/Thread.h"
 
 #include <glib.h>
@@ -329,6 +330,91 @@ TEST_F(ReporterWindowsTest, ExplanationOfNamesWithLineBreaksKeepsItsLines)
   ASSERT_GT(window->m_pExplanation->GetLineCount(), 0u);
   EXPECT_EQ(std::string(window->m_pExplanation->GetLine(0)->GetText().c_str()).rfind("The plugin EchoPro running in StudioHost", 0), 0u);
   EXPECT_TRUE(LinesFit(window->m_pExplanation));
+}
+
+// Names too long for the explanation's box are cut there, with "…", so that the whole sentence shows in
+// the explanation's own font and box, the host program's name included; a short name beside a long one,
+// and short names, stay whole. A cut never parts a letter from its marks.
+TEST_F(ReporterWindowsTest, ExplanationOfLongNamesShowsTheWholeSentence)
+{
+  const auto repeat = [](const std::string& unit, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+      text += unit;
+    return text;
+  };
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string mark = "\xCC\x81";
+  struct Case
+  {
+    const char* m_what;
+    std::string m_product;
+    std::string m_host;
+    bool m_bProductCut;
+    bool m_bHostCut;
+  };
+  const Case cases[] = {
+    { "long product", std::string(300, 'W'), "Studio Host", true, false },
+    { "long host", "Echo", std::string(300, 'W'), false, true },
+    { "both long, in words", repeat("Echo Pro ", 40), repeat("Studio ", 50), true, true },
+    { "wide characters", repeat("\xE6\xBC\xA2\xE5\xAD\x97", 50), repeat("\xE5\xAE\xBF", 100), true, true },
+    { "combining marks", repeat("e" + mark, 85), "Studio", true, false },
+    { "short names", "Echo Pro", "Studio Host", false, false },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.m_what);
+    std::unique_ptr<CrashReport> report =
+      hc::test::MakeReport({ { "BreakpadProductDisplay", c.m_product }, { "HostProgramDisplayName", c.m_host } });
+    UI::MainWindow* window = MakeMainWindow(report.get());
+    UI::MultiText* explanation = window->m_pExplanation;
+    const std::string text = explanation->GetText().c_str();
+    EXPECT_TRUE(LinesFit(explanation)) << text;
+    EXPECT_EQ(ShownWithoutBlanks(explanation), WithoutBlanks(text));
+    // The box is filled, not emptied: the names keep as much as fits.
+    const int lineHeight = m_pCanvas->GetFont(0u)->m_nLineHeight;
+    if (c.m_bProductCut || c.m_bHostCut)
+    {
+      EXPECT_GE(int(explanation->GetLineCount()), explanation->GetHeight() / lineHeight - 1);
+    }
+
+    const std::string opening = "The plugin ";
+    const std::string middle = " running in ";
+    const std::string closing = " has detected an error.  This could be caused by ";
+    ASSERT_EQ(text.rfind(opening, 0), 0u) << text;
+    const size_t hostAt = text.find(middle);
+    const size_t hostEnd = text.find(closing);
+    ASSERT_TRUE(hostAt != std::string::npos && hostEnd != std::string::npos && hostAt < hostEnd) << text;
+    const std::string product = text.substr(opening.size(), hostAt - opening.size());
+    const std::string host = text.substr(hostAt + middle.size(), hostEnd - hostAt - middle.size());
+    EXPECT_EQ(text.substr(hostEnd + closing.size()),
+              product + " or other software currently in use.  Please submit this report to help Halcyra "
+                        "understand your environment and improve our products.  This is extremely important to us.");
+
+    const struct
+    {
+      std::string m_shown;
+      std::string m_full;
+      bool m_bCut;
+    } names[] = { { product, Util::ShownText(c.m_product.c_str()).c_str(), c.m_bProductCut },
+                  { host, Util::ShownText(c.m_host.c_str()).c_str(), c.m_bHostCut } };
+    for (const auto& name : names)
+    {
+      if (!name.m_bCut)
+      {
+        EXPECT_EQ(name.m_shown, name.m_full);
+        continue;
+      }
+      ASSERT_GT(name.m_shown.size(), ellipsis.size() + 1) << name.m_shown;
+      ASSERT_EQ(name.m_shown.compare(name.m_shown.size() - ellipsis.size(), ellipsis.size(), ellipsis), 0)
+        << name.m_shown;
+      const std::string kept = name.m_shown.substr(0, name.m_shown.size() - ellipsis.size());
+      EXPECT_LT(kept.size() + ellipsis.size(), name.m_full.size()) << name.m_shown;
+      EXPECT_EQ(name.m_full.rfind(kept, 0), 0u) << name.m_shown;
+      EXPECT_NE(name.m_full.compare(kept.size(), mark.size(), mark), 0) << "a mark parted from its letter";
+    }
+    m_pHost.reset();
+  }
 }
 
 // The update server's versions are shown by the rule for outside text, and however long they are the

@@ -66,21 +66,34 @@ Text* MultiText::AddLineWindow()
   return line;
 }
 
+void MultiText::UseBreakerFont(Font* font)
+{
+  const uint32_t fontKey = font != nullptr ? font->GetDescription().GetHash() : 0;
+  if (font == m_pBreakerFont && fontKey == m_uBreakerFontKey)
+    return;
+  Canvas* canvas = GetCanvas();
+  // Widths grow one character at a time only where the font measures additively.
+  const bool additive = font != nullptr && font->UsesFreeType() && (canvas == nullptr || !canvas->HasTextFilter());
+  m_breaker.SetWidthFunction([font](const String& s) { return font != nullptr ? font->GetStringWidth(s) : 0; },
+                             additive, [font](const String& s) { return font != nullptr && font->HasNoGlyphs(s); });
+  m_pBreakerFont = font;
+  m_uBreakerFontKey = fontKey;
+}
+
 std::vector<String> MultiText::BreakLines(const String& text, int width, const Text& measure,
                                           std::vector<int>& offsets)
 {
-  Font* font = measure.GetFont();
-  const uint32_t fontKey = font != nullptr ? font->GetDescription().GetHash() : 0;
-  if (font != m_pBreakerFont || fontKey != m_uBreakerFontKey) {
-    Canvas* canvas = GetCanvas();
-    // Widths grow one character at a time only where the font measures additively.
-    const bool additive = font != nullptr && font->UsesFreeType() && (canvas == nullptr || !canvas->HasTextFilter());
-    m_breaker.SetWidthFunction([font](const String& s) { return font != nullptr ? font->GetStringWidth(s) : 0; },
-                               additive, [font](const String& s) { return font != nullptr && font->HasNoGlyphs(s); });
-    m_pBreakerFont = font;
-    m_uBreakerFontKey = fontKey;
-  }
+  UseBreakerFont(measure.GetFont());
   return m_breaker.Break(text, width, !m_bFitToText, offsets);
+}
+
+bool MultiText::FitsText(const String& text)
+{
+  Canvas* canvas = GetCanvas();
+  UseBreakerFont(canvas != nullptr ? canvas->GetFont(m_fontIndex, false) : nullptr);
+  std::vector<int> offsets;
+  const int count = static_cast<int>(m_breaker.Break(text, GetWidth(), !m_bFitToText, offsets).size());
+  return count * GetLineHeight() + (count - 1) * m_nLineSpacing <= GetHeight();
 }
 
 void MultiText::Layout()

@@ -46,6 +46,8 @@ public:
   void Layout();
   // The lines of text and their x offsets, measured in the font of measure, at width.
   std::vector<String> BreakLines(const String& text, int width, const Text& measure, std::vector<int>& offsets);
+  // Whether text, broken as its lines would be at the present width, shows whole in the present height.
+  bool FitsText(const String& text);
 
   // --- Window ---
   void Draw(DrawContext& dc) override;
@@ -73,6 +75,8 @@ private:
   Text* AddLineWindow();
   void DropLines();
   int GetLineHeight() const;
+  // The breaker measures in font from now on (its remembered widths go when the font changes).
+  void UseBreakerFont(Font* font);
 
   LineBreaker m_breaker;
   // The font the breaker's remembered widths belong to: its address and its key, since a font made

@@ -42,6 +42,32 @@ TEST_F(MultiTextTest, LineFeedsGiveLinesOneFontHeightApart)
   EXPECT_EQ(multi->GetLineSpacing(), 4);
 }
 
+// A text fits when the lines it would be broken into, spacing included, lie inside the window: the
+// answer is that of the lines the window then lays out, and the text shown does not change by asking.
+TEST_F(MultiTextTest, FitsTextAnswersAsItsLinesWouldLie)
+{
+  const int height = Font0().GetHeight();
+  const char* const texts[] = { "a", "a\nb", "a\nb\nc", "ab cd ef gh ij kl mn op", "" };
+  for (int spacing : { 0, 4 }) {
+    for (int boxHeight : { height - 1, height, 2 * height + spacing - 1, 2 * height + spacing, 5 * height }) {
+      UI::MultiText* multi = Make(String("shown"));
+      multi->SetLineSpacing(spacing);
+      multi->SetRect(0, 0, 60, boxHeight);
+      for (const char* text : texts) {
+        const bool fits = multi->FitsText(String(text));
+        EXPECT_STREQ(multi->GetText().c_str(), "shown");
+        UI::MultiText* laidOut = Make(String(text));
+        laidOut->SetLineSpacing(spacing);
+        laidOut->SetRect(0, 0, 60, boxHeight);
+        bool inside = true;
+        for (size_t i = 0; i < laidOut->GetLineCount(); ++i)
+          inside = inside && laidOut->GetLine(i)->m_rect.bottom <= boxHeight - 1;
+        EXPECT_EQ(fits, inside) << text << " in " << boxHeight << ", spacing " << spacing;
+      }
+    }
+  }
+}
+
 TEST_F(MultiTextTest, AlignmentsPlaceEachLine)
 {
   const String text("ab\tcd ef gh ij kl mn op");

@@ -239,7 +239,14 @@ enum class Outcome
 void MeasureStartup(benchmark::State& state, const std::vector<std::string>& command, const std::string& title,
                     bool withReport, ReportBulk bulk = ReportBulk::Ordinary, Outcome expected = Outcome::Window)
 {
+  // A virtual display resets when its last client leaves, as the previous benchmark's did: for a moment
+  // it takes no connection.
   Display* display = XOpenDisplay(nullptr);
+  for (int attempt = 0; !display && attempt < 20; ++attempt)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display = XOpenDisplay(nullptr);
+  }
   if (!display)
   {
     state.SkipWithError("no display (run under xvfb-run)");

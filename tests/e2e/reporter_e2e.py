@@ -857,9 +857,12 @@ def report_written_again_is_kept():
                 f.write(expected)
             run.display.click(window, centre(MAIN["Ignore Button"]))
             finish(run)
-            line = ("CrashReporter: %s: %s" % (report, "the report was written to since it was read; it was left as it is"
-                    if how == "in place" else
-                    "the name holds another file than the report that was read; that file was left as it is"))
+            if how == "in place":
+                tail = ("the report changed after it was read (written to, renamed, linked or its permissions "
+                        "changed); it was left as it is")
+            else:
+                tail = "the name holds another file than the report that was read; that file was left as it is"
+            line = "CrashReporter: %s: %s" % (report, tail)
             check(said(run) == [line], "%s: printed %r, expected %r" % (how, run.output, line))
             with open(report, "rb") as f:
                 check(f.read() == expected, "%s: the report written meanwhile changed or went" % how)

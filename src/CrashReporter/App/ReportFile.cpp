@@ -127,7 +127,8 @@ String ReportFile::RemoveUnreadable()
   case Util::NamedFile::Removal::Replaced:
     return Line(m_sPath, unreadable + "; the name holds another file by now, which was left as it is");
   case Util::NamedFile::Removal::Changed:
-    return Line(m_sPath, unreadable + "; it was written to since it was read, so it was left as it is");
+    return Line(m_sPath, unreadable + "; it changed after it was read (written to, renamed, linked or its permissions "
+                                      "changed), so it was left as it is");
   case Util::NamedFile::Removal::Failed:
     break;
   }
@@ -148,7 +149,8 @@ String ReportFile::RemoveAfterWindow(bool& kept)
   case Util::NamedFile::Removal::Changed:
     // Written in place meanwhile, as a host writes its next report under the same name: that report is
     // the next run's.
-    return Line(m_sPath, "the report was written to since it was read; it was left as it is");
+    return Line(m_sPath, "the report changed after it was read (written to, renamed, linked or its permissions "
+                         "changed); it was left as it is");
   case Util::NamedFile::Removal::Failed:
     break;
   }

@@ -262,7 +262,8 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
   const std::string refusal = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
   const std::string stays = "the report could not be removed, so it stays: " + refusal;
   const char* const another = "the name holds another file than the report that was read; that file was left as it is";
-  const char* const written = "the report was written to since it was read; it was left as it is";
+  const char* const written = "the report changed after it was read (written to, renamed, linked or its permissions "
+                              "changed); it was left as it is";
   const Case cases[] = {
     {Meanwhile::Nothing, false, "", false, nullptr},
     {Meanwhile::Replaced, false, another, false, "BreakpadProduct\n4\nNext"},
@@ -326,7 +327,9 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
     {Meanwhile::Replaced, "; the name holds another file by now, which was left as it is", true},
     {Meanwhile::Unlinked, "; it is no longer there", false},
     {Meanwhile::Locked, failed.c_str(), true},
-    {Meanwhile::Rewritten, "; it was written to since it was read, so it was left as it is", true},
+    {Meanwhile::Rewritten,
+     "; it changed after it was read (written to, renamed, linked or its permissions changed), so it was left as it is",
+     true},
   };
   int index = 0;
   for (const Case& c : cases)

@@ -235,7 +235,9 @@ void Happen(Meanwhile what, const std::string& dir, const std::string& path, std
     hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nNext");
   }
   else if (what == Meanwhile::HardLinked)
+  {
     ASSERT_EQ(link(path.c_str(), (dir + "/other-name").c_str()), 0);
+  }
 }
 
 // A report file as a host left it a while ago: a write in place now changes its modification time
@@ -393,7 +395,9 @@ TEST(RunRoutineTest, FilesThatAreNoCrashReportAreLeftAsTheyAre)
     EXPECT_FALSE(file.Read(report));
     EXPECT_EQ(std::string(file.Refuse().c_str()), "CrashReporter: " + path + c.m_said);
     if (c.m_name[0] != '/')
+    {
       EXPECT_EQ(hc::test::ReadFileBytes(path), c.m_bytes);
+    }
   }
 
   // A link to a file of the kernel's that reads as nothing at all: the link stays.

@@ -294,7 +294,9 @@ TEST(NamedFileTest, RemoveNameKeepsAFileChangedSinceItWasOpened)
       std::fclose(stream);
     }
     else if (std::strcmp(change, "linked") == 0)
+    {
       ASSERT_EQ(0, link(path.c_str(), (dir + "/r2").c_str()));
+    }
     const bool changed = std::strcmp(change, "none") != 0;
     EXPECT_EQ(changed ? NamedFile::Removal::Changed : NamedFile::Removal::Removed, read.RemoveName(Text(path)));
     EXPECT_EQ(changed ? 0 : -1, access(path.c_str(), F_OK));

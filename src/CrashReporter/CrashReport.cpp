@@ -16,7 +16,8 @@ const uint32_t kServerParameterPrefixLength = 30;
 // A String of exactly these bytes, zero bytes included.
 String BytesToString(const std::string& bytes)
 {
-  // Keys of a large report come by the million: one allocation for each, unless one holds a zero byte.
+  // A large report holds hundreds of thousands of keys: one allocation for each, unless a key holds a
+  // zero byte.
   if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr)
     return String(bytes.data(), uint32_t(bytes.size()));
   String text("");

@@ -1,8 +1,13 @@
-// Start-up of the Release reporter (with an ordinary report and with 10 MB ones) against a minimal GTK 3
-// program (bench/peer): the time from the process start to the first frame on the screen (a background
-// pixel reads the banner colour 0xCDCDCD), the peak resident memory (VmHWM) at that moment, and the processor time the program's threads spent
-// until then (less disturbed than the elapsed time when the machine is busy). Needs a display (run
-// under xvfb-run); both programs run side by side in one run so the ratio is read from one report.
+// Start-up of the Release reporter (with an ordinary report, with 10 MB ones and with the costliest of
+// the largest it takes) against a minimal GTK 3 program (bench/peer): the time from the process start
+// to the first frame on the screen (a background pixel reads the banner colour 0xCDCDCD), the peak
+// resident memory (VmHWM) at that moment, and the processor time the program's threads spent until
+// then (less disturbed than the elapsed time when the machine is busy). A report the reporter refuses
+// shows no window: there the time runs to its exit, and the peak is the one the system kept for it.
+// Needs a display (run under xvfb-run); both programs run side by side in one run so the ratio is read
+// from one report.
+#include "CrashReporter/CrashReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -15,6 +20,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -46,7 +52,15 @@ enum class ReportBulk
   // 10 MB of short records, as a host that notes everything writes them.
   ManyRecords,
   // A product name of 10 MB.
-  HugeProductName
+  HugeProductName,
+  // The largest report the reporter reads (CrashReport::kMaxFileBytes), all of it records of the
+  // smallest size that holds a value: a key of three bytes, its length and one byte.
+  SmallestRecordsFillingTheBound,
+  // As many of those records as a report may hold (CrashReport::kMaxRecords), the rest of the largest
+  // report in the value of the last one.
+  MostRecordsFillingTheBound,
+  // The largest report, nearly all of it the product's name, which the window shows.
+  ProductNameFillingTheBound
 };
 
 void WriteRecord(std::ofstream& out, const std::string& key, const std::string& value)
@@ -54,10 +68,65 @@ void WriteRecord(std::ofstream& out, const std::string& key, const std::string& 
   out << key << "\n" << value.size() + 1 << "\n" << value << '\0' << "\n";
 }
 
+std::string RecordBytes(const std::string& key, const std::string& value)
+{
+  return key + "\n" + std::to_string(value.size()) + "\n" + value;
+}
+
+// A record of the smallest kind, its key the number i in three bytes (any byte but the line feed and
+// zero): "KKK\n1\nv". The next key follows the value directly.
+void AppendSmallestRecord(std::string& bytes, unsigned i)
+{
+  const auto digit = [](unsigned d) { return char(d < 9 ? d + 1 : d + 2); };
+  const unsigned kBase = 254;
+  bytes += digit(i / (kBase * kBase) % kBase);
+  bytes += digit(i / kBase % kBase);
+  bytes += digit(i % kBase);
+  bytes += "\n1\nv";
+}
+
+// Ends the report with a record whose value takes it to exactly total bytes, the value's last byte last.
+void FillTo(std::string& bytes, size_t total, const std::string& key, char fill, char last)
+{
+  bytes += key + "\n";
+  size_t digits = 1;
+  while (std::to_string(total - bytes.size() - digits - 1).size() != digits)
+    ++digits;
+  bytes += std::to_string(total - bytes.size() - digits - 1) + "\n";
+  bytes.resize(total - 1, fill);
+  bytes += last;
+}
+
+// The largest reports, of exactly CrashReport::kMaxFileBytes bytes.
+std::string WriteFullReport(const std::string& path, ReportBulk bulk)
+{
+  const size_t total = size_t(CrashReport::kMaxFileBytes);
+  std::string bytes = RecordBytes("BreakpadURL", std::string("http://127.0.0.1:9/submit") + '\0') +
+                      RecordBytes("BreakpadVersion", std::string("1.0") + '\0');
+  bytes.reserve(total);
+  if (bulk == ReportBulk::ProductNameFillingTheBound)
+    FillTo(bytes, total, "BreakpadProduct", 'P', '\0');
+  else
+  {
+    bytes += RecordBytes("BreakpadProduct", std::string("Bench") + '\0');
+    // The three above and the filler are records too.
+    const unsigned records = bulk == ReportBulk::MostRecordsFillingTheBound ? unsigned(CrashReport::kMaxRecords) - 4
+                                                                            : ~0u;
+    for (unsigned i = 0; i < records && bytes.size() + 64 <= total; ++i)
+      AppendSmallestRecord(bytes, i);
+    FillTo(bytes, total, "Filler", 'f', 'f');
+  }
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  return path;
+}
+
 // A report the reporter can read: no update check, no upload.
 std::string WriteReport(const std::string& folder, ReportBulk bulk)
 {
   const std::string path = folder + "/bench.report";
+  if (bulk == ReportBulk::SmallestRecordsFillingTheBound || bulk == ReportBulk::MostRecordsFillingTheBound ||
+      bulk == ReportBulk::ProductNameFillingTheBound)
+    return WriteFullReport(path, bulk);
   std::ofstream out(path, std::ios::binary);
   std::string product = "Bench";
   if (bulk == ReportBulk::HugeProductName)
@@ -160,10 +229,24 @@ double ProcessorMilliseconds(pid_t pid)
   return nanoseconds / 1e6;
 }
 
-void MeasureStartup(benchmark::State& state, const std::vector<std::string>& command, const std::string& title,
-                    bool withReport, ReportBulk bulk = ReportBulk::Ordinary)
+// What a run of the reporter ends in: its window, or a refusal (one line and exit 1, no window).
+enum class Outcome
 {
+  Window,
+  Refusal
+};
+
+void MeasureStartup(benchmark::State& state, const std::vector<std::string>& command, const std::string& title,
+                    bool withReport, ReportBulk bulk = ReportBulk::Ordinary, Outcome expected = Outcome::Window)
+{
+  // A virtual display resets when its last client leaves, as the previous benchmark's did: for a moment
+  // it takes no connection.
   Display* display = XOpenDisplay(nullptr);
+  for (int attempt = 0; !display && attempt < 20; ++attempt)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display = XOpenDisplay(nullptr);
+  }
   if (!display)
   {
     state.SkipWithError("no display (run under xvfb-run)");
@@ -182,23 +265,42 @@ void MeasureStartup(benchmark::State& state, const std::vector<std::string>& com
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = Spawn(arguments, folder);
     bool shown = false;
+    bool exited = false;
+    int status = 0;
+    struct rusage usage = {};
     const auto deadline = started + std::chrono::seconds(20);
-    while (!shown && std::chrono::steady_clock::now() < deadline)
+    while (!shown && !exited && std::chrono::steady_clock::now() < deadline)
     {
-      const Window window = FindWindow(display, root, title);
+      exited = wait4(pid, &status, WNOHANG, &usage) == pid;
+      const Window window = exited ? 0 : FindWindow(display, root, title);
       shown = window && ShowsBanner(display, window);
-      if (!shown)
+      if (!shown && !exited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const auto elapsed = std::chrono::steady_clock::now() - started;
-    totalKiB += double(PeakResidentKiB(pid));
-    totalProcessorMs += ProcessorMilliseconds(pid);
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    std::system(("rm -rf '" + folder + "'").c_str());
-    if (!shown)
+    if (exited)
     {
-      state.SkipWithError("the window did not show the banner colour");
+      // The system keeps the peak and the processor time of a process that ended.
+      totalKiB += double(usage.ru_maxrss);
+      totalProcessorMs += (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
+                          (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+    }
+    else
+    {
+      totalKiB += double(PeakResidentKiB(pid));
+      totalProcessorMs += ProcessorMilliseconds(pid);
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
+    if (expected == Outcome::Window && !shown)
+    {
+      state.SkipWithError(exited ? "the program ended without a window" : "the window did not show the banner colour");
+      break;
+    }
+    if (expected == Outcome::Refusal && (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 1))
+    {
+      state.SkipWithError("the report was not refused (no exit with 1)");
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
@@ -224,6 +326,24 @@ void BM_Startup_Reporter_10MBProductName(benchmark::State& state)
   MeasureStartup(state, { HC_REPORTER_EXE }, "Halcyra Crash Reporter", true, ReportBulk::HugeProductName);
 }
 
+// The costliest reports of the largest size: the window (or the refusal, for more records than a report
+// may hold) must come within 3 s and 300 MB.
+void BM_Startup_Reporter_64MiBOfSmallestRecords(benchmark::State& state)
+{
+  MeasureStartup(state, { HC_REPORTER_EXE }, "Halcyra Crash Reporter", true,
+                 ReportBulk::SmallestRecordsFillingTheBound, Outcome::Refusal);
+}
+
+void BM_Startup_Reporter_64MiBOfMostRecords(benchmark::State& state)
+{
+  MeasureStartup(state, { HC_REPORTER_EXE }, "Halcyra Crash Reporter", true, ReportBulk::MostRecordsFillingTheBound);
+}
+
+void BM_Startup_Reporter_64MiBProductName(benchmark::State& state)
+{
+  MeasureStartup(state, { HC_REPORTER_EXE }, "Halcyra Crash Reporter", true, ReportBulk::ProductNameFillingTheBound);
+}
+
 void BM_Startup_MinimalGtk(benchmark::State& state)
 {
   MeasureStartup(state, { HC_MINIMAL_GTK_EXE }, "Minimal GTK Window", false);
@@ -234,4 +354,7 @@ void BM_Startup_MinimalGtk(benchmark::State& state)
 BENCHMARK(BM_Startup_Reporter)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Startup_Reporter_10MBOfRecords)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Startup_Reporter_10MBProductName)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup_Reporter_64MiBOfSmallestRecords)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup_Reporter_64MiBOfMostRecords)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup_Reporter_64MiBProductName)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Startup_MinimalGtk)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,11 @@
 // until the uploader's finished signal. The peer is the same loopback exchange of a body of equal
 // size, built by plain appends: what is left above it is the cost of the form itself. For the long
 // names the form is also built alone, beside a plain body of its size, to show that cost without the
-// transfer's.
+// transfer's. Each Send also reports what it added to the process's peak resident memory (VmHWM, its
+// peak reset before the Send) above what was resident with the report held: the reporter holds the
+// same report under its window, and with the largest reports its bounds admit (CrashReport.h) the two
+// together stay within 300 MB. (The process's own peak says little here: the writing of the report
+// leaves freed memory resident in the allocator.)
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/CrashReportUploader.h"
 #include "CrashReporter/HTTPMultipartUpload.h"
@@ -17,7 +21,9 @@
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -100,13 +106,31 @@ bool SendOnce(CrashReport& report, GMainLoop* loop)
   return code == 0 && uploader.m_crashID == "bench-1";
 }
 
-void BenchSend(benchmark::State& state, const std::vector<std::pair<std::string, std::string>>& parameters)
+// The process's peak resident memory in KiB, and its start again from what is resident now.
+long PeakResidentKiB()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+void ResetPeakResident()
+{
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The parameters are let go once the report is written: what the Send holds is the report's.
+void BenchSend(benchmark::State& state, std::vector<std::pair<std::string, std::string>> parameters)
 {
   hc::test::AnswerScript script;
   script.m_start = kAnswer;
   hc::test::ScriptedHttpServer server(script);
   ReportFolder folder;
   const std::string path = folder.Write(server.GetBaseURL(), parameters);
+  std::vector<std::pair<std::string, std::string>>().swap(parameters);
   CrashReport report;
   if (path.empty() || !report.Read(Util::FilePath(path.c_str())))
   {
@@ -114,15 +138,20 @@ void BenchSend(benchmark::State& state, const std::vector<std::pair<std::string,
     return;
   }
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  long addedKiB = 0;
   for (auto _ : state)
   {
+    ResetPeakResident();
+    const long startKiB = PeakResidentKiB();
     if (!SendOnce(report, loop))
     {
       state.SkipWithError("the upload failed");
       break;
     }
+    addedKiB = std::max(addedKiB, PeakResidentKiB() - startKiB);
   }
   g_main_loop_unref(loop);
+  state.counters["Send_KiB"] = double(addedKiB);
 }
 
 class PlainDelegate : public Platform::UrlConnectionDelegate
@@ -168,12 +197,16 @@ void BenchSendPlain(benchmark::State& state, size_t lines, size_t lineBytes)
   state.counters["body_bytes"] = double(lines * lineBytes);
 }
 
+// The most server parameters a report may hold (the report's four other records count too), with
+// short names and values: the costliest form of many parts.
+const long kMostServerParameters = long(CrashReport::kMaxRecords) - 4;
+
 void BM_SendManyServerParameters(benchmark::State& state)
 {
   std::vector<std::pair<std::string, std::string>> parameters;
   for (long i = 0; i < state.range(0); ++i)
     parameters.emplace_back("Parameter" + std::to_string(i), std::to_string(i % 10));
-  BenchSend(state, parameters);
+  BenchSend(state, std::move(parameters));
   state.counters["parameters"] = double(state.range(0));
 }
 
@@ -181,6 +214,13 @@ void BM_SendManyServerParameters(benchmark::State& state)
 void BM_SendPlainBodyOfTheSameSize(benchmark::State& state)
 {
   BenchSendPlain(state, size_t(state.range(0)), 128);
+}
+
+// One server parameter as large as a report may hold: the costliest form of one part.
+void BM_SendTheLargestServerParameter(benchmark::State& state)
+{
+  // The report's other records, the name and the length take less than a kibibyte.
+  BenchSend(state, {{"Large", std::string(size_t(CrashReport::kMaxFileBytes) - 1024, 'v')}});
 }
 
 const size_t kLongNames = 200;
@@ -237,7 +277,7 @@ void BM_SendLongParameterNames(benchmark::State& state)
   std::vector<std::pair<std::string, std::string>> parameters;
   for (std::string& name : LongNames(NameKind::Mixed))
     parameters.emplace_back(std::move(name), "1");
-  BenchSend(state, parameters);
+  BenchSend(state, std::move(parameters));
   state.counters["parameters"] = double(kLongNames);
   state.counters["name_bytes"] = double(kLongNameBytes);
 }
@@ -293,10 +333,11 @@ void BM_BuildPlainBodyOfLongNamesSize(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SendManyServerParameters)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-  ->Iterations(1);
-BENCHMARK(BM_SendPlainBodyOfTheSameSize)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-  ->Iterations(1);
+BENCHMARK(BM_SendManyServerParameters)->Arg(30000)->Arg(100000)->Arg(kMostServerParameters)
+  ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SendPlainBodyOfTheSameSize)->Arg(30000)->Arg(100000)->Arg(kMostServerParameters)
+  ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SendTheLargestServerParameter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SendLongParameterNames)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SendPlainBodyOfLongNamesSize)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildFormOfLongNames)->Arg(int(NameKind::Mixed))->Arg(int(NameKind::Hyphens))

@@ -16,6 +16,10 @@ const uint32_t kServerParameterPrefixLength = 30;
 // A String of exactly these bytes, zero bytes included.
 String BytesToString(const std::string& bytes)
 {
+  // A large report holds hundreds of thousands of keys: one allocation for each, unless a key holds a
+  // zero byte.
+  if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr)
+    return String(bytes.data(), uint32_t(bytes.size()));
   String text("");
   if (!bytes.empty())
     std::memcpy(text.MakeWritable(uint32_t(bytes.size() - 1)), bytes.data(), bytes.size());
@@ -69,25 +73,34 @@ public:
     return bytes.empty() ? String() : BytesToString(bytes);
   }
 
-  // The value of a record: its bytes up to the first zero byte.
+  // The value of a record: its bytes up to the first zero byte. Only those are kept: the rest is read
+  // past through the block, so no length reserves memory that the file does not fill.
   String ReadValue(uint32_t length)
   {
-    // A length larger than the rest of the file is a damaged record: refuse it before reserving
-    // memory for it, so that no length can exhaust memory.
-    const size_t buffered = m_block.size() - m_uNext;
-    const unsigned long long remaining = buffered + m_uFileLeft;
+    // A length larger than the rest of the file is a damaged record.
+    const unsigned long long remaining = (m_block.size() - m_uNext) + m_uFileLeft;
     if (remaining < length)
       ThrowReadError(String("Attempt to read %1 bytes, only %2 bytes left").Arg(length).Arg(remaining));
-    std::vector<char> bytes(length);
-    const size_t fromBlock = std::min<size_t>(buffered, length);
-    if (fromBlock > 0)
-      std::memcpy(bytes.data(), m_block.data() + m_uNext, fromBlock);
-    m_uNext += fromBlock;
-    // The rest of a long value goes straight from the file into its place.
-    if (!m_file.Read(bytes.data() + fromBlock, length - fromBlock))
-      ThrowReadError(String("Attempt to read %1 bytes failed").Arg(length - fromBlock));
-    m_uFileLeft -= length - fromBlock;
-    return String(bytes.data(), length);
+    // Set aside whole, the value is copied once; what a zero byte leaves unused is never touched.
+    std::string kept;
+    kept.reserve(length);
+    bool ended = false;
+    for (uint32_t left = length; left > 0;)
+    {
+      if (m_uNext == m_block.size() && !Refill())
+        ThrowReadError(String("Attempt to read %1 bytes failed").Arg(left));
+      const size_t take = std::min<size_t>(left, m_block.size() - m_uNext);
+      const char* const begin = m_block.data() + m_uNext;
+      if (!ended)
+      {
+        const char* const zero = static_cast<const char*>(std::memchr(begin, 0, take));
+        kept.append(begin, zero != nullptr ? zero : begin + take);
+        ended = zero != nullptr;
+      }
+      m_uNext += take;
+      left -= uint32_t(take);
+    }
+    return String(kept.data(), uint32_t(kept.size()));
   }
 
 private:
@@ -134,11 +147,19 @@ bool CrashReport::Read(Util::NamedFile& file)
   try
   {
     BlockReader reader(file);
-    for (;;)
+    for (unsigned long records = 0;; ++records)
     {
       const String key = reader.ReadLine();
       if (key.IsEmpty())
         return true;
+      if (records == kMaxRecords)
+      {
+        m_bTooManyRecords = true;
+        return false;
+      }
+      // Judged on the key alone: a report cut short in the very value still named them.
+      m_bNamesProductOrServer = m_bNamesProductOrServer || key == "BreakpadProduct" ||
+                                key == "BreakpadProductDisplay" || key == "BreakpadURL";
       const checked_value<unsigned int> length = reader.ReadLine().ToUInt(10);
       const String value = length.GetValueOr(0) > 0 ? reader.ReadValue(length.GetValue()) : String();
 

@@ -25,16 +25,21 @@ class CrashReport
 public:
   using ParameterMap = std::map<String, String>;
 
-  // A report larger than this is not read. Reports hold a few dozen short records; the bound still takes
-  // a host that notes a million server parameters (about 45 MB), and keeps what a hostile file can make
-  // the reporter hold in memory.
+  // The rule for what a report may be: at most kMaxFileBytes bytes and at most kMaxRecords records
+  // (every key read counts: repeated keys and records of length 0 too). Reports hold a few dozen short
+  // records; the bounds still take values of megabytes and a quarter of a million parameters, and keep
+  // what a hostile file can make the reporter hold: each record costs a place in a table and, sent, a
+  // part of the form, so in a report of small records it is the count that weighs, not the bytes. A
+  // larger file is not read; a file of more records is read up to the first record too many.
   static constexpr unsigned long long kMaxFileBytes = 64ull * 1024 * 1024;
+  static constexpr unsigned long kMaxRecords = 250000;
 
   CrashReport();
   ~CrashReport();
 
-  // True when the whole file was read; false on any file error (records read before it stay). The
-  // file is opened by its stored text and read only when it is a regular file of at most kMaxFileBytes.
+  // True when the whole file was read; false on any file error, or at a record past kMaxRecords (records
+  // read before either stay). The file is opened by its stored text and read only when it is a regular
+  // file of at most kMaxFileBytes.
   bool Read(const Util::FilePath& path);
   // The same for a file opened already and not read yet: reads the bytes it held when it was opened.
   bool Read(Util::NamedFile& file);
@@ -49,6 +54,13 @@ public:
   const ParameterMap& GetServerParameters() const { return m_serverParameters; }
   const ParameterMap& GetParameters() const { return m_parameters; }
   const std::map<String, std::vector<unsigned char>>& GetByteValues() const { return m_byteValues; }
+
+  // Whether the read stopped at a record past kMaxRecords.
+  bool HasTooManyRecords() const { return m_bTooManyRecords; }
+  // Whether what was read holds a key that names the crashed product or the crash server
+  // ("BreakpadProduct", "BreakpadProductDisplay", "BreakpadURL"), of any value, or one the read broke
+  // off in: a file without one is no crash report.
+  bool NamesProductOrServer() const { return m_bNamesProductOrServer; }
 
   // Whether info (a file's, as fstat gives it) is the file this report was read from, under any name.
   bool IsReadFrom(const struct stat& info) const;
@@ -65,4 +77,6 @@ private:
   // The file read, by its device and inode; none before a read.
   dev_t m_fileDevice = 0;
   ino_t m_fileInode = 0;
+  bool m_bTooManyRecords = false;
+  bool m_bNamesProductOrServer = false;
 };

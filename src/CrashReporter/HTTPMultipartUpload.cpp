@@ -149,8 +149,9 @@ HTTPMultipartUpload::HTTPMultipartUpload(const String& url)
 
 void HTTPMultipartUpload::SetParameters(const Fields& parameters)
 {
-  // A report may hold a million server parameters: each name is looked up in a hash, not searched for.
-  // The names compare as String does, up to a zero byte; the views point into the parameters given.
+  // A report may hold a quarter of a million server parameters: each name is looked up in a hash, not
+  // searched for. The names compare as String does, up to a zero byte; the views point into the
+  // parameters given.
   Fields fields;
   fields.reserve(parameters.size());
   std::unordered_map<std::string_view, size_t> placeOfName;

@@ -276,6 +276,55 @@ TEST(CrashReportTest, ReadsTheFileTheGivenBytesName)
   }
 }
 
+// A crash report is a file that names the crashed product or the crash server, by any value, in what
+// was read: also when the read broke off later, in that very record too. Nothing else makes one.
+TEST(CrashReportTest, OnlyTheProductOrServerKeysMakeACrashReport)
+{
+  struct Case
+  {
+    std::string m_file;
+    bool m_bNames;
+  } const cases[] = {
+    {Record("BreakpadProduct", "P"), true},
+    {Record("BreakpadProductDisplay", "D"), true},
+    {Record("BreakpadURL", "http://x/"), true},
+    {"BreakpadURL\n0\n", true},
+    {Record("BreakpadProduct", std::string("\0", 1)), true},
+    {Record("BreakpadProduct", "P") + "A\n500\nshort", true},
+    {"BreakpadURL\n500\nshort", true},
+    {"", false},
+    {"My thesis\nChapter 1\nIt was a dark and stormy night.\n", false},
+    {"Shopping list\n250\nMilk\nBread\n", false},
+    {Record("BreakpadVersion", "1.0") + Record("MinidumpDir", "/tmp") + Record("MinidumpID", "d"), false},
+    {Record(kPrefix + "BreakpadURL", "http://x/") + Record("breakpadproduct", "p"), false},
+  };
+  for (const Case& c : cases)
+  {
+    CrashReport report;
+    report.Read(Util::FilePath(WriteReport(c.m_file).c_str()));
+    EXPECT_EQ(c.m_bNames, report.NamesProductOrServer()) << c.m_file;
+  }
+}
+
+// A report holds at most kMaxRecords records, every key read counting (repeated ones and those of
+// length 0 too): the one past them ends the read, and what came before stays.
+TEST(CrashReportTest, ARecordPastTheBoundEndsTheRead)
+{
+  std::string file = Record("BreakpadProduct", "P");
+  for (unsigned long i = 2; i < CrashReport::kMaxRecords; ++i)
+    file += "A\n0\n";
+  file += Record("Last", "l") + Record("Past", "p");
+  CrashReport report;
+  EXPECT_FALSE(report.Read(Util::FilePath(WriteReport(file).c_str())));
+  EXPECT_TRUE(report.HasTooManyRecords());
+  EXPECT_EQ(StringMap({{"BreakpadProduct", "P"}, {"Last", "l"}}), ToStdMap(report.GetParameters()));
+  EXPECT_EQ(std::vector<std::string>{"A"}, ByteKeys(report));
+
+  CrashReport ordinary;
+  EXPECT_TRUE(ordinary.Read(Util::FilePath(WriteReport(Record("BreakpadProduct", "P")).c_str())));
+  EXPECT_FALSE(ordinary.HasTooManyRecords());
+}
+
 // A FIFO at the report's name is let go at once, and what waits in it stays unread.
 TEST(CrashReportTest, FifoIsNeverRead)
 {

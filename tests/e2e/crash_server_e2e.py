@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """End-to-end scenarios of the reporter against hostile crash and update servers of the test's own, on
-loopback: a redirect that downgrades or drops the form, a trickle, bursts, a flood, a million fields, an
-identifier of any bytes, a transfer-coding bomb, a version list past its bound, a DNS server that never
-answers, TLS files named by the environment that would block.
+loopback: a redirect that downgrades or drops the form, a trickle, bursts, a flood, the most fields a
+report may hold, an identifier of any bytes, a transfer-coding bomb, a version list past its bound, a DNS
+server that never answers, TLS files named by the environment that would block.
 
 usage: crash_server_e2e.py --list | --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
 The options and the run are those of reporter_e2e.py, whose helpers these scenarios use.
@@ -214,9 +214,10 @@ def gigabyte_answer_keeps_memory_small():
 
 
 @scenario
-def million_server_parameters_are_sent():
-    """A report of a million server parameters: Send builds and posts them all, then the reporter ends."""
-    count = 1000000
+def most_server_parameters_are_sent():
+    """A report of as many server parameters as a report may hold (250,000 records, its eight others
+    among them): Send builds and posts them all, then the reporter ends."""
+    count = 250000 - 8
 
     def answer(method, path, body, send):
         send(reply("200 OK", b"CrashID=million\n"))

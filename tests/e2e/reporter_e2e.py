@@ -836,6 +836,94 @@ def replaced_report_is_kept():
 
 
 @scenario
+def report_written_again_is_kept():
+    """The host writes its next report under the same name while the window is up: in place (the same
+    file, truncated and written again) or as a new file after removing the old one, which may take the
+    freed inode number. Either is the next run's report: it stays, one line says so, the exit is 0."""
+    for how in ("in place", "anew"):
+        run = new_run()
+        try:
+            server = run.server()
+            run.minidump(100)
+            report = run.report(server.url)
+            # Written a while ago, as a host's report is: a write now shows in its times.
+            os.utime(report, (946684800, 946684800))
+            run.start(report)
+            window = run.main_window()
+            following = run.report(server.url, {"BreakpadProduct": "The Next Crash"}, name="next.report")
+            with open(following, "rb") as f:
+                expected = f.read()
+            os.unlink(following)
+            if how == "anew":
+                os.unlink(report)
+            with open(report, "wb") as f:
+                f.write(expected)
+            run.display.click(window, centre(MAIN["Ignore Button"]))
+            finish(run)
+            if how == "in place":
+                tail = ("the report changed after it was read (written to, renamed, linked or its permissions "
+                        "changed); it was left as it is")
+            else:
+                tail = "the name holds another file than the report that was read; that file was left as it is"
+            line = "CrashReporter: %s: %s" % (report, tail)
+            check(said(run) == [line], "%s: printed %r, expected %r" % (how, run.output, line))
+            with open(report, "rb") as f:
+                check(f.read() == expected, "%s: the report written meanwhile changed or went" % how)
+            left = [name for name in os.listdir(run.folder) if name.startswith(".removing")]
+            check(not left, "%s: left behind: %s" % (how, left))
+        finally:
+            run.close()
+
+
+@scenario
+def files_that_are_no_report_are_left():
+    """A file that names no crashed product and no crash server (a text, an empty file, a file of the
+    kernel's), one larger than any report, one of more records than a report may hold: no window, the
+    file as it was, one line, exit 1."""
+    run = new_run()
+    try:
+        not_one = "is not a crash report (it names no crashed product and no crash server); it was left as it is"
+        cases = [
+            ("thesis.txt", b"My thesis\nChapter 1\nIt was a dark and stormy night.\n", not_one),
+            ("empty", b"", not_one),
+            ("shopping-list", b"Shopping list\n250\nMilk\nBread\nEggs\n", not_one),
+            ("many.report", b"BreakpadProduct\n1\nP" + b"A\n0\n" * 250001,
+             "holds more than 250000 records, more than a crash report may; it was left as it is"),
+        ]
+        for name, data, tail in cases:
+            path = os.path.join(run.folder, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            run.start(path)
+            finish(run, expected=1)
+            line = "CrashReporter: %s: %s" % (path, tail)
+            check(said(run) == [line], "%s: printed %r, expected %r" % (name, run.output, line))
+            with open(path, "rb") as f:
+                check(f.read() == data, "%s: the file changed or went" % name)
+        # 70 MB of a video given by mistake: never read.
+        video = os.path.join(run.folder, "holiday.mp4")
+        with open(video, "wb") as f:
+            f.truncate(70000000)
+        run.start(video)
+        finish(run, expected=1)
+        line = "CrashReporter: %s: is larger than 64 MiB, more than a crash report may be; it was left as it is" % video
+        check(said(run) == [line], "video: printed %r, expected %r" % (run.output, line))
+        check(os.path.getsize(video) == 70000000, "the video changed or went")
+        # Files of the kernel's, which read as nothing, directly and through a link.
+        link = os.path.join(run.folder, "pagemap.report")
+        os.symlink("/proc/self/pagemap", link)
+        for path in ("/proc/self/cmdline", link):
+            run.start(path)
+            finish(run, expected=1)
+            line = "CrashReporter: %s: %s" % (path, not_one)
+            check(said(run) == [line], "%s: printed %r, expected %r" % (path, run.output, line))
+        check(os.path.islink(link), "the link went")
+        check(run.display.window_gone("Halcyra Crash Reporter"), "a window appeared")
+    finally:
+        run.close()
+
+
+@scenario
 def reports_in_a_locked_folder_stay_and_say_so():
     """A report that cannot be removed is never said to be: an unreadable one says it could not be
     removed, and a readable one after Ignore or Send says it stays, and the run fails."""
@@ -979,11 +1067,12 @@ def refused_resources_files():
 @scenario
 def display_going_away_says_why():
     """The X server ending, with the window up or during Send, ends the reporter with 1 and one line;
-    the report and the minidump stay for the next run."""
-    for when in ("window up", "during Send"):
+    the report and the minidump stay for the next run. Once the crash server took the report (the
+    results dialog shows its crash ID), the report goes all the same: the next run would send it again."""
+    for when in ("window up", "during Send", "after the Send"):
         run = new_run()
         try:
-            server = run.server(mode="stall")
+            server = run.server(mode="stall" if when != "after the Send" else "normal")
             run.minidump(100)
             report = run.report(server.url)
             run.start(report)
@@ -991,14 +1080,21 @@ def display_going_away_says_why():
             if when == "during Send":
                 press_send(run, window)
                 wait_for(lambda: server.connections() > 0, 10, "the upload")
+            elif when == "after the Send":
+                press_send(run, window, alt=True)
+                wait_results(run)
             name = run.display.name
             run.display.process.kill()
             run.display.process.wait()
             finish(run, expected=1)
-            line = "CrashReporter: the display %s went away; the report was kept" % name
+            sent = when == "after the Send"
+            line = "CrashReporter: the display %s went away%s" % (
+                name, " after the report was sent" if sent else "; the report was kept")
             check(said(run) == [line], "%s: printed %r, expected %r" % (when, run.output, line))
-            check(os.path.exists(report), "%s: the report went" % when)
+            check(os.path.exists(report) != sent, "%s: the report %s" % (when, "stayed" if sent else "went"))
             check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "%s: the minidump went" % when)
+            if sent:
+                check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
         finally:
             run.close()
 

@@ -258,6 +258,8 @@ void MainWindow::OnIgnore()
 
 void MainWindow::OnUploadFinished(int result, String message)
 {
+  if (result == 0)
+    m_reportSent.Emit();
   // A failure is shown whatever the preference says: quitting in silence would look like success.
   if (m_bShowResults || result != 0)
   {

@@ -80,6 +80,9 @@ public:
   std::unique_ptr<Crash::CrashReportUploader> m_pUploader;
   // The check's result is taken once; after that, or once a stop was asked for, nothing polls.
   bool m_bUpdateCheckTaken = false;
+  // The crash server took the report (Send succeeded): emitted before the results show, so that
+  // whatever ends the run from here on knows the report went.
+  Signal<> m_reportSent;
 
 private:
   SimplePushButton* CreateButton(const String& name, const String& caption);

@@ -25,8 +25,10 @@ ReportFile::ReportFile(const String& path)
   switch (m_file.GetState())
   {
   case Util::NamedFile::State::Open:
-  case Util::NamedFile::State::TooLarge:
     m_kind = ReportFileKind::Regular;
+    break;
+  case Util::NamedFile::State::TooLarge:
+    m_kind = ReportFileKind::TooLarge;
     break;
   case Util::NamedFile::State::NotAFile:
     m_kind = ReportFileKind::Other;
@@ -56,6 +58,8 @@ String ReportFile::DescribeProblem() const
     return "is a FIFO, not a crash report file";
   if (!S_ISREG(type))
     return "is a device or socket, not a crash report file";
+  if (m_kind == ReportFileKind::TooLarge)
+    return m_file.DescribeProblem() + ", more than a crash report may be; it was left as it is";
   return "is not a crash report file";
 }
 
@@ -67,8 +71,35 @@ String ReportFile::RefusalLine() const
 bool ReportFile::Read(CrashReport& report)
 {
   const bool read = report.Read(m_file);
-  m_file.Close();
-  return read;
+  // A file that names neither the crashed product nor the crash server is no report, whatever else it
+  // holds: text typed by hand, a file given by a wrong launcher. One that was never opened is judged
+  // by nothing, and stays an unreadable report.
+  if (m_file.IsOpen() && !report.NamesProductOrServer())
+    m_contents = Contents::NotAReport;
+  else if (report.HasTooManyRecords())
+    m_contents = Contents::TooManyRecords;
+  else
+    m_contents = read ? Contents::Report : Contents::Unreadable;
+  // The file stays open: see the class.
+  return m_contents == Contents::Report;
+}
+
+String ReportFile::Refuse()
+{
+  switch (m_contents)
+  {
+  case Contents::NotAReport:
+    return Line(m_sPath, "is not a crash report (it names no crashed product and no crash server); it was left as "
+                         "it is");
+  case Contents::TooManyRecords:
+    return Line(m_sPath, String("holds more than %1 records, more than a crash report may; it was left as it is")
+                           .Arg(CrashReport::kMaxRecords));
+  case Contents::NotRead:
+  case Contents::Report:
+  case Contents::Unreadable:
+    break;
+  }
+  return RemoveUnreadable();
 }
 
 Util::NamedFile::Removal ReportFile::Remove()
@@ -95,6 +126,9 @@ String ReportFile::RemoveUnreadable()
     return Line(m_sPath, unreadable + "; it is no longer there");
   case Util::NamedFile::Removal::Replaced:
     return Line(m_sPath, unreadable + "; the name holds another file by now, which was left as it is");
+  case Util::NamedFile::Removal::Changed:
+    return Line(m_sPath, unreadable + "; it changed after it was read (written to, renamed, linked or its permissions "
+                                      "changed), so it was left as it is");
   case Util::NamedFile::Removal::Failed:
     break;
   }
@@ -112,6 +146,11 @@ String ReportFile::RemoveAfterWindow(bool& kept)
   case Util::NamedFile::Removal::Replaced:
     // Another report written under the same name meanwhile is the next run's to show.
     return Line(m_sPath, "the name holds another file than the report that was read; that file was left as it is");
+  case Util::NamedFile::Removal::Changed:
+    // Written in place meanwhile, as a host writes its next report under the same name: that report is
+    // the next run's.
+    return Line(m_sPath, "the report changed after it was read (written to, renamed, linked or its permissions "
+                         "changed); it was left as it is");
   case Util::NamedFile::Removal::Failed:
     break;
   }

@@ -13,21 +13,23 @@ enum class ReportFileKind
 {
   Missing,  // nothing there (or it cannot be looked at)
   Regular,  // a regular file, directly or through a symbolic link
+  TooLarge, // a regular file larger than CrashReport::kMaxFileBytes, which no host writes: never read
+            // and never removed
   Other     // a folder, FIFO, device or socket: never read and never removed
 };
 
 // The report named on the command line, acted on by exactly the bytes given there: the path's
 // canonical text would read a backslash as a separator and fold "..", and so read and delete another
-// file. It is opened once, when made; what was opened is what is judged and read, and the name is
-// removed only while it still holds that very file.
+// file. It is opened once, when made; what was opened is what is judged and read, and it stays open
+// until the end of the run, so that its inode passes to no other file meanwhile. The name is removed
+// only while it still holds that very file, unchanged since it was opened.
 class ReportFile : private noncopyable
 {
 public:
   explicit ReportFile(const String& path);
   ~ReportFile();
 
-  // A regular file that could not be opened, or is larger than a report may be, still counts as
-  // Regular: it is an unreadable report.
+  // A regular file that could not be opened still counts as Regular: it is an unreadable report.
   ReportFileKind GetKind() const { return m_kind; }
   // Why the path is no report to read, for the one line the reporter prints before it exits: the
   // system's reason for a path that cannot be looked at, or what kind of item it names.
@@ -35,8 +37,15 @@ public:
   // That reason as the line to print, naming the path as outside text is shown.
   String RefusalLine() const;
 
-  // Reads what was opened into the report, once; false when it could not be read.
+  // Reads what was opened into the report, once; true for a crash report read whole. False for a file
+  // that holds no record naming the crashed product or the crash server (judged on what was read, also
+  // when the read then failed), for one of more records than a report may hold, and for an unreadable
+  // report (one that names them and then breaks off, or that could not be opened at all).
   bool Read(CrashReport& report);
+  // After Read answered false: deals with the file and answers the one line that says why and what
+  // became of it. A file that is no crash report, or holds too many records, is left as it is; an
+  // unreadable report is removed (RemoveUnreadable).
+  String Refuse();
 
   // Removes the report that Read could not read and answers the line that says so, and what became of
   // it: removed, or why not.
@@ -50,9 +59,19 @@ private:
   // The system's reason after a removal failed.
   String RemovalFailure() const;
 
+  enum class Contents
+  {
+    NotRead,
+    Report,
+    NotAReport,
+    TooManyRecords,
+    Unreadable
+  };
+
   String m_sPath;
   Util::NamedFile m_file;
   ReportFileKind m_kind = ReportFileKind::Missing;
+  Contents m_contents = Contents::NotRead;
 };
 
 } // namespace UI

@@ -50,16 +50,37 @@ std::atomic<bool> g_bReportDealtWith{false};
 // the line that says the end did not finish.
 std::atomic<const char*> g_pEnding{"the report's removal"};
 std::atomic<const char*> g_pReportFate{""};
+// Set once the crash server took the report.
+std::atomic<bool> g_bReportSent{false};
+// Taken by the one who removes the report: the end of the run, or a display lost after the Send.
+std::atomic<bool> g_bRemovalTaken{false};
+// The run's report file, while the window may be up.
+std::atomic<UI::ReportFile*> g_pReportFile{nullptr};
 
 // The X server went away (ended, or closed the connection): the process ends with 1 right after this.
 // While the window is up or a Send runs, nothing has removed the report yet, so the report and its
-// minidump wait for the next run.
+// minidump wait for the next run. Once the crash server took the report it is removed here, or the next
+// run would send it again: only system calls on the descriptors the report file holds, nothing of the
+// toolkit, whose display is gone.
 void SayDisplayLost(const char* displayName)
 {
+  UI::ReportFile* const reportFile = g_pReportFile.load();
   if (g_bReportDealtWith.load())
     Util::SayLine("CrashReporter: the display %s went away", Util::ShownText(displayName).c_str());
-  else
+  else if (!g_bReportSent.load() || reportFile == nullptr)
     Util::SayLine("CrashReporter: the display %s went away; the report was kept", Util::ShownText(displayName).c_str());
+  else
+  {
+    Util::SayLine("CrashReporter: the display %s went away after the report was sent",
+                  Util::ShownText(displayName).c_str());
+    if (!g_bRemovalTaken.exchange(true))
+    {
+      bool kept = false;
+      const String said = reportFile->RemoveAfterWindow(kept);
+      if (!said.IsEmpty())
+        Util::SayLine("%s", said.c_str());
+    }
+  }
 }
 
 // The window's thread waits for good: in a library's plain open of a file it was told of (a FIFO), on a
@@ -119,7 +140,8 @@ int RunCrashReporter(const std::vector<String>& arguments)
     Util::SayLine("%s", kUsage);
     return 1;
   }
-  // Opened here, once: only a regular file is read or removed, and a folder or a FIFO stays as it is.
+  // Opened here, once: only a regular file is read or removed, and a folder, a FIFO or a file larger than
+  // any report stays as it is.
   UI::ReportFile reportFile(arguments[0]);
   if (reportFile.GetKind() != UI::ReportFileKind::Regular)
   {
@@ -180,7 +202,7 @@ int RunCrashReporter(const std::vector<String>& arguments)
   if (!reportFile.Read(*report))
   {
     watch.LastFor(kEndSeconds, &SayEndNotFinished);
-    Util::SayLine("%s", reportFile.RemoveUnreadable().c_str());
+    Util::SayLine("%s", reportFile.Refuse().c_str());
     g_pEnding.store("the last writing of the preferences");
     return 1;
   }
@@ -201,7 +223,11 @@ int RunCrashReporter(const std::vector<String>& arguments)
                                                   "Halcyra Crash Reporter", false, style, true, true);
 
   // The frame owns the main window from here on.
-  new UI::MainWindow(canvas.get(), host.get(), application, report.get());
+  UI::MainWindow* const window = new UI::MainWindow(canvas.get(), host.get(), application, report.get());
+  g_bReportSent.store(false);
+  g_bRemovalTaken.store(false);
+  g_pReportFile.store(&reportFile);
+  window->m_reportSent.Connect([] { g_bReportSent.store(true); });
 
   const UI::Rect windowRect = host->GetWindowRect();
   const UI::Rect place = UI::CentreOnMainDisplay(windowRect.right - windowRect.left + 1,
@@ -220,10 +246,11 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // a whole.
   watch.LastFor(kEndSeconds, &SayEndNotFinished);
   bool kept = false;
-  const String said = reportFile.RemoveAfterWindow(kept);
+  const String said = g_bRemovalTaken.exchange(true) ? String() : reportFile.RemoveAfterWindow(kept);
   if (said.IsEmpty())
     g_pReportFate.store("; the report was removed");
   g_bReportDealtWith.store(true);
+  g_pReportFile.store(nullptr);
   if (!said.IsEmpty())
     Util::SayLine("%s", said.c_str());
   if (kept)

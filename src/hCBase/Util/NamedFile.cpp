@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
@@ -551,6 +552,17 @@ bool NamedFile::KnowsItsFile() const
   return (m_state == State::Refused || m_state == State::TooLarge) && S_ISREG(m_info.st_mode) && m_info.st_ino != 0;
 }
 
+bool NamedFile::ChangedSinceOpened() const
+{
+  struct stat now;
+  if (m_iDescriptor < 0 || ::fstat(m_iDescriptor, &now) != 0)
+    return false;
+  const auto same = [](const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return now.st_size != m_info.st_size || !same(now.st_mtim, m_info.st_mtim) || !same(now.st_ctim, m_info.st_ctim);
+}
+
 NamedFile::Removal NamedFile::RemoveName(const String& name)
 {
   const std::string text = Bytes(name);
@@ -569,6 +581,7 @@ NamedFile::Removal NamedFile::RemoveName(const String& name)
   }
   Removal removal = Removal::Removed;
   struct stat now;
+  struct stat entry;
   if (::fstatat(folderDescriptor, last.c_str(), &now, 0) != 0)
   {
     m_iError = errno;
@@ -579,6 +592,9 @@ NamedFile::Removal NamedFile::RemoveName(const String& name)
   }
   else if (!SameFile(now, m_info))
     removal = Removal::Replaced;
+  // Judged before the entry moves: the move itself changes the file's change time.
+  else if (ChangedSinceOpened())
+    removal = Removal::Changed;
   else if (ReachesThroughDescriptor(folderDescriptor, last))
   {
     // Removing it would take a name the system keeps for every process (root may remove /dev/stdin),
@@ -586,13 +602,65 @@ NamedFile::Removal NamedFile::RemoveName(const String& name)
     m_iError = EPERM;
     removal = Removal::Failed;
   }
-  else if (::unlinkat(folderDescriptor, last.c_str(), 0) != 0)
+  else if (::fstatat(folderDescriptor, last.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
   {
     m_iError = errno;
-    removal = m_iError == ENOENT ? Removal::Gone : Removal::Failed;
+    removal = MeansMissing(m_iError) ? Removal::Gone : Removal::Failed;
   }
+  else
+    removal = RemoveEntry(folderDescriptor, last, entry);
   ::close(folderDescriptor);
   return removal;
+}
+
+NamedFile::Removal NamedFile::RemoveEntry(int folder, const std::string& last, const struct stat& entry)
+{
+  // Between the judging and an unlink by the name, the name could come to hold another item; moved
+  // first to a name of its own, the entry is judged where nothing else can come.
+  std::string moved;
+  int error = EEXIST;
+  for (int round = 0; round < 8 && error == EEXIST; ++round)
+  {
+    moved = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++g_uReplaceCounter);
+    error = ::renameat2(folder, last.c_str(), folder, moved.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+  }
+  if (error == EINVAL || error == ENOSYS)
+  {
+    // A file system that cannot move without replacing: the name is removed as it was judged.
+    if (::unlinkat(folder, last.c_str(), 0) == 0)
+      return Removal::Removed;
+    m_iError = errno;
+    return m_iError == ENOENT ? Removal::Gone : Removal::Failed;
+  }
+  if (error != 0)
+  {
+    m_iError = error;
+    return MeansMissing(error) ? Removal::Gone : Removal::Failed;
+  }
+  struct stat there;
+  struct stat reached;
+  const bool same = ::fstatat(folder, moved.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry) &&
+                    ::fstatat(folder, moved.c_str(), &reached, 0) == 0 && SameFile(reached, m_info);
+  // The move changed the change time; size and modification time still tell a write since the judging.
+  struct stat held = m_info;
+  const bool written = m_iDescriptor >= 0 && ::fstat(m_iDescriptor, &held) == 0 &&
+                       (held.st_size != m_info.st_size || held.st_mtim.tv_sec != m_info.st_mtim.tv_sec ||
+                        held.st_mtim.tv_nsec != m_info.st_mtim.tv_nsec);
+  int failure = 0;
+  if (same && !written)
+  {
+    if (::unlinkat(folder, moved.c_str(), 0) == 0)
+      return Removal::Removed;
+    failure = errno;
+  }
+  // What is not to be removed goes back, never over an item that took the name meanwhile.
+  const bool back = ::renameat2(folder, moved.c_str(), folder, last.c_str(), RENAME_NOREPLACE) == 0;
+  if (failure != 0 || !back)
+  {
+    m_iError = failure != 0 ? failure : errno;
+    return Removal::Failed;
+  }
+  return written ? Removal::Changed : Removal::Replaced;
 }
 
 } // namespace Util

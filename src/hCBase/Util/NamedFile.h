@@ -109,13 +109,19 @@ public:
     Removed,
     Gone,     // nothing by that name any more
     Replaced, // the name holds another item now: left as it is
+    Changed,  // the file is still open here and was written to (or linked, renamed, its mode changed)
+              // since it was opened: left as it is
     Failed    // the system would not remove it; GetError tells why
   };
   // Removes name when it still holds the file that was opened, or the regular file that was found
   // there and then refused or found too large (its identity was taken when it was looked at); a
   // symbolic link loses only the link, unless it reaches the file only through a process's open
   // descriptor (/dev/stdin, /dev/fd/N): that is no name of the file, and it stays (Failed, EPERM). The
-  // folder is looked at through one descriptor, so the name judged is the name removed.
+  // folder is looked at through one descriptor, so the name judged is the name removed. While the file
+  // is open, its inode cannot pass to another file, and what a rewrite in place changes (size,
+  // modification and change times) is compared with what was opened. The entry is then moved to a
+  // private name in the same folder (never over another), judged once more there and removed; an item
+  // that is not the file read by then goes back under its name.
   Removal RemoveName(const String& name);
 
 private:
@@ -126,6 +132,8 @@ private:
   void WriteBeside(const std::string& name, const void* bytes, size_t count, mode_t mode);
   static NamedFile OpenExisting(const String& name, int flags, unsigned long long bound);
   bool KnowsItsFile() const;
+  bool ChangedSinceOpened() const;
+  Removal RemoveEntry(int folder, const std::string& last, const struct stat& entry);
 
   int m_iDescriptor = -1;
   State m_state = State::Closed;

@@ -3,6 +3,7 @@
 #include "Util/Utf.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,23 +60,48 @@ bool ActsInsteadOfShowing(uint32_t c)
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0xAD && IsFormatCharacter(c));
 }
 
-// The text as valid UTF-8 without what acts instead of showing; nothing cut.
-std::string WithoutWhatActs(const char* text, size_t size)
+// Where the piece of text that starts at start ends: about kPieceBytes on, never inside what may be one
+// character (a lead byte and what follows it), so that each piece is repaired as the whole text would be.
+size_t PieceEnd(const char* text, size_t start, size_t length)
 {
-  const std::string valid = Utf::ReplaceInvalidUtf8(text, size);
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(valid.data());
+  const size_t kPieceBytes = 1024;
+  if (length - start <= kPieceBytes)
+    return length;
+  const size_t end = start + kPieceBytes;
+  // A character, or a broken one repaired as one, takes at most four bytes, and only a byte from 0xC2
+  // on starts one of more than a byte.
+  for (size_t at = end - (kMaxCharacterBytes - 1); at < end; ++at)
+    if (static_cast<unsigned char>(text[at]) >= 0xC2)
+      return at;
+  return end;
+}
+
+// What the cut needs of a shown text: once a character more is there, the rest changes nothing.
+const size_t kEnoughToCut = kMaxShownNameBytes + kMaxCharacterBytes;
+
+// The text as valid UTF-8 without what acts instead of showing, nothing cut; or, given enough, only up
+// to the first character past that many bytes. The text is taken in pieces, so a name of megabytes that
+// is to be cut costs no more than its first pieces (or, made of what is removed, one pass without copies).
+std::string WithoutWhatActs(const char* text, size_t size, size_t enough = SIZE_MAX)
+{
   std::string shown;
-  shown.reserve(valid.size());
-  for (size_t at = 0; at < valid.size();)
+  for (size_t start = 0; start < size && shown.size() <= enough;)
   {
-    uint32_t c = 0;
-    // The text is valid UTF-8 by now, so every step decodes one whole character.
-    const size_t length = Utf::DecodeUtf8(bytes + at, valid.size() - at, c);
-    if (length == 0)
-      break;
-    if (!ActsInsteadOfShowing(c))
-      shown.append(valid, at, length);
-    at += length;
+    const size_t end = PieceEnd(text, start, size);
+    const std::string valid = Utf::ReplaceInvalidUtf8(text + start, end - start);
+    start = end;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(valid.data());
+    for (size_t at = 0; at < valid.size() && shown.size() <= enough;)
+    {
+      uint32_t c = 0;
+      // The piece is valid UTF-8 by now, so every step decodes one whole character.
+      const size_t length = Utf::DecodeUtf8(bytes + at, valid.size() - at, c);
+      if (length == 0)
+        break;
+      if (!ActsInsteadOfShowing(c))
+        shown.append(valid, at, length);
+      at += length;
+    }
   }
   return shown;
 }
@@ -108,7 +134,7 @@ String ShownText(const String& text)
 {
   if (text.IsNull())
     return text;
-  const std::string shown = WithoutWhatActs(text.c_str(), text.Length());
+  const std::string shown = WithoutWhatActs(text.c_str(), text.Length(), kEnoughToCut);
   return CutShownName(String(shown.data(), static_cast<uint32_t>(shown.size())));
 }
 
@@ -119,7 +145,7 @@ String ShownText(const char* text)
 
 std::string ShownText(const std::string& text)
 {
-  const std::string shown = WithoutWhatActs(text.data(), text.size());
+  const std::string shown = WithoutWhatActs(text.data(), text.size(), kEnoughToCut);
   const String cut = CutShownName(String(shown.data(), shown.size()));
   return std::string(cut.c_str(), cut.Length());
 }

@@ -10,13 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -175,13 +180,34 @@ TEST(RunRoutineTest, ReportFileActsOnTheBytesGiven)
   EXPECT_EQ(hc::test::ReadFileBytes(other), "BreakpadProduct\n5\nOther");
 }
 
-// What happens to the report's name between the reading and the window's closing.
+// The names in a folder, sorted, each followed by a space.
+std::string FolderEntries(const std::string& dir)
+{
+  std::vector<std::string> names;
+  if (DIR* folder = opendir(dir.c_str()))
+  {
+    while (const dirent* entry = readdir(folder))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        names.push_back(entry->d_name);
+    closedir(folder);
+  }
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const std::string& name : names)
+    all += name + " ";
+  return all;
+}
+
+// What happens to the report's name between its opening and the window's closing.
 enum class Meanwhile
 {
   Nothing,
-  Replaced,  // another file renamed over the name, as a host writes its next report
+  Replaced,    // another file renamed over the name, as a host writes its next report
   Unlinked,
-  Locked     // the folder takes no removal
+  Locked,      // the folder takes no removal
+  Rewritten,   // written again in place (fopen "w": the same inode), as a host may write its next report
+  Recreated,   // unlinked and a new file made under the name, which may take the freed inode number
+  HardLinked   // given another name as well
 };
 
 void Happen(Meanwhile what, const std::string& dir, const std::string& path, std::unique_ptr<LockedFolder>& lock)
@@ -195,6 +221,32 @@ void Happen(Meanwhile what, const std::string& dir, const std::string& path, std
     ASSERT_EQ(unlink(path.c_str()), 0);
   else if (what == Meanwhile::Locked)
     lock.reset(new LockedFolder(dir));
+  else if (what == Meanwhile::Rewritten)
+  {
+    // Of the same size: only the times tell.
+    FILE* stream = std::fopen(path.c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("BreakpadProduct\n4\nNext", stream);
+    std::fclose(stream);
+  }
+  else if (what == Meanwhile::Recreated)
+  {
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nNext");
+  }
+  else if (what == Meanwhile::HardLinked)
+  {
+    ASSERT_EQ(link(path.c_str(), (dir + "/other-name").c_str()), 0);
+  }
+}
+
+// A report file as a host left it a while ago: a write in place now changes its modification time
+// even within the file system's tick.
+void WriteOldReport(const std::string& path, const std::string& bytes)
+{
+  hc::test::WriteFileBytes(path, bytes);
+  const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
 }
 
 // Once the window has closed, only the report that was read is removed: a name that holds another file
@@ -204,18 +256,24 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
   struct Case
   {
     Meanwhile m_what;
+    bool m_bWindowUp;   // it happens after the read, while the window is up (else between the open and the read)
     const char* m_said; // after the path
     bool m_bKept;
     const char* m_left; // the name's contents afterwards; null: nothing there
   };
   const std::string refusal = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
   const std::string stays = "the report could not be removed, so it stays: " + refusal;
+  const char* const another = "the name holds another file than the report that was read; that file was left as it is";
+  const char* const written = "the report changed after it was read (written to, renamed, linked or its permissions "
+                              "changed); it was left as it is";
   const Case cases[] = {
-    {Meanwhile::Nothing, "", false, nullptr},
-    {Meanwhile::Replaced, "the name holds another file than the report that was read; that file was left as it is",
-     false, "BreakpadProduct\n4\nNext"},
-    {Meanwhile::Unlinked, "", false, nullptr},
-    {Meanwhile::Locked, stays.c_str(), true, "BreakpadProduct\n4\nRead"},
+    {Meanwhile::Nothing, false, "", false, nullptr},
+    {Meanwhile::Replaced, false, another, false, "BreakpadProduct\n4\nNext"},
+    {Meanwhile::Unlinked, false, "", false, nullptr},
+    {Meanwhile::Locked, false, stays.c_str(), true, "BreakpadProduct\n4\nRead"},
+    {Meanwhile::Rewritten, true, written, false, "BreakpadProduct\n4\nNext"},
+    {Meanwhile::Recreated, true, another, false, "BreakpadProduct\n4\nNext"},
+    {Meanwhile::HardLinked, true, written, false, "BreakpadProduct\n4\nRead"},
   };
   int index = 0;
   for (const Case& c : cases)
@@ -223,11 +281,12 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
     SCOPED_TRACE(index);
     const std::string dir = hc::test::MakeTempSubdir("after-window-" + std::to_string(index++));
     const std::string path = dir + "/crash.report";
-    hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nRead");
+    WriteOldReport(path, "BreakpadProduct\n4\nRead");
     UI::ReportFile file{String(path.c_str())};
     std::unique_ptr<LockedFolder> lock;
     // The report read is the file opened, whatever the name holds by the time it is read.
-    Happen(c.m_what, dir, path, lock);
+    if (!c.m_bWindowUp)
+      Happen(c.m_what, dir, path, lock);
     if (lock && !lock->IsLocked())
     {
       std::printf("skipped the locked folder: the file system keeps no immutable folders\n");
@@ -236,6 +295,8 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
     CrashReport report;
     ASSERT_TRUE(file.Read(report));
     EXPECT_STREQ(report.GetProductDisplayName().c_str(), "Read");
+    if (c.m_bWindowUp)
+      Happen(c.m_what, dir, path, lock);
     bool kept = !c.m_bKept;
     const String said = file.RemoveAfterWindow(kept);
     EXPECT_EQ(std::string(said.c_str()), *c.m_said ? "CrashReporter: " + path + ": " + c.m_said : "");
@@ -245,6 +306,10 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
       EXPECT_NE(access(path.c_str(), F_OK), 0);
     else
       EXPECT_EQ(hc::test::ReadFileBytes(path), c.m_left);
+    // Nothing else is left in the folder (the removal moves the name aside before it removes it).
+    EXPECT_EQ(FolderEntries(dir), c.m_what == Meanwhile::HardLinked    ? "crash.report other-name "
+                                  : c.m_left != nullptr ? "crash.report "
+                                                        : "");
   }
 }
 
@@ -254,18 +319,19 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
   struct Case
   {
     Meanwhile m_what;
-    bool m_bTooLarge;
     const char* m_said; // after "CrashReporter: PATH: not a readable crash report"
     bool m_bLeft;
   };
   const std::string refusal = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
   const std::string failed = "; it could not be removed: " + refusal;
   const Case cases[] = {
-    {Meanwhile::Nothing, false, "; it was removed", false},
-    {Meanwhile::Nothing, true, " (is larger than 64 MiB); it was removed", false},
-    {Meanwhile::Replaced, false, "; the name holds another file by now, which was left as it is", true},
-    {Meanwhile::Unlinked, false, "; it is no longer there", false},
-    {Meanwhile::Locked, false, failed.c_str(), true},
+    {Meanwhile::Nothing, "; it was removed", false},
+    {Meanwhile::Replaced, "; the name holds another file by now, which was left as it is", true},
+    {Meanwhile::Unlinked, "; it is no longer there", false},
+    {Meanwhile::Locked, failed.c_str(), true},
+    {Meanwhile::Rewritten,
+     "; it changed after it was read (written to, renamed, linked or its permissions changed), so it was left as it is",
+     true},
   };
   int index = 0;
   for (const Case& c : cases)
@@ -273,10 +339,8 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
     SCOPED_TRACE(index);
     const std::string dir = hc::test::MakeTempSubdir("unreadable-" + std::to_string(index++));
     const std::string path = dir + "/crash.report";
-    // A record that claims more bytes than the file holds.
-    hc::test::WriteFileBytes(path, "BreakpadProduct\n4000\nshort\n");
-    if (c.m_bTooLarge)
-      ASSERT_EQ(truncate(path.c_str(), off_t(CrashReport::kMaxFileBytes + 1)), 0);
+    // A report cut short: its record claims more bytes than the file holds.
+    WriteOldReport(path, "BreakpadProduct\n4000\nshort\n");
     UI::ReportFile file{String(path.c_str())};
     EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
     CrashReport report;
@@ -288,11 +352,113 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
       std::printf("skipped the locked folder: the file system keeps no immutable folders\n");
       continue;
     }
-    EXPECT_EQ(std::string(file.RemoveUnreadable().c_str()),
+    EXPECT_EQ(std::string(file.Refuse().c_str()),
               "CrashReporter: " + path + ": not a readable crash report" + c.m_said);
     lock.reset();
     EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.m_bLeft);
   }
+}
+
+// What is no crash report is left as it is, with one line: a file that names neither the crashed product
+// nor the crash server (judged on what was read, also when the read then failed), one larger than any
+// report (never read), one of more records than a report may hold.
+TEST(RunRoutineTest, FilesThatAreNoCrashReportAreLeftAsTheyAre)
+{
+  const std::string dir = hc::test::MakeTempSubdir("no-report");
+  const std::string notOne = ": is not a crash report (it names no crashed product and no crash server); it was "
+                             "left as it is";
+  std::string many = "BreakpadProduct\n1\nP";
+  for (unsigned long i = 0; i < CrashReport::kMaxRecords; ++i)
+    many += "A\n0\n";
+  struct Case
+  {
+    std::string m_name;
+    std::string m_bytes; // written to the name, unless it is a path of the system's
+    std::string m_said;  // after the path
+  };
+  const Case cases[] = {
+    {"thesis.txt", "My thesis\nChapter 1\nIt was a dark and stormy night.\n", notOne},
+    {"empty", "", notOne},
+    {"shopping-list", "Shopping list\n250\nMilk\nBread\nEggs\n", notOne},
+    {"many.report", many, ": holds more than 250000 records, more than a crash report may; it was left as it is"},
+    {"/proc/self/cmdline", "", notOne},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.m_name);
+    const std::string path = c.m_name[0] == '/' ? c.m_name : dir + "/" + c.m_name;
+    if (c.m_name[0] != '/')
+      hc::test::WriteFileBytes(path, c.m_bytes);
+    UI::ReportFile file{String(path.c_str())};
+    ASSERT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
+    CrashReport report;
+    EXPECT_FALSE(file.Read(report));
+    EXPECT_EQ(std::string(file.Refuse().c_str()), "CrashReporter: " + path + c.m_said);
+    if (c.m_name[0] != '/')
+    {
+      EXPECT_EQ(hc::test::ReadFileBytes(path), c.m_bytes);
+    }
+  }
+
+  // A link to a file of the kernel's that reads as nothing at all: the link stays.
+  const std::string link = dir + "/pagemap.report";
+  ASSERT_EQ(symlink("/proc/self/pagemap", link.c_str()), 0);
+  UI::ReportFile linked{String(link.c_str())};
+  CrashReport report;
+  EXPECT_FALSE(linked.Read(report));
+  EXPECT_EQ(std::string(linked.Refuse().c_str()), "CrashReporter: " + link + notOne);
+  struct stat info;
+  EXPECT_EQ(lstat(link.c_str(), &info), 0);
+
+  // 70 MB, of any contents: refused before anything is read.
+  const std::string video = dir + "/video.mp4";
+  hc::test::WriteFileBytes(video, "BreakpadProduct\n1\nP");
+  ASSERT_EQ(truncate(video.c_str(), 70000000), 0);
+  UI::ReportFile large{String(video.c_str())};
+  EXPECT_EQ(large.GetKind(), UI::ReportFileKind::TooLarge);
+  EXPECT_EQ(std::string(large.RefusalLine().c_str()),
+            "CrashReporter: " + video + ": is larger than 64 MiB, more than a crash report may be; it was left as it is");
+  EXPECT_EQ(stat(video.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 70000000);
+}
+
+// A report that cannot be opened at all is an unreadable report, removed: nothing says it is not one.
+// The refusal of permissions is met as an unprivileged user (root passes over them).
+TEST(RunRoutineTest, AReportThatCannotBeOpenedIsRemovedAsUnreadable)
+{
+  // Beside the tests' own folder, which only its owner may enter.
+  char pattern[] = "/tmp/hc-closed-report-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string path = dir + "/crash.report";
+  hc::test::WriteFileBytes(path, "BreakpadProduct\n1\nP");
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  const bool root = geteuid() == 0;
+  if (root)
+  {
+    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    if (root && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
+      _exit(2);
+    UI::ReportFile file{String(path.c_str())};
+    CrashReport report;
+    const bool asExpected = file.GetKind() == UI::ReportFileKind::Regular && !file.Read(report) &&
+                            std::string(file.Refuse().c_str()) ==
+                              "CrashReporter: " + path + ": not a readable crash report (Permission denied); it was removed" &&
+                            access(path.c_str(), F_OK) != 0;
+    _exit(asExpected ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not drop to user 65534; 1: the report was not dealt with";
+  unlink(path.c_str());
+  rmdir(dir.c_str());
 }
 
 // The path given is outside text: its line feeds, escapes and placeholders do not make the one line two,

@@ -271,6 +271,42 @@ TEST(NamedFileTest, RemoveNameRemovesOnlyTheFileThatWasOpened)
   EXPECT_EQ(0, access((dir + "/fifo").c_str(), F_OK));
 }
 
+// While the file is open, what a write in place changes is seen: a file rewritten (the same inode) or
+// given another name since it was opened stays. What is removed goes without a trace: the entry moved
+// aside for the removal is gone too, and one that is kept is back under its name.
+TEST(NamedFileTest, RemoveNameKeepsAFileChangedSinceItWasOpened)
+{
+  const std::string dir = hc::test::MakeTempSubdir("remove-changed");
+  const std::string path = dir + "/r";
+  const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
+  for (const char* change : {"rewritten", "linked", "none"})
+  {
+    SCOPED_TRACE(change);
+    hc::test::WriteFileBytes(path, "first");
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), old, 0));
+    NamedFile read = NamedFile::OpenToRead(Text(path), 100);
+    ASSERT_TRUE(read.IsOpen());
+    if (std::strcmp(change, "rewritten") == 0)
+    {
+      FILE* stream = std::fopen(path.c_str(), "w");
+      ASSERT_NE(nullptr, stream);
+      std::fputs("again", stream);
+      std::fclose(stream);
+    }
+    else if (std::strcmp(change, "linked") == 0)
+    {
+      ASSERT_EQ(0, link(path.c_str(), (dir + "/r2").c_str()));
+    }
+    const bool changed = std::strcmp(change, "none") != 0;
+    EXPECT_EQ(changed ? NamedFile::Removal::Changed : NamedFile::Removal::Removed, read.RemoveName(Text(path)));
+    EXPECT_EQ(changed ? 0 : -1, access(path.c_str(), F_OK));
+    unlink((dir + "/r2").c_str());
+    unlink(path.c_str());
+    EXPECT_EQ(0, rmdir(dir.c_str())) << "something was left in the folder";
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+  }
+}
+
 // /dev/stdin is a link to /proc/self/fd/0: it reaches the file a process holds open, a different one
 // in each process. Named as the report, it must not be taken for the report's own name and removed
 // (root may remove /dev/stdin itself); the file stays, and so does the link.

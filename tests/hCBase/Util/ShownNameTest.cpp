@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -151,12 +152,49 @@ TEST(ShownNameTest, SaidLinesStayOneLine)
     { "/tmp/\xE2\x80\xAE" "txt.exe\xE2\x80\x8B\xEF\xBB\xBF", "Preferences: /tmp/txt.exe is a FIFO\n" },
     { "/tmp/caf\xE9", "Preferences: /tmp/caf\xEF\xBF\xBD is a FIFO\n" },
     { std::string(1000, 'p'), "Preferences: " + std::string(1000, 'p') + " is a FIFO\n" },
+    // Longer than the pieces a text is taken in, a character across the first piece's end.
+    { std::string(1010, 'p') + "\xE4\xB8\xAD\x01" + std::string(2000, 'q'),
+      "Preferences: " + std::string(1010, 'p') + "\xE4\xB8\xAD" + std::string(2000, 'q') + " is a FIFO\n" },
   };
   for (const Case& c : cases)
   {
     ::testing::internal::CaptureStderr();
     Util::SayLine("Preferences: %s is a FIFO", c.m_piece.c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.m_said);
+  }
+}
+
+// A long text is shown from its first pieces only; what is shown is what the whole text, repaired and
+// cleaned at once, shows. Texts of mostly removed characters, so that the cut comes pieces later, with
+// characters, broken ones and stray bytes on every side of the pieces' ends.
+TEST(ShownNameTest, ALongTextShowsWhatTheWholeOfItShows)
+{
+  const char* const kItems[] = {"a", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9D\x84\x9E", "\x80", "\xBF\xBF",
+                                "\xC3", "\xE4\xB8", "\xF0\x9D\x84", "\xFF", "\xC0\xAF", "\xC2\x85"};
+  std::mt19937 random(4711);
+  for (int round = 0; round < 300; ++round)
+  {
+    // One item in `sparse` is not a control character.
+    const unsigned sparse = 2 + random() % 60;
+    std::string text;
+    while (text.size() < 6000)
+      text += random() % sparse == 0 ? kItems[random() % (sizeof(kItems) / sizeof(kItems[0]))] : "\x01";
+    const std::string valid = Util::Utf::ReplaceInvalidUtf8(text.data(), text.size());
+    std::string kept;
+    for (size_t at = 0; at < valid.size();)
+    {
+      uint32_t c = 0;
+      const size_t length = Util::Utf::DecodeUtf8(reinterpret_cast<const unsigned char*>(valid.data()) + at,
+                                                  valid.size() - at, c);
+      ASSERT_GT(length, 0u);
+      if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F))
+        kept.append(valid, at, length);
+      at += length;
+    }
+    const String expected = Util::CutShownName(String(kept.data(), uint32_t(kept.size())));
+    const String shown = Util::ShownText(String(text.data(), uint32_t(text.size())));
+    ASSERT_EQ(std::string(shown.c_str(), shown.Length()), std::string(expected.c_str(), expected.Length()))
+      << "round " << round;
   }
 }
 

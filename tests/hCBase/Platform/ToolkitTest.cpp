@@ -104,10 +104,16 @@ public:
       _exit(127);
     }
     ::close(pipe[1]);
+    // The server writes its number, then the line's end in a write of its own, and ends if that one
+    // fails: the pipe stays open until the line is whole.
     pollfd ready{pipe[0], POLLIN, 0};
-    char digits[16] = {};
-    if (m_pid > 0 && poll(&ready, 1, 20000) == 1 && read(pipe[0], digits, sizeof(digits) - 1) > 0)
-      m_number = std::atoi(digits);
+    std::string line;
+    char c = 0;
+    while (m_pid > 0 && line.find('\n') == std::string::npos && line.size() < 16 && poll(&ready, 1, 20000) == 1 &&
+           read(pipe[0], &c, 1) == 1)
+      line += c;
+    if (line.find('\n') != std::string::npos)
+      m_number = std::atoi(line.c_str());
     ::close(pipe[0]);
   }
   ~OwnDisplay()
@@ -202,8 +208,17 @@ private:
         const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         socklen_t length = 0;
         const sockaddr_un address = DisplayAddress(upstream, length);
-        if (client >= 0 && connect(server, reinterpret_cast<const sockaddr*>(&address), length) == 0)
+        if (client >= 0 && server >= 0 && connect(server, reinterpret_cast<const sockaddr*>(&address), length) == 0)
           links.emplace_back(client, server);
+        else
+        {
+          // Without the display behind it, the client is let go at once: held, it would look like a
+          // display that never answers.
+          if (client >= 0)
+            close(client);
+          if (server >= 0)
+            close(server);
+        }
       }
     }
     for (const auto& link : links)
@@ -283,9 +298,13 @@ TEST(ToolkitDeathTest, AnOpeningThatWaitsWithoutProgressEndsWithALineNamingWhatI
 }
 
 // A display on a slow link answers every request late, and the opening takes many times the patience:
-// it is not silent, and it opens.
+// it is not silent, and it opens. The patience here is longer than the other test's: a busy machine
+// may leave the server or the link unscheduled for a while, and a display that answers must not be
+// cut off for that. The opening makes about a hundred round trips, each delayed by the link, which
+// keeps it over twice the patience however fast the machine.
 TEST(ToolkitDeathTest, ASlowDisplayThatAnswersOpens)
 {
+  const milliseconds patience(1000);
   const OwnDisplay own;
   if (own.Number() < 0)
     GTEST_SKIP() << "no X server of the test's own (Xvfb) could be started";
@@ -296,11 +315,11 @@ TEST(ToolkitDeathTest, ASlowDisplayThatAnswersOpens)
     {
       setenv("DISPLAY", display.c_str(), 1);
       unsetenv("XAUTHORITY");
-      Platform::SetDisplayPatienceForTesting(kDisplayPatience);
+      Platform::SetDisplayPatienceForTesting(patience);
       const auto start = std::chrono::steady_clock::now();
       const bool opened = Platform::StartToolkit();
       // Quicker than twice the patience, the link proves nothing.
-      const bool slow = std::chrono::steady_clock::now() - start > 2 * kDisplayPatience;
+      const bool slow = std::chrono::steady_clock::now() - start > 2 * patience;
       _exit(opened ? (slow ? 0 : 4) : 2);
     },
     ::testing::ExitedWithCode(0), "");

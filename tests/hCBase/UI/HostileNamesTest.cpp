@@ -136,7 +136,7 @@ const std::vector<Site>& Sites()
     {"screenshot",
      [](const std::string& f, const std::string& n) {
        const boost::shared_ptr<UI::DIBits> image = UI::DIBits::Create(UI::Size(4, 4), checked_value<uint32>(0xff336699u));
-       return !UI::WriteScreenshotPNG(*image, Rect(0, 3, 0, 3), String(In(f, n).c_str()));
+       return !UI::WriteScreenshotPNG(*image, UI::Rect(0, 3, 0, 3), String(In(f, n).c_str()));
      }},
     {"resource packer",
      [](const std::string& f, const std::string& n) {

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Every test source compiles on its own, as a build without unity units compiles it.
+
+In a unity build the sources of a test executable are included one after another into one unit, so a
+source may lean on what an earlier one declared (a `using`, an include, a helper) and still build, while
+the plain build of the project fails on it. A unity unit's first source is compiled exactly as it is on
+its own; each later one is checked here with the unit's own flags and -fsyntax-only, in parallel.
+
+The check is a question of names, not of code, so it costs what reading the headers costs, most of it
+GoogleTest's. It asks clang where it can: clang reads GoogleTest's header precompiled once per set of
+flags for a fraction of what the build's compiler takes to read it as text, and answers the same about
+a name that is declared or not. The sanitizers and warnings of the unit are left out, as the plain
+build leaves them out. A source that reads GoogleTest's header anyway (itself or through a header of
+the project) reads it first: that changes only the order of its declarations, so a project header read
+before it that forgot a standard header GoogleTest brings would pass here and fail in the plain build.
+
+Usage: sources_compile_alone.py BUILD-FOLDER [JOBS]
+"""
+
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+
+UNIT = re.compile(r"/Unity/unity_[0-9]+_cxx\.cxx$")
+UNIT_SOURCE = re.compile(r'^#include "([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+GTEST = "gtest/gtest.h"
+# Lines of the compiler's answer shown for each source that fails.
+SHOWN_LINES = 40
+
+
+def language_flags(words):
+    """The flags that decide what a source means: the unit's, without output, sanitizers, debugging
+    information and warnings."""
+    kept = []
+    skip = False
+    for word in words:
+        if skip:
+            skip = False
+        elif word == "-o":
+            skip = True
+        elif word == "-c" or word.startswith(("-fsanitize", "-fno-sanitize", "-g", "-W")):
+            continue
+        else:
+            kept.append(word)
+    return kept
+
+
+class Check:
+    def __init__(self, source, folder, flags):
+        self.source = source
+        self.folder = folder
+        self.flags = flags  # without the compiler and the file
+        self.pch = None
+
+    def pch_key(self):
+        """The flags a precompiled GoogleTest header depends on: all but the folders searched (a
+        precompiled header is taken only where every macro defined beforehand was defined alike)."""
+        kept = []
+        words = iter(self.flags)
+        for word in words:
+            if word in ("-I", "-isystem"):
+                next(words, None)
+            elif not word.startswith("-I"):
+                kept.append(word)
+        return tuple(kept)
+
+    def include_dirs(self):
+        found = []
+        words = iter(self.flags)
+        for word in words:
+            if word == "-isystem":
+                found.append(next(words, ""))
+            elif word.startswith("-I"):
+                found.append(word[2:] or next(words, ""))
+        return found
+
+
+def checks(build):
+    """Every source of a unity unit but its first, with the unit's flags; and the unit's compiler."""
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
+        entries = json.load(f)
+    found = []
+    compiler = None
+    for entry in entries:
+        unit = entry["file"]
+        if not UNIT.search(unit):
+            continue
+        with open(unit, encoding="utf-8") as f:
+            sources = UNIT_SOURCE.findall(f.read())
+        words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+        compiler = words[0]
+        flags = language_flags([word for word in words[1:] if word != unit])
+        found += [Check(source, entry["directory"], flags) for source in sources[1:]]
+    return found, compiler
+
+
+class GTestReaders:
+    """Whether a file reads GoogleTest's header, itself or through the project's own headers."""
+
+    def __init__(self):
+        self.known = {}
+
+    def __call__(self, path, dirs):
+        if path in self.known:
+            return self.known[path]
+        self.known[path] = False  # a header that includes itself again reads nothing more
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            return False
+        reads = False
+        for kind, name in INCLUDE.findall(text):
+            if name == GTEST:
+                reads = True
+                break
+            if kind != '"':
+                continue
+            for folder in [os.path.dirname(path)] + dirs:
+                candidate = os.path.normpath(os.path.join(folder, name))
+                if not candidate.startswith("/usr/") and os.path.isfile(candidate):
+                    reads = self(candidate, dirs)
+                    break
+            if reads:
+                break
+        self.known[path] = reads
+        return reads
+
+
+def run(command, folder):
+    done = subprocess.run(command, cwd=folder,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                          check=False)
+    return done.returncode, done.stdout
+
+
+def precompile(items, compiler, folder, jobs):
+    """Gives each check that reads GoogleTest's header one precompiled with its own flags."""
+    reads = GTestReaders()
+    sets = {}
+    for item in items:
+        if reads(item.source, item.include_dirs()):
+            sets.setdefault(item.pch_key(), []).append(item)
+    os.makedirs(folder, exist_ok=True)
+    header = os.path.join(folder, "gtest.h")
+    with open(header, "w", encoding="utf-8") as f:
+        f.write(f"#include <{GTEST}>\n")
+
+    def make(numbered):
+        number, users = numbered
+        pch = os.path.join(folder, f"gtest-{number}.pch")
+        code, said = run([compiler] + users[0].flags + ["-w", "-x", "c++-header", header, "-o", pch],
+                         users[0].folder)
+        if code != 0:
+            # The sources then read the header as text: slower, and as sure.
+            print(f"note: GoogleTest's header could not be precompiled:\n{said}")
+            return
+        for item in users:
+            item.pch = pch
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        list(pool.map(make, enumerate(sets.values())))
+
+
+def check(compiler, item):
+    command = [compiler] + item.flags + ["-w", "-fsyntax-only"]
+    if item.pch:
+        command += ["-include-pch", item.pch]
+    code, said = run(command + [item.source], item.folder)
+    return item.source, code, said
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    jobs = int(sys.argv[2]) if len(sys.argv) == 3 else len(os.sched_getaffinity(0))
+    items, compiler = checks(build)
+    if not items:
+        print(f"{build}: no unity units in compile_commands.json; nothing to check", file=sys.stderr)
+        return 1
+    clang = shutil.which("clang++")
+    if clang:
+        compiler = clang
+        precompile(items, compiler, os.path.join(build, "sources-alone"), jobs)
+    else:
+        print("note: no clang++; the build's compiler reads every header as text")
+    failed = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for source, code, said in pool.map(lambda item: check(compiler, item), items):
+            if code != 0:
+                failed.append(source)
+                lines = said.splitlines()
+                print(f"--- {source} does not compile on its own:")
+                print("\n".join(lines[:SHOWN_LINES]))
+                if len(lines) > SHOWN_LINES:
+                    print(f"... ({len(lines) - SHOWN_LINES} more lines)")
+    if failed:
+        print(f"{len(failed)} of {len(items)} test sources compile only inside their unity unit:")
+        for source in failed:
+            print(f"  {source}")
+        return 1
+    print(f"{len(items)} test sources compile on their own")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -4,6 +4,7 @@
 #include "CrashReporter/CrashReport.h"
 #include "LockedFolder.h"
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 #include "UI/DisplayGeometry.h"
 #include "Util/ConfigFile.h"
 #include "Util/UUID.h"
@@ -261,8 +262,7 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
     bool m_bKept;
     const char* m_left; // the name's contents afterwards; null: nothing there
   };
-  const std::string refusal = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
-  const std::string stays = "the report could not be removed, so it stays: " + refusal;
+  const std::string stays = "the report could not be removed, so it stays: Permission denied";
   const char* const another = "the name holds another file than the report that was read; that file was left as it is";
   const char* const written = "the report changed after it was read (written to, renamed, linked or its permissions "
                               "changed); it was left as it is";
@@ -276,41 +276,46 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
     {Meanwhile::HardLinked, true, written, false, "BreakpadProduct\n4\nRead"},
   };
   int index = 0;
+  std::string unprivileged;
   for (const Case& c : cases)
   {
     SCOPED_TRACE(index);
     const std::string dir = hc::test::MakeTempSubdir("after-window-" + std::to_string(index++));
-    const std::string path = dir + "/crash.report";
-    WriteOldReport(path, "BreakpadProduct\n4\nRead");
-    UI::ReportFile file{String(path.c_str())};
-    std::unique_ptr<LockedFolder> lock;
-    // The report read is the file opened, whatever the name holds by the time it is read.
-    if (!c.m_bWindowUp)
-      Happen(c.m_what, dir, path, lock);
-    if (lock && !lock->IsLocked())
-    {
-      std::printf("skipped the locked folder: the file system keeps no immutable folders\n");
-      continue;
-    }
-    CrashReport report;
-    ASSERT_TRUE(file.Read(report));
-    EXPECT_STREQ(report.GetProductDisplayName().c_str(), "Read");
-    if (c.m_bWindowUp)
-      Happen(c.m_what, dir, path, lock);
-    bool kept = !c.m_bKept;
-    const String said = file.RemoveAfterWindow(kept);
-    EXPECT_EQ(std::string(said.c_str()), *c.m_said ? "CrashReporter: " + path + ": " + c.m_said : "");
-    EXPECT_EQ(kept, c.m_bKept);
-    lock.reset();
-    if (c.m_left == nullptr)
-      EXPECT_NE(access(path.c_str(), F_OK), 0);
-    else
-      EXPECT_EQ(hc::test::ReadFileBytes(path), c.m_left);
-    // Nothing else is left in the folder (the removal moves the name aside before it removes it).
-    EXPECT_EQ(FolderEntries(dir), c.m_what == Meanwhile::HardLinked    ? "crash.report other-name "
-                                  : c.m_left != nullptr ? "crash.report "
-                                                        : "");
+    const auto run = [&] {
+      const std::string path = dir + "/crash.report";
+      WriteOldReport(path, "BreakpadProduct\n4\nRead");
+      UI::ReportFile file{String(path.c_str())};
+      std::unique_ptr<LockedFolder> lock;
+      // The report read is the file opened, whatever the name holds by the time it is read.
+      if (!c.m_bWindowUp)
+        Happen(c.m_what, dir, path, lock);
+      ASSERT_TRUE(!lock || lock->IsLocked());
+      CrashReport report;
+      ASSERT_TRUE(file.Read(report));
+      EXPECT_STREQ(report.GetProductDisplayName().c_str(), "Read");
+      if (c.m_bWindowUp)
+        Happen(c.m_what, dir, path, lock);
+      bool kept = !c.m_bKept;
+      const String said = file.RemoveAfterWindow(kept);
+      EXPECT_EQ(std::string(said.c_str()), *c.m_said ? "CrashReporter: " + path + ": " + c.m_said : "");
+      EXPECT_EQ(kept, c.m_bKept);
+      lock.reset();
+      if (c.m_left == nullptr)
+        EXPECT_NE(access(path.c_str(), F_OK), 0);
+      else
+        EXPECT_EQ(hc::test::ReadFileBytes(path), c.m_left);
+      // Nothing else is left in the folder (the removal moves the name aside before it removes it).
+      EXPECT_EQ(FolderEntries(dir), c.m_what == Meanwhile::HardLinked    ? "crash.report other-name "
+                                    : c.m_left != nullptr ? "crash.report "
+                                                          : "");
+    };
+    if (c.m_what != Meanwhile::Locked)
+      run();
+    else if (const std::string why = hc::test::RunUnprivileged(run, {dir}); !why.empty())
+      unprivileged = why;
   }
+  if (!unprivileged.empty())
+    GTEST_SKIP() << "the locked folder: " << unprivileged;
 }
 
 // A report that cannot be read is removed, and the line says what truly became of it.
@@ -322,41 +327,44 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
     const char* m_said; // after "CrashReporter: PATH: not a readable crash report"
     bool m_bLeft;
   };
-  const std::string refusal = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
-  const std::string failed = "; it could not be removed: " + refusal;
   const Case cases[] = {
     {Meanwhile::Nothing, "; it was removed", false},
     {Meanwhile::Replaced, "; the name holds another file by now, which was left as it is", true},
     {Meanwhile::Unlinked, "; it is no longer there", false},
-    {Meanwhile::Locked, failed.c_str(), true},
+    {Meanwhile::Locked, "; it could not be removed: Permission denied", true},
     {Meanwhile::Rewritten,
      "; it changed after it was read (written to, renamed, linked or its permissions changed), so it was left as it is",
      true},
   };
   int index = 0;
+  std::string unprivileged;
   for (const Case& c : cases)
   {
     SCOPED_TRACE(index);
     const std::string dir = hc::test::MakeTempSubdir("unreadable-" + std::to_string(index++));
-    const std::string path = dir + "/crash.report";
-    // A report cut short: its record claims more bytes than the file holds.
-    WriteOldReport(path, "BreakpadProduct\n4000\nshort\n");
-    UI::ReportFile file{String(path.c_str())};
-    EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
-    CrashReport report;
-    EXPECT_FALSE(file.Read(report));
-    std::unique_ptr<LockedFolder> lock;
-    Happen(c.m_what, dir, path, lock);
-    if (lock && !lock->IsLocked())
-    {
-      std::printf("skipped the locked folder: the file system keeps no immutable folders\n");
-      continue;
-    }
-    EXPECT_EQ(std::string(file.Refuse().c_str()),
-              "CrashReporter: " + path + ": not a readable crash report" + c.m_said);
-    lock.reset();
-    EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.m_bLeft);
+    const auto run = [&] {
+      const std::string path = dir + "/crash.report";
+      // A report cut short: its record claims more bytes than the file holds.
+      WriteOldReport(path, "BreakpadProduct\n4000\nshort\n");
+      UI::ReportFile file{String(path.c_str())};
+      EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
+      CrashReport report;
+      EXPECT_FALSE(file.Read(report));
+      std::unique_ptr<LockedFolder> lock;
+      Happen(c.m_what, dir, path, lock);
+      ASSERT_TRUE(!lock || lock->IsLocked());
+      EXPECT_EQ(std::string(file.Refuse().c_str()),
+                "CrashReporter: " + path + ": not a readable crash report" + c.m_said);
+      lock.reset();
+      EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.m_bLeft);
+    };
+    if (c.m_what != Meanwhile::Locked)
+      run();
+    else if (const std::string why = hc::test::RunUnprivileged(run, {dir}); !why.empty())
+      unprivileged = why;
   }
+  if (!unprivileged.empty())
+    GTEST_SKIP() << "the locked folder: " << unprivileged;
 }
 
 // What is no crash report is left as it is, with one line: a file that names neither the crashed product

@@ -2,6 +2,7 @@
 
 #include "ScopedEnv.h"
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -321,44 +322,53 @@ TEST_F(PreferenceStoreTest, FileThatIsNotReadIsLeftAsItIsAndSaidOnce)
   {
     const char* name;
     std::function<void(const std::string&)> make;
+    bool unprivileged; // root reads it anyway, so a user meets it
   } kinds[] = {
-    {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-    {"link to /dev/zero", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
-    {"over the bound", [&](const std::string& path) { hc::test::WriteFileBytes(path, overBound); }},
+    {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, false},
+    {"link to /dev/zero", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }, false},
+    {"over the bound", [&](const std::string& path) { hc::test::WriteFileBytes(path, overBound); }, false},
     {"unreadable",
      [](const std::string& path) {
        hc::test::WriteFileBytes(path, R"({"k": {"type": "string", "value": "hidden"}})");
        ::chmod(path.c_str(), 0);
-     }},
+     },
+     true},
   };
   int run = 0;
+  std::string unprivileged;
   for (const auto& kind : kinds) {
-    if (std::string(kind.name) == "unreadable" && ::geteuid() == 0)
-      continue; // root reads it anyway
     for (const bool anyUser : {false, true}) {
-      SCOPED_TRACE(std::string(kind.name) + (anyUser ? ", any user" : ", current user"));
       const std::string domain = "com.halcyra.refused." + std::to_string(++run);
-      const std::string folder = (anyUser ? m_anyUser + "/" + domain : PreferenceStore::GetUserFolder(domain));
-      const std::string path = folder + "/preferences.json";
-      ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-      kind.make(path);
-      const std::string before = Describe(path);
+      const auto refused = [&] {
+        SCOPED_TRACE(std::string(kind.name) + (anyUser ? ", any user" : ", current user"));
+        const std::string folder = (anyUser ? m_anyUser + "/" + domain : PreferenceStore::GetUserFolder(domain));
+        const std::string path = folder + "/preferences.json";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        kind.make(path);
+        const std::string before = Describe(path);
 
-      ::testing::internal::CaptureStderr();
-      EXPECT_EQ(PreferenceStore::Copy(domain, "k").type, PreferenceValue::Type::None);
-      PreferenceStore::Set(domain, "mine", PreferenceValue::MakeString("x"), Host::Any);
-      EXPECT_EQ(PreferenceStore::Synchronize(domain), anyUser) << "the user's file is not replaced";
-      EXPECT_EQ(PreferenceStore::Synchronize(domain), anyUser);
-      const std::string said = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(PreferenceStore::Copy(domain, "k").type, PreferenceValue::Type::None);
+        PreferenceStore::Set(domain, "mine", PreferenceValue::MakeString("x"), Host::Any);
+        EXPECT_EQ(PreferenceStore::Synchronize(domain), anyUser) << "the user's file is not replaced";
+        EXPECT_EQ(PreferenceStore::Synchronize(domain), anyUser);
+        const std::string said = ::testing::internal::GetCapturedStderr();
 
-      EXPECT_EQ(LineCount(said), 1u) << said;
-      EXPECT_NE(said.find(path), std::string::npos) << said;
-      EXPECT_EQ(Describe(path), before);
-      for (const std::string& name : FilesIn(folder))
-        EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
-      EXPECT_EQ(PreferenceStore::Copy(domain, "mine").text, "x") << "the change is kept for a later try";
+        EXPECT_EQ(LineCount(said), 1u) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_EQ(Describe(path), before);
+        for (const std::string& name : FilesIn(folder))
+          EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+        EXPECT_EQ(PreferenceStore::Copy(domain, "mine").text, "x") << "the change is kept for a later try";
+      };
+      if (!kind.unprivileged)
+        refused();
+      else if (const std::string why = hc::test::RunUnprivileged(refused, {hc::test::TempDir()}); !why.empty())
+        unprivileged = why;
     }
   }
+  if (!unprivileged.empty())
+    GTEST_SKIP() << "the unreadable file: " << unprivileged;
 }
 
 // Every temporary handle synchronises when it goes; with nothing changed that costs no read of a file

@@ -2,6 +2,7 @@
 
 #include "OpenWatch.h"
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -102,14 +103,11 @@ TEST(NamedFileTest, OnlyARegularFileIsOpenedAndNothingElseIsTouched)
     cases.push_back({dir + "/to-terminal", State::NotAFile, S_IFCHR, "is a device, not a file"});
   hc::test::WriteFileBytes(dir + "/locked", "x");
   ASSERT_EQ(0, chmod((dir + "/locked").c_str(), 0));
-  // The owner of everything reads a file without permissions all the same.
-  if (geteuid() != 0)
-    cases.push_back({dir + "/locked", State::Refused, S_IFREG, "Permission denied"});
+  const Case locked{dir + "/locked", State::Refused, S_IFREG, "Permission denied"};
 
   hc::test::OpenWatch watch;
   items.WatchAll(watch);
-  for (const Case& c : cases)
-  {
+  const auto expect = [&](const Case& c) {
     SCOPED_TRACE(c.m_name.substr(0, 200));
     for (int how = 0; how < 3; ++how)
     {
@@ -127,14 +125,22 @@ TEST(NamedFileTest, OnlyARegularFileIsOpenedAndNothingElseIsTouched)
       EXPECT_EQ(c.m_type, file.GetType());
       EXPECT_STREQ(c.m_problem, file.DescribeProblem().c_str());
     }
+  };
+  for (const Case& c : cases)
+  {
+    expect(c);
     EXPECT_FALSE(watch.SawAnOpen());
   }
+  // Root reads a file without permissions all the same: a user is refused.
+  const std::string unprivileged = hc::test::RunUnprivileged([&] { expect(locked); }, {dir});
   std::string bytes = "old";
   EXPECT_EQ(State::Open, NamedFile::ReadWhole(Text(dir + "/link"), 5, bytes));
   EXPECT_EQ("named", bytes);
   EXPECT_EQ(State::NotAFile, NamedFile::ReadWhole(Text(dir + "/to-zero"), 5, bytes));
   EXPECT_EQ("", bytes);
   EXPECT_EQ("named", hc::test::ReadFileBytes(dir + "/a\\b.txt")); // appending nothing changed nothing
+  if (!unprivileged.empty())
+    GTEST_SKIP() << "the refusal of a file without permissions: " << unprivileged;
 }
 
 // A reader's bound holds for what the file claims when opened and for what a growing file gives.

@@ -392,8 +392,7 @@ def name_lookup_that_never_ends():
     to a crash server of such a name shows that it could not be reached after the 10 s bound."""
     names = SilentNameServer.make()
     if names is None:
-        print("skipped: no mount namespace or no port 53 here")
-        return
+        raise harness.ScenarioSkipped("no mount namespace or no port 53 here")
     run = e2e.new_run()
     try:
         names.start(run, update_check_run(run, "http://updates.never-answers.test"))

@@ -24,6 +24,44 @@ class ScenarioFailed(Exception):
     pass
 
 
+class ScenarioSkipped(Exception):
+    """The scenario cannot run on this machine; the message says why. Never a pass."""
+
+
+# The exit of a run whose scenarios were all skipped (ctest's SKIP_RETURN_CODE of the e2e tests).
+SKIPPED_EXIT = 77
+
+# The user a scenario runs the reporter as when the case is about permissions, which root passes over
+# (CI runs as root): nobody's ids.
+UNPRIVILEGED_ID = 65534
+
+
+def unprivileged_start():
+    """For Popen's preexec_fn: the child drops to UNPRIVILEGED_ID, without supplementary groups, when this
+    process runs as root; any other user is bound by permissions already."""
+    if os.geteuid() != 0:
+        return None
+
+    def drop():
+        os.setgroups([])
+        os.setresgid(UNPRIVILEGED_ID, UNPRIVILEGED_ID, UNPRIVILEGED_ID)
+        os.setresuid(UNPRIVILEGED_ID, UNPRIVILEGED_ID, UNPRIVILEGED_ID)
+    return drop
+
+
+def hand_over(tree):
+    """The tree becomes the unprivileged user's (when this process is root), as a user's own files are."""
+    if os.geteuid() != 0:
+        return
+    try:
+        os.lchown(tree, UNPRIVILEGED_ID, UNPRIVILEGED_ID)
+        for folder, folders, files in os.walk(tree):
+            for name in folders + files:
+                os.lchown(os.path.join(folder, name), UNPRIVILEGED_ID, UNPRIVILEGED_ID)
+    except OSError as error:
+        raise ScenarioSkipped("cannot hand %s to an unprivileged user: %s" % (tree, error))
+
+
 def check(condition, message):
     if not condition:
         raise ScenarioFailed(message)
@@ -373,10 +411,19 @@ class Run:
         write_report(path, {k: v for k, v in values.items() if v is not None})
         return path
 
-    def start(self, *arguments, prefix=()):
-        """prefix: a command that runs the reporter in its place (prlimit with its limits, say)."""
-        self.process = subprocess.Popen(list(prefix) + [self.reporter] + list(arguments), env=self.environment(),
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    def start(self, *arguments, prefix=(), unprivileged=False):
+        """prefix: a command that runs the reporter in its place (prlimit with its limits, say);
+        unprivileged: as a user whom permissions bind, owning the run's folder."""
+        drop = None
+        if unprivileged:
+            hand_over(self.folder)
+            drop = unprivileged_start()
+        try:
+            self.process = subprocess.Popen(list(prefix) + [self.reporter] + list(arguments), env=self.environment(),
+                                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                            preexec_fn=drop)
+        except subprocess.SubprocessError as error:
+            raise ScenarioSkipped("cannot start the reporter as an unprivileged user: %s" % error)
 
     def wait(self, timeout=30):
         try:

@@ -3,7 +3,7 @@
 
 usage: reporter_e2e.py --list | --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
 Each scenario runs in its own world (harness.Run) and fails with a message; the exit code is the
-number of failed scenarios.
+number of failed scenarios, or 77 when every scenario asked for was skipped (it cannot run here).
 """
 import argparse
 import errno
@@ -20,7 +20,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import ScenarioFailed, check, centre, layout_rects, wait_for  # noqa: E402
+from harness import ScenarioFailed, ScenarioSkipped, check, centre, layout_rects, wait_for  # noqa: E402
 
 MAIN = layout_rects("MainWindow")
 RESULTS = layout_rects("ResultsWindow")
@@ -623,8 +623,7 @@ def atspi(run, *arguments, background=False):
 def accessible_main_window():
     """An AT-SPI client reads the main window, hears Tab move the focus and presses Ignore."""
     if shutil.which("dbus-daemon") is None:
-        print("skipped: no dbus-daemon")
-        return
+        raise ScenarioSkipped("no dbus-daemon")
     run = new_run()
     bus = SessionBus(run)
     try:
@@ -767,33 +766,15 @@ def refused_starts():
 # ---- the report removed truly, refused resources, a vanishing display --------------------------------
 
 class LockedFolder:
-    """A folder in which no name can be added or removed: without write permission for a user, and
-    immutable for root, who passes over permissions (on a file system that keeps the flag)."""
+    """A folder in which no name can be added or removed by a user whom permissions bind (the reporter
+    started with unprivileged=True)."""
 
     def __init__(self, path):
         self.path = path
-        self.root = os.geteuid() == 0
-        if not self.root:
-            os.chmod(path, 0o555)
-            self.locked = True
-            return
-        try:
-            self.locked = subprocess.run(["chattr", "+i", path], capture_output=True, timeout=10).returncode == 0
-        except OSError:
-            self.locked = False
-
-    def refusal(self):
-        """The system's reason for a removal refused there."""
-        return os.strerror(errno.EPERM if self.root else errno.EACCES)
+        os.chmod(path, 0o555)
 
     def release(self):
-        if not self.locked:
-            return
-        if self.root:
-            subprocess.run(["chattr", "-i", self.path], capture_output=True, timeout=10)
-        else:
-            os.chmod(self.path, 0o700)
-        self.locked = False
+        os.chmod(self.path, 0o700)
 
 
 def said(run):
@@ -941,18 +922,15 @@ def reports_in_a_locked_folder_stay_and_say_so():
         sent = report_in(run, server.url, "sent")
         for path in (unreadable, ignored, sent):
             locks.append(LockedFolder(os.path.dirname(path)))
-        if not all(lock.locked for lock in locks):
-            print("skipped: the file system keeps no immutable folders")
-            return
-        refusal = locks[0].refusal()
+        refusal = os.strerror(errno.EACCES)
 
-        run.start(unreadable)
+        run.start(unreadable, unprivileged=True)
         finish(run, expected=1)
         line = "CrashReporter: %s: not a readable crash report; it could not be removed: %s" % (unreadable, refusal)
         check(said(run) == [line], "unreadable: printed %r, expected %r" % (run.output, line))
 
         for report, button in ((ignored, "Ignore Button"), (sent, "Submit Button")):
-            run.start(report)
+            run.start(report, unprivileged=True)
             run.display.click(run.main_window(), centre(MAIN[button]))
             finish(run, expected=1)
             line = "CrashReporter: %s: the report could not be removed, so it stays: %s" % (report, refusal)
@@ -1130,8 +1108,7 @@ def record_and_replay_a_typed_session():
     """A session driven by XTest keys and clicks (a comment, the e-mail field edited in place and ended
     with Return, Send) is recorded by the client and replayed against a fresh reporter."""
     if not OPTIONS.library:
-        print("skipped: no automation library given")
-        return
+        raise ScenarioSkipped("no automation library given")
     run = new_run()
     try:
         runtime = os.path.join(run.folder, "runtime")
@@ -1432,17 +1409,21 @@ def main():
     OPTIONS.fonts = os.path.abspath(OPTIONS.fonts)
     names = OPTIONS.scenarios or sorted(SCENARIOS)
     failed = 0
+    skipped = 0
     for name in names:
         started = time.monotonic()
         try:
             SCENARIOS[name]()
             print("ok   %s (%.1f s)" % (name, time.monotonic() - started))
+        except ScenarioSkipped as reason:
+            skipped += 1
+            print("SKIP %s: %s" % (name, reason))
         except Exception as error:  # every failure is reported, the others still run
             failed += 1
             print("FAIL %s: %s" % (name, error))
             if not isinstance(error, ScenarioFailed):
                 traceback.print_exc()
-    return failed
+    return failed if failed or skipped < len(names) else harness.SKIPPED_EXIT
 
 
 if __name__ == "__main__":

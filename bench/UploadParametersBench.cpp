@@ -223,8 +223,9 @@ void BM_SendTheLargestServerParameter(benchmark::State& state)
   BenchSend(state, {{"Large", std::string(size_t(CrashReport::kMaxFileBytes) - 1024, 'v')}});
 }
 
-const size_t kLongNames = 200;
 const size_t kLongNameBytes = 1 << 20;
+// As many of them as a report the reporter reads holds, with room for the report's other records.
+const size_t kLongNames = size_t(CrashReport::kMaxFileBytes / kLongNameBytes) - 4;
 
 enum class NameKind
 {

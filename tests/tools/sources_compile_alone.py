@@ -7,12 +7,14 @@ the plain build of the project fails on it. A unity unit's first source is compi
 its own; each later one is checked here with the unit's own flags and -fsyntax-only, in parallel.
 
 The check is a question of names, not of code, so it costs what reading the headers costs, most of it
-GoogleTest's. It asks clang where it can: clang reads GoogleTest's header precompiled once per set of
-flags for a fraction of what the build's compiler takes to read it as text, and answers the same about
-a name that is declared or not. The sanitizers and warnings of the unit are left out, as the plain
-build leaves them out. A source that reads GoogleTest's header anyway (itself or through a header of
-the project) reads it first: that changes only the order of its declarations, so a project header read
-before it that forgot a standard header GoogleTest brings would pass here and fail in the plain build.
+in a few large libraries: GoogleTest, Boost's signals and GTK. It asks clang where it can: clang reads
+those headers precompiled, once per set of flags and with the templates they use themselves already
+instantiated, for a fraction of what the build's compiler takes to read them as text, and answers the
+same about a name that is declared or not. The sanitizers and warnings of the unit are left out, as the
+plain build leaves them out. A source reads precompiled only what it reads anyway (itself or through a
+header of the project), GoogleTest's header first, then those of the other libraries in turn; that
+changes only the order of its declarations, so a project header read before them that forgot a
+standard header they bring would pass here and fail in the plain build.
 
 Usage: sources_compile_alone.py BUILD-FOLDER [JOBS]
 """
@@ -29,7 +31,12 @@ import sys
 UNIT = re.compile(r"/Unity/unity_[0-9]+_cxx\.cxx$")
 UNIT_SOURCE = re.compile(r'^#include "([^"]+)"', re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
-GTEST = "gtest/gtest.h"
+# The headers read precompiled, in this order: a source reads the longest run of them, from the first,
+# that it reads anyway.
+LAYERS = ["gtest/gtest.h", "boost/signals2/signal.hpp", "gtk/gtk.h"]
+# A precompiled header costs about what reading it as text costs two sources: fewer readers read it
+# as text.
+FEWEST_READERS = 3
 # Lines of the compiler's answer shown for each source that fails.
 SHOWN_LINES = 40
 
@@ -59,8 +66,8 @@ class Check:
         self.pch = None
 
     def pch_key(self):
-        """The flags a precompiled GoogleTest header depends on: all but the folders searched (a
-        precompiled header is taken only where every macro defined beforehand was defined alike)."""
+        """The flags a precompiled header depends on: all but the folders searched (a precompiled
+        header is taken only where every macro defined beforehand was defined alike)."""
         kept = []
         words = iter(self.flags)
         for word in words:
@@ -100,8 +107,8 @@ def checks(build):
     return found, compiler
 
 
-class GTestReaders:
-    """Whether a file reads GoogleTest's header, itself or through the project's own headers."""
+class LayersRead:
+    """Which of LAYERS a file reads, itself or through the project's own headers."""
 
     def __init__(self):
         self.known = {}
@@ -109,28 +116,25 @@ class GTestReaders:
     def __call__(self, path, dirs):
         if path in self.known:
             return self.known[path]
-        self.known[path] = False  # a header that includes itself again reads nothing more
+        self.known[path] = frozenset()  # a header that includes itself again reads nothing more
         try:
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
         except OSError:
-            return False
-        reads = False
+            return self.known[path]
+        read = set()
         for kind, name in INCLUDE.findall(text):
-            if name == GTEST:
-                reads = True
-                break
+            if name in LAYERS:
+                read.add(name)
             if kind != '"':
                 continue
             for folder in [os.path.dirname(path)] + dirs:
                 candidate = os.path.normpath(os.path.join(folder, name))
                 if not candidate.startswith("/usr/") and os.path.isfile(candidate):
-                    reads = self(candidate, dirs)
+                    read |= self(candidate, dirs)
                     break
-            if reads:
-                break
-        self.known[path] = reads
-        return reads
+        self.known[path] = frozenset(read)
+        return self.known[path]
 
 
 def run(command, folder):
@@ -141,31 +145,44 @@ def run(command, folder):
 
 
 def precompile(items, compiler, folder, jobs):
-    """Gives each check that reads GoogleTest's header one precompiled with its own flags."""
-    reads = GTestReaders()
-    sets = {}
+    """Gives each check the precompiled header of the layers it reads, made with its own flags."""
+    layers_read = LayersRead()
+    depth_of = {}
     for item in items:
-        if reads(item.source, item.include_dirs()):
-            sets.setdefault(item.pch_key(), []).append(item)
+        read = layers_read(item.source, item.include_dirs())
+        depth = 0
+        while depth < len(LAYERS) and LAYERS[depth] in read:
+            depth += 1
+        depth_of[item] = depth
+    # Each depth is made where enough sources read it; the others read the deepest made below theirs.
+    readers = {}
+    for item, depth in depth_of.items():
+        for made in range(1, depth + 1):
+            readers.setdefault((item.pch_key(), made), []).append(item)
+    wanted = {key: users for key, users in readers.items() if len(users) >= FEWEST_READERS}
     os.makedirs(folder, exist_ok=True)
-    header = os.path.join(folder, "gtest.h")
-    with open(header, "w", encoding="utf-8") as f:
-        f.write(f"#include <{GTEST}>\n")
 
     def make(numbered):
-        number, users = numbered
-        pch = os.path.join(folder, f"gtest-{number}.pch")
-        code, said = run([compiler] + users[0].flags + ["-w", "-x", "c++-header", header, "-o", pch],
+        number, (key, users) = numbered
+        header = os.path.join(folder, "layers-%d.h" % number)
+        with open(header, "w", encoding="utf-8") as f:
+            f.write("".join("#include <%s>\n" % layer for layer in LAYERS[:key[1]]))
+        pch = header + ".pch"
+        code, said = run([compiler] + users[0].flags + ["-w", "-fpch-instantiate-templates", "-x", "c++-header", header, "-o", pch],
                          users[0].folder)
         if code != 0:
-            # The sources then read the header as text: slower, and as sure.
-            print(f"note: GoogleTest's header could not be precompiled:\n{said}")
-            return
-        for item in users:
-            item.pch = pch
+            # The sources then read the headers as text: slower, and as sure.
+            print(f"note: {', '.join(LAYERS[:key[1]])} could not be precompiled:\n{said}")
+            return key, None
+        return key, pch
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        list(pool.map(make, enumerate(sets.values())))
+        made = dict(pool.map(make, enumerate(wanted.items())))
+    for item, depth in depth_of.items():
+        for tried in range(depth, 0, -1):
+            if made.get((item.pch_key(), tried)):
+                item.pch = made[(item.pch_key(), tried)]
+                break
 
 
 def check(compiler, item):

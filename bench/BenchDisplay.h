@@ -31,6 +31,15 @@ inline void Settle()
   }
 }
 
+// Whether the screen holds a window of this size at its top left corner whole: pixels are read back
+// from the screen, and the server refuses to read one off it.
+inline bool ScreenHolds(int width, int height)
+{
+  Display* pDisplay = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  const int screen = DefaultScreen(pDisplay);
+  return DisplayWidth(pDisplay, screen) >= width && DisplayHeight(pDisplay, screen) >= height;
+}
+
 // The pixel the server shows at a root position, 0x00RRGGBB.
 inline uint32_t ScreenPixel(int x, int y)
 {

@@ -26,6 +26,7 @@ namespace {
 
 using hc::bench::PaintNow;
 using hc::bench::Pump;
+using hc::bench::ScreenHolds;
 using hc::bench::ScreenPixel;
 using hc::bench::Settle;
 
@@ -109,7 +110,7 @@ Scene& GetScene()
   if (bTried)
     return scene;
   bTried = true;
-  if (!Platform::StartToolkit() || !UI::Native::NativeLayer::Install())
+  if (!Platform::StartToolkit() || !UI::Native::NativeLayer::Install() || !ScreenHolds(kWidth, kHeight))
     return scene;
 
   scene.pCanvas.reset(new UI::Canvas("Bench", 1000, 5, "Bench/resources", "UI/Layout"));
@@ -181,7 +182,7 @@ bool Prepare(benchmark::State& state, bool ours)
   Scene& scene = GetScene();
   if (!scene.bReady)
   {
-    state.SkipWithError("no display, or the two sides did not show the same pixels");
+    state.SkipWithError("no display of 1920 x 1080 or more, or the two sides did not show the same pixels");
     return false;
   }
   ShowOnly(scene, ours);

@@ -27,6 +27,7 @@ namespace {
 
 using hc::bench::PaintNow;
 using hc::bench::Pump;
+using hc::bench::ScreenHolds;
 using hc::bench::ScreenPixel;
 using hc::bench::Settle;
 
@@ -141,7 +142,7 @@ Scene& GetScene()
   if (bTried)
     return scene;
   bTried = true;
-  if (!Platform::StartToolkit() || !UI::Native::NativeLayer::Install())
+  if (!Platform::StartToolkit() || !UI::Native::NativeLayer::Install() || !ScreenHolds(kWidth, kHeight))
     return scene;
   scene.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
   std::mt19937 random(11);
@@ -202,7 +203,7 @@ void UploadAndDraw(benchmark::State& state, bool multisample)
   Scene& scene = GetScene();
   if (!scene.bReady)
   {
-    state.SkipWithError("no display or GL, or the two sides did not show the same pixels");
+    state.SkipWithError("no display of 1920 x 1080 or more, no GL, or the two sides did not show the same pixels");
     return;
   }
   if (Ours)

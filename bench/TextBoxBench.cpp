@@ -35,8 +35,11 @@ const std::string& Text()
 
 bool HaveDisplay(benchmark::State& state)
 {
-  // The text box makes its editor only on the GTK platform.
-  static const bool ok = Platform::StartToolkit() && UI::Native::NativeLayer::Install();
+  // The text box makes its editor only on the GTK platform, which a benchmark run before on the tests'
+  // fake platform takes away with its fake when it ends: the layer is installed afresh.
+  static const bool started = Platform::StartToolkit();
+  UI::Native::NativeLayer::Uninstall();
+  const bool ok = started && UI::Native::NativeLayer::Install();
   if (!ok)
     state.SkipWithError("no display");
   return ok;

@@ -482,8 +482,7 @@ def preferences_whose_read_waits_hold_nothing():
     user-space file system; here the kernel's log), from the start or swapped in while the window is up:
     the window opens at once, Ignore ends the run within seconds, the link stays and one line names it."""
     if not waits_to_be_read("/proc/kmsg"):
-        print("skipped: /proc/kmsg cannot be read here (root only)")
-        return
+        raise ScenarioSkipped("/proc/kmsg cannot be read here (root only)")
     for moment in ("from the start", "while the window is up"):
         run = new_run()
         try:

@@ -22,7 +22,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -434,39 +433,23 @@ TEST(RunRoutineTest, FilesThatAreNoCrashReportAreLeftAsTheyAre)
 // The refusal of permissions is met as an unprivileged user (root passes over them).
 TEST(RunRoutineTest, AReportThatCannotBeOpenedIsRemovedAsUnreadable)
 {
-  // Beside the tests' own folder, which only its owner may enter.
-  char pattern[] = "/tmp/hc-closed-report-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const std::string dir = hc::test::MakeTempSubdir("closed-report");
   const std::string path = dir + "/crash.report";
   hc::test::WriteFileBytes(path, "BreakpadProduct\n1\nP");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  const bool root = geteuid() == 0;
-  if (root)
-  {
-    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-  }
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-  {
-    if (root && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
-      _exit(2);
-    UI::ReportFile file{String(path.c_str())};
-    CrashReport report;
-    const bool asExpected = file.GetKind() == UI::ReportFileKind::Regular && !file.Read(report) &&
-                            std::string(file.Refuse().c_str()) ==
-                              "CrashReporter: " + path + ": not a readable crash report (Permission denied); it was removed" &&
-                            access(path.c_str(), F_OK) != 0;
-    _exit(asExpected ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not drop to user 65534; 1: the report was not dealt with";
-  unlink(path.c_str());
-  rmdir(dir.c_str());
+  const std::string why = hc::test::RunUnprivileged(
+    [&] {
+      UI::ReportFile file{String(path.c_str())};
+      CrashReport report;
+      EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
+      EXPECT_FALSE(file.Read(report));
+      EXPECT_EQ(std::string(file.Refuse().c_str()),
+                "CrashReporter: " + path + ": not a readable crash report (Permission denied); it was removed");
+      EXPECT_NE(access(path.c_str(), F_OK), 0);
+    },
+    {dir});
+  if (!why.empty())
+    GTEST_SKIP() << why;
 }
 
 // The path given is outside text: its line feeds, escapes and placeholders do not make the one line two,

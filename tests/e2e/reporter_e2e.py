@@ -856,6 +856,37 @@ def report_written_again_is_kept():
 
 
 @scenario
+def moved_report_is_kept_and_said():
+    """The report renamed, or its folder moved, while the window is up: its name holds nothing, but the
+    report is still there, where it would be offered again. It stays, one line says so, the exit is 0."""
+    for how in ("renamed", "folder moved"):
+        run = new_run()
+        try:
+            server = run.server()
+            run.minidump(100)
+            report = report_in(run, server.url, "reports")
+            with open(report, "rb") as f:
+                expected = f.read()
+            run.start(report)
+            window = run.main_window()
+            if how == "renamed":
+                moved = report + ".seen"
+                os.rename(report, moved)
+            else:
+                os.rename(os.path.dirname(report), os.path.dirname(report) + "-old")
+                moved = os.path.join(os.path.dirname(report) + "-old", "crash.report")
+            run.display.click(window, centre(MAIN["Ignore Button"]))
+            finish(run)
+            line = ("CrashReporter: %s: the report was moved away after it was read (renamed, or its folder moved); "
+                    "it was left as it is" % report)
+            check(said(run) == [line], "%s: printed %r, expected %r" % (how, run.output, line))
+            with open(moved, "rb") as f:
+                check(f.read() == expected, "%s: the moved report changed or went" % how)
+        finally:
+            run.close()
+
+
+@scenario
 def files_that_are_no_report_are_left():
     """A file that names no crashed product and no crash server (a text, an empty file, a file of the
     kernel's), one larger than any report, one of more records than a report may hold: no window, the

@@ -124,6 +124,8 @@ String ReportFile::RemoveUnreadable()
     return Line(m_sPath, unreadable + "; it was removed");
   case Util::NamedFile::Removal::Gone:
     return Line(m_sPath, unreadable + "; it is no longer there");
+  case Util::NamedFile::Removal::Moved:
+    return Line(m_sPath, unreadable + "; it was moved away (renamed, or its folder moved), so it was left as it is");
   case Util::NamedFile::Removal::Replaced:
     return Line(m_sPath, unreadable + "; the name holds another file by now, which was left as it is");
   case Util::NamedFile::Removal::Changed:
@@ -146,6 +148,10 @@ String ReportFile::RemoveAfterWindow(bool& kept)
   case Util::NamedFile::Removal::Replaced:
     // Another report written under the same name meanwhile is the next run's to show.
     return Line(m_sPath, "the name holds another file than the report that was read; that file was left as it is");
+  case Util::NamedFile::Removal::Moved:
+    // Still there under another name, where whoever moved it may offer it again.
+    return Line(m_sPath, "the report was moved away after it was read (renamed, or its folder moved); it was left "
+                         "as it is");
   case Util::NamedFile::Removal::Changed:
     // Written in place meanwhile, as a host writes its next report under the same name: that report is
     // the next run's.

@@ -568,6 +568,17 @@ NamedFile::Removal NamedFile::RemoveName(const String& name)
   const std::string text = Bytes(name);
   if (!KnowsItsFile() || !CanNameAFile(text))
     return Removal::Gone;
+  const Removal removal = RemoveNamed(text);
+  // Nothing by the name, yet the file read is still linked into a folder: it was moved, or its folder
+  // was, and is still there to be offered; saying nothing would let it pass for removed.
+  struct stat held;
+  if (removal == Removal::Gone && m_iDescriptor >= 0 && ::fstat(m_iDescriptor, &held) == 0 && held.st_nlink > 0)
+    return Removal::Moved;
+  return removal;
+}
+
+NamedFile::Removal NamedFile::RemoveNamed(const std::string& text)
+{
   const std::string folder = FolderOf(text);
   const size_t slash = text.rfind('/');
   const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);

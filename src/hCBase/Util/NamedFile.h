@@ -111,6 +111,8 @@ public:
     Replaced, // the name holds another item now: left as it is
     Changed,  // the file is still open here and was written to (or linked, renamed, its mode changed)
               // since it was opened: left as it is
+    Moved,    // nothing by that name any more, but the file still open here is still in a folder: it
+              // was renamed, its folder moved, or the name was another link to it
     Failed    // the system would not remove it; GetError tells why
   };
   // Removes name when it still holds the file that was opened, or the regular file that was found
@@ -121,7 +123,8 @@ public:
   // is open, its inode cannot pass to another file, and what a rewrite in place changes (size,
   // modification and change times) is compared with what was opened. The entry is then moved to a
   // private name in the same folder (never over another), judged once more there and removed; an item
-  // that is not the file read by then goes back under its name.
+  // that is not the file read by then goes back under its name. A name that holds nothing by then is
+  // Moved while the open file still has a name somewhere, and Gone otherwise.
   Removal RemoveName(const String& name);
 
 private:
@@ -133,6 +136,7 @@ private:
   static NamedFile OpenExisting(const String& name, int flags, unsigned long long bound);
   bool KnowsItsFile() const;
   bool ChangedSinceOpened() const;
+  Removal RemoveNamed(const std::string& text);
   Removal RemoveEntry(int folder, const std::string& last, const struct stat& entry);
 
   int m_iDescriptor = -1;

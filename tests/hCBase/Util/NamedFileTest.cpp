@@ -313,6 +313,51 @@ TEST(NamedFileTest, RemoveNameKeepsAFileChangedSinceItWasOpened)
   }
 }
 
+// A name that holds nothing by the time of the removal: the file read may still be in a folder (renamed,
+// its folder moved, or reached by a link that was removed), where it would be offered again; only a
+// file that has no name left is gone.
+TEST(NamedFileTest, RemoveNameTellsAFileMovedAwayFromOneThatIsGone)
+{
+  const std::string dir = hc::test::MakeTempSubdir("remove-moved");
+  struct Case
+  {
+    const char* change;
+    const char* named; // the name given, below dir
+    const char* left;  // where the file is afterwards, below dir; nullptr when nowhere
+    NamedFile::Removal removal;
+  };
+  const Case cases[] = {
+    {"renamed", "/in/r", "/in/r-moved", NamedFile::Removal::Moved},
+    {"folder moved", "/in/r", "/out/r", NamedFile::Removal::Moved},
+    {"link removed", "/l", "/in/r", NamedFile::Removal::Moved},
+    {"deleted", "/in/r", nullptr, NamedFile::Removal::Gone},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.change);
+    ASSERT_EQ(0, mkdir((dir + "/in").c_str(), 0700));
+    hc::test::WriteFileBytes(dir + "/in/r", "report");
+    ASSERT_EQ(0, symlink((dir + "/in/r").c_str(), (dir + "/l").c_str()));
+    NamedFile read = NamedFile::OpenToRead(Text(dir + c.named), 100);
+    ASSERT_TRUE(read.IsOpen());
+    if (std::strcmp(c.change, "renamed") == 0)
+      ASSERT_EQ(0, rename((dir + "/in/r").c_str(), (dir + "/in/r-moved").c_str()));
+    else if (std::strcmp(c.change, "folder moved") == 0)
+      ASSERT_EQ(0, rename((dir + "/in").c_str(), (dir + "/out").c_str()));
+    else if (std::strcmp(c.change, "link removed") == 0)
+      ASSERT_EQ(0, unlink((dir + "/l").c_str()));
+    else
+      ASSERT_EQ(0, unlink((dir + "/in/r").c_str()));
+    EXPECT_EQ(c.removal, read.RemoveName(Text(dir + c.named)));
+    if (c.left != nullptr)
+    {
+      EXPECT_EQ("report", hc::test::ReadFileBytes(dir + c.left));
+    }
+    read.Close();
+    ASSERT_EQ(0, system(("rm -rf '" + dir + "/in' '" + dir + "/out' '" + dir + "/l'").c_str()));
+  }
+}
+
 // /dev/stdin is a link to /proc/self/fd/0: it reaches the file a process holds open, a different one
 // in each process. Named as the report, it must not be taken for the report's own name and removed
 // (root may remove /dev/stdin itself); the file stays, and so does the link.

@@ -11,6 +11,7 @@ import fcntl
 import json
 import os
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -1103,6 +1104,35 @@ def display_going_away_says_why():
             check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "%s: the minidump went" % when)
             if sent:
                 check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
+        finally:
+            run.close()
+
+
+@scenario
+def asked_to_end_says_what_became_of_the_report():
+    """SIGHUP, SIGTERM or SIGINT (a closed terminal, the session's end, Ctrl+C) ends the reporter by that
+    signal, with one line: with the window up the report stays for the next run; once the crash server
+    took it (the results dialog shows its crash ID) it goes, as on a lost display, or the next run would
+    send it again."""
+    for number, when in ((signal.SIGHUP, "window up"), (signal.SIGTERM, "after the Send")):
+        run = new_run()
+        try:
+            server = run.server()
+            run.minidump(100)
+            report = run.report(server.url)
+            run.start(report)
+            window = run.main_window()
+            if when == "after the Send":
+                press_send(run, window, alt=True)
+                wait_results(run)
+            run.process.send_signal(number)
+            finish(run, expected=-number)
+            sent = when == "after the Send"
+            line = "CrashReporter: ended by %s%s" % (
+                number.name, " after the report was sent" if sent else "; the report was kept")
+            check(said(run) == [line], "%s: printed %r, expected %r" % (when, run.output, line))
+            check(os.path.exists(report) != sent, "%s: the report %s" % (when, "stayed" if sent else "went"))
+            check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "%s: the minidump went" % when)
         finally:
             run.close()
 

@@ -6,6 +6,7 @@
 #include "CrashReporter/App/MainWindowLayout.h"
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/CrashReport.h"
+#include "Platform/EndRequest.h"
 #include "Platform/FontLookup.h"
 #include "Platform/Launcher.h"
 #include "Platform/Toolkit.h"
@@ -25,7 +26,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -57,22 +60,26 @@ std::atomic<bool> g_bRemovalTaken{false};
 // The run's report file, while the window may be up.
 std::atomic<UI::ReportFile*> g_pReportFile{nullptr};
 
-// The X server went away (ended, or closed the connection): the process ends with 1 right after this.
-// While the window is up or a Send runs, nothing has removed the report yet, so the report and its
-// minidump wait for the next run. Once the crash server took the report it is removed here, or the next
-// run would send it again: only system calls on the descriptors the report file holds, nothing of the
-// toolkit, whose display is gone.
-void SayDisplayLost(const char* displayName)
+// Held by whoever settles what becomes of the report: the end of the run, a lost display, a request to
+// end. The one who comes second finds it settled.
+std::mutex g_fateLock;
+
+// The run ends from outside (why: the display went away, a signal asked it to end) and the process
+// right after this. While the window is up or a Send runs, nothing has removed the report yet, so the
+// report and its minidump wait for the next run. Once the crash server took the report it is removed
+// here, or the next run would send it again: only calls on the descriptors the report file holds,
+// nothing of the toolkit, whose display may be gone.
+void SayRunEndsFromOutside(const std::string& why)
 {
+  std::lock_guard<std::mutex> lock(g_fateLock);
   UI::ReportFile* const reportFile = g_pReportFile.load();
   if (g_bReportDealtWith.load())
-    Util::SayLine("CrashReporter: the display %s went away", Util::ShownText(displayName).c_str());
+    Util::SayLine("CrashReporter: %s", why.c_str());
   else if (!g_bReportSent.load() || reportFile == nullptr)
-    Util::SayLine("CrashReporter: the display %s went away; the report was kept", Util::ShownText(displayName).c_str());
+    Util::SayLine("CrashReporter: %s; the report was kept", why.c_str());
   else
   {
-    Util::SayLine("CrashReporter: the display %s went away after the report was sent",
-                  Util::ShownText(displayName).c_str());
+    Util::SayLine("CrashReporter: %s after the report was sent", why.c_str());
     if (!g_bRemovalTaken.exchange(true))
     {
       bool kept = false;
@@ -81,6 +88,20 @@ void SayDisplayLost(const char* displayName)
         Util::SayLine("%s", said.c_str());
     }
   }
+}
+
+// The X server went away (ended, or closed the connection).
+void SayDisplayLost(const char* displayName)
+{
+  SayRunEndsFromOutside(std::string("the display ") + Util::ShownText(std::string(displayName)) + " went away");
+}
+
+// SIGTERM, SIGINT or SIGHUP: the session ends, the terminal closed, Ctrl+C. The process then ends by the
+// signal.
+void SayAskedToEnd(int signal)
+{
+  const char* const name = sigabbrev_np(signal);
+  SayRunEndsFromOutside(std::string("ended by SIG") + (name != nullptr ? name : std::to_string(signal).c_str()));
 }
 
 // The window's thread waits for good: in a library's plain open of a file it was told of (a FIFO), on a
@@ -143,6 +164,9 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // Opened here, once: only a regular file is read or removed, and a folder, a FIFO or a file larger than
   // any report stays as it is.
   UI::ReportFile reportFile(arguments[0]);
+  g_bReportDealtWith.store(false);
+  g_bReportSent.store(false);
+  g_bRemovalTaken.store(false);
   if (reportFile.GetKind() != UI::ReportFileKind::Regular)
   {
     // Something that looks like an option (such as --help) and names no file is a question for usage.
@@ -166,6 +190,10 @@ int RunCrashReporter(const std::vector<String>& arguments)
     setenv("GDK_GL", "disable", 1);
     Platform::Launcher::LeaveOutOfStartedPrograms("GDK_GL");
   }
+
+  // A request to end (the session's end, a closed terminal) says what became of the report, and takes a
+  // report the crash server took along, as a lost display does.
+  Platform::WhenAskedToEnd(&SayAskedToEnd);
 
   // From here on the window's thread is watched: the toolkit and the libraries under it read files of
   // the user's environment and folders that no bound of ours reaches.
@@ -202,7 +230,13 @@ int RunCrashReporter(const std::vector<String>& arguments)
   if (!reportFile.Read(*report))
   {
     watch.LastFor(kEndSeconds, &SayEndNotFinished);
-    Util::SayLine("%s", reportFile.Refuse().c_str());
+    String said;
+    {
+      std::lock_guard<std::mutex> lock(g_fateLock);
+      said = reportFile.Refuse();
+      g_bReportDealtWith.store(true);
+    }
+    Util::SayLine("%s", said.c_str());
     g_pEnding.store("the last writing of the preferences");
     return 1;
   }
@@ -224,8 +258,6 @@ int RunCrashReporter(const std::vector<String>& arguments)
 
   // The frame owns the main window from here on.
   UI::MainWindow* const window = new UI::MainWindow(canvas.get(), host.get(), application, report.get());
-  g_bReportSent.store(false);
-  g_bRemovalTaken.store(false);
   g_pReportFile.store(&reportFile);
   window->m_reportSent.Connect([] { g_bReportSent.store(true); });
 
@@ -246,11 +278,15 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // a whole.
   watch.LastFor(kEndSeconds, &SayEndNotFinished);
   bool kept = false;
-  const String said = g_bRemovalTaken.exchange(true) ? String() : reportFile.RemoveAfterWindow(kept);
-  if (said.IsEmpty())
-    g_pReportFate.store("; the report was removed");
-  g_bReportDealtWith.store(true);
-  g_pReportFile.store(nullptr);
+  String said;
+  {
+    std::lock_guard<std::mutex> lock(g_fateLock);
+    said = g_bRemovalTaken.exchange(true) ? String() : reportFile.RemoveAfterWindow(kept);
+    if (said.IsEmpty())
+      g_pReportFate.store("; the report was removed");
+    g_bReportDealtWith.store(true);
+    g_pReportFile.store(nullptr);
+  }
   if (!said.IsEmpty())
     Util::SayLine("%s", said.c_str());
   if (kept)

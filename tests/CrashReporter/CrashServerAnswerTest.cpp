@@ -465,6 +465,45 @@ TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
   EXPECT_EQ(1u, plain.GetUploads().size());
 }
 
+// A load aside that ends before the loop turns (a FIFO is refused at once) still hands its outcome over
+// on the loop's thread, when the loop turns: never on the loading thread, beside the loop's own work.
+TEST_F(CrashServerAnswerTest, CertificatesLoadedAsideAreHandedOverOnTheLoopsThread)
+{
+  const std::string fifo = hc::test::TempDir() + "/handed-over.fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
+  // No server is needed: the https exchange is refused before any connection.
+  hc::test::RefusingPort refusing;
+  const std::string folder = hc::test::MakeTempSubdir("handed-over");
+  hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP");
+  hc::test::WriteFileBytes(folder + "/r",
+                           RecordLine("BreakpadURL", "https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/") +
+                             RecordLine("MinidumpDir", folder) + RecordLine("MinidumpID", "dump"));
+  CrashReport report;
+  ASSERT_TRUE(report.Read(Util::FilePath((folder + "/r").c_str())));
+  Crash::CrashReportUploader uploader;
+  uploader.SetReport(&report);
+  std::atomic<int> told{0};
+  std::atomic<bool> onTheLoopsThread{false};
+  const std::thread::id loopThread = std::this_thread::get_id();
+  MainLoopRunner loop;
+  uploader.m_finished.Connect([&](int, const String&) {
+    onTheLoopsThread = std::this_thread::get_id() == loopThread;
+    ++told;
+    loop.Quit();
+  });
+  ASSERT_TRUE(uploader.Start());
+  ASSERT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
+  EXPECT_EQ(0, told.load()) << "told before the loop turned";
+  if (told.load() == 0)
+  {
+    EXPECT_TRUE(loop.Run(kGuardMs));
+  }
+  EXPECT_EQ(1, told.load());
+  EXPECT_TRUE(onTheLoopsThread.load());
+}
+
 // Finite-field Diffie-Hellman lets the server pick a group of up to 10,000 bits, whose arithmetic would
 // hold the window's thread most of a second for every connection: a server that offers nothing else gets
 // no secure connection. Elliptic curves, which every current server offers, cost a millisecond.

@@ -137,9 +137,14 @@ bool UrlConnection::Impl::LoadCertificatesAside()
         loaded->certificates = std::move(certificates);
         loaded->problem = std::move(problem);
       }
-      // Told on the loop's own thread, where the connection lives (or has gone, which the flag says).
-      g_main_context_invoke_full(
-        context, G_PRIORITY_DEFAULT,
+      // Told on the loop's own thread, where the connection lives (or has gone, which the flag says), as
+      // a source of its loop: a call handed to the context directly would run right here, on the loading
+      // thread, whenever the loop's thread does not hold the context at this moment (before it first
+      // runs its loop, or between two turns of a loop run by hand).
+      GSource* const source = g_idle_source_new();
+      g_source_set_priority(source, G_PRIORITY_DEFAULT);
+      g_source_set_callback(
+        source,
         [](gpointer data) -> gboolean {
           auto* told = static_cast<Loaded*>(data);
           std::shared_ptr<const TrustedCertificates> certificates;
@@ -158,6 +163,8 @@ bool UrlConnection::Impl::LoadCertificatesAside()
           told->Take(certificates, problem);
           delete told;
         });
+      g_source_attach(source, context);
+      g_source_unref(source);
       g_main_context_unref(context);
     });
   if (!started)

@@ -553,6 +553,10 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
   AnswerScript refusal;
   refusal.m_start = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
   ScriptedHttpServer denying(refusal);
+  AnswerScript nonsense;
+  nonsense.m_start = "garbage\r\n\r\n";
+  ScriptedHttpServer babbling(nonsense);
+  ScriptedHttpServer closing(AnswerScript{});
   const std::string refused = "http://127.0.0.1:" + std::to_string(refusing.GetPort());
   const std::string silentHost = silent.GetBaseURL().substr(7);
   const char* const unreachable = "The crash server could not be reached.";
@@ -574,6 +578,10 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     {"a proxy that refuses the tunnel", {{"HTTPS_PROXY", denying.GetBaseURL()}}, "https://crash.invalid/submit",
      proxyFailed},
     {"a proxy that stays silent", {{"https_proxy", silent.GetBaseURL()}}, "https://crash.invalid/submit", proxyFailed},
+    {"a proxy that answers the tunnel's request with no HTTP", {{"https_proxy", babbling.GetBaseURL()}},
+     "https://crash.invalid/submit", proxyFailed},
+    {"a proxy that closes the connection without an answer", {{"https_proxy", closing.GetBaseURL()}},
+     "https://crash.invalid/submit", proxyFailed},
     {"all_proxy for an http address", {{"ALL_PROXY", refused}}, "http://crash.invalid/submit", proxyUnreachable},
     // Reached without a proxy: what fails is the crash server.
     {"an address the exceptions name", {{"http_proxy", denying.GetBaseURL()}, {"NO_PROXY", "example.org, 127.0.0.0/8"}},

@@ -164,6 +164,15 @@ bool IsSuccess(long status)
   return status >= 200 && status <= 299;
 }
 
+// Whether a proxy makes an https round's way with an HTTP CONNECT request, whose answer tells when the
+// way is made: an http or https proxy (libcurl's kind for a proxy without a scheme is http), not SOCKS.
+bool TunnelsByConnect(const std::string& proxy)
+{
+  const size_t scheme = proxy.find("://");
+  return scheme == std::string::npos ||
+         ((scheme == 4 || scheme == 5) && g_ascii_strncasecmp(proxy.c_str(), "https", scheme) == 0);
+}
+
 long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
@@ -604,6 +613,16 @@ void CurlTransfer::Classify(CURLcode result)
 {
   const std::string message =
     m_errorBuffer[0] != '\0' ? std::string(m_errorBuffer) : std::string(CurlLibrary::Loaded().EasyStrerror(result));
+  // Until the proxy has answered its request for a tunnel with success, an https round has reached the
+  // proxy alone: whatever ends it then (the proxy closes the connection, answers with no HTTP, refuses,
+  // stays silent) is the proxy's doing, never the server's.
+  const long tunnel = GetTunnelCode();
+  if ((m_bReached || tunnel != 0) && m_proxy.IsUsed() && IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy) &&
+      !IsSuccess(tunnel))
+  {
+    RefuseByProxy(UrlFailure::ProxyFailed, message);
+    return;
+  }
   switch (result)
   {
     case CURLE_URL_MALFORMAT:
@@ -657,14 +676,6 @@ void CurlTransfer::Classify(CURLcode result)
       Refuse(UrlFailure::Insecure, message);
       return;
     case CURLE_RECV_ERROR:
-      // The proxy answered the request for a tunnel with anything but success.
-      if (m_proxy.IsUsed() && !IsSuccess(GetTunnelCode()) && GetTunnelCode() != 0)
-      {
-        RefuseByProxy(UrlFailure::ProxyFailed, message);
-        return;
-      }
-      Refuse(UrlFailure::ConnectionLost, message);
-      return;
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:

@@ -234,17 +234,19 @@ SELF_CHECKS = [
 ]
 
 
-def self_check():
+def check_cases(cases, findings):
+    """The scanner's own table of cases: each source must be named at exactly the lines given."""
     failures = []
-    for source, lines in SELF_CHECKS:
+    for source, lines in cases:
         got = [line for line, _ in findings(source)]
         if got != lines:
             failures.append("scanner self-check: %r named lines %s, expected %s" % (source, got, lines))
     return failures
 
 
-def scan(root):
-    problems = []
+def scanned_sources(root, allowed):
+    """(path, path relative to root, text) of every C and C++ source of the scanned folders that is not
+    allowed to do what the scanner looks for."""
     for folder in SCANNED_FOLDERS:
         for base, dirs, files in os.walk(os.path.join(root, folder)):
             dirs.sort()
@@ -256,14 +258,34 @@ def scan(root):
                 if allowed(relative):
                     continue
                 with open(path, encoding="utf-8", errors="replace") as source:
-                    text = source.read()
-                header = os.path.splitext(path)[0] + ".h"
-                header_text = ""
-                if header != path and os.path.exists(header):
-                    with open(header, encoding="utf-8", errors="replace") as source:
-                        header_text = source.read()
-                for line, what in findings(text, header_text):
-                    problems.append("%s:%d: %s; open it through Util::NamedFile" % (relative, line, what))
+                    yield path, relative, source.read()
+
+
+def finish(problems, summary, success):
+    """Prints the problems and the summary line (with their count), or the success line; the exit code."""
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(summary % len(problems))
+        return 1
+    print(success)
+    return 0
+
+
+def self_check():
+    return check_cases(SELF_CHECKS, findings)
+
+
+def scan(root):
+    problems = []
+    for path, relative, text in scanned_sources(root, allowed):
+        header = os.path.splitext(path)[0] + ".h"
+        header_text = ""
+        if header != path and os.path.exists(header):
+            with open(header, encoding="utf-8", errors="replace") as source:
+                header_text = source.read()
+        for line, what in findings(text, header_text):
+            problems.append("%s:%d: %s; open it through Util::NamedFile" % (relative, line, what))
     return problems
 
 
@@ -271,14 +293,8 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[-1])
         return 2
-    problems = self_check() + scan(sys.argv[1])
-    for problem in problems:
-        print(problem)
-    if problems:
-        print("%d place(s) open a file by name outside Util::NamedFile" % len(problems))
-        return 1
-    print("every file opened by name in src/ and tools/ goes through Util::NamedFile")
-    return 0
+    return finish(self_check() + scan(sys.argv[1]), "%d place(s) open a file by name outside Util::NamedFile",
+                  "every file opened by name in src/ and tools/ goes through Util::NamedFile")
 
 
 if __name__ == "__main__":

@@ -16,9 +16,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from named_file_opens import SOURCE_SUFFIXES, arguments, blank_comments_and_literals  # noqa: E402
-
-SCANNED_FOLDERS = ("src", "tools")
+from named_file_opens import (arguments, blank_comments_and_literals, check_cases, finish,  # noqa: E402
+                              scanned_sources)
 
 # Files that print on their own, each with its reason.
 ALLOWED = {
@@ -103,30 +102,14 @@ SELF_CHECKS = [
 
 
 def self_check():
-    failures = []
-    for source, lines in SELF_CHECKS:
-        got = [line for line, _ in findings(source)]
-        if got != lines:
-            failures.append("scanner self-check: %r named lines %s, expected %s" % (source, got, lines))
-    return failures
+    return check_cases(SELF_CHECKS, findings)
 
 
 def scan(root):
     problems = []
-    for folder in SCANNED_FOLDERS:
-        for base, dirs, files in os.walk(os.path.join(root, folder)):
-            dirs.sort()
-            for name in sorted(files):
-                if not name.endswith(SOURCE_SUFFIXES):
-                    continue
-                path = os.path.join(base, name)
-                relative = os.path.relpath(path, root).replace(os.sep, "/")
-                if allowed(relative):
-                    continue
-                with open(path, encoding="utf-8", errors="replace") as source:
-                    text = source.read()
-                for line, what in findings(text):
-                    problems.append("%s:%d: %s; say the line through Util::SayLine" % (relative, line, what))
+    for _, relative, text in scanned_sources(root, allowed):
+        for line, what in findings(text):
+            problems.append("%s:%d: %s; say the line through Util::SayLine" % (relative, line, what))
     return problems
 
 
@@ -134,14 +117,8 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[-1])
         return 2
-    problems = self_check() + scan(sys.argv[1])
-    for problem in problems:
-        print(problem)
-    if problems:
-        print("%d line(s) printed outside Util::SayLine" % len(problems))
-        return 1
-    print("every line printed in src/ and tools/ goes through Util::SayLine")
-    return 0
+    return finish(self_check() + scan(sys.argv[1]), "%d line(s) printed outside Util::SayLine",
+                  "every line printed in src/ and tools/ goes through Util::SayLine")
 
 
 if __name__ == "__main__":

@@ -28,7 +28,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -64,11 +67,50 @@ std::atomic<UI::ReportFile*> g_pReportFile{nullptr};
 // end. The one who comes second finds it settled.
 std::mutex g_fateLock;
 
-// The run ends from outside (why: the display went away, a signal asked it to end) and the process
-// right after this. While the window is up or a Send runs, nothing has removed the report yet, so the
-// report and its minidump wait for the next run. Once the crash server took the report it is removed
-// here, or the next run would send it again: only calls on the descriptors the report file holds,
-// nothing of the toolkit, whose display may be gone.
+// How long a run that ends from outside waits for the removal of a report the crash server took: the
+// report's folder may be on a file system that has stopped answering, and the process must still end.
+const auto kSentRemovalPatience = std::chrono::seconds(2);
+
+// Removes the report once the crash server took it, on a thread of its own, waited for at most
+// kSentRemovalPatience; answers the line to print (empty when it went as it should).
+String RemoveSentReport(UI::ReportFile& reportFile)
+{
+  struct Outcome
+  {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool bDone = false;
+    String said;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  const auto remove = [outcome, &reportFile] {
+    bool kept = false;
+    const String said = reportFile.RemoveAfterWindow(kept);
+    std::lock_guard<std::mutex> guard(outcome->mutex);
+    outcome->said = said;
+    outcome->bDone = true;
+    outcome->done.notify_all();
+  };
+  try
+  {
+    // Never joined: the process ends right after this, whether or not the removal came back.
+    std::thread(remove).detach();
+  }
+  catch (const std::system_error&)
+  {
+    remove();
+  }
+  std::unique_lock<std::mutex> lock(outcome->mutex);
+  if (!outcome->done.wait_for(lock, kSentRemovalPatience, [&outcome] { return outcome->bDone; }))
+    return "CrashReporter: the report's removal did not finish within 2 seconds; it may stay and be sent again";
+  return outcome->said;
+}
+
+// The run ends from outside (why: the display went away, a signal asked it to end, the window's thread
+// stopped coming back) and the process right after this. While the window is up or a Send runs, nothing
+// has removed the report yet, so the report and its minidump wait for the next run. Once the crash
+// server took the report it is removed here, or the next run would send it again: only calls on the
+// descriptors the report file holds, nothing of the toolkit, whose display may be gone.
 void SayRunEndsFromOutside(const std::string& why)
 {
   std::lock_guard<std::mutex> lock(g_fateLock);
@@ -82,8 +124,7 @@ void SayRunEndsFromOutside(const std::string& why)
     Util::SayLine("CrashReporter: %s after the report was sent", why.c_str());
     if (!g_bRemovalTaken.exchange(true))
     {
-      bool kept = false;
-      const String said = reportFile->RemoveAfterWindow(kept);
+      const String said = RemoveSentReport(*reportFile);
       if (!said.IsEmpty())
         Util::SayLine("%s", said.c_str());
     }
@@ -106,17 +147,15 @@ void SayAskedToEnd(int signal)
 
 // The window's thread waits for good: in a library's plain open of a file it was told of (a FIFO), on a
 // display or bus that stopped answering, in the reporter's own read. The process ends with the line
-// every exit with 1 has, which names what the thread waits for where that can be told. Until the window
-// has closed nothing has removed the report.
+// every exit with 1 has, which names what the thread waits for where that can be told.
 void SayStuckAndEnd(const Platform::ThreadWait& wait)
 {
   const long long seconds = static_cast<long long>(g_stuckTick.count()) * g_stuckTicks / 1000;
   const std::string waits = wait.Describe();
-  if (waits.empty())
-    Util::SayLine("CrashReporter: the window's thread has not come back for %lld seconds; the report was kept", seconds);
-  else
-    Util::SayLine("CrashReporter: the window's thread has not come back for %lld seconds: it %s; the report was kept",
-                  seconds, waits.c_str());
+  std::string why = "the window's thread has not come back for " + std::to_string(seconds) + " seconds";
+  if (!waits.empty())
+    why += ": it " + waits;
+  SayRunEndsFromOutside(why);
   std::fflush(nullptr);
   std::_Exit(1);
 }

@@ -857,6 +857,62 @@ def report_written_again_is_kept():
 
 
 @scenario
+def standard_streams_nobody_reads_change_nothing():
+    """Started with its standard streams closed (a launcher's choice, `<&- >&- 2>&-`), or with standard
+    error a pipe that nobody reads or whose reader has gone, the reporter runs as it would and its lines
+    go nowhere. Closed: the report written to meanwhile is kept and the exit is 0, its line landing in no
+    descriptor of the program's own. Unread or gone: the window shows although a line is said first (a
+    variable the reporter sets aside), and Ignore removes the report."""
+    def close_standard_streams():
+        for stream in (0, 1, 2):
+            os.close(stream)
+
+    for how in ("closed", "unread", "reader gone"):
+        run = new_run()
+        ends = []
+        try:
+            server = run.server()
+            run.minidump(100)
+            report = run.report(server.url)
+            os.utime(report, (946684800, 946684800))
+            environment = dict(run.environment(), OPENSSL_CONF=os.path.join(run.folder, "openssl.cnf"))
+            if how == "closed":
+                run.process = subprocess.Popen([run.reporter, report], env=environment,
+                                               preexec_fn=close_standard_streams)
+            else:
+                reader, writer = os.pipe()
+                ends += [reader, writer]
+                if how == "unread":
+                    os.set_blocking(writer, False)
+                    try:
+                        while True:
+                            os.write(writer, b"x" * 4096)
+                    except BlockingIOError:
+                        pass
+                else:
+                    os.close(reader)
+                    ends.remove(reader)
+                run.process = subprocess.Popen([run.reporter, report], env=environment, stdin=subprocess.DEVNULL,
+                                               stdout=subprocess.DEVNULL, stderr=writer)
+            window = run.main_window()
+            if how == "closed":
+                with open(report, "ab") as f:
+                    f.write(b"\n")
+            run.display.click(window, centre(MAIN["Ignore Button"]))
+            try:
+                code = run.process.wait(30)
+            except subprocess.TimeoutExpired:
+                raise ScenarioFailed("%s: the reporter did not exit" % how)
+            check(code == 0, "%s: exit code %s, expected 0" % (how, code))
+            check(os.path.exists(report) == (how == "closed"),
+                  "%s: the report was %s" % (how, "removed" if how == "closed" else "kept"))
+        finally:
+            for end in ends:
+                os.close(end)
+            run.close()
+
+
+@scenario
 def moved_report_is_kept_and_said():
     """The report renamed, or its folder moved, while the window is up: its name holds nothing, but the
     report is still there, where it would be offered again. It stays, one line says so, the exit is 0."""

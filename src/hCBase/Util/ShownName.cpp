@@ -2,17 +2,77 @@
 
 #include "Util/Utf.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Util {
 namespace {
 
 const uint32_t kMaxCharacterBytes = 4;
+
+// How long a line waits for room on standard error, in all. A pipe or terminal that nobody reads (a
+// launcher that stopped reading its end, a terminal paused with Ctrl+S) would otherwise hold whichever
+// thread says it for good, the window's thread or the end of the run; what does not fit by then is
+// dropped.
+const int kLinePatienceMs = 500;
+
+// Writes the line to standard error without waiting past the patience. A pipe, FIFO or terminal is
+// written through a description of its own, opened without waiting: standard error's own is shared
+// with the processes that started this one, and its flags are theirs too. A socket is sent to without
+// waiting. A file is written as it is. A reader gone fails the write (EPIPE), never ends the process.
+void WriteToStandardError(const std::string& line)
+{
+  struct stat what;
+  if (::fstat(STDERR_FILENO, &what) != 0)
+    return;
+  int descriptor = STDERR_FILENO;
+  int own = -1;
+  if (S_ISFIFO(what.st_mode) || S_ISCHR(what.st_mode))
+  {
+    own = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A pipe nobody holds to read: nothing would ever read the line.
+    if (own < 0 && errno == ENXIO)
+      return;
+    if (own >= 0)
+      descriptor = own;
+  }
+  const bool socket = S_ISSOCK(what.st_mode);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinePatienceMs);
+  const char* next = line.data();
+  size_t left = line.size();
+  while (left > 0)
+  {
+    const ssize_t written = socket ? ::send(descriptor, next, left, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                   : ::write(descriptor, next, left);
+    if (written > 0)
+    {
+      next += written;
+      left -= static_cast<size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+      break;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    struct pollfd room = {descriptor, POLLOUT, 0};
+    if (wait.count() <= 0 || ::poll(&room, 1, static_cast<int>(wait.count())) <= 0)
+      break;
+  }
+  if (own >= 0)
+    ::close(own);
+}
 
 bool IsContinuation(unsigned char byte)
 {
@@ -162,10 +222,10 @@ void SayLine(const char* format, ...)
   if (length > 0)
     std::vsnprintf(formatted.data(), formatted.size(), format, again);
   va_end(again);
-  // One write for the whole line, so that lines of two threads never interleave.
+  // One write for the whole line, so that lines of two threads never interleave. Past the C library's
+  // stream, whose lock a thread held in a write of its own would keep.
   const std::string line = WithoutWhatActs(formatted.data(), std::strlen(formatted.data())) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  WriteToStandardError(line);
 }
 
 } // namespace Util

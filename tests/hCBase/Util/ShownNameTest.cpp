@@ -4,8 +4,16 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +169,66 @@ TEST(ShownNameTest, SaidLinesStayOneLine)
     ::testing::internal::CaptureStderr();
     Util::SayLine("Preferences: %s is a FIFO", c.m_piece.c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.m_said);
+  }
+}
+
+// Fills a descriptor's buffer (a pipe's, a socket's) until it takes nothing more.
+void FillUp(int descriptor)
+{
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+  const std::string block(4096, 'x');
+  while (::write(descriptor, block.data(), block.size()) > 0)
+  {
+  }
+  ::fcntl(descriptor, F_SETFL, flags);
+}
+
+// Standard error that nobody reads (a full pipe or socket whose reader holds on, a terminal paused) or
+// whose reader has gone: a line is given up on instead of holding the thread that says it for good,
+// and never ends the process. Each case in a child whose standard error it is; a child still there
+// after 20 seconds waits for good.
+TEST(ShownNameTest, ALineToStandardErrorNobodyReadsIsGivenUp)
+{
+  const char* const cases[] = {"a full pipe", "a pipe whose reader has gone", "a full socket",
+                               "a socket whose reader has gone"};
+  for (const char* const name : cases)
+  {
+    const std::string how = name;
+    int ends[2];
+    const bool socket = how.find("socket") != std::string::npos;
+    ASSERT_EQ(0, socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : ::pipe(ends)) << name;
+    // A socket's reader is its other end; a pipe's is its first.
+    const int writer = ends[1];
+    const int reader = ends[0];
+    if (how.find("full") != std::string::npos)
+      FillUp(writer);
+    else
+      ::close(reader);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+      ::dup2(writer, STDERR_FILENO);
+      Util::SayLine("Preferences: %s is not read", name);
+      ::_exit(0);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (::waitpid(child, &status, WNOHANG) == 0)
+    {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      ADD_FAILURE() << name << ": the line waited for good";
+    }
+    else
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << name << ": " << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "exit");
+    ::close(writer);
+    if (how.find("full") != std::string::npos)
+      ::close(reader);
   }
 }
 

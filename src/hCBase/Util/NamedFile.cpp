@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <mutex>
+#include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -123,6 +124,20 @@ __attribute__((constructor(101))) void KeepStandardStreamsOpen()
 }
 
 std::atomic<unsigned> g_uReplaceCounter{0};
+
+// Eight letters from the system's random source, as mkstemp's names are made, for a name that no other
+// user can take ahead of us.
+std::string UnforeseenLetters()
+{
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  // Without the source (early in the boot) the letters are fixed; the counter still tells names apart.
+  unsigned char random[8] = {};
+  (void)::getrandom(random, sizeof(random), GRND_NONBLOCK);
+  std::string letters;
+  for (const unsigned char byte : random)
+    letters += kLetters[byte % (sizeof(kLetters) - 1)];
+  return letters;
+}
 
 // Whether the entry name of folder is a link that reaches its item only through a link of the kernel's
 // process files (/dev/stdin, /dev/fd/N, /proc/PID/fd/N): such a link names whatever that process
@@ -652,12 +667,15 @@ NamedFile::Removal NamedFile::RemoveNamed(const std::string& text)
 NamedFile::Removal NamedFile::RemoveEntry(int folder, const std::string& last, const struct stat& entry)
 {
   // Between the judging and an unlink by the name, the name could come to hold another item; moved
-  // first to a name of its own, the entry is judged where nothing else can come.
+  // first to a name of its own, the entry is judged where nothing else can come. The name ends in
+  // letters no one can foresee: in a folder others may write to (a shared /tmp), names planted ahead
+  // under the process's number would otherwise leave the report where it is, to be sent again.
   std::string moved;
   int error = EEXIST;
   for (int round = 0; round < 8 && error == EEXIST; ++round)
   {
-    moved = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++g_uReplaceCounter);
+    moved = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++g_uReplaceCounter) + "-" +
+            UnforeseenLetters();
     error = ::renameat2(folder, last.c_str(), folder, moved.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
   }
   if (error == EINVAL || error == ENOSYS)

@@ -277,6 +277,31 @@ TEST(NamedFileTest, RemoveNameRemovesOnlyTheFileThatWasOpened)
   EXPECT_EQ(0, access((dir + "/fifo").c_str(), F_OK));
 }
 
+// In a folder others may write to, names planted ahead under this process's number (links another user
+// made, before the run or during it) take nothing from the removal: the report still goes, and what
+// was planted stays as it was.
+TEST(NamedFileTest, NamesPlantedAheadDoNotStopTheRemoval)
+{
+  const std::string dir = hc::test::MakeTempSubdir("planted");
+  hc::test::WriteFileBytes(dir + "/r", "report");
+  NamedFile read = NamedFile::OpenToRead(Text(dir + "/r"), 100);
+  ASSERT_TRUE(read.IsOpen());
+  const std::string planted = dir + "/.removing-" + std::to_string(::getpid()) + "-";
+  const unsigned kPlanted = 4000;
+  for (unsigned n = 0; n < kPlanted; ++n)
+    ASSERT_EQ(0, symlink("/nowhere", (planted + std::to_string(n)).c_str()));
+  EXPECT_EQ(NamedFile::Removal::Removed, read.RemoveName(Text(dir + "/r")));
+  EXPECT_NE(0, access((dir + "/r").c_str(), F_OK));
+  unsigned left = 0;
+  if (DIR* folder = opendir(dir.c_str()))
+  {
+    while (const dirent* entry = readdir(folder))
+      left += entry->d_type == DT_LNK;
+    closedir(folder);
+  }
+  EXPECT_EQ(kPlanted, left);
+}
+
 // While the file is open, what a write in place changes is seen: a file rewritten (the same inode) or
 // given another name since it was opened stays. What is removed goes without a trace: the entry moved
 // aside for the removal is gone too, and one that is kept is back under its name.

@@ -861,8 +861,8 @@ def standard_streams_nobody_reads_change_nothing():
     """Started with its standard streams closed (a launcher's choice, `<&- >&- 2>&-`), or with standard
     error a pipe that nobody reads or whose reader has gone, the reporter runs as it would and its lines
     go nowhere. Closed: the report written to meanwhile is kept and the exit is 0, its line landing in no
-    descriptor of the program's own. Unread or gone: the window shows although a line is said first (a
-    variable the reporter sets aside), and Ignore removes the report."""
+    descriptor of the program's own. Unread or gone: the window shows although lines are said first (a
+    variable the reporter sets aside, a GTK module that is not there), and Ignore removes the report."""
     def close_standard_streams():
         for stream in (0, 1, 2):
             os.close(stream)
@@ -875,7 +875,10 @@ def standard_streams_nobody_reads_change_nothing():
             run.minidump(100)
             report = run.report(server.url)
             os.utime(report, (946684800, 946684800))
-            environment = dict(run.environment(), OPENSSL_CONF=os.path.join(run.folder, "openssl.cnf"))
+            # A line of the reporter's own and one of the toolkit's (a GTK module that is not installed)
+            # are said before the window.
+            environment = dict(run.environment(), OPENSSL_CONF=os.path.join(run.folder, "openssl.cnf"),
+                               GTK_MODULES="no-such-module")
             if how == "closed":
                 run.process = subprocess.Popen([run.reporter, report], env=environment,
                                                preexec_fn=close_standard_streams)
@@ -889,6 +892,8 @@ def standard_streams_nobody_reads_change_nothing():
                             os.write(writer, b"x" * 4096)
                     except BlockingIOError:
                         pass
+                    # The reporter shares this description of the pipe: it waits as a launcher's would.
+                    os.set_blocking(writer, True)
                 else:
                     os.close(reader)
                     ends.remove(reader)

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,25 @@ namespace Platform {
 namespace {
 
 std::chrono::milliseconds g_displayPatience(20000);
+
+// The libraries' own messages (a GTK module named in GTK_MODULES that is not installed, a theme's
+// fault) are lines of the program too, said as its own are: outside text in them (a module's name)
+// reaches no terminal as escapes, and a standard error that nobody reads holds the thread that says
+// one, the window's, no longer than a line of ours. What GLib's own writer leaves out (debugging and
+// informational messages, unless G_MESSAGES_DEBUG names their domain) stays out.
+GLogWriterOutput SayLibraryMessage(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
+{
+  const char* domain = nullptr;
+  for (gsize i = 0; i < count; ++i)
+    if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0)
+      domain = static_cast<const char*>(fields[i].value);
+  if (g_log_writer_default_would_drop(level, domain))
+    return G_LOG_WRITER_HANDLED;
+  gchar* const text = g_log_writer_format_fields(level, fields, count, FALSE);
+  Util::SayLine("%s", text);
+  g_free(text);
+  return G_LOG_WRITER_HANDLED;
+}
 
 // A display that takes the connection and never answers holds whoever opens it for ever, before any
 // window: the toolkit waits for its greeting without a bound. So may what the opening reads on the way
@@ -102,6 +122,7 @@ void PrepareEnvironmentForToolkit()
   if (g_bEnvironmentPrepared)
     return;
   g_bEnvironmentPrepared = true;
+  g_log_set_writer_func(&SayLibraryMessage, nullptr, nullptr);
   CurlLibrary::ForgetFileVariables();
   // The toolkit takes the id out of the environment as it opens the display, so that no program it
   // starts claims it, while the threads started meanwhile read the environment. It goes now instead,

@@ -17,7 +17,8 @@ bool StartToolkit();
 // startup notification's id, which the display is given once open), so that the toolkit changes
 // nothing while threads run. The C library's setenv and unsetenv are not safe beside a thread that
 // reads the environment: a program that starts threads before the toolkit calls this first, while it
-// has one thread. StartToolkit calls it too; calling it again does nothing.
+// has one thread. StartToolkit calls it too; calling it again does nothing. From then on, the messages
+// of GLib, GTK and the libraries that log through GLib are said through Util::SayLine.
 void PrepareEnvironmentForToolkit();
 
 // The 20 seconds above, shorter for a test.

@@ -30,7 +30,8 @@ const int kLinePatienceMs = 500;
 // Writes the line to standard error without waiting past the patience. A pipe, FIFO or terminal is
 // written through a description of its own, opened without waiting: standard error's own is shared
 // with the processes that started this one, and its flags are theirs too. A socket is sent to without
-// waiting. A file is written as it is. A reader gone fails the write (EPIPE), never ends the process.
+// waiting. A file or another device is written as it is. A reader gone fails the write (EPIPE), and
+// never ends the process.
 void WriteToStandardError(const std::string& line)
 {
   struct stat what;
@@ -38,7 +39,8 @@ void WriteToStandardError(const std::string& line)
     return;
   int descriptor = STDERR_FILENO;
   int own = -1;
-  if (S_ISFIFO(what.st_mode) || S_ISCHR(what.st_mode))
+  // Of the devices only a terminal: opening another (a tape) again may act on it.
+  if (S_ISFIFO(what.st_mode) || (S_ISCHR(what.st_mode) && ::isatty(STDERR_FILENO) == 1))
   {
     own = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     // A pipe nobody holds to read: nothing would ever read the line.

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -184,26 +186,39 @@ void FillUp(int descriptor)
   ::fcntl(descriptor, F_SETFL, flags);
 }
 
-// Standard error that nobody reads (a full pipe or socket whose reader holds on, a terminal paused) or
+// Standard error that nobody reads (a full pipe or socket whose reader holds on, a paused terminal) or
 // whose reader has gone: a line is given up on instead of holding the thread that says it for good,
 // and never ends the process. Each case in a child whose standard error it is; a child still there
 // after 20 seconds waits for good.
 TEST(ShownNameTest, ALineToStandardErrorNobodyReadsIsGivenUp)
 {
   const char* const cases[] = {"a full pipe", "a pipe whose reader has gone", "a full socket",
-                               "a socket whose reader has gone"};
+                               "a socket whose reader has gone", "a paused terminal"};
   for (const char* const name : cases)
   {
     const std::string how = name;
     int ends[2];
-    const bool socket = how.find("socket") != std::string::npos;
-    ASSERT_EQ(0, socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : ::pipe(ends)) << name;
+    if (how == "a paused terminal")
+    {
+      // The terminal's side is the reader; the program's is the writer, paused as Ctrl+S pauses it.
+      ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(ends[0], 0);
+      ASSERT_EQ(0, ::grantpt(ends[0]));
+      ASSERT_EQ(0, ::unlockpt(ends[0]));
+      ends[1] = ::open(::ptsname(ends[0]), O_RDWR | O_NOCTTY);
+      ASSERT_GE(ends[1], 0);
+      ASSERT_EQ(0, ::tcflow(ends[1], TCOOFF));
+    }
+    else if (how.find("socket") != std::string::npos)
+      ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    else
+      ASSERT_EQ(0, ::pipe(ends));
     // A socket's reader is its other end; a pipe's is its first.
     const int writer = ends[1];
     const int reader = ends[0];
     if (how.find("full") != std::string::npos)
       FillUp(writer);
-    else
+    else if (how.find("gone") != std::string::npos)
       ::close(reader);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -227,7 +242,7 @@ TEST(ShownNameTest, ALineToStandardErrorNobodyReadsIsGivenUp)
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << name << ": " << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "exit");
     ::close(writer);
-    if (how.find("full") != std::string::npos)
+    if (how.find("gone") == std::string::npos)
       ::close(reader);
   }
 }

@@ -879,6 +879,10 @@ def standard_streams_nobody_reads_change_nothing():
             # are said before the window.
             environment = dict(run.environment(), OPENSSL_CONF=os.path.join(run.folder, "openssl.cnf"),
                                GTK_MODULES="no-such-module")
+            # The sanitizers of a test build write their reports to files, which nothing holds up.
+            sanitizer_log = os.path.join(run.folder, "sanitizer")
+            for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+                environment[name] = ":".join(filter(None, (environment.get(name), "log_path=" + sanitizer_log)))
             if how == "closed":
                 run.process = subprocess.Popen([run.reporter, report], env=environment,
                                                preexec_fn=close_standard_streams)
@@ -911,6 +915,12 @@ def standard_streams_nobody_reads_change_nothing():
             check(code == 0, "%s: exit code %s, expected 0" % (how, code))
             check(os.path.exists(report) == (how == "closed"),
                   "%s: the report was %s" % (how, "removed" if how == "closed" else "kept"))
+            for name in os.listdir(run.folder):
+                if name.startswith("sanitizer"):
+                    with open(os.path.join(run.folder, name), errors="replace") as f:
+                        logged = f.read()
+                    for mark in SANITIZER_MARKS:
+                        check(mark not in logged, "%s: sanitizer report:\n%s" % (how, logged))
         finally:
             for end in ends:
                 os.close(end)

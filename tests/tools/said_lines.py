@@ -45,6 +45,10 @@ STANDARD_STREAM = re.compile(r"^(?:std::|::)?(?:stderr|stdout)$")
 STANDARD_DESCRIPTOR = re.compile(r"^(?:STDERR_FILENO|STDOUT_FILENO|1|2)$")
 CALL = re.compile(r"(?<![\w$.>])(?:::|std::)?([A-Za-z_]\w*)\s*\(")
 CXX_STREAM = re.compile(r"(?<![\w$])(?:std::)?w?(?:cerr|cout|clog)\b")
+# The standard streams named as values: kept in a variable or wrapped in parentheses, they reach a print
+# that the calls above do not recognise. Only fflush may name them outside SayLine. (Their descriptors'
+# numbers are named for other work too, such as keeping them open.)
+STREAM_NAMED = re.compile(r"(?<![\w$.>])(?:std::|::)?(?:stderr|stdout)\b")
 QUICK_WORDS = tuple(PRINTING_CALLS) + ("stderr", "stdout", "STDERR_FILENO", "STDOUT_FILENO", "cerr", "cout",
                                        "clog", "write", "dprintf")
 
@@ -55,12 +59,24 @@ def findings(text):
         return []
     code, masked = blank_comments_and_literals(text)
     found = []
+    covered = []  # the spans of the calls already named, and of fflush, where a stream may be named
 
     def line_of(position):
         return masked.count("\n", 0, position) + 1
 
+    def cover(open_paren):
+        depth = 0
+        for k in range(open_paren, len(masked)):
+            depth += masked[k] in "([{"
+            depth -= masked[k] in ")]}"
+            if depth == 0:
+                covered.append((open_paren, k))
+                return
+
     for match in CALL.finditer(masked):
         name = match.group(1)
+        if name == "fflush":
+            cover(match.end() - 1)
         if name in PRINTING_CALLS:
             found.append((line_of(match.start()), name + " prints"))
         elif name in STREAM_CALLS:
@@ -68,8 +84,12 @@ def findings(text):
             if any(STANDARD_STREAM.match(arg) for arg in args) or (
                     name in ("dprintf", "vdprintf", "write", "writev") and args and STANDARD_DESCRIPTOR.match(args[0])):
                 found.append((line_of(match.start()), name + " to standard output or error"))
+                cover(match.end() - 1)
     for match in CXX_STREAM.finditer(masked):
         found.append((line_of(match.start()), match.group(0) + " prints"))
+    for match in STREAM_NAMED.finditer(masked):
+        if not any(start < match.start() < end for start, end in covered):
+            found.append((line_of(match.start()), match.group(0) + " named outside a print"))
     return sorted(found)
 
 
@@ -89,6 +109,8 @@ SELF_CHECKS = [
     ('g_printerr("%s", name);\ng_warning("%s", name);', [1, 2]),
     ('dprintf(2, "%s", name);\n::write(STDERR_FILENO, name, n);', [1, 2]),
     ('warnx("%s", name);', [1]),
+    ('FILE* out = stderr;\nstd::fprintf(out, "%s", name);', [1]),
+    ('std::fputs(name, (stderr));', [1]),
     # What must pass.
     ('Util::SayLine("Preferences: %s", Util::ShownText(path).c_str());', []),
     ('// std::fprintf(stderr, "x");\n/* std::cerr << x; */', []),
@@ -98,6 +120,7 @@ SELF_CHECKS = [
     ('::write(fd, bytes, count);\nwrite(m_iDescriptor, "x", 1);', []),
     ('m_file.write(bytes, count); stream.printf(x); object->puts(y);', []),
     ('std::fflush(stderr);', []),
+    ('if (::fcntl(STDERR_FILENO, F_GETFD) < 0) ::dup2(null, STDERR_FILENO);', []),
 ]
 
 

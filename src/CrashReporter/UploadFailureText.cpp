@@ -28,6 +28,11 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
       return "The crash server could not be reached.";
     case UrlFailure::Insecure:
       return "No secure connection to the crash server could be made.";
+    case UrlFailure::UnusableCertificates:
+      // The file is the user's own setting, and the server was never asked: the sentence names the
+      // file and why it is refused, so that nobody looks for the fault at the crash server.
+      return String("The report was not sent, because %1.")
+        .Arg(Util::ShownText(String(message.c_str(), uint32_t(message.size()))));
     case UrlFailure::HandshakeStalled:
       return String("The crash server was reached, but it made no secure connection within %1, so the report was "
                     "not sent.")

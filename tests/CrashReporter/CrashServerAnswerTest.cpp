@@ -432,8 +432,9 @@ TEST_F(CrashServerAnswerTest, RedirectToWhatIsNoAddressFails)
 }
 
 // libcurl would open the named file itself and wait for a FIFO's writer for good: the file is read as a
-// regular file only, and anything else refuses the secure connection at once, also one a redirect leads
-// to. An http server needs no certificates: the report goes there whatever the variable names.
+// regular file only, and anything else refuses the https exchange at once, also one a redirect leads to,
+// with a sentence that names the file and why, not the crash server. An http server needs no
+// certificates: the report goes there whatever the variable names.
 TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
 {
   CrashServerOptions secure;
@@ -456,7 +457,9 @@ TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
     SCOPED_TRACE(url);
     const Outcome outcome = Upload(url + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+    EXPECT_EQ("The report was not sent, because the certificates of SSL_CERT_FILE cannot be read: " + fifo +
+                " is a FIFO, not a file.",
+              outcome.m_message);
   }
   EXPECT_TRUE(tls.GetUploads().empty());
 
@@ -535,7 +538,9 @@ TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefused)
     const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
     EXPECT_EQ(test.m_bRefused ? 1 : 0, outcome.m_iCode) << outcome.m_message;
     if (test.m_bRefused)
+    {
       EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
+    }
     EXPECT_EQ(test.m_bRefused ? 0u : 1u, tls.GetUploads().size());
   }
 }
@@ -657,6 +662,9 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
     {UrlFailure::RedirectDropsBody, "redirect refused", 10, 300, kDropsForm},
     {UrlFailure::Insecure, "SSL certificate problem", 10, 300,
      "No secure connection to the crash server could be made."},
+    {UrlFailure::UnusableCertificates, "the certificates of SSL_CERT_FILE cannot be read: /a\x1b[2J\nb holds no certificate",
+     10, 300, "The report was not sent, because the certificates of SSL_CERT_FILE cannot be read: /a[2Jb holds no "
+     "certificate."},
     {UrlFailure::HandshakeStalled, "SSL connection timeout", 10, 300,
      "The crash server was reached, but it made no secure connection within 10 seconds, so the report was not "
      "sent."},

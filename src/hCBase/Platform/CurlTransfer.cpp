@@ -289,7 +289,7 @@ void CurlTransfer::TakeCertificates(std::shared_ptr<const TrustedCertificates> c
   m_bCertificatesTaken = true;
   m_pCertificates = std::move(certificates);
   if (!m_pCertificates)
-    Refuse(UrlFailure::Insecure, problem);
+    Refuse(UrlFailure::UnusableCertificates, problem);
 }
 
 bool CurlTransfer::LoadCertificates()

@@ -20,7 +20,8 @@ enum class UrlFailure
   RefusedCoding,     // the answer came in a transfer coding other than chunked, which is never decoded
   HandshakeStalled,  // the server took the connection but made no secure connection within the connect time
   ProxyUnreachable,  // no connection to the proxy the environment names: unknown, refused or took too long
-  ProxyFailed        // the proxy was reached but made no way to the server (refused it, or did not answer)
+  ProxyFailed,       // the proxy was reached but made no way to the server (refused it, or did not answer)
+  UnusableCertificates // the certificates SSL_CERT_FILE names cannot be read: no https exchange is tried
 };
 
 } // namespace Platform

@@ -244,7 +244,7 @@ TEST(HttpTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
   Network::Http http;
   http.BeginGet((tls.GetBaseURL() + kVersionsPath).c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
-  EXPECT_EQ(0u, Std(http.GetError()).find("Internal stream error 2, 3: the certificates of SSL_CERT_FILE cannot be read: "))
+  EXPECT_EQ(0u, Std(http.GetError()).find("Internal stream error 2, 16: the certificates of SSL_CERT_FILE cannot be read: "))
     << Std(http.GetError());
   EXPECT_TRUE(tls.GetRawConnections().empty());
 
@@ -289,7 +289,7 @@ TEST(HttpTest, CertificateBundlesUpTo16MiBAreTrusted)
   Network::Http http;
   http.BeginGet((tls.GetBaseURL() + kVersionsPath).c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
-  EXPECT_EQ("Internal stream error 2, 3: the certificates of SSL_CERT_FILE cannot be read: " + folder +
+  EXPECT_EQ("Internal stream error 2, 16: the certificates of SSL_CERT_FILE cannot be read: " + folder +
               "/over.pem is larger than 16 MiB",
             Std(http.GetError()));
 }

@@ -3,8 +3,8 @@
 // window with libatspi (role, name, states, extents, actions), cold then warm, in five interleaved
 // rounds; the medians are reported. Our tree is dropped before each of our rounds, so a cold walk
 // builds it. Needs a display and an accessibility bus, with the bridge loaded in this process:
-//   dbus-run-session -- sh -c 'Xvfb :9 & sleep 1; DISPLAY=:9 NO_AT_BRIDGE=0 GDK_BACKEND=x11 hc_bench \
-//     --benchmark_filter=AccessibilityWalk'
+//   dbus-run-session -- sh -c 'Xvfb :9 & sleep 1;
+//     DISPLAY=:9 NO_AT_BRIDGE=0 GDK_BACKEND=x11 hc_bench --benchmark_filter=AccessibilityWalk'
 // Without XDG_RUNTIME_DIR the accessibility bus puts its socket at one path per user, so two such runs
 // at once break each other's walks: give each run a runtime directory of its own.
 #include "Platform/Toolkit.h"

@@ -41,6 +41,10 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
       return "The proxy that the environment names for the crash server could not be reached, so the report was "
              "not sent.";
     case UrlFailure::ProxyFailed:
+      // An http upload goes to the proxy whole before the proxy is to answer for the crash server.
+      if (reportSent)
+        return "The report was sent whole to the proxy that the environment names for the crash server, but the "
+               "proxy gave no HTTP answer, so no crash identifier came back.";
       return "The proxy that the environment names for the crash server was reached, but it made no way to the "
              "crash server, so the report was not sent.";
     case UrlFailure::ConnectionLost:

@@ -569,6 +569,9 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     "The proxy that the environment names for the crash server could not be reached, so the report was not sent.";
   const char* const proxyFailed = "The proxy that the environment names for the crash server was reached, but it "
                                   "made no way to the crash server, so the report was not sent.";
+  const char* const proxyFailedAfterUpload = "The report was sent whole to the proxy that the environment names for "
+                                             "the crash server, but the proxy gave no HTTP answer, so no crash "
+                                             "identifier came back.";
   const struct
   {
     const char* m_name;
@@ -588,6 +591,11 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     {"a proxy that closes the connection without an answer", {{"https_proxy", closing.GetBaseURL()}},
      "https://crash.invalid/submit", proxyFailed},
     {"all_proxy for an http address", {{"ALL_PROXY", refused}}, "http://crash.invalid/submit", proxyUnreachable},
+    // An http address goes through the proxy as its own request: the proxy answers for the server.
+    {"a proxy that closes the connection after an http upload", {{"http_proxy", closing.GetBaseURL()}},
+     "http://crash.invalid/submit", proxyFailedAfterUpload},
+    {"a proxy that answers an http upload with no HTTP", {{"all_proxy", babbling.GetBaseURL()}},
+     "http://crash.invalid/submit", proxyFailedAfterUpload},
     // Reached without a proxy: what fails is the crash server.
     {"an address the exceptions name", {{"http_proxy", denying.GetBaseURL()}, {"NO_PROXY", "example.org, 127.0.0.0/8"}},
      refused + "/submit", unreachable},

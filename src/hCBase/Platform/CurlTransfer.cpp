@@ -623,6 +623,17 @@ void CurlTransfer::Classify(CURLcode result)
     RefuseByProxy(UrlFailure::ProxyFailed, message);
     return;
   }
+  // An http round through an http proxy is the proxy's own request, which it answers for the server,
+  // with a status of its own (502, 504) when the server behind it fails. Until an answer's head has come
+  // whole, a connection it closes or breaks, or an answer that is no HTTP, is the proxy's doing.
+  const bool notHttp = result == CURLE_WEIRD_SERVER_REPLY || (result == CURLE_UNSUPPORTED_PROTOCOL && HasConnected());
+  const bool broken = result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
+  if (m_bReached && m_proxy.IsUsed() && !IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy) && !m_bHeadJudged &&
+      (notHttp || broken))
+  {
+    RefuseByProxy(UrlFailure::ProxyFailed, message);
+    return;
+  }
   switch (result)
   {
     case CURLE_URL_MALFORMAT:

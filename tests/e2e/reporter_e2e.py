@@ -744,7 +744,17 @@ def refused_starts():
         run.start(report)
         finish(run, expected=1)
         check(os.path.exists(report), "without a display the report was touched")
-        check("CrashReporter: cannot open a display" in run.output.splitlines(), "without a display: %r" % run.output)
+        check("CrashReporter: cannot open a display: DISPLAY is not set" in run.output.splitlines(),
+              "without a display: %r" % run.output)
+        # A display named that cannot be opened is named in the line, as outside text is shown.
+        unserved = next(":%d" % n for n in range(32123, 32200) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        run.extra_env = {"DISPLAY": unserved + "\x1b[2J"}
+        run.start(report)
+        finish(run, expected=1)
+        check(os.path.exists(report), "with a display that cannot be opened the report was touched")
+        check("CrashReporter: cannot open the display %s[2J" % unserved in run.output.splitlines(),
+              "a display that cannot be opened: %r" % run.output)
+        run.extra_env = {}
         # The program copied alone, into a folder whose name holds a backslash, has no resources: it
         # names the file it looked for, in that very folder, and leaves the report.
         alone = os.path.join(run.folder, "alone\\copy")

@@ -221,6 +221,9 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // safe beside a reader. Variables that make the libraries open files of their choosing go first.
   Platform::PrepareEnvironmentForToolkit();
   Platform::FontLookup::SetAsideHostileConfigName();
+  // The display a failed opening names: the user's own setting, the first thing to look at.
+  const char* displayVariable = std::getenv("DISPLAY");
+  const std::string displayName = displayVariable != nullptr ? displayVariable : "";
   // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
   // opens the display. A choice in the environment stands; programs started later (the browser for a
   // download link) get the environment as it was, explicitly, as the process's own stays as it is.
@@ -259,7 +262,12 @@ int RunCrashReporter(const std::vector<String>& arguments)
   // Without a display there is nothing to show: the report stays for a later run.
   if (!displayed)
   {
-    Util::SayLine("CrashReporter: cannot open a display");
+    if (started)
+      Util::SayLine("CrashReporter: cannot open a display");
+    else if (displayName.empty())
+      Util::SayLine("CrashReporter: cannot open a display: DISPLAY is not set");
+    else
+      Util::SayLine("CrashReporter: cannot open the display %s", Util::ShownText(displayName).c_str());
     return 1;
   }
   // The layer was installed before there was an application menu to put in the menu bar.

@@ -17,8 +17,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -144,22 +146,45 @@ std::string WriteReport(const std::string& folder, ReportBulk bulk)
   return path;
 }
 
+// The program is started by a shell that leaves it at once: a process forked from the benchmark's own
+// would carry the benchmark's resident memory at the fork as its peak (the system keeps the larger across
+// the exec), and that is all that is measured of a program that exits at once, as on a refusal, while
+// the benchmark's process has grown large by the benchmarks before. The program is forked from the small
+// shell instead, and becomes this process's child when the shell leaves (this process is the reaper of
+// its orphaned descendants), so it is waited for and read as a child. Returns 0 when it cannot start.
 pid_t Spawn(const std::vector<std::string>& command, const std::string& folder)
 {
-  const pid_t pid = fork();
-  if (pid != 0)
-    return pid;
+  static const bool reaper = prctl(PR_SET_CHILD_SUBREAPER, 1L) == 0;
+  int told[2];
+  if (!reaper || pipe2(told, O_CLOEXEC) != 0)
+    return 0;
+  const pid_t shell = fork();
+  if (shell != 0)
+  {
+    ::close(told[1]);
+    std::string number;
+    char c = 0;
+    while (shell > 0 && ::read(told[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    ::close(told[0]);
+    if (shell > 0)
+      waitpid(shell, nullptr, 0);
+    return number.empty() ? 0 : pid_t(std::strtol(number.c_str(), nullptr, 10));
+  }
+  // The shell writes the program's process number to descriptor 3; the program does not keep it.
+  if (dup2(told[1], 3) != 3)
+    _exit(127);
   setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
   setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
   setenv("GDK_BACKEND", "x11", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
-  std::vector<char*> argv;
+  std::vector<const char*> argv = { "/bin/sh", "-c", "\"$@\" 3>&- & echo $! >&3", "sh" };
   for (const std::string& argument : command)
-    argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  execv(argv[0], argv.data());
+  execv(argv[0], const_cast<char* const*>(argv.data()));
   _exit(127);
 }
 
@@ -264,6 +289,11 @@ void MeasureStartup(benchmark::State& state, const std::vector<std::string>& com
       arguments.push_back(WriteReport(folder, bulk));
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = Spawn(arguments, folder);
+    if (pid <= 0)
+    {
+      state.SkipWithError("the program could not be started");
+      break;
+    }
     bool shown = false;
     bool exited = false;
     int status = 0;

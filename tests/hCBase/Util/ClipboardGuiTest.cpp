@@ -8,8 +8,10 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,8 +191,18 @@ public:
       ::_exit(127);
     }
     ::close(fds[1]);
-    char line[8] = {};
-    m_bReady = ::read(fds[0], line, 6) == 6 && std::strncmp(line, "ready\n", 6) == 0;
+    // Read up to the line's end: a signal that interrupts the read is no answer of the owner's.
+    char c = 0;
+    ssize_t got = 0;
+    while ((got = ::read(fds[0], &c, 1)) != 0 && c != '\n') {
+      if (got < 0 && errno != EINTR) {
+        m_said = std::string("the owner's pipe cannot be read: ") + std::strerror(errno);
+        break;
+      }
+      if (got > 0)
+        m_said += c;
+    }
+    m_bReady = c == '\n' && m_said == "ready";
     ::close(fds[0]);
   }
   ~SilentClipboardOwner()
@@ -201,10 +213,12 @@ public:
     }
   }
   bool IsReady() const { return m_bReady; }
+  const std::string& Said() const { return m_said; }
 
 private:
   pid_t m_pid = -1;
   bool m_bReady = false;
+  std::string m_said;
 };
 
 // A paste from an owner that never answers costs a bounded wait, then the clipboard reads as empty and
@@ -212,7 +226,7 @@ private:
 TEST_F(ClipboardGuiTest, OwnerThatNeverAnswersIsWaitedForABoundedTime)
 {
   SilentClipboardOwner owner;
-  ASSERT_TRUE(owner.IsReady());
+  ASSERT_TRUE(owner.IsReady()) << owner.Said();
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(Clipboard::GetText().IsNull());
   EXPECT_FALSE(Clipboard::HasData(kKnobFormat));

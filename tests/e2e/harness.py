@@ -10,6 +10,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
@@ -18,6 +19,7 @@ from Xlib import X, Xatom, display as xdisplay
 
 SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 LAYOUT_DIR = os.path.join(SOURCE_DIR, "resources", "UI", "Layout")
+PRIVATE_DISPLAY = os.path.join(SOURCE_DIR, "tests", "support", "private-display.py")
 
 
 class ScenarioFailed(Exception):
@@ -185,28 +187,25 @@ class CrashServer:
 
 
 class VirtualDisplay:
-    """A private Xvfb of 1440 x 900 x 24 without a window manager."""
+    """A private Xvfb of 1440 x 900 x 24 without a window manager, started and held by
+    tests/support/private-display.py as the C++ tests hold theirs: it ends when stopped, and with this
+    process should that die first."""
 
-    def __init__(self, folder):
-        self.process = None
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1440x900x24", "-nolisten", "tcp",
-             "-auth", "/dev/null"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        end = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < end:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_end)
-        if not number.strip():
+    def __init__(self):
+        # The holder's standard input is a pipe only this process writes to.
+        self.process = subprocess.Popen([sys.executable, PRIVATE_DISPLAY, "1440x900x24"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        # The holder bounds its own wait for the server, and says its line or ends within that bound.
+        said = self.process.stdout.readline().strip()
+        if not said.isdigit():
             self.stop()
-            raise ScenarioFailed("Xvfb did not start")
-        self.name = ":" + number.decode().strip()
-        self.x = xdisplay.Display(self.name)
+            raise ScenarioFailed("no virtual display: " + (said or "its holder said nothing"))
+        self.name = ":" + said
+        try:
+            self.x = xdisplay.Display(self.name)
+        except Exception as error:
+            self.stop()
+            raise ScenarioFailed("the virtual display %s cannot be opened: %s" % (self.name, error))
 
     def toplevels(self):
         """(window, title) of every mapped, viewable child of the root."""
@@ -299,13 +298,16 @@ class VirtualDisplay:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
-        if self.process and self.process.poll() is None:
+        """The holder ends the server (waiting for it a bounded time), then itself."""
+        if self.process.poll() is None:
             self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        self.process.stdin.close()
+        self.process.stdout.close()
+        try:
+            self.process.wait(30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 def write_report(path, values):
@@ -358,7 +360,7 @@ class Run:
         # not share one.
         os.makedirs(os.path.join(self.folder, "xdg-runtime"), mode=0o700)
         self.fonts = fonts
-        self.display = VirtualDisplay(self.folder) if with_display else None
+        self.display = VirtualDisplay() if with_display else None
         self.servers = []
         self.process = None
         self.output = ""

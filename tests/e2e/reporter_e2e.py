@@ -1174,8 +1174,7 @@ def display_going_away_says_why():
                 press_send(run, window, alt=True)
                 wait_results(run)
             name = run.display.name
-            run.display.process.kill()
-            run.display.process.wait()
+            run.display.stop()
             finish(run, expected=1)
             sent = when == "after the Send"
             line = "CrashReporter: the display %s went away%s" % (

@@ -1,5 +1,6 @@
 #include "Platform/Toolkit.h"
 
+#include "PrivateDisplay.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
 #include <poll.h>
 #include <string>
@@ -79,57 +79,6 @@ std::string AsPattern(const std::string& text)
   }
   return escaped;
 }
-
-// An X server of the test's own, with no access control: the libraries under the toolkit read what
-// they read as they open it.
-class OwnDisplay
-{
-public:
-  OwnDisplay()
-  {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-      return;
-    m_pid = fork();
-    if (m_pid == 0)
-    {
-      ::close(pipe[0]);
-      const std::string fd = std::to_string(pipe[1]);
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      // Its notes on the display numbers it found taken are not the test's.
-      const int quiet = ::open("/dev/null", O_WRONLY);
-      dup2(quiet, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ::close(pipe[1]);
-    // The server writes its number, then the line's end in a write of its own, and ends if that one
-    // fails: the pipe stays open until the line is whole.
-    pollfd ready{pipe[0], POLLIN, 0};
-    std::string line;
-    char c = 0;
-    while (m_pid > 0 && line.find('\n') == std::string::npos && line.size() < 16 && poll(&ready, 1, 20000) == 1 &&
-           read(pipe[0], &c, 1) == 1)
-      line += c;
-    if (line.find('\n') != std::string::npos)
-      m_number = std::atoi(line.c_str());
-    ::close(pipe[0]);
-  }
-  ~OwnDisplay()
-  {
-    if (m_pid <= 0)
-      return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-  }
-  // -1 when no X server started.
-  int Number() const { return m_number; }
-
-private:
-  pid_t m_pid = -1;
-  int m_number = -1;
-};
 
 // A slow link in front of a display: every piece of the server's answers arrives after a delay, the
 // requests at once. It answers all the same. A process of its own, so that the test forks its death
@@ -244,10 +193,10 @@ TEST(ToolkitDeathTest, AnOpeningThatWaitsWithoutProgressEndsWithALineNamingWhatI
   int listener = -1;
   const int silent = ListenAsDisplay(listener);
   ASSERT_GE(silent, 0);
-  const OwnDisplay own;
+  const hc::test::PrivateDisplay own({"640x480x24"});
   if (own.Number() < 0)
-    GTEST_SKIP() << "no X server of the test's own (Xvfb) could be started";
-  const std::string display = ":" + std::to_string(own.Number());
+    GTEST_SKIP() << "no X server of the test's own: " << own.WhyNone();
+  const std::string display = own.Name();
 
   const std::string folder = hc::test::TempDir();
   const std::string fifo = folder + "/fifo";
@@ -305,9 +254,9 @@ TEST(ToolkitDeathTest, AnOpeningThatWaitsWithoutProgressEndsWithALineNamingWhatI
 TEST(ToolkitDeathTest, ASlowDisplayThatAnswersOpens)
 {
   const milliseconds patience(1000);
-  const OwnDisplay own;
+  const hc::test::PrivateDisplay own({"640x480x24"});
   if (own.Number() < 0)
-    GTEST_SKIP() << "no X server of the test's own (Xvfb) could be started";
+    GTEST_SKIP() << "no X server of the test's own: " << own.WhyNone();
   const SlowLink link(own.Number(), milliseconds(30));
   ASSERT_GE(link.Number(), 0);
   const std::string display = ":" + std::to_string(link.Number());

@@ -2,14 +2,11 @@
 // a client holds down is let go when it goes.
 
 #include "AutomationServerFixture.h"
+#include "PrivateDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-
-#include <csignal>
-#include <fcntl.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -131,45 +128,29 @@ TEST_F(InputTest, RefusedInputRequestsSendNothing)
 // wherever the pointer was.
 TEST_F(ServerTest, PointsLandOnTheScreenTheDisplayNames)
 {
-  int pipeEnds[2];
-  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-  const pid_t server = fork();
-  if (server == 0)
+  const hc::test::PrivateDisplay twoScreens({"320x240x24", "320x240x24"});
+  ASSERT_GE(twoScreens.Number(), 0) << twoScreens.WhyNone();
+  const std::string name = twoScreens.Name() + ".1";
+  ScopedEnv display("DISPLAY", name.c_str());
+  // Its connection to the display goes before the display does, also when an assertion ends the test.
+  struct ServerGoesFirst
   {
-    dup2(pipeEnds[1], 3);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "320x240x24", "-screen", "1", "320x240x24",
-           "-nolisten", "tcp", "-auth", "/dev/null", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  std::string number;
-  pollfd readable{ pipeEnds[0], POLLIN, 0 };
-  char c = 0;
-  while (number.find('\n') == std::string::npos && poll(&readable, 1, 20000) == 1 && read(pipeEnds[0], &c, 1) == 1)
-    number += c;
-  close(pipeEnds[0]);
-  ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
-  const std::string name = ":" + number.substr(0, number.find('\n')) + ".1";
-  {
-    ScopedEnv display("DISPLAY", name.c_str());
-    ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
-    const int fd = Connect();
-    ReadLine(fd);
-    EXPECT_EQ(Call(fd, R"({"request":"mouse","params":{"action":"move","x":10,"y":20}})")["errors"], json::array());
-    Display* look = XOpenDisplay(name.c_str());
-    ASSERT_NE(look, nullptr);
-    Window root, child;
-    int rootX = 0, rootY = 0, x, y;
-    unsigned int mask;
-    const Bool here = XQueryPointer(look, RootWindow(look, 1), &root, &child, &rootX, &rootY, &x, &y, &mask);
-    XCloseDisplay(look);
-    EXPECT_TRUE(here) << "the pointer is on the other screen";
-    EXPECT_EQ(std::make_pair(rootX, rootY), std::make_pair(10, 20));
-    // Its connection to the display goes before the display does.
-    m_pServer.reset();
-  }
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
+    std::unique_ptr<RPCServer>& m_pServer;
+    ~ServerGoesFirst() { m_pServer.reset(); }
+  } serverGoesFirst{ m_pServer };
+  ASSERT_EQ(m_pServer->Start("APP:Test", 54321), 0);
+  const int fd = Connect();
+  ReadLine(fd);
+  EXPECT_EQ(Call(fd, R"({"request":"mouse","params":{"action":"move","x":10,"y":20}})")["errors"], json::array());
+  Display* look = XOpenDisplay(name.c_str());
+  ASSERT_NE(look, nullptr);
+  Window root, child;
+  int rootX = 0, rootY = 0, x, y;
+  unsigned int mask;
+  const Bool here = XQueryPointer(look, RootWindow(look, 1), &root, &child, &rootX, &rootY, &x, &y, &mask);
+  XCloseDisplay(look);
+  EXPECT_TRUE(here) << "the pointer is on the other screen";
+  EXPECT_EQ(std::make_pair(rootX, rootY), std::make_pair(10, 20));
 }
 
 // Whether it asked or followed the records, and though nothing is recorded after it went.

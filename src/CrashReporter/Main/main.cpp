@@ -1,17 +1,20 @@
 #include "CrashReporter/App/MainWindowLayout.h"
 #include "CrashReporter/App/RunCrashReporter.h"
+#include "CrashReporter/App/RunEnds.h"
+#include "Platform/EndRequest.h"
 #include "Platform/TrustedCertificates.h"
 #include "Util/FolderPath.h"
+#include "Util/ProcessStart.h"
 #include "Util/Path.h"
 #include "Updater/UpdaterThread.h"
 #include "Util/ResourceManager.h"
 #include "Util/ShownName.h"
 
-#include <cstdlib>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+  Util::PrepareProcessStart();
   // The report's path is bytes, as the file system takes them: a folder name in another encoding than
   // UTF-8 must still name the report.
   std::vector<String> arguments;
@@ -40,14 +43,13 @@ int main(int argc, char** argv)
   }
 
   const int exitCode = RunCrashReporter(arguments);
+  // A request to end that came meanwhile ends the process by its signal, as it would have without us.
+  Platform::WaitForEndRequest(UI::kAskedToEndPatience + std::chrono::seconds(2));
   // The window is gone by now. An update check still cancelling its request (a name lookup may take
   // seconds), or trusted certificates still being parsed for an upload that was given up, must not run
   // into the libraries' exit-time cleanup, so after a short wait the program ends without that cleanup
   // instead of waiting for the network or the parse.
   if (!Updater::UpdaterThread::WaitForReleased(300) || !Platform::TrustedCertificates::WaitForLoads(100))
-  {
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
-  }
+    UI::EndProcessAtOnce(exitCode);
   return exitCode;
 }

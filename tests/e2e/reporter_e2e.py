@@ -1248,6 +1248,29 @@ def a_second_signal_does_not_cut_the_first_short():
                 check(not os.path.exists(report), "%s: the sent report stayed" % what)
             finally:
                 run.close()
+    # A session's end may take the X server away first: whichever end comes first settles the report.
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(100)
+        report = run.report(server.url)
+        run.start(report)
+        press_send(run, run.main_window(), alt=True)
+        wait_results(run)
+        name = run.display.name
+        run.display.process.kill()
+        os.kill(run.process.pid, signal.SIGTERM)
+        time.sleep(0.001)
+        os.kill(run.process.pid, signal.SIGHUP)
+        code = run.wait()
+        lines = {1: "CrashReporter: the display %s went away after the report was sent" % name,
+                 -signal.SIGTERM: "CrashReporter: ended by SIGTERM after the report was sent; it was removed",
+                 -signal.SIGHUP: "CrashReporter: ended by SIGHUP after the report was sent; it was removed"}
+        check(code in lines, "the display first: exit code %s; output:\n%s" % (code, run.output))
+        check(said(run) == [lines[code]], "the display first: printed %r, expected %r" % (run.output, lines[code]))
+        check(not os.path.exists(report), "the display first: the sent report stayed")
+    finally:
+        run.close()
 
 
 @scenario

@@ -10,6 +10,7 @@
 #include "Util/ResourceManager.h"
 #include "Util/ShownName.h"
 
+#include <chrono>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -43,13 +44,15 @@ int main(int argc, char** argv)
   }
 
   const int exitCode = RunCrashReporter(arguments);
-  // A request to end that came meanwhile ends the process by its signal, as it would have without us.
-  Platform::WaitForEndRequest(UI::kAskedToEndPatience + std::chrono::seconds(2));
   // The window is gone by now. An update check still cancelling its request (a name lookup may take
   // seconds), or trusted certificates still being parsed for an upload that was given up, must not run
   // into the libraries' exit-time cleanup, so after a short wait the program ends without that cleanup
   // instead of waiting for the network or the parse.
-  if (!Updater::UpdaterThread::WaitForReleased(300) || !Platform::TrustedCertificates::WaitForLoads(100))
+  const bool released =
+    Updater::UpdaterThread::WaitForReleased(300) && Platform::TrustedCertificates::WaitForLoads(100);
+  // A request to end that came meanwhile ends the process by its signal, as it would have without us.
+  Platform::WaitForEndRequest(UI::kAskedToEndPatience + std::chrono::seconds(2));
+  if (!released)
     UI::EndProcessAtOnce(exitCode);
   return exitCode;
 }

@@ -1209,11 +1209,128 @@ def asked_to_end_says_what_became_of_the_report():
             finish(run, expected=-number)
             sent = when == "after the Send"
             line = "CrashReporter: ended by %s%s" % (
-                number.name, " after the report was sent" if sent else "; the report was kept")
+                number.name, " after the report was sent; it was removed" if sent else "; the report was kept")
             check(said(run) == [line], "%s: printed %r, expected %r" % (when, run.output, line))
             check(os.path.exists(report) != sent, "%s: the report %s" % (when, "stayed" if sent else "went"))
             check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "%s: the minidump went" % when)
         finally:
+            run.close()
+
+
+@scenario
+def a_second_signal_does_not_cut_the_first_short():
+    """A session's end sends SIGTERM and then SIGHUP a millisecond or so apart (Ctrl+C twice, or a service
+    manager that repeats itself, alike). With the results dialog of a Send showing, the second signal
+    changes nothing: the report the crash server took is removed all the same, the line says so, and the
+    reporter ends by the signal it acted on (the first it got: two sent at the same moment reach it lower
+    number first)."""
+    pairs = ((signal.SIGTERM, signal.SIGHUP), (signal.SIGTERM, signal.SIGTERM), (signal.SIGINT, signal.SIGTERM))
+    for first, second in pairs:
+        for gap in (0, 0.0002, 0.001, 0.05):
+            what = "%s then %s after %s s" % (first.name, second.name, gap)
+            run = new_run()
+            try:
+                server = run.server()
+                run.minidump(100)
+                report = run.report(server.url)
+                run.start(report)
+                press_send(run, run.main_window(), alt=True)
+                wait_results(run)
+                os.kill(run.process.pid, first)
+                if gap:
+                    time.sleep(gap)
+                os.kill(run.process.pid, second)
+                code = run.wait()
+                check(code in (-first, -second), "%s: exit code %s; output:\n%s" % (what, code, run.output))
+                line = "CrashReporter: ended by %s after the report was sent; it was removed" % signal.Signals(-code).name
+                check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
+                check(not os.path.exists(report), "%s: the sent report stayed" % what)
+            finally:
+                run.close()
+    # A session's end may take the X server away first: whichever end comes first settles the report.
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(100)
+        report = run.report(server.url)
+        run.start(report)
+        press_send(run, run.main_window(), alt=True)
+        wait_results(run)
+        name = run.display.name
+        run.display.process.kill()
+        os.kill(run.process.pid, signal.SIGTERM)
+        time.sleep(0.001)
+        os.kill(run.process.pid, signal.SIGHUP)
+        code = run.wait()
+        lines = {1: "CrashReporter: the display %s went away after the report was sent" % name,
+                 -signal.SIGTERM: "CrashReporter: ended by SIGTERM after the report was sent; it was removed",
+                 -signal.SIGHUP: "CrashReporter: ended by SIGHUP after the report was sent; it was removed"}
+        check(code in lines, "the display first: exit code %s; output:\n%s" % (code, run.output))
+        check(said(run) == [lines[code]], "the display first: printed %r, expected %r" % (run.output, lines[code]))
+        check(not os.path.exists(report), "the display first: the sent report stayed")
+    finally:
+        run.close()
+
+
+@scenario
+def asked_to_end_during_a_send_waits_for_the_answer():
+    """SIGTERM while a Send is under way waits, at most 2 seconds, for the crash server's answer: a report
+    the server took is removed (its answer still coming, or already in the socket as the signal comes),
+    and one it has not answered within the 2 seconds is kept. The reporter then ends by the signal."""
+    cases = (
+        ("the answer still coming", dict(mode="trickle", extra=("--trickle-delay-ms", "100", "--trickle-bytes", "4")),
+         " after the report was sent; it was removed"),
+        ("the answer already sent", dict(mode="normal"), " after the report was sent; it was removed"),
+        ("no answer", dict(mode="stall"), "; the crash server had not answered within 2 seconds, so the report was kept"),
+    )
+    for what, server_options, tail in cases:
+        run = new_run()
+        try:
+            server = run.server(**server_options)
+            run.minidump(100)
+            report = run.report(server.url)
+            run.start(report)
+            press_send(run, run.main_window())
+            if server_options["mode"] == "stall":
+                wait_for(lambda: server.connections() > 0, 10, "the upload")
+            else:
+                wait_for(lambda: server.uploads_stored(), 10, "the upload to be stored")
+            run.process.send_signal(signal.SIGTERM)
+            finish(run, expected=-signal.SIGTERM)
+            line = "CrashReporter: ended by SIGTERM" + tail
+            check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
+            kept = server_options["mode"] == "stall"
+            check(os.path.exists(report) == kept, "%s: the report %s" % (what, "went" if kept else "stayed"))
+        finally:
+            run.close()
+
+
+@scenario
+def a_signal_ignored_at_the_start_stays_ignored():
+    """Started under nohup, or by a host that ignores SIGINT or SIGHUP for its helpers, the reporter runs on
+    through the signal its starter chose to ignore, as sleep started alike does; its window still sends."""
+    for number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+        ignoring = ("/bin/sh", "-c", 'trap "" %s; exec "$0" "$@"' % number.name[3:])
+        sleeper = subprocess.Popen(list(ignoring) + ["/bin/sleep", "30"])
+        run = new_run()
+        try:
+            server = run.server()
+            run.minidump(100)
+            report = run.report(server.url)
+            run.start(report, prefix=ignoring)
+            window = run.main_window()
+            sleeper.send_signal(number)
+            run.process.send_signal(number)
+            time.sleep(0.5)
+            check(sleeper.poll() is None, "%s: sleep started alike ended: %s" % (number.name, sleeper.returncode))
+            check(run.process.poll() is None, "%s: the reporter ended: %s" % (number.name, run.process.returncode))
+            press_send(run, window)
+            finish(run, expected=0)
+            check(said(run) == [], "%s: printed %r" % (number.name, run.output))
+            check(not os.path.exists(report), "%s: the sent report stayed" % number.name)
+        finally:
+            sleeper.kill()
+            sleeper.wait()
             run.close()
 
 

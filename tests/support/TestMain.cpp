@@ -1,3 +1,5 @@
+#include "Util/ProcessStart.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -9,6 +11,8 @@ void InstallPerTestFolders();
 
 int main(int argc, char** argv)
 {
+  // The code under test runs as in the program: with its process-wide choices made first.
+  Util::PrepareProcessStart();
   // The suite must behave the same whatever the caller's environment holds.
   ::setenv("LANG", "C.UTF-8", 1);
   ::setenv("GSETTINGS_BACKEND", "memory", 1);

@@ -21,6 +21,8 @@ SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".mm")
 # Files that open by name on purpose, each with its reason.
 ALLOWED = {
     "src/hCBase/Util/NamedFile.cpp": "the primitive itself",
+    "src/hCBase/Util/ProcessStart.cpp": "opens the device /dev/null on a standard stream's number the program "
+                                        "was started without, which the primitive refuses as a device",
     "tools/crash-server/": "the loopback test server: it writes its uploads, records and certificate under a "
                            "folder the test that starts it names, and is no part of the shipped program",
     "tools/resource-packer/ResourcePacker.cpp": "a build tool that runs before the framework's libraries exist "

@@ -234,6 +234,7 @@ void MainWindow::OnSend()
       m_pApplication->Quit();
     return;
   }
+  m_sendStarted.Emit();
   if (m_pApplication && Util::ConfigFile(m_pApplication->GetPreferenceDomain()).GetBool("ShowServerReportID", false))
     m_bShowResults = true;
   if (m_pHostWindow)
@@ -260,6 +261,7 @@ void MainWindow::OnUploadFinished(int result, String message)
 {
   if (result == 0)
     m_reportSent.Emit();
+  m_sendEnded.Emit();
   // A failure is shown whatever the preference says: quitting in silence would look like success.
   if (m_bShowResults || result != 0)
   {

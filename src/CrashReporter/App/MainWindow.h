@@ -83,6 +83,10 @@ public:
   // The crash server took the report (Send succeeded): emitted before the results show, so that
   // whatever ends the run from here on knows the report went.
   Signal<> m_reportSent;
+  // A Send under way: from the moment its request went out until its answer came (after m_reportSent)
+  // or it failed, so that an end from outside can wait for the answer of an exchange under way.
+  Signal<> m_sendStarted;
+  Signal<> m_sendEnded;
 
 private:
   SimplePushButton* CreateButton(const String& name, const String& caption);

@@ -4,7 +4,9 @@
 #include "CrashReporter/App/FocusRing.h"
 #include "CrashReporter/App/MainWindow.h"
 #include "CrashReporter/App/MainWindowLayout.h"
+#include "CrashReporter/App/ReportFate.h"
 #include "CrashReporter/App/ReportFile.h"
+#include "CrashReporter/App/RunEnds.h"
 #include "CrashReporter/CrashReport.h"
 #include "Platform/EndRequest.h"
 #include "Platform/FontLookup.h"
@@ -22,160 +24,10 @@
 #include "Util/ShownName.h"
 #include "Util/UUID.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
-
-namespace {
-
-const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
-
-// How long the window's thread may stay away from its loop before the run is given up: far longer than
-// anything the reporter does there (the largest report reads in seconds, and fontconfig scans a few
-// thousand fonts no cache knows yet in some more).
-std::chrono::milliseconds g_stuckTick(1000);
-unsigned g_stuckTicks = 60;
-
-// How long the end of a run may take once the window has gone (or the report turned out unreadable),
-// in the watch's ticks of a second: the report's removal, the last writing of the preferences (which
-// waits at most a second for their lock), the update check's release (0.3 s) and a clipboard manager
-// (2 s) take far less. A read that never ends (a file of a hung network or user-space file system)
-// would otherwise keep the process, and the preferences' lock with it, for good.
-const unsigned kEndSeconds = 10;
-
-// Set once the window has closed and the report was dealt with.
-std::atomic<bool> g_bReportDealtWith{false};
-// What the end of the run is doing, and what became of the report when no line has said it yet, for
-// the line that says the end did not finish.
-std::atomic<const char*> g_pEnding{"the report's removal"};
-std::atomic<const char*> g_pReportFate{""};
-// Set once the crash server took the report.
-std::atomic<bool> g_bReportSent{false};
-// Taken by the one who removes the report: the end of the run, or a display lost after the Send.
-std::atomic<bool> g_bRemovalTaken{false};
-// The run's report file, while the window may be up.
-std::atomic<UI::ReportFile*> g_pReportFile{nullptr};
-
-// Held by whoever settles what becomes of the report: the end of the run, a lost display, a request to
-// end. The one who comes second finds it settled.
-std::mutex g_fateLock;
-
-// How long a run that ends from outside waits for the removal of a report the crash server took: the
-// report's folder may be on a file system that has stopped answering, and the process must still end.
-const auto kSentRemovalPatience = std::chrono::seconds(2);
-
-// Removes the report once the crash server took it, on a thread of its own, waited for at most
-// kSentRemovalPatience; answers the line to print (empty when it went as it should).
-String RemoveSentReport(UI::ReportFile& reportFile)
-{
-  struct Outcome
-  {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool bDone = false;
-    String said;
-  };
-  const auto outcome = std::make_shared<Outcome>();
-  const auto remove = [outcome, &reportFile] {
-    bool kept = false;
-    const String said = reportFile.RemoveAfterWindow(kept);
-    std::lock_guard<std::mutex> guard(outcome->mutex);
-    outcome->said = said;
-    outcome->bDone = true;
-    outcome->done.notify_all();
-  };
-  try
-  {
-    // Never joined: the process ends right after this, whether or not the removal came back.
-    std::thread(remove).detach();
-  }
-  catch (const std::system_error&)
-  {
-    remove();
-  }
-  std::unique_lock<std::mutex> lock(outcome->mutex);
-  if (!outcome->done.wait_for(lock, kSentRemovalPatience, [&outcome] { return outcome->bDone; }))
-    return "CrashReporter: the report's removal did not finish within 2 seconds; it may stay and be sent again";
-  return outcome->said;
-}
-
-// The run ends from outside (why: the display went away, a signal asked it to end, the window's thread
-// stopped coming back) and the process right after this. While the window is up or a Send runs, nothing
-// has removed the report yet, so the report and its minidump wait for the next run. Once the crash
-// server took the report it is removed here, or the next run would send it again: only calls on the
-// descriptors the report file holds, nothing of the toolkit, whose display may be gone.
-void SayRunEndsFromOutside(const std::string& why)
-{
-  std::lock_guard<std::mutex> lock(g_fateLock);
-  UI::ReportFile* const reportFile = g_pReportFile.load();
-  if (g_bReportDealtWith.load())
-    Util::SayLine("CrashReporter: %s", why.c_str());
-  else if (!g_bReportSent.load() || reportFile == nullptr)
-    Util::SayLine("CrashReporter: %s; the report was kept", why.c_str());
-  else
-  {
-    Util::SayLine("CrashReporter: %s after the report was sent", why.c_str());
-    if (!g_bRemovalTaken.exchange(true))
-    {
-      const String said = RemoveSentReport(*reportFile);
-      if (!said.IsEmpty())
-        Util::SayLine("%s", said.c_str());
-    }
-  }
-}
-
-// The X server went away (ended, or closed the connection).
-void SayDisplayLost(const char* displayName)
-{
-  SayRunEndsFromOutside(std::string("the display ") + Util::ShownText(std::string(displayName)) + " went away");
-}
-
-// SIGTERM, SIGINT or SIGHUP: the session ends, the terminal closed, Ctrl+C. The process then ends by the
-// signal.
-void SayAskedToEnd(int signal)
-{
-  const char* const name = sigabbrev_np(signal);
-  SayRunEndsFromOutside(std::string("ended by SIG") + (name != nullptr ? name : std::to_string(signal).c_str()));
-}
-
-// The window's thread waits for good: in a library's plain open of a file it was told of (a FIFO), on a
-// display or bus that stopped answering, in the reporter's own read. The process ends with the line
-// every exit with 1 has, which names what the thread waits for where that can be told.
-void SayStuckAndEnd(const Platform::ThreadWait& wait)
-{
-  const long long seconds = static_cast<long long>(g_stuckTick.count()) * g_stuckTicks / 1000;
-  const std::string waits = wait.Describe();
-  std::string why = "the window's thread has not come back for " + std::to_string(seconds) + " seconds";
-  if (!waits.empty())
-    why += ": it " + waits;
-  SayRunEndsFromOutside(why);
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
-
-// The end of the run did not finish within its bound: the process ends with the line every exit with 1
-// has. No other stream is flushed: the thread that is held may hold a stream's lock.
-void SayEndNotFinished()
-{
-  Util::SayLine("CrashReporter: %s did not finish within %u seconds%s", g_pEnding.load(), kEndSeconds,
-                g_pReportFate.load());
-  std::_Exit(1);
-}
-
-} // namespace
-
-void SetStuckPatienceForTesting(std::chrono::milliseconds tick, unsigned ticks)
-{
-  g_stuckTick = tick;
-  g_stuckTicks = ticks;
-}
+#include <string>
 
 namespace UI {
 
@@ -191,39 +43,45 @@ void EnsureMachineID(Util::ConfigFile& preferences)
 
 } // namespace UI
 
-int RunCrashReporter(const std::vector<String>& arguments)
+namespace {
+
+const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
+
+// The command line is judged before anything starts, so that a wrong call hears why at once, with or
+// without a display, and nothing is touched. The report is opened here, once: only a regular file is
+// read or removed, and a folder, a FIFO or a file larger than any report stays as it is. Null after the
+// line that says why.
+std::shared_ptr<UI::ReportFile> JudgeArguments(const std::vector<String>& arguments)
 {
-  // The command line is judged before anything starts, so that a wrong call hears why at once, with or
-  // without a display, and nothing is touched.
   if (arguments.empty())
   {
     Util::SayLine("%s", kUsage);
-    return 1;
+    return nullptr;
   }
-  // Opened here, once: only a regular file is read or removed, and a folder, a FIFO or a file larger than
-  // any report stays as it is.
-  UI::ReportFile reportFile(arguments[0]);
-  g_bReportDealtWith.store(false);
-  g_bReportSent.store(false);
-  g_bRemovalTaken.store(false);
-  if (reportFile.GetKind() != UI::ReportFileKind::Regular)
-  {
-    // Something that looks like an option (such as --help) and names no file is a question for usage.
-    if (arguments[0].StartsWith("-"))
-      Util::SayLine("%s", kUsage);
-    else
-      Util::SayLine("%s", reportFile.RefusalLine().c_str());
-    return 1;
-  }
+  auto reportFile = std::make_shared<UI::ReportFile>(arguments[0]);
+  if (reportFile->GetKind() == UI::ReportFileKind::Regular)
+    return reportFile;
+  // Something that looks like an option (such as --help) and names no file is a question for usage.
+  if (arguments[0].StartsWith("-"))
+    Util::SayLine("%s", kUsage);
+  else
+    Util::SayLine("%s", reportFile->RefusalLine().c_str());
+  return nullptr;
+}
 
-  // The environment changes here, while the process has this one thread: the watch, fontconfig's
-  // loading thread and the toolkit's threads read it, and the C library's setenv and unsetenv are not
-  // safe beside a reader. Variables that make the libraries open files of their choosing go first.
+// The environment changes here, while the process has this one thread: the watch, fontconfig's loading
+// thread and the toolkit's threads read it, and the C library's setenv and unsetenv are not safe beside
+// a reader. Variables that make the libraries open files of their choosing go first. Then the first
+// thread of the process starts, the one that acts on a request to end, before anything of the toolkit's
+// (whose own threads end the process when none can be made): without a thread to spare the run ends
+// with a line, the report untouched. Answers the display a failed opening names: the user's own
+// setting, the first thing to look at.
+bool PrepareProcess(std::string& displayName)
+{
   Platform::PrepareEnvironmentForToolkit();
   Platform::FontLookup::SetAsideHostileConfigName();
-  // The display a failed opening names: the user's own setting, the first thing to look at.
   const char* displayVariable = std::getenv("DISPLAY");
-  const std::string displayName = displayVariable != nullptr ? displayVariable : "";
+  displayName = displayVariable != nullptr ? displayVariable : "";
   // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
   // opens the display. A choice in the environment stands; programs started later (the browser for a
   // download link) get the environment as it was, explicitly, as the process's own stays as it is.
@@ -232,118 +90,174 @@ int RunCrashReporter(const std::vector<String>& arguments)
     setenv("GDK_GL", "disable", 1);
     Platform::Launcher::LeaveOutOfStartedPrograms("GDK_GL");
   }
-
   // A request to end (the session's end, a closed terminal) says what became of the report, and takes a
-  // report the crash server took along, as a lost display does.
-  Platform::WhenAskedToEnd(&SayAskedToEnd);
+  // report the crash server took along.
+  int error = 0;
+  if (Platform::WhenAskedToEnd(&UI::SayAskedToEnd, error))
+    return true;
+  Util::SayLine("CrashReporter: cannot start a thread (%s); the report was left as it is", std::strerror(error));
+  return false;
+}
 
-  // From here on the window's thread is watched: the toolkit and the libraries under it read files of
-  // the user's environment and folders that no bound of ours reaches.
-  Platform::WindowThreadWatch watch(g_stuckTick, g_stuckTicks, &SayStuckAndEnd);
-
+// Opens the display, watched from the first moment: its loss is said from then on, in the middle of the
+// toolkit's opening too. Answers whether the toolkit started, and the display with it.
+bool OpenDisplay(bool& started)
+{
   // Its first font needs fontconfig's configuration, which takes long to read: it is read while the
   // toolkit starts.
   Platform::FontLookup::LoadConfigInBackground();
-  // From the first moment the display is open, in the middle of the toolkit's opening too, its loss is
-  // said.
-  UI::Native::WhenDisplayIsLost(&SayDisplayLost);
+  UI::Native::WhenDisplayIsLost(&UI::SayDisplayLost);
   // The GTK layer goes in before the application is made: the application's constructor starts the
   // test-automation bridge, whose start-up boxes (a library too old, no free port) are the layer's
   // message boxes.
-  const bool started = Platform::StartToolkit();
-  const bool displayed = started && UI::Native::NativeLayer::Install();
+  started = Platform::StartToolkit();
+  return started && UI::Native::NativeLayer::Install();
+}
+
+void SayNoDisplay(bool started, const std::string& displayName)
+{
+  if (started)
+    Util::SayLine("CrashReporter: cannot open a display");
+  else if (displayName.empty())
+    Util::SayLine("CrashReporter: cannot open a display: DISPLAY is not set");
+  else
+    Util::SayLine("CrashReporter: cannot open the display %s", Util::ShownText(displayName).c_str());
+}
+
+// Reads the report; a report that cannot be read is dealt with here, with its line, and the rest of the
+// run is bounded as a whole.
+bool ReadReport(UI::ReportFile& reportFile, UI::ReportFate& fate, CrashReport& report,
+                Platform::WindowThreadWatch& watch)
+{
+  if (reportFile.Read(report))
+    return true;
+  watch.LastFor(UI::kEndSeconds, &UI::SayEndNotFinished);
+  const String said = fate.SettleRefused();
+  Util::SayLine("%s", said.c_str());
+  UI::NoteEnding("the last writing of the preferences");
+  return false;
+}
+
+// The window and what draws it, gone once the report was dealt with.
+struct Window
+{
+  std::unique_ptr<UI::Canvas> canvas;
+  std::unique_ptr<UI::Native::HostWindow> host;
+};
+
+Window ShowWindow(const std::shared_ptr<Application>& application, CrashReport& report,
+                  const std::shared_ptr<UI::ReportFate>& fate)
+{
+  Window shown;
+  shown.canvas.reset(
+    new UI::Canvas("CrashReporter", 1000, 5, "CrashReporter/app/resources", "UI/Layout", UI::Canvas::Options()));
+  // The default table's indicator draws nothing; the reporter's ring shows where the keys go.
+  UI::UseFocusRing(shown.canvas.get());
+
+  const String hostName = String("%1 Host Window").Arg("CrashReporter");
+  shown.host.reset(UI::Native::CreateHostWindow(shown.canvas.get(), hostName, nullptr, application->GetConfigFile()));
+  const UI::Native::HostWindowStyle style(false, false, false, true, true, true, false, false);
+  UI::ApplicationMainWindow::CreateMainHostWindow(
+    shown.host.get(), shown.canvas.get(), hostName,
+    UI::Rect(0, UI::kMainWindowClientWidth - 1, 0, UI::kMainWindowClientHeight - 1), false, "Halcyra Crash Reporter",
+    false, style, true, true);
+
+  // The frame owns the main window from here on.
+  UI::MainWindow* const window = new UI::MainWindow(shown.canvas.get(), shown.host.get(), application, &report);
+  // The fate lives as long as the window's signals may fire: the run holds it past the window.
+  UI::ReportFate* const watched = fate.get();
+  window->m_sendStarted.Connect([watched] { watched->NoteSendStarted(); });
+  window->m_reportSent.Connect([watched] { watched->NoteTaken(); });
+  window->m_sendEnded.Connect([watched] { watched->NoteSendEnded(); });
+
+  UI::Native::HostWindow& host = *shown.host;
+  const UI::Rect windowRect = host.GetWindowRect();
+  const UI::Rect place =
+    UI::CentreOnMainDisplay(windowRect.right - windowRect.left + 1, windowRect.bottom - windowRect.top + 1);
+  host.SetWindowRect(place.left, place.top, place.right - place.left + 1, place.bottom - place.top + 1);
+  host.BringToFront(true, true);
+  return shown;
+}
+
+// Runs the loop until the window quits or closes; answers its exit code.
+int RunLoop(Application& application, UI::Native::HostWindow& host, UI::ReportFate& fate)
+{
+  const int exitCode = application.Run();
+  // Quit takes the window away at once; what is left to end (a transfer, the update check) never keeps
+  // it on screen.
+  host.Hide();
+  // No answer to a Send reaches the window any more.
+  fate.NoteSendEnded();
+  return exitCode;
+}
+
+// Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit. A report that
+// stays would be offered, and after a Send sent, again: that is said, and the run fails. From here on
+// the loop no longer turns: the rest of the run, up to the process's end, is bounded as a whole. A
+// request to end that came meanwhile settles the report itself and ends the process by its signal.
+int DealWithReport(UI::ReportFate& fate, Platform::WindowThreadWatch& watch, int exitCode)
+{
+  watch.LastFor(UI::kEndSeconds, &UI::SayEndNotFinished);
+  Platform::WaitForEndRequest(UI::kAskedToEndPatience + std::chrono::seconds(2));
+  bool kept = false;
+  const String said = fate.SettleAfterWindow(kept);
+  if (!said.IsEmpty())
+    Util::SayLine("%s", said.c_str());
+  return kept ? 1 : exitCode;
+}
+
+void End(Window& window, std::unique_ptr<CrashReport>& report, std::shared_ptr<Application>& application)
+{
+  UI::NoteEnding("the closing of the window");
+  window.host.reset();
+  window.canvas.reset();
+  report.reset();
+  UI::NoteEnding("the last writing of the preferences");
+  application.reset();
+}
+
+} // namespace
+
+int RunCrashReporter(const std::vector<String>& arguments)
+{
+  const std::shared_ptr<UI::ReportFile> reportFile = JudgeArguments(arguments);
+  if (!reportFile)
+    return 1;
+  const auto fate = std::make_shared<UI::ReportFate>(reportFile);
+  UI::SetRunFate(fate);
+
+  std::string displayName;
+  if (!PrepareProcess(displayName))
+    return 1;
+  // From here on the window's thread is watched: the toolkit and the libraries under it read files of
+  // the user's environment and folders that no bound of ours reaches.
+  Platform::WindowThreadWatch watch(UI::StuckTick(), UI::StuckTicks(), &UI::SayStuckAndEnd);
+  bool started = false;
+  const bool displayed = OpenDisplay(started);
   // Made before the application, so gone after it: whatever returns, once the application (and the last
   // writing of its preferences) has gone, what is left of the run is the program's own end.
   struct ProgramEnd
   {
-    ~ProgramEnd() { g_pEnding.store("the program's end"); }
+    ~ProgramEnd() { UI::NoteEnding("the program's end"); }
   } programEnd;
   std::shared_ptr<Application> application = std::make_shared<Application>("Halcyra", "CrashReporter");
   // Without a display there is nothing to show: the report stays for a later run.
   if (!displayed)
   {
-    if (started)
-      Util::SayLine("CrashReporter: cannot open a display");
-    else if (displayName.empty())
-      Util::SayLine("CrashReporter: cannot open a display: DISPLAY is not set");
-    else
-      Util::SayLine("CrashReporter: cannot open the display %s", Util::ShownText(displayName).c_str());
+    SayNoDisplay(started, displayName);
     return 1;
   }
   // The layer was installed before there was an application menu to put in the menu bar.
   UI::Native::NativeLayer::InstallApplicationMenu();
 
   std::unique_ptr<CrashReport> report(new CrashReport());
-  if (!reportFile.Read(*report))
-  {
-    watch.LastFor(kEndSeconds, &SayEndNotFinished);
-    String said;
-    {
-      std::lock_guard<std::mutex> lock(g_fateLock);
-      said = reportFile.Refuse();
-      g_bReportDealtWith.store(true);
-    }
-    Util::SayLine("%s", said.c_str());
-    g_pEnding.store("the last writing of the preferences");
+  if (!ReadReport(*reportFile, *fate, *report, watch))
     return 1;
-  }
-
   UI::EnsureMachineID(*application->GetConfigFile());
 
-  std::unique_ptr<UI::Canvas> canvas(
-    new UI::Canvas("CrashReporter", 1000, 5, "CrashReporter/app/resources", "UI/Layout", UI::Canvas::Options()));
-  // The default table's indicator draws nothing; the reporter's ring shows where the keys go.
-  UI::UseFocusRing(canvas.get());
-
-  const String hostName = String("%1 Host Window").Arg("CrashReporter");
-  std::unique_ptr<UI::Native::HostWindow> host(
-    UI::Native::CreateHostWindow(canvas.get(), hostName, nullptr, application->GetConfigFile()));
-  const UI::Native::HostWindowStyle style(false, false, false, true, true, true, false, false);
-  UI::ApplicationMainWindow::CreateMainHostWindow(host.get(), canvas.get(), hostName,
-                                                  UI::Rect(0, UI::kMainWindowClientWidth - 1, 0, UI::kMainWindowClientHeight - 1), false,
-                                                  "Halcyra Crash Reporter", false, style, true, true);
-
-  // The frame owns the main window from here on.
-  UI::MainWindow* const window = new UI::MainWindow(canvas.get(), host.get(), application, report.get());
-  g_pReportFile.store(&reportFile);
-  window->m_reportSent.Connect([] { g_bReportSent.store(true); });
-
-  const UI::Rect windowRect = host->GetWindowRect();
-  const UI::Rect place = UI::CentreOnMainDisplay(windowRect.right - windowRect.left + 1,
-                                                 windowRect.bottom - windowRect.top + 1);
-  host->SetWindowRect(place.left, place.top, place.right - place.left + 1, place.bottom - place.top + 1);
-  host->BringToFront(true, true);
-
-  int exitCode = application->Run();
-  // Quit takes the window away at once; what is left to end (a transfer, the update check) never
-  // keeps it on screen.
-  host->Hide();
-
-  // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit. A report
-  // that stays would be offered, and after a Send sent, again: that is said, and the run fails.
-  // From here on the loop no longer turns: the rest of the run, up to the process's end, is bounded as
-  // a whole.
-  watch.LastFor(kEndSeconds, &SayEndNotFinished);
-  bool kept = false;
-  String said;
-  {
-    std::lock_guard<std::mutex> lock(g_fateLock);
-    said = g_bRemovalTaken.exchange(true) ? String() : reportFile.RemoveAfterWindow(kept);
-    if (said.IsEmpty())
-      g_pReportFate.store("; the report was removed");
-    g_bReportDealtWith.store(true);
-    g_pReportFile.store(nullptr);
-  }
-  if (!said.IsEmpty())
-    Util::SayLine("%s", said.c_str());
-  if (kept)
-    exitCode = 1;
-
-  g_pEnding.store("the closing of the window");
-  host.reset();
-  canvas.reset();
-  report.reset();
-  g_pEnding.store("the last writing of the preferences");
-  application.reset();
+  Window window = ShowWindow(application, *report, fate);
+  int exitCode = RunLoop(*application, *window.host, *fate);
+  exitCode = DealWithReport(*fate, watch, exitCode);
+  End(window, report, application);
   return exitCode;
 }

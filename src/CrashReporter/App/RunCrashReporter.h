@@ -8,10 +8,10 @@
 // The reporter's whole life: reads the report named by the first argument, shows the main window, runs
 // the event loop until the window quits or closes, and deletes the report. Answers the exit code: 0
 // after the event loop, the report deleted (or its name holding another file by then, which stays);
-// 1 without an argument, for a path that is not a readable regular file, without a display (then
-// nothing is read or removed), and when the report cannot be deleted after the window closed. The
-// display going away ends the process with 1 at once, the report kept. Each way out with 1 prints one
-// line to standard error saying why: the usage, or the path and what is wrong with it.
+// 1 without an argument, for a path that is not a readable regular file, without a thread to spare or
+// a display (then nothing is read or removed), and when the report cannot be deleted after the window
+// closed. The display going away ends the process with 1 at once, the report kept. Each way out with
+// 1 prints one line to standard error saying why: the usage, or the path and what is wrong with it.
 int RunCrashReporter(const std::vector<String>& arguments);
 
 // The window's thread may stay away from its loop for 60 ticks of a second before the run is given up

@@ -1,17 +1,21 @@
 #include "CrashReporter/App/MainWindowLayout.h"
 #include "CrashReporter/App/RunCrashReporter.h"
+#include "CrashReporter/App/RunEnds.h"
+#include "Platform/EndRequest.h"
 #include "Platform/TrustedCertificates.h"
 #include "Util/FolderPath.h"
+#include "Util/ProcessStart.h"
 #include "Util/Path.h"
 #include "Updater/UpdaterThread.h"
 #include "Util/ResourceManager.h"
 #include "Util/ShownName.h"
 
-#include <cstdlib>
+#include <chrono>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+  Util::PrepareProcessStart();
   // The report's path is bytes, as the file system takes them: a folder name in another encoding than
   // UTF-8 must still name the report.
   std::vector<String> arguments;
@@ -44,10 +48,11 @@ int main(int argc, char** argv)
   // seconds), or trusted certificates still being parsed for an upload that was given up, must not run
   // into the libraries' exit-time cleanup, so after a short wait the program ends without that cleanup
   // instead of waiting for the network or the parse.
-  if (!Updater::UpdaterThread::WaitForReleased(300) || !Platform::TrustedCertificates::WaitForLoads(100))
-  {
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
-  }
+  const bool released =
+    Updater::UpdaterThread::WaitForReleased(300) && Platform::TrustedCertificates::WaitForLoads(100);
+  // A request to end that came meanwhile ends the process by its signal, as it would have without us.
+  Platform::WaitForEndRequest(UI::kAskedToEndPatience + std::chrono::seconds(2));
+  if (!released)
+    UI::EndProcessAtOnce(exitCode);
   return exitCode;
 }

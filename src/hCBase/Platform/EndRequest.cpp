@@ -1,5 +1,7 @@
 #include "Platform/EndRequest.h"
 
+#include "Util/AsideCall.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -13,10 +15,12 @@ namespace {
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<EndRequestHandler> g_handler{nullptr};
-// The signal handler's only way out: the number, as one byte, to the thread that acts on it.
+// The signal handler's only way out: the number, as one byte, to the thread that acts on it. Only the
+// first request writes, so the pipe never fills.
 int g_aPipe[2] = {-1, -1};
-// The signal being handled, 0 before any: a second request ends the process at once.
-std::atomic<int> g_iHandling{0};
+// The request acted on, 0 before any; taken in the signal's handler, so that the first signal is the
+// one acted on however the thread that acts is scheduled.
+std::atomic<int> g_iFirst{0};
 
 void EndBy(int signal)
 {
@@ -37,53 +41,79 @@ void EndBy(int signal)
 void OnSignal(int signal)
 {
   const int saved = errno;
-  if (g_iHandling.load() != 0)
-    EndBy(signal);
-  const unsigned char number = static_cast<unsigned char>(signal);
-  if (::write(g_aPipe[1], &number, 1) != 1)
-    EndBy(signal);
+  int none = 0;
+  if (g_iFirst.compare_exchange_strong(none, signal))
+  {
+    const unsigned char number = static_cast<unsigned char>(signal);
+    if (::write(g_aPipe[1], &number, 1) != 1)
+      EndBy(signal);
+  }
   errno = saved;
 }
 
 void ActOnSignals()
 {
-  for (;;)
+  unsigned char number = 0;
+  ssize_t got = 0;
+  while ((got = ::read(g_aPipe[0], &number, 1)) < 0 && errno == EINTR)
   {
-    unsigned char number = 0;
-    const ssize_t got = ::read(g_aPipe[0], &number, 1);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got != 1)
-      return;
-    // The first request is the one acted on; any later one ends the process in the signal's handler.
-    int none = 0;
-    if (!g_iHandling.compare_exchange_strong(none, number))
-      continue;
-    const EndRequestHandler handler = g_handler.load();
-    if (handler != nullptr)
-      handler(number);
-    EndBy(number);
   }
+  if (got != 1)
+    return;
+  const EndRequestHandler handler = g_handler.load();
+  if (handler != nullptr)
+    handler(number);
+  EndBy(number);
+}
+
+bool IgnoredByTheStarter(int signal)
+{
+  struct sigaction now = {};
+  return ::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
 }
 
 } // namespace
 
-void WhenAskedToEnd(EndRequestHandler handler)
+bool WhenAskedToEnd(EndRequestHandler handler, int& startError)
 {
+  startError = 0;
   g_handler.store(handler);
   if (g_aPipe[0] >= 0)
-    return;
+    return true;
   if (::pipe2(g_aPipe, O_CLOEXEC) != 0)
-    return;
-  std::thread(&ActOnSignals).detach();
+  {
+    startError = errno;
+    return false;
+  }
+  // The thread lives as long as the process and waits for the one request it acts on.
+  Util::AsideCall acting;
+  if (!acting.Start(&ActOnSignals))
+  {
+    startError = acting.GetStartError();
+    ::close(g_aPipe[0]);
+    ::close(g_aPipe[1]);
+    g_aPipe[0] = g_aPipe[1] = -1;
+    return false;
+  }
   for (const int signal : kSignals)
   {
+    if (IgnoredByTheStarter(signal))
+      continue;
     struct sigaction handled = {};
     handled.sa_handler = &OnSignal;
     handled.sa_flags = SA_RESTART;
     sigemptyset(&handled.sa_mask);
     ::sigaction(signal, &handled, nullptr);
   }
+  return true;
+}
+
+void WaitForEndRequest(std::chrono::milliseconds most)
+{
+  if (g_iFirst.load() == 0)
+    return;
+  // The thread that acts ends the process; nothing to be told before then.
+  std::this_thread::sleep_for(most);
 }
 
 } // namespace Platform

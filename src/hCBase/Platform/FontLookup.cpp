@@ -1,6 +1,7 @@
 #include "Platform/FontLookup.h"
 
 #include "Platform/Display.h"
+#include "Util/AsideCall.h"
 #include "Util/NamedFile.h"
 #include "Util/ShownName.h"
 
@@ -20,8 +21,6 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -435,17 +434,12 @@ void LoadConfigInBackground()
     return;
   JudgeConfigName(state);
   std::shared_ptr<PendingConfig> pending = std::make_shared<PendingConfig>();
-  try
-  {
-    // Loading the configuration is safe on any thread (fontconfig installs it atomically); the
-    // thread is never joined, so it holds the record it reports to.
-    std::thread([pending] { pending->Finish(FcConfigReference(nullptr)); }).detach();
+  // Loading the configuration is safe on any thread (fontconfig installs it atomically); the thread is
+  // never joined, so it holds the record it reports to. Without a thread to spare, the first lookup
+  // reads the configuration itself.
+  Util::AsideCall load;
+  if (load.Start([pending] { pending->Finish(FcConfigReference(nullptr)); }))
     state.pendingConfig = pending;
-  }
-  catch (const std::system_error&)
-  {
-    // No thread to spare: the first lookup reads the configuration itself.
-  }
 }
 
 FcConfig* GetConfig()

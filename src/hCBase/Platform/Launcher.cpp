@@ -1,16 +1,14 @@
 #include "Platform/Launcher.h"
 
+#include "Util/AsideCall.h"
 #include "Util/ShownName.h"
 
 #include <gio/gio.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace Platform {
@@ -33,36 +31,24 @@ std::atomic<bool> g_bDesktopBusy{false};
 // desktop is asked nothing more.
 Answer AskDesktop(std::function<bool()> work, const std::string& what)
 {
-  struct Pending
-  {
-    std::mutex mutex;
-    std::condition_variable answered;
-    Answer answer = Answer::None;
-  };
   if (g_bDesktopBusy.exchange(true)) {
     // The address may come from a server: it is shown as outside text.
     Util::SayLine("The desktop has not answered an earlier request yet; not asked to %s", Util::ShownText(what).c_str());
     return Answer::None;
   }
-  auto pending = std::make_shared<Pending>();
-  try {
-    std::thread([pending, work = std::move(work)] {
-      const bool yes = work();
-      {
-        std::lock_guard<std::mutex> guard(pending->mutex);
-        pending->answer = yes ? Answer::Yes : Answer::No;
-      }
-      g_bDesktopBusy.store(false);
-      pending->answered.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
+  Util::AsideCallOf<Answer> asking;
+  const bool started = asking.Start([work = std::move(work)] {
+    const Answer answer = work() ? Answer::Yes : Answer::No;
+    g_bDesktopBusy.store(false);
+    return answer;
+  });
+  if (!started) {
     g_bDesktopBusy.store(false);
     return Answer::No;
   }
-  std::unique_lock<std::mutex> lock(pending->mutex);
-  if (!pending->answered.wait_for(lock, kDesktopPatience, [&] { return pending->answer != Answer::None; }))
+  if (!asking.WaitFor(kDesktopPatience))
     Util::SayLine("The desktop did not answer within 2 seconds to %s; going on without it", Util::ShownText(what).c_str());
-  return pending->answer;
+  return asking.TakeResult(Answer::None);
 }
 
 std::mutex g_hookMutex;

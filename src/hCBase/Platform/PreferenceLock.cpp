@@ -1,16 +1,14 @@
 #include "Platform/PreferenceLock.h"
 
+#include "Util/AsideCall.h"
 #include "Util/ShownName.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/file.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace Platform {
@@ -21,11 +19,12 @@ namespace Platform {
 // go of the lock at once when it comes.
 struct PreferenceLockWait
 {
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool bEnded = false;
-  bool bGivenUp = false;
-  int iError = 0; // when ended: 0 when locked
+  Util::AsideCall call;
+  // Written by the wait before it ends: 0 when locked.
+  int iError = 0;
+  // Waiting, then Ended by the wait or GivenUp by the caller, whichever comes first.
+  enum Phase { Waiting, Ended, GivenUp };
+  std::atomic<int> phase{Waiting};
 };
 
 namespace {
@@ -42,37 +41,32 @@ std::shared_ptr<PreferenceLockWait> StartWait(int descriptor)
   if (own < 0)
     return nullptr;
   auto wait = std::make_shared<PreferenceLockWait>();
-  try {
-    std::thread([wait, own] {
-      int error = 0;
-      while (::flock(own, LOCK_EX) != 0)
-        if (errno != EINTR) {
-          error = errno;
-          break;
-        }
-      bool givenUp = false;
-      {
-        std::lock_guard<std::mutex> guard(wait->mutex);
-        wait->bEnded = true;
-        wait->iError = error;
-        givenUp = wait->bGivenUp;
+  // The record stays while the wait runs, however long after the caller gave up on it.
+  const bool started = wait->call.Start([wait, own] {
+    int error = 0;
+    while (::flock(own, LOCK_EX) != 0)
+      if (errno != EINTR) {
+        error = errno;
+        break;
       }
-      wait->ended.notify_all();
-      if (givenUp && error == 0)
-        ::flock(own, LOCK_UN);
-      ::close(own);
-    }).detach();
-  } catch (const std::system_error&) {
+    wait->iError = error;
+    int waiting = PreferenceLockWait::Waiting;
+    const bool givenUp = !wait->phase.compare_exchange_strong(waiting, PreferenceLockWait::Ended);
+    if (givenUp && error == 0)
+      ::flock(own, LOCK_UN);
+    ::close(own);
+  });
+  if (!started) {
     ::close(own);
     return nullptr;
   }
   return wait;
 }
 
+// True once the wait ended, waiting at most within for it.
 bool HasEnded(PreferenceLockWait& wait, std::chrono::milliseconds within)
 {
-  std::unique_lock<std::mutex> guard(wait.mutex);
-  return wait.ended.wait_for(guard, within, [&] { return wait.bEnded; });
+  return wait.call.WaitFor(within);
 }
 
 // The lock's path is the user's folder, shown as outside text; what follows it is the line's own.
@@ -130,10 +124,10 @@ int PreferenceLock::Wait(PreferenceLockState& state)
   std::shared_ptr<PreferenceLockWait> wait = StartWait(descriptor);
   if (!wait)
     return EWOULDBLOCK;
-  std::unique_lock<std::mutex> guard(wait->mutex);
-  if (wait->ended.wait_for(guard, kLockPatience, [&] { return wait->bEnded; }))
+  int waiting = PreferenceLockWait::Waiting;
+  // A wait that ends as the patience runs out counts as ended: it kept the lock for this process.
+  if (HasEnded(*wait, kLockPatience) || !wait->phase.compare_exchange_strong(waiting, PreferenceLockWait::GivenUp))
     return wait->iError;
-  wait->bGivenUp = true;
   state.pLateWait = wait;
   return EWOULDBLOCK;
 }

@@ -1,6 +1,7 @@
 #include "Platform/TrustedCertificates.h"
 
 #include "Platform/CurlLibrary.h"
+#include "Util/AsideCall.h"
 #include "Util/NamedFile.h"
 #include "Util/ShownName.h"
 
@@ -17,8 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -297,22 +296,15 @@ bool TrustedCertificates::LoadAside(std::function<void(std::shared_ptr<const Tru
   // Counted from here, not from when the thread first runs: the process may end before then, and the
   // load would then run into the libraries' exit-time cleanup.
   auto underWay = std::make_shared<LoadUnderWay>();
-  try
-  {
-    std::thread([underWay, told = std::move(told)]() mutable {
-      std::string problem;
-      std::shared_ptr<const TrustedCertificates> certificates = Load(problem);
-      told(std::move(certificates), std::move(problem));
-      // What the outcome was handed to is gone before the load counts as ended.
-      told = nullptr;
-      underWay.reset();
-    }).detach();
-  }
-  catch (const std::system_error&)
-  {
-    return false;
-  }
-  return true;
+  Util::AsideCall load;
+  return load.Start([underWay, told = std::move(told)]() mutable {
+    std::string problem;
+    std::shared_ptr<const TrustedCertificates> certificates = Load(problem);
+    told(std::move(certificates), std::move(problem));
+    // What the outcome was handed to is gone before the load counts as ended.
+    told = nullptr;
+    underWay.reset();
+  });
 }
 
 void TrustedCertificates::SetLoadHook(std::function<void()> hook)

@@ -2,6 +2,7 @@
 
 #include "Network/HTTP.h"
 #include "Updater/VersionList.h"
+#include "Util/AsideCall.h"
 #include "Util/ConfigFile.h"
 #include "Util/CriticalSection.h"
 #include "Util/Time.h"
@@ -9,8 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace Updater {
 namespace {
@@ -174,18 +173,13 @@ void UpdaterThread::Release(std::unique_ptr<UpdaterThread> thread)
     ++released.count;
   }
   // The destructor joins the run; a thread of its own waits for that, so the owner never does.
-  try
-  {
-    std::thread([running] {
-      delete running;
-      Freed();
-    }).detach();
-  }
-  catch (const std::system_error&)
-  {
+  const auto free = [running] {
     delete running;
     Freed();
-  }
+  };
+  Util::AsideCall freeing;
+  if (!freeing.Start(free))
+    free();
 }
 
 bool UpdaterThread::WaitForReleased(int milliseconds)

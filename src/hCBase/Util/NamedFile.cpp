@@ -5,11 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <mutex>
 #include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -71,56 +69,6 @@ bool SameFile(const struct stat& a, const struct stat& b)
 bool WouldWait(int error)
 {
   return error == EAGAIN || error == EWOULDBLOCK;
-}
-
-void NoteWriteThatCannotLand(int)
-{
-}
-
-// A write past the process's file-size limit (ulimit -f) ends the process with SIGXFSZ, and one to a
-// pipe or socket whose reader has gone (standard error handed to a launcher that stopped reading, the
-// display's connection as the display goes) with SIGPIPE, unless the signal is handled; handled, the
-// write fails (EFBIG like one to a full disk, EPIPE), and each writer takes its half-written work back,
-// or says what became of the report, instead of ending in the middle. A handler rather than ignoring the
-// signal: a program started later gets the signal's default again, as it would have without us. A
-// disposition someone else chose stays.
-void HandleWritesThatCannotLand()
-{
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (const int signal : {SIGXFSZ, SIGPIPE})
-    {
-      struct sigaction now = {};
-      if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL || (now.sa_flags & SA_SIGINFO) != 0)
-        continue;
-      struct sigaction handled = {};
-      handled.sa_handler = &NoteWriteThatCannotLand;
-      handled.sa_flags = SA_RESTART;
-      sigemptyset(&handled.sa_mask);
-      ::sigaction(signal, &handled, nullptr);
-    }
-  });
-}
-
-// A program started with its standard input, output or error closed (`2>&-`, a launcher that closes
-// them) hands their numbers to the first descriptors it makes: a line said to standard error would land
-// in a pipe of the program's own (where the request to end reads it as a signal) or in a file it
-// writes. Before anything of the program runs, each one closed is opened on /dev/null, in order, so
-// that each takes its own number; the rules for writes above hold from then on too.
-__attribute__((constructor(101))) void KeepStandardStreamsOpen()
-{
-  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream)
-  {
-    if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF)
-      continue;
-    const int null = ::open("/dev/null", O_RDWR | O_NOCTTY);
-    if (null >= 0 && null != stream)
-    {
-      ::dup2(null, stream);
-      ::close(null);
-    }
-  }
-  HandleWritesThatCannotLand();
 }
 
 std::atomic<unsigned> g_uReplaceCounter{0};
@@ -236,7 +184,6 @@ bool NamedFile::Reopen(int pathDescriptor, int flags)
 
 NamedFile NamedFile::OpenExisting(const String& name, int flags, unsigned long long bound)
 {
-  HandleWritesThatCannotLand();
   NamedFile file;
   file.m_uBound = bound;
   const std::string text = Bytes(name);
@@ -276,7 +223,6 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
   else if (how == Writing::Update)
     flags = O_RDWR;
   const std::string text = Bytes(name);
-  HandleWritesThatCannotLand();
   NamedFile file;
   if (!CanNameAFile(text))
   {
@@ -334,7 +280,6 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
 
 NamedFile NamedFile::CreateUnique(String& nameTemplate, mode_t mode)
 {
-  HandleWritesThatCannotLand();
   NamedFile file;
   std::string text = Bytes(nameTemplate);
   if (!CanNameAFile(text) || text.size() < 6 || text.compare(text.size() - 6, 6, "XXXXXX") != 0)

@@ -23,11 +23,9 @@ namespace Util {
 //
 // A reader names the largest file it takes: a larger one is refused with a reason, not read.
 //
-// From the program's start on, a write past the process's file-size limit fails (EFBIG, "File too
-// large") as one to a full disk does, and one to a pipe or socket whose reader has gone fails (EPIPE),
-// in every writer of the process, instead of ending it with SIGXFSZ or SIGPIPE; and a standard input,
-// output or error the program was started without is /dev/null, so that no descriptor of its own takes
-// that number.
+// In a program that made PrepareProcessStart its first call (Util/ProcessStart.h), a write past the
+// process's file-size limit fails (EFBIG, "File too large") as one to a full disk does, and one to a
+// pipe or socket whose reader has gone fails (EPIPE), instead of ending it with SIGXFSZ or SIGPIPE.
 class NamedFile : private noncopyable
 {
 public:

@@ -2,20 +2,28 @@
 #include "Platform/Toolkit.h"
 
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <functional>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // Every change of this test program's environment goes through these, the libraries' included (they
@@ -194,4 +202,118 @@ TEST(ReporterStartTest, AWindowThreadHeldTooLongIsSaidWithWhatHeldIt)
         "; the report was kept\n$");
   }
   close(listener);
+}
+
+namespace {
+
+// What a forked child wrote to its standard error until it ended, and how it ended: its exit code, or
+// -1 when it had not ended within a minute (it is killed then).
+struct ChildEnd
+{
+  int code = -1;
+  std::string said;
+};
+
+ChildEnd RunInChild(const std::function<int()>& body)
+{
+  int channel[2];
+  if (pipe(channel) != 0)
+    return {};
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    close(channel[0]);
+    dup2(channel[1], STDERR_FILENO);
+    _exit(body());
+  }
+  close(channel[1]);
+  ChildEnd end;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0)
+  {
+    if (std::chrono::steady_clock::now() > until)
+    {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      close(channel[0]);
+      return end;
+    }
+    usleep(20000);
+  }
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(channel[0], buffer, sizeof(buffer))) > 0)
+    end.said.append(buffer, size_t(got));
+  close(channel[0]);
+  end.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return end;
+}
+
+} // namespace
+
+// The end of a run that ends from outside waits on no lock of the C library's streams: another thread
+// held for good may hold one (a library that reads its input-method list through stdio from a FIFO, in
+// the window's thread itself), and nothing the reporter prints goes through them. Here a thread holds
+// standard output's lock for good while the window's thread is held by a display that never answers.
+TEST(ReporterStartTest, AnEndWaitsOnNoStreamsLock)
+{
+  int listener = -1;
+  const int number = SilentDisplayForStart(listener);
+  ASSERT_GE(number, 0);
+  const std::string display = ":" + std::to_string(number);
+  const std::string folder = hc::test::MakeTempSubdir("stream-lock");
+  const std::string report = folder + "/crash.report";
+  hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
+  const ChildEnd end = RunInChild([&] {
+    std::thread([] {
+      flockfile(stdout);
+      for (;;)
+        pause();
+    }).detach();
+    while (ftrylockfile(stdout) == 0)
+    {
+      funlockfile(stdout);
+      usleep(1000);
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("XAUTHORITY");
+    Platform::SetDisplayPatienceForTesting(std::chrono::seconds(60));
+    SetStuckPatienceForTesting(std::chrono::milliseconds(100), 20);
+    RunCrashReporter({String(report.c_str())});
+    return 3;
+  });
+  EXPECT_EQ(1, end.code);
+  EXPECT_EQ(0u, end.said.find("CrashReporter: the window's thread has not come back for 2 seconds")) << end.said;
+  close(listener);
+}
+
+// At the process's thread limit the reporter's first thread cannot be made: the run ends with one line
+// that says so, exit 1, and the report is left as it is, instead of ending by SIGABRT. Root passes over
+// the limit, so the run is an unprivileged user's, who runs this one process and may run no more.
+TEST(ReporterStartTest, AtTheThreadLimitTheRunEndsWithALine)
+{
+  const std::string folder = hc::test::MakeTempSubdir("thread-limit");
+  const std::string report = folder + "/crash.report";
+  const std::string contents = "BreakpadProduct\n4000\nshort\n";
+  hc::test::WriteFileBytes(report, contents);
+  const std::string said = folder + "/said";
+  const std::string why = hc::test::RunUnprivileged(
+    [&] {
+      const rlimit none{0, 0};
+      ASSERT_EQ(0, setrlimit(RLIMIT_NPROC, &none));
+      const int saying = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      ASSERT_GE(saying, 0);
+      const int standardError = dup(STDERR_FILENO);
+      dup2(saying, STDERR_FILENO);
+      const int code = RunCrashReporter({String(report.c_str())});
+      dup2(standardError, STDERR_FILENO);
+      EXPECT_EQ(1, code);
+    },
+    {folder});
+  if (!why.empty())
+    GTEST_SKIP() << why;
+  EXPECT_EQ("CrashReporter: cannot start a thread (Resource temporarily unavailable); the report was left as it is\n",
+            hc::test::ReadFileBytes(said));
+  EXPECT_EQ(contents, hc::test::ReadFileBytes(report));
 }

@@ -2,47 +2,61 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// The handler's words reach the test through this pipe; it then waits for good when asked to.
+// The handler's words reach the test through this pipe.
 int g_iToTest = -1;
-bool g_bHandlerWaits = false;
+// How long the handler works before it returns, as the reporter's removal of a sent report does.
+std::chrono::milliseconds g_work(0);
+
+void Say(const std::string& said)
+{
+  (void)!write(g_iToTest, said.data(), said.size());
+}
 
 void Handler(int signal)
 {
   // Outside the signal's handler: a line may be made and written as anywhere else.
-  const std::string said = "handled " + std::to_string(signal) + " " + std::string(sigabbrev_np(signal));
-  (void)!write(g_iToTest, said.data(), said.size());
-  while (g_bHandlerWaits)
-    pause();
+  Say("handled " + std::to_string(signal) + " " + std::string(sigabbrev_np(signal)) + ";");
+  std::this_thread::sleep_for(g_work);
+  Say(" done");
 }
 
-// What the child said within a few seconds; empty when nothing came.
+// All the child said until it ended, or until a few seconds passed.
 std::string Heard(int from)
 {
-  struct pollfd wait = {from, POLLIN, 0};
-  if (poll(&wait, 1, 10000) != 1)
-    return std::string();
-  char buffer[64] = {};
-  const ssize_t got = read(from, buffer, sizeof(buffer) - 1);
-  return got > 0 ? std::string(buffer, size_t(got)) : std::string();
+  std::string heard;
+  for (;;)
+  {
+    struct pollfd wait = {from, POLLIN, 0};
+    if (poll(&wait, 1, 10000) != 1)
+      return heard;
+    char buffer[64] = {};
+    const ssize_t got = read(from, buffer, sizeof(buffer));
+    if (got <= 0)
+      return heard;
+    heard.append(buffer, size_t(got));
+  }
 }
 
-// The child's end, within a few seconds: the signal that ended it, or -1.
-int EndingSignal(pid_t child)
+// How the child ended, within a few seconds: the signal that ended it, or 1000 + its exit code; -1 when
+// it did not end.
+int Ending(pid_t child)
 {
   int status = 0;
   for (int round = 0; round < 1000; ++round)
   {
     if (waitpid(child, &status, WNOHANG) == child)
-      return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+      return WIFSIGNALED(status) ? WTERMSIG(status) : 1000 + WEXITSTATUS(status);
     usleep(10000);
   }
   kill(child, SIGKILL);
@@ -50,37 +64,127 @@ int EndingSignal(pid_t child)
   return -1;
 }
 
+// A child that acts on requests to end with Handler, each of whose calls works for work; what runs
+// before it is asked (ignoring a signal, as a starter would) comes first.
+pid_t StartChild(int channel[2], std::chrono::milliseconds work, void (*before)() = nullptr)
+{
+  const pid_t child = fork();
+  if (child != 0)
+  {
+    close(channel[1]);
+    return child;
+  }
+  close(channel[0]);
+  g_iToTest = channel[1];
+  g_work = work;
+  if (before != nullptr)
+    before();
+  int error = 0;
+  if (!Platform::WhenAskedToEnd(&Handler, error))
+    _exit(3);
+  Say("ready;");
+  for (int second = 0; second < 10; ++second)
+    sleep(1);
+  _exit(0);
+}
+
+void WaitUntilReady(int from)
+{
+  char ready[6] = {};
+  ASSERT_EQ(6, read(from, ready, 6));
+}
+
 // A request to end calls the handler away from the signal's handler, and the process then ends by that
-// very signal, as it would have without one; a second request while the handler is busy ends it at once.
+// very signal, as it would have without one.
 TEST(EndRequestTest, TheHandlerSpeaksAndTheSignalStillEndsTheProcess)
 {
   for (const int number : {SIGTERM, SIGINT, SIGHUP})
   {
-    for (const bool busy : {false, true})
+    SCOPED_TRACE(sigabbrev_np(number));
+    int channel[2];
+    ASSERT_EQ(0, pipe(channel));
+    const pid_t child = StartChild(channel, std::chrono::milliseconds(0));
+    ASSERT_GE(child, 0);
+    WaitUntilReady(channel[0]);
+    kill(child, number);
+    EXPECT_EQ("handled " + std::to_string(number) + " " + sigabbrev_np(number) + "; done", Heard(channel[0]));
+    EXPECT_EQ(number, Ending(child));
+    close(channel[0]);
+  }
+}
+
+// A session's end sends SIGTERM and then SIGHUP a millisecond or so apart; Ctrl+C twice, or a service
+// manager that repeats itself, come alike. The second changes nothing: the handler of the request acted
+// on works to its end, and the process ends by that request's signal. Two signals pending at the same
+// moment reach the process lower number first, whatever order they were sent in: the one acted on is
+// the first the process gets. Once the handler runs, that is the first one sent.
+TEST(EndRequestTest, ASecondRequestDoesNotCutTheFirstShort)
+{
+  struct Pair
+  {
+    int first;
+    int second;
+  };
+  const Pair pairs[] = {{SIGTERM, SIGHUP}, {SIGTERM, SIGTERM}, {SIGINT, SIGTERM}};
+  // A gap of -1: the second comes once the handler of the first has begun.
+  const std::chrono::microseconds gaps[] = {std::chrono::microseconds(0), std::chrono::microseconds(200),
+                                            std::chrono::microseconds(1000), std::chrono::microseconds(50000),
+                                            std::chrono::microseconds(-1)};
+  for (const Pair& pair : pairs)
+  {
+    for (const auto gap : gaps)
     {
-      SCOPED_TRACE(std::string(sigabbrev_np(number)) + (busy ? ", asked twice" : ""));
+      SCOPED_TRACE(std::string(sigabbrev_np(pair.first)) + " then " + sigabbrev_np(pair.second) + " after " +
+                   (gap.count() < 0 ? std::string("the handler began") : std::to_string(gap.count()) + " us"));
       int channel[2];
       ASSERT_EQ(0, pipe(channel));
-      const pid_t child = fork();
+      const pid_t child = StartChild(channel, std::chrono::milliseconds(300));
       ASSERT_GE(child, 0);
-      if (child == 0)
+      WaitUntilReady(channel[0]);
+      kill(child, pair.first);
+      std::string heard;
+      if (gap.count() < 0)
       {
-        close(channel[0]);
-        g_iToTest = channel[1];
-        g_bHandlerWaits = busy;
-        Platform::WhenAskedToEnd(&Handler);
-        raise(number);
-        for (int second = 0; second < 10; ++second)
-          sleep(1);
-        _exit(0);
+        // "handled N X;" comes in one write.
+        char begun[64] = {};
+        const ssize_t got = read(channel[0], begun, sizeof(begun));
+        heard.assign(begun, got > 0 ? size_t(got) : 0);
       }
-      close(channel[1]);
-      EXPECT_EQ("handled " + std::to_string(number) + " " + sigabbrev_np(number), Heard(channel[0]));
-      if (busy)
-        kill(child, number);
-      EXPECT_EQ(number, EndingSignal(child));
+      else
+        std::this_thread::sleep_for(gap);
+      kill(child, pair.second);
+      heard += Heard(channel[0]);
+      const int ended = Ending(child);
+      EXPECT_TRUE(ended == pair.first || (gap.count() >= 0 && ended == pair.second)) << ended;
+      EXPECT_EQ("handled " + std::to_string(ended) + " " + sigabbrev_np(ended) + "; done", heard);
       close(channel[0]);
     }
+  }
+}
+
+int g_iIgnored = 0;
+
+// Started under nohup, or by a host that ignores SIGINT or SIGHUP for its helpers, a program runs on
+// through the signal its starter chose to ignore, as `sleep` does; the others still end it.
+TEST(EndRequestTest, ASignalIgnoredAtTheStartStaysIgnored)
+{
+  for (const int number : {SIGHUP, SIGINT, SIGTERM})
+  {
+    SCOPED_TRACE(sigabbrev_np(number));
+    g_iIgnored = number;
+    int channel[2];
+    ASSERT_EQ(0, pipe(channel));
+    const pid_t child = StartChild(channel, std::chrono::milliseconds(0), [] { signal(g_iIgnored, SIG_IGN); });
+    ASSERT_GE(child, 0);
+    WaitUntilReady(channel[0]);
+    kill(child, number);
+    // Still running a while after: another request still ends it, and only that one is handled.
+    usleep(200000);
+    const int other = number == SIGTERM ? SIGHUP : SIGTERM;
+    kill(child, other);
+    EXPECT_EQ("handled " + std::to_string(other) + " " + sigabbrev_np(other) + "; done", Heard(channel[0]));
+    EXPECT_EQ(other, Ending(child));
+    close(channel[0]);
   }
 }
 

@@ -1,0 +1,137 @@
+#include "CrashReporter/App/RunEnds.h"
+
+#include "CrashReporter/App/ReportFate.h"
+#include "CrashReporter/App/RunCrashReporter.h"
+#include "Platform/EndRequest.h"
+#include "Platform/ThreadWait.h"
+#include "Util/ShownName.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace UI {
+namespace {
+
+// How long the window's thread may stay away from its loop before the run is given up: far longer than
+// anything the reporter does there (the largest report reads in seconds, and fontconfig scans a few
+// thousand fonts no cache knows yet in some more).
+std::chrono::milliseconds g_stuckTick(1000);
+unsigned g_stuckTicks = 60;
+
+std::atomic<const char*> g_pEnding{"the report's removal"};
+
+// Read by the threads that end the run from outside while the main thread may end the process: the
+// slot is never destroyed, and each reader takes its own share of the fate.
+std::shared_ptr<ReportFate>& FateSlot()
+{
+  static auto* const slot = new std::shared_ptr<ReportFate>();
+  return *slot;
+}
+
+std::shared_ptr<ReportFate> RunFate()
+{
+  return std::atomic_load(&FateSlot());
+}
+
+// A request to end acted on at this moment ends the process itself, by its signal, once it has settled
+// the report: the other ends leave it to that.
+void LeaveTheEndToARequest()
+{
+  Platform::WaitForEndRequest(kAskedToEndPatience + std::chrono::seconds(2));
+}
+
+void SayEndFromOutside(const std::string& why)
+{
+  LeaveTheEndToARequest();
+  const std::shared_ptr<ReportFate> fate = RunFate();
+  if (fate)
+    fate->SayEndFromOutside(why, kAskedToEndPatience);
+  else
+    Util::SayLine("CrashReporter: %s; the report was kept", why.c_str());
+}
+
+} // namespace
+
+void SetRunFate(std::shared_ptr<ReportFate> fate)
+{
+  std::atomic_store(&FateSlot(), std::move(fate));
+  g_pEnding.store("the report's removal");
+}
+
+void NoteEnding(const char* step)
+{
+  g_pEnding.store(step);
+}
+
+std::chrono::milliseconds StuckTick()
+{
+  return g_stuckTick;
+}
+
+unsigned StuckTicks()
+{
+  return g_stuckTicks;
+}
+
+// The X server went away (ended, or closed the connection).
+void SayDisplayLost(const char* displayName)
+{
+  SayEndFromOutside(std::string("the display ") + Util::ShownText(std::string(displayName)) + " went away");
+}
+
+// SIGTERM, SIGINT or SIGHUP: the session ends, the terminal closed, Ctrl+C. The line comes once the
+// report is settled, and says what became of it.
+void SayAskedToEnd(int signal)
+{
+  const char* const name = sigabbrev_np(signal);
+  const std::string ended = std::string("ended by SIG") + (name != nullptr ? name : std::to_string(signal).c_str());
+  const std::shared_ptr<ReportFate> fate = RunFate();
+  if (!fate)
+  {
+    Util::SayLine("CrashReporter: %s", ended.c_str());
+    return;
+  }
+  const ReportFate::Settled settled = fate->SettleAskedToEnd(kAskedToEndPatience);
+  Util::SayLine("CrashReporter: %s%s", ended.c_str(), settled.tail.c_str());
+  if (!settled.said.IsEmpty())
+    Util::SayLine("%s", settled.said.c_str());
+}
+
+// The window's thread waits for good: in a library's plain open of a file it was told of (a FIFO), on a
+// display or bus that stopped answering, in the reporter's own read. The process ends with the line
+// every exit with 1 has, which names what the thread waits for where that can be told.
+void SayStuckAndEnd(const Platform::ThreadWait& wait)
+{
+  const long long seconds = static_cast<long long>(g_stuckTick.count()) * g_stuckTicks / 1000;
+  const std::string waits = wait.Describe();
+  std::string why = "the window's thread has not come back for " + std::to_string(seconds) + " seconds";
+  if (!waits.empty())
+    why += ": it " + waits;
+  SayEndFromOutside(why);
+  EndProcessAtOnce(1);
+}
+
+// The end of the run did not finish within its bound: the process ends with the line every exit with 1
+// has.
+void SayEndNotFinished()
+{
+  const std::shared_ptr<ReportFate> fate = RunFate();
+  Util::SayLine("CrashReporter: %s did not finish within %u seconds%s", g_pEnding.load(), kEndSeconds,
+                fate ? fate->DescribeFateSoFar() : "");
+  EndProcessAtOnce(1);
+}
+
+void EndProcessAtOnce(int code)
+{
+  std::_Exit(code);
+}
+
+} // namespace UI
+
+void SetStuckPatienceForTesting(std::chrono::milliseconds tick, unsigned ticks)
+{
+  UI::g_stuckTick = tick;
+  UI::g_stuckTicks = ticks;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+namespace Platform {
+class ThreadWait;
+}
+
+namespace UI {
+
+class ReportFate;
+
+// The ways a run of the reporter ends besides its window closing: a lost display, a request to end
+// (SIGTERM, SIGINT, SIGHUP), the window's thread that stopped coming back, an end that does not finish.
+// Each says one line naming why and what became of the report, settled through the run's fate.
+
+// The fate those ends act on, from the moment the report was opened; none between runs.
+void SetRunFate(std::shared_ptr<ReportFate> fate);
+
+// How long the end of a run may take once the window has gone (or the report turned out unreadable),
+// in the watch's ticks of a second.
+const unsigned kEndSeconds = 10;
+// What the end of the run is doing, for the line that says it did not finish: a text that lives as long
+// as the program.
+void NoteEnding(const char* step);
+
+// How long a request to end may take to settle the report: wait for a Send's answer under way, and
+// remove the report the crash server took (its folder may be on a file system that has stopped
+// answering, and the process must still end).
+const std::chrono::seconds kAskedToEndPatience(2);
+
+// The window's thread's watch: ticks of its patience.
+std::chrono::milliseconds StuckTick();
+unsigned StuckTicks();
+
+void SayDisplayLost(const char* displayName);
+// On the thread that acts on the request; the process then ends by the signal.
+void SayAskedToEnd(int signal);
+// On the watch's thread; ends the process with 1.
+void SayStuckAndEnd(const Platform::ThreadWait& wait);
+void SayEndNotFinished();
+
+// Ends the process with code, without the libraries' exit-time cleanup and without flushing a stdio
+// stream: a thread held for good may hold a stream's lock (a library reading its configuration through
+// stdio from a FIFO), and nothing the reporter prints goes through stdio.
+[[noreturn]] void EndProcessAtOnce(int code);
+
+} // namespace UI

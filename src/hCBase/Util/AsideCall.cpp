@@ -1,0 +1,69 @@
+#include "Util/AsideCall.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace Util {
+
+// Held by the caller and by the thread alike: whichever lets go last frees it.
+struct AsideCall::Shared
+{
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool bEnded = false;
+};
+
+AsideCall::AsideCall()
+  : m_pShared(std::make_shared<Shared>())
+{
+}
+
+AsideCall::~AsideCall() = default;
+
+bool AsideCall::Start(std::function<void()> call)
+{
+  const std::shared_ptr<Shared> shared = m_pShared;
+  try
+  {
+    // The one detached thread of the sources: it holds the call and the shared state until the call has
+    // returned, and nothing of the caller's.
+    std::thread([shared, call = std::move(call)]() mutable {
+      call();
+      // What the call captured goes before the call counts as ended: a caller that saw it end may count
+      // on nothing of the call being left.
+      call = nullptr;
+      {
+        std::lock_guard<std::mutex> guard(shared->mutex);
+        shared->bEnded = true;
+      }
+      shared->ended.notify_all();
+    }).detach();
+  }
+  catch (const std::system_error& error)
+  {
+    m_iStartError = error.code().value();
+    return false;
+  }
+  return true;
+}
+
+bool AsideCall::WaitUntil(std::chrono::steady_clock::time_point deadline) const
+{
+  std::unique_lock<std::mutex> lock(m_pShared->mutex);
+  return m_pShared->ended.wait_until(lock, deadline, [this] { return m_pShared->bEnded; });
+}
+
+bool AsideCall::WaitFor(std::chrono::milliseconds most) const
+{
+  return WaitUntil(std::chrono::steady_clock::now() + most);
+}
+
+bool AsideCall::HasEnded() const
+{
+  std::lock_guard<std::mutex> guard(m_pShared->mutex);
+  return m_pShared->bEnded;
+}
+
+} // namespace Util

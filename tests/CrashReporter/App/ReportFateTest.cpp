@@ -1,0 +1,160 @@
+#include "CrashReporter/App/ReportFate.h"
+#include "CrashReporter/App/ReportFile.h"
+
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <dlfcn.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+// Renames of this test program go through here, the library's included: while held, a rename waits as
+// one on a file system that has stopped answering does.
+namespace {
+
+std::atomic<bool> g_bRenamesHang{false};
+std::atomic<int> g_renamesHeld{0};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int renameat2(int fromFolder, const char* from, int toFolder,
+                                                                const char* to, unsigned int flags)
+{
+  if (g_bRenamesHang.load())
+  {
+    ++g_renamesHeld;
+    while (g_bRenamesHang.load())
+      usleep(1000);
+  }
+  using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
+  static const auto next = reinterpret_cast<Renameat2>(dlsym(RTLD_NEXT, "renameat2"));
+  return next(fromFolder, from, toFolder, to, flags);
+}
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Lets renames go on after a while, so that a wait without bound still ends (and fails the test)
+// instead of holding it for good.
+std::thread ReleaseRenamesLater()
+{
+  return std::thread([] {
+    for (int tick = 0; tick < 600 && g_bRenamesHang.load(); ++tick)
+      usleep(50000);
+    g_bRenamesHang.store(false);
+  });
+}
+
+// A request to end waits for the report's removal at most its patience, whoever removes it and however
+// long the file system takes: its own removal, or the end of the run's, which holds the report's fate
+// meanwhile. The removal given up on goes on when the file system answers again, with the report file
+// and its fate alive, though the run that made them has let go of both; then the report is gone.
+TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
+{
+  struct Case
+  {
+    const char* what;
+    bool endOfRunRemoves;
+    const char* tail;
+  };
+  const Case cases[] = {
+    {"the request's own removal hangs", false,
+     " after the report was sent; the report's removal did not finish within 1 second, so it may stay and be sent "
+     "again"},
+    {"the end of the run's removal hangs, holding the fate", true,
+     " after the report was sent; the report's removal did not finish within 1 second, so it may stay and be sent "
+     "again"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
+    hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
+    auto fate = std::make_shared<UI::ReportFate>(std::make_shared<UI::ReportFile>(String(report.c_str())));
+    fate->NoteSendStarted();
+    fate->NoteTaken();
+    fate->NoteSendEnded();
+    g_renamesHeld.store(0);
+    g_bRenamesHang.store(true);
+    std::thread releaser = ReleaseRenamesLater();
+    std::thread endOfRun;
+    if (c.endOfRunRemoves)
+    {
+      endOfRun = std::thread([fate] {
+        bool kept = false;
+        fate->SettleAfterWindow(kept);
+      });
+      while (g_renamesHeld.load() == 0)
+        usleep(1000);
+    }
+    const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
+    EXPECT_EQ(c.tail, settled.tail);
+    EXPECT_TRUE(Exists(report));
+    // The run lets go of all it made; only the removal given up on holds them now.
+    fate.reset();
+    g_bRenamesHang.store(false);
+    releaser.join();
+    if (endOfRun.joinable())
+      endOfRun.join();
+    for (int tick = 0; tick < 6000 && Exists(report); ++tick)
+      usleep(10000);
+    EXPECT_FALSE(Exists(report));
+  }
+}
+
+// What a request to end says became of the report, once its work is done within the patience.
+TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
+{
+  struct Case
+  {
+    const char* what;
+    bool sendUnderWay;
+    bool taken;
+    bool endOfRunRemoved;
+    const char* tail;
+    bool stays;
+  };
+  const Case cases[] = {
+    {"the window up", false, false, false, "; the report was kept", true},
+    {"a Send that has no answer", true, false, false,
+     "; the crash server had not answered within 1 second, so the report was kept", true},
+    {"the crash server took it", false, true, false, " after the report was sent; it was removed", false},
+    {"the end of the run removed it after the Send", false, true, true, " after the report was sent; it was removed",
+     false},
+    {"the end of the run removed it after Ignore", false, false, true, "; the report was removed", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
+    hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
+    auto fate = std::make_shared<UI::ReportFate>(std::make_shared<UI::ReportFile>(String(report.c_str())));
+    if (c.sendUnderWay)
+      fate->NoteSendStarted();
+    if (c.taken)
+      fate->NoteTaken();
+    if (c.endOfRunRemoved)
+    {
+      bool kept = true;
+      EXPECT_EQ("", std::string(fate->SettleAfterWindow(kept).c_str()));
+      EXPECT_FALSE(kept);
+    }
+    const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
+    EXPECT_EQ(c.tail, settled.tail);
+    EXPECT_TRUE(settled.said.IsEmpty()) << settled.said.c_str();
+    EXPECT_EQ(c.stays, Exists(report));
+  }
+}
+
+} // namespace

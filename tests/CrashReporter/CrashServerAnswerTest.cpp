@@ -13,7 +13,9 @@
 #include "ScopedProxies.h"
 #include "ScriptedHttpServer.h"
 #include "TestEnvironment.h"
+#include "TestCertificates.h"
 #include "TextHelpers.h"
+#include "TlsRelayServer.h"
 
 #include <gtest/gtest.h>
 
@@ -608,6 +610,57 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     const Outcome outcome = Upload(test.m_url, 1);
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(test.m_said, outcome.m_message);
+  }
+}
+
+// An https proxy's TLS connection trusts the bundle SSL_CERT_FILE names, as a server's does: an http
+// upload through a proxy the bundle vouches for goes through, and one through a proxy it does not vouch
+// for fails at the proxy. A 407 is the proxy's own answer, to the upload or to the request for a tunnel.
+TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThemselves)
+{
+  ScriptedHttpServer behind(AnswerScript{"HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=proxy\n"});
+  ScriptedHttpServer asking(AnswerScript{"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                                         "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"});
+  const auto& chain = hc::test::TestCertificates::Standard();
+  hc::test::TlsRelayServer proxy(chain.Sent(), chain.m_serverKey, behind.GetPort());
+  hc::test::TlsRelayServer askingProxy(chain.Sent(), chain.m_serverKey, asking.GetPort());
+  ASSERT_TRUE(proxy.IsRunning() && askingProxy.IsRunning());
+  const std::string vouching = hc::test::TempDir() + "/vouching.pem";
+  hc::test::WriteFileBytes(vouching, chain.m_root);
+  const std::string other = hc::test::TempDir() + "/other.pem";
+  hc::test::WriteFileBytes(other, hc::test::TestCertificates::Make({"Another Root", 3}));
+  const char* const asksForCredentials = "The proxy that the environment names for the crash server asks for "
+                                         "credentials (HTTP status 407), so the report was not sent.";
+  const struct
+  {
+    const char* m_name;
+    std::string m_bundle;
+    std::vector<std::pair<const char*, std::string>> m_proxies;
+    std::string m_url;
+    const char* m_said; // null: the upload goes through
+  } cases[] = {
+    {"an https proxy the bundle vouches for", vouching, {{"http_proxy", proxy.GetBaseURL()}}, "http://crash.invalid/submit",
+     nullptr},
+    {"an https proxy the bundle does not vouch for", other, {{"http_proxy", proxy.GetBaseURL()}},
+     "http://crash.invalid/submit",
+     "No secure connection to the proxy that the environment names for the crash server could be made, so the "
+     "report was not sent."},
+    {"an https proxy that asks for credentials", vouching, {{"all_proxy", askingProxy.GetBaseURL()}},
+     "http://crash.invalid/submit", asksForCredentials},
+    {"an http proxy that asks for credentials", "", {{"http_proxy", asking.GetBaseURL()}},
+     "http://crash.invalid/submit", asksForCredentials},
+    {"a proxy that asks for credentials for its tunnel", "", {{"https_proxy", asking.GetBaseURL()}},
+     "https://crash.invalid/submit", asksForCredentials},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    hc::test::ScopedProxies proxies(test.m_proxies);
+    hc::test::ScopedEnv trusted("SSL_CERT_FILE", test.m_bundle.empty() ? nullptr : test.m_bundle.c_str());
+    const Outcome outcome = Upload(test.m_url, 10);
+    EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode) << outcome.m_message;
+    EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
+    EXPECT_EQ(test.m_said == nullptr ? "proxy" : "", Std(outcome.m_crashID));
   }
 }
 

@@ -33,6 +33,7 @@ public:
 
   // "http://127.0.0.1:PORT", without a trailing slash.
   std::string GetBaseURL() const;
+  int GetPort() const { return m_iPort; }
   int GetRequestCount() const { return m_iRequests.load(); }
   // Bytes of answers written so far.
   size_t GetBytesWritten() const { return m_uWritten.load(); }

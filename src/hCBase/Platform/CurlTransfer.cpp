@@ -173,6 +173,30 @@ bool TunnelsByConnect(const std::string& proxy)
          ((scheme == 4 || scheme == 5) && g_ascii_strncasecmp(proxy.c_str(), "https", scheme) == 0);
 }
 
+// Whether the round reaches its proxy over TLS.
+bool IsHttpsProxy(const ProxyChoice& proxy)
+{
+  return proxy.IsUsed() && IsHttps(proxy.m_proxy);
+}
+
+bool IsTlsFailure(CURLcode result)
+{
+  switch (result)
+  {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
@@ -227,9 +251,11 @@ bool CurlTransfer::Prepare()
   if (TrustedCertificates::GetNamedFile() != nullptr)
   {
     // The bundle SSL_CERT_FILE names is trusted instead of the system's, which libcurl then never reads;
-    // each TLS connection is handed the certificates parsed for the exchange.
+    // every TLS connection, the server's and an https proxy's, shares the store read for the exchange.
     curl->EasySetopt(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     curl->EasySetopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    curl->EasySetopt(easy, CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
+    curl->EasySetopt(easy, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
     curl->EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::OnTlsContext);
     curl->EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
   }
@@ -281,7 +307,8 @@ bool CurlTransfer::Prepare()
 
 bool CurlTransfer::NeedsCertificates() const
 {
-  return !m_bCertificatesTaken && IsHttps(m_roundUrl) && TrustedCertificates::GetNamedFile() != nullptr;
+  return !m_bCertificatesTaken && (IsHttps(m_roundUrl) || IsHttpsProxy(m_proxy)) &&
+         TrustedCertificates::GetNamedFile() != nullptr;
 }
 
 void CurlTransfer::TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem)
@@ -491,6 +518,12 @@ bool CurlTransfer::JudgeAnswer()
     Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(m_location) + " refused: it names no address");
     return false;
   }
+  // A 407 is the proxy's own answer, never the server's: the proxy wants credentials before it goes on.
+  if (status == 407 && m_proxy.IsUsed())
+  {
+    RefuseByProxy(UrlFailure::ProxyAuthentication, "HTTP status 407");
+    return false;
+  }
   switch (RedirectRule::Judge(from, target, status, m_pBody != nullptr, m_iRedirects))
   {
     case Verdict::NotARedirect:
@@ -617,6 +650,18 @@ void CurlTransfer::Classify(CURLcode result)
   // proxy alone: whatever ends it then (the proxy closes the connection, answers with no HTTP, refuses,
   // stays silent) is the proxy's doing, never the server's.
   const long tunnel = GetTunnelCode();
+  if (tunnel == 407 && m_proxy.IsUsed())
+  {
+    RefuseByProxy(UrlFailure::ProxyAuthentication, "HTTP status 407");
+    return;
+  }
+  // The TLS of an https proxy comes first: an http round has no other, an https one has its server's
+  // only inside the tunnel.
+  if (IsTlsFailure(result) && IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !IsSuccess(tunnel)))
+  {
+    RefuseByProxy(UrlFailure::ProxyInsecure, message);
+    return;
+  }
   if ((m_bReached || tunnel != 0) && m_proxy.IsUsed() && IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy) &&
       !IsSuccess(tunnel))
   {
@@ -676,16 +721,6 @@ void CurlTransfer::Classify(CURLcode result)
     case CURLE_PROXY:
       RefuseByProxy(UrlFailure::ProxyFailed, message);
       return;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-      Refuse(UrlFailure::Insecure, message);
-      return;
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
@@ -695,7 +730,7 @@ void CurlTransfer::Classify(CURLcode result)
       Refuse(UrlFailure::ConnectionLost, message);
       return;
     default:
-      Refuse(UrlFailure::Other, message);
+      Refuse(IsTlsFailure(result) ? UrlFailure::Insecure : UrlFailure::Other, message);
       return;
   }
 }
@@ -723,8 +758,11 @@ void CurlTransfer::RefuseUnconnected(const std::string& message)
 void CurlTransfer::RefuseByProxy(UrlFailure failure, const std::string& message)
 {
   const std::string proxy = "the proxy that " + m_proxy.m_variable + " names ";
-  Refuse(failure, proxy + (failure == UrlFailure::ProxyUnreachable ? "could not be reached: " : "made no way to the server: ") +
-                    message);
+  const char* what = failure == UrlFailure::ProxyUnreachable      ? "could not be reached: "
+                     : failure == UrlFailure::ProxyInsecure       ? "made no secure connection: "
+                     : failure == UrlFailure::ProxyAuthentication ? "asks for credentials: "
+                                                                  : "made no way to the server: ";
+  Refuse(failure, proxy + what + message);
 }
 
 long CurlTransfer::GetTunnelCode() const

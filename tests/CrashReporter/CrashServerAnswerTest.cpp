@@ -352,6 +352,27 @@ TEST_F(CrashServerAnswerTest, HostileAnswerIsToldAsItIs)
   }
 }
 
+// HTTP/2 is never offered: a crash server that would pick it answers in HTTP/1.1, whose answer is read,
+// and the frames of an HTTP/2 answer are no HTTP.
+TEST_F(CrashServerAnswerTest, UploadsAreHttp1Only)
+{
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/http2-root.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  ScriptedHttpServer http1(AnswerScript{"HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nCrashID=h1\n"});
+  ScriptedHttpServer http2(hc::test::Http2HeadOf100KB());
+  hc::test::TlsRelayServer offering(chain.Sent(), chain.m_serverKey, http1.GetPort(), true);
+  hc::test::TlsRelayServer framing(chain.Sent(), chain.m_serverKey, http2.GetPort(), true);
+  Outcome outcome = Upload(offering.GetBaseURL() + "/submit");
+  EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+  EXPECT_EQ("h1", Std(outcome.m_crashID));
+  outcome = Upload(framing.GetBaseURL() + "/submit");
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier came back.",
+            outcome.m_message);
+}
+
 // Bursts of 4000 bytes every 2.5 s average more than a kilobyte a second, yet leave whole idle windows
 // (here of 1 s) in which nothing moves.
 TEST_F(CrashServerAnswerTest, BurstsWithIdleWindowsBetweenThemFail)

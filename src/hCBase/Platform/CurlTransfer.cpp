@@ -245,6 +245,10 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, kCipherSuites);
   curl->EasySetopt(easy, CURLOPT_SSL_EC_CURVES, kKeyExchangeGroups);
   curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
+  // HTTP/1.1 only, never offered HTTP/2: every bound and every word of a failure is made for HTTP/1.1
+  // heads, and an HTTP/2 layer that gives up on a server (a head past its own bound, an answer in another
+  // protocol) leaves only "no answer", which would be told as a connection that broke off.
+  curl->EasySetopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
   curl->EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (curl->GetVersion() >= kQuickExitVersion)
     curl->EasySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
@@ -725,8 +729,6 @@ void CurlTransfer::Classify(CURLcode result)
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
       Refuse(UrlFailure::ConnectionLost, message);
       return;
     default:

@@ -360,7 +360,7 @@ TEST_F(CrashServerAnswerTest, UploadsAreHttp1Only)
   const std::string bundle = hc::test::TempDir() + "/http2-root.pem";
   hc::test::WriteFileBytes(bundle, chain.m_root);
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
-  ScriptedHttpServer http1(AnswerScript{"HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nCrashID=h1\n"});
+  ScriptedHttpServer http1(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nCrashID=h1\n"));
   ScriptedHttpServer http2(hc::test::Http2HeadOf100KB());
   hc::test::TlsRelayServer offering(chain.Sent(), chain.m_serverKey, http1.GetPort(), true);
   hc::test::TlsRelayServer framing(chain.Sent(), chain.m_serverKey, http2.GetPort(), true);
@@ -639,9 +639,9 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
 // for fails at the proxy. A 407 is the proxy's own answer, to the upload or to the request for a tunnel.
 TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThemselves)
 {
-  ScriptedHttpServer behind(AnswerScript{"HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=proxy\n"});
-  ScriptedHttpServer asking(AnswerScript{"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-                                         "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"});
+  ScriptedHttpServer behind(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=proxy\n"));
+  ScriptedHttpServer asking(hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                                         "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
   const auto& chain = hc::test::TestCertificates::Standard();
   hc::test::TlsRelayServer proxy(chain.Sent(), chain.m_serverKey, behind.GetPort());
   hc::test::TlsRelayServer askingProxy(chain.Sent(), chain.m_serverKey, asking.GetPort());

@@ -1,12 +1,21 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace hc::test {
 
 // What a certificate made for a test says.
 struct CertificateSpec
 {
+  CertificateSpec(std::string name, int key, std::string issuerName = std::string(), int issuerKey = 0)
+    : m_name(std::move(name))
+    , m_iKey(key)
+    , m_issuerName(std::move(issuerName))
+    , m_iIssuerKey(issuerKey)
+  {
+  }
+
   std::string m_name;       // the subject's common name
   int m_iKey = 0;           // which of the test binary's keys it certifies
   std::string m_issuerName; // empty: issued by itself, with its own key

@@ -550,7 +550,7 @@ TEST(HttpTest, ExchangesAreHttp1Only)
   const std::string bundle = hc::test::TempDir() + "/http2-root.pem";
   hc::test::WriteFileBytes(bundle, chain.m_root);
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
-  hc::test::ScriptedHttpServer http1(hc::test::AnswerScript{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nAlpha|9|L\n"});
+  hc::test::ScriptedHttpServer http1(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nAlpha|9|L\n"));
   hc::test::ScriptedHttpServer http2(hc::test::Http2HeadOf100KB());
   hc::test::TlsRelayServer offering(chain.Sent(), chain.m_serverKey, http1.GetPort(), true);
   hc::test::TlsRelayServer framing(chain.Sent(), chain.m_serverKey, http2.GetPort(), true);

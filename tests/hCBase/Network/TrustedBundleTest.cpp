@@ -165,7 +165,7 @@ class TrustedBundleTest : public ::testing::TestWithParam<BundleCase>
 public:
   static void SetUpTestSuite()
   {
-    s_pBackend = new hc::test::ScriptedHttpServer(hc::test::AnswerScript{kAnswer});
+    s_pBackend = new hc::test::ScriptedHttpServer(hc::test::AnswerOf(kAnswer));
     const auto& chain = TestCertificates::Standard();
     const Others& others = GetOthers();
     const int port = s_pBackend->GetPort();
@@ -229,7 +229,9 @@ TEST_P(TrustedBundleTest, TrustsTheServerExactlyWhenCurlDoes)
   const std::string error = Std(http.GetError());
   EXPECT_EQ(test.m_bTrusted, error.empty()) << error;
   if (test.m_bTrusted)
+  {
     EXPECT_EQ("Alpha|9|L\n", Std(http.GetResponseText()));
+  }
 
   const int curl = CurlExit(bundle, url);
   if (curl == -1)

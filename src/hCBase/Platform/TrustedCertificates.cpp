@@ -40,10 +40,6 @@ struct OpenSsl
   decltype(&X509_STORE_free) FreeStore = nullptr;
   decltype(&X509_STORE_add_cert) AddCertificate = nullptr;
   decltype(&X509_STORE_add_crl) AddRevocations = nullptr;
-  decltype(&X509_STORE_get0_param) GetStoreParameters = nullptr;
-  decltype(&X509_STORE_set_flags) SetStoreFlags = nullptr;
-  decltype(&X509_VERIFY_PARAM_get_flags) GetFlags = nullptr;
-  decltype(&SSL_CTX_get_cert_store) GetContextStore = nullptr;
   decltype(&SSL_CTX_set1_cert_store) ShareStore = nullptr;
   decltype(&ERR_get_error) TakeError = nullptr;
   decltype(&ERR_reason_error_string) ErrorReason = nullptr;
@@ -72,10 +68,6 @@ bool FindAll(const CurlLibrary& curl, OpenSsl& functions, std::string& reason)
   ok &= Find(curl, "X509_STORE_free", functions.FreeStore, reason);
   ok &= Find(curl, "X509_STORE_add_cert", functions.AddCertificate, reason);
   ok &= Find(curl, "X509_STORE_add_crl", functions.AddRevocations, reason);
-  ok &= Find(curl, "X509_STORE_get0_param", functions.GetStoreParameters, reason);
-  ok &= Find(curl, "X509_STORE_set_flags", functions.SetStoreFlags, reason);
-  ok &= Find(curl, "X509_VERIFY_PARAM_get_flags", functions.GetFlags, reason);
-  ok &= Find(curl, "SSL_CTX_get_cert_store", functions.GetContextStore, reason);
   ok &= Find(curl, "SSL_CTX_set1_cert_store", functions.ShareStore, reason);
   ok &= Find(curl, "ERR_get_error", functions.TakeError, reason);
   ok &= Find(curl, "ERR_reason_error_string", functions.ErrorReason, reason);
@@ -328,13 +320,7 @@ size_t TrustedCertificates::GetCount() const
 
 void TrustedCertificates::Install(void* sslContext) const
 {
-  const OpenSsl& ssl = *m_pStore->m_pSsl;
-  SSL_CTX* context = static_cast<SSL_CTX*>(sslContext);
-  // libcurl has set its checks on the store it made for the connection (partial chains and trusted
-  // certificates first among them) before it hands the context over: the shared store takes them on.
-  if (X509_STORE* own = ssl.GetContextStore(context))
-    ssl.SetStoreFlags(m_pStore->m_pStore, ssl.GetFlags(ssl.GetStoreParameters(own)));
-  ssl.ShareStore(context, m_pStore->m_pStore);
+  m_pStore->m_pSsl->ShareStore(static_cast<SSL_CTX*>(sslContext), m_pStore->m_pStore);
 }
 
 } // namespace Platform

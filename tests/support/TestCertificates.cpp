@@ -103,6 +103,19 @@ std::string TestCertificates::KeyPem(int key)
   return pem;
 }
 
+std::string TestCertificates::EncryptedKeyPem(int key)
+{
+  BIO* bio = BIO_new(BIO_s_mem());
+  static const unsigned char kPassPhrase[] = "secret";
+  PEM_write_bio_PrivateKey_traditional(bio, Key(key), EVP_aes_128_cbc(), kPassPhrase, int(sizeof(kPassPhrase) - 1),
+                                       nullptr, nullptr);
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  std::string pem(data, size_t(size));
+  BIO_free(bio);
+  return pem;
+}
+
 const TestCertificates::Chain& TestCertificates::Standard()
 {
   static const Chain chain = [] {

@@ -37,6 +37,8 @@ public:
   static std::string Make(const CertificateSpec& spec);
   // The private key as unencrypted PEM.
   static std::string KeyPem(int key);
+  // The private key in the traditional PEM form, encrypted (its block names the encryption).
+  static std::string EncryptedKeyPem(int key);
 
   // One chain made once per test binary: a root (key 0), an intermediate it issued (key 1), and a
   // server's certificate for 127.0.0.1 the intermediate issued (key 2).

@@ -144,6 +144,8 @@ const BundleCase kCases[] = {
    },
    Server::Chain, true},
   {"AKeyBesideTheRoot", [] { return TestCertificates::KeyPem(5) + Root(); }, Server::Chain, true},
+  // Kept as it is, never decrypted: nothing asks for its pass phrase.
+  {"AnEncryptedKeyBesideTheRoot", [] { return TestCertificates::EncryptedKeyPem(5) + Root(); }, Server::Chain, true},
   {"TheIntermediateAlone", [] { return TestCertificates::Standard().m_intermediate; }, Server::Chain, true},
   {"AnImpostorOfTheRootsName", [] { return GetOthers().m_impostorRoot; }, Server::Chain, false},
   {"AnImpostorBeforeTheRoot", [] { return GetOthers().m_impostorRoot + Root(); }, Server::Chain, false},

@@ -66,21 +66,39 @@ int LoadInAChildWithoutTerminal(std::string& problem, std::string& said)
 }
 
 // A block that names an encryption would need a pass phrase: nothing asks for one, on a terminal or on
-// standard input or standard error; the file is refused at once, as the TLS library's own reading of a
-// bundle by name refuses it.
-TEST(TrustedCertificatesTest, ABlockThatNeedsAPassPhraseRefusesTheFileWithoutAsking)
+// standard input or standard error. A certificate's block is refused at once, and the file with it; an
+// encrypted key's is passed over, never decrypted: the TLS library's own reading of a bundle by name
+// does the same.
+TEST(TrustedCertificatesTest, BlocksThatNeedAPassPhraseAreReadWithoutAsking)
 {
-  std::string block = hc::test::TestCertificates::Standard().m_root;
+  const std::string& root = hc::test::TestCertificates::Standard().m_root;
+  std::string encrypted = root;
   const std::string begin = "-----BEGIN CERTIFICATE-----\n";
-  block.insert(begin.size(), "Proc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,00112233445566778899AABBCCDDEEFF\n\n");
-  const std::string bundle = hc::test::TempDir() + "/encrypted.pem";
-  hc::test::WriteFileBytes(bundle, block + hc::test::TestCertificates::Standard().m_root);
-  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
-  std::string problem;
-  std::string said;
-  EXPECT_EQ(3, LoadInAChildWithoutTerminal(problem, said)) << "-1: it waited for a pass phrase";
-  EXPECT_EQ("", said);
-  EXPECT_EQ(0u, problem.find("the certificates of SSL_CERT_FILE cannot be read: " + bundle + ": ")) << problem;
+  encrypted.insert(begin.size(), "Proc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,00112233445566778899AABBCCDDEEFF\n\n");
+  const struct
+  {
+    const char* m_name;
+    std::string m_bundle;
+    int m_iExit; // 0: loaded, 3: refused
+  } cases[] = {
+    {"an encrypted certificate", encrypted + root, 3},
+    {"an encrypted key", hc::test::TestCertificates::EncryptedKeyPem(5) + root, 0},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    const std::string bundle = hc::test::TempDir() + "/encrypted.pem";
+    hc::test::WriteFileBytes(bundle, test.m_bundle);
+    const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+    std::string problem;
+    std::string said;
+    EXPECT_EQ(test.m_iExit, LoadInAChildWithoutTerminal(problem, said)) << "-1: it waited for a pass phrase";
+    EXPECT_EQ("", said);
+    if (test.m_iExit != 0)
+    {
+      EXPECT_EQ(0u, problem.find("the certificates of SSL_CERT_FILE cannot be read: " + bundle + ": ")) << problem;
+    }
+  }
 }
 
 // The end of the process waits for the loads under way before the libraries' exit-time cleanup runs. A

@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
 #include "TlsRelayServer.h"
+#include "TunnelProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -203,11 +204,14 @@ bool WaitBundleDone(Network::Http& http)
   return http.IsDone();
 }
 
-// The exit status of `curl --cacert bundle url`, or -1 when curl cannot be run.
-int CurlExit(const std::string& bundle, const std::string& url)
+// The exit status of `curl --cacert bundle url`, through the proxy with the same bundle when one is
+// named, or -1 when curl cannot be run.
+int CurlExit(const std::string& bundle, const std::string& url, const std::string& proxy = std::string())
 {
-  const int status = std::system(("curl -sS --noproxy '*' --max-time 30 --cacert '" + bundle + "' -o /dev/null '" + url +
-                                  "' </dev/null >/dev/null 2>&1")
+  const std::string through =
+    proxy.empty() ? std::string("--noproxy '*'") : "--proxy '" + proxy + "' --proxy-cacert '" + bundle + "'";
+  const int status = std::system(("curl -sS " + through + " --max-time 30 --cacert '" + bundle + "' -o /dev/null '" +
+                                  url + "' </dev/null >/dev/null 2>&1")
                                    .c_str());
   return status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
@@ -243,5 +247,55 @@ TEST_P(TrustedBundleTest, TrustsTheServerExactlyWhenCurlDoes)
 
 INSTANTIATE_TEST_SUITE_P(Bundles, TrustedBundleTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BundleCase>& info) { return std::string(info.param.m_name); });
+
+// An https exchange through an https proxy makes two TLS connections, the proxy's and, inside its
+// tunnel, the server's: both trust the bundle, as curl's do, and a proxy the bundle does not vouch for
+// is the proxy's failure.
+TEST(TrustedBundleProxyTest, BothConnectionsThroughAnHttpsProxyTrustTheBundle)
+{
+  const auto& chain = TestCertificates::Standard();
+  hc::test::ScriptedHttpServer backend(hc::test::AnswerOf(kAnswer));
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  hc::test::TunnelProxy tunnelProxy;
+  hc::test::TlsRelayServer proxy(chain.Sent(), chain.m_serverKey, tunnelProxy.GetPort());
+  ASSERT_TRUE(server.IsRunning() && proxy.IsRunning() && tunnelProxy.GetPort() > 0);
+  const struct
+  {
+    const char* m_name;
+    std::string m_bundle;
+    const char* m_error; // empty: answered
+  } cases[] = {
+    {"the root of both", Root(), ""},
+    {"another root", GetOthers().m_impostorRoot,
+     "Internal stream error 2, 17: the proxy that https_proxy names made no secure connection: "},
+  };
+  int tunnels = 0;
+  bool curlRan = true;
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    const std::string bundle = hc::test::TempDir() + "/bundle.pem";
+    hc::test::WriteFileBytes(bundle, test.m_bundle);
+    const hc::test::ScopedProxies proxies({{"https_proxy", proxy.GetBaseURL()}});
+    const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+    const std::string url = server.GetBaseURL() + kPath;
+    Network::Http http;
+    http.BeginGet(url.c_str(), 60000);
+    ASSERT_TRUE(WaitBundleDone(http));
+    EXPECT_EQ(0u, Std(http.GetError()).find(test.m_error)) << Std(http.GetError());
+    EXPECT_EQ(*test.m_error == '\0' ? "Alpha|9|L\n" : "", Std(http.GetResponseText()));
+    const int curl = CurlExit(bundle, url, proxy.GetBaseURL());
+    curlRan = curlRan && curl != -1;
+    if (curl != -1)
+    {
+      EXPECT_EQ(*test.m_error == '\0', curl == 0) << "curl exited with " << curl;
+    }
+    // Only a proxy that was trusted was asked for a tunnel, by the exchange and by curl.
+    tunnels += *test.m_error == '\0' ? (curl == -1 ? 1 : 2) : 0;
+  }
+  EXPECT_EQ(tunnels, tunnelProxy.GetTunnels());
+  if (!curlRan)
+    GTEST_SKIP() << "curl cannot be run here: the verdicts were not compared with curl's";
+}
 
 } // namespace

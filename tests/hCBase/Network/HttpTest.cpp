@@ -576,6 +576,8 @@ TEST(HttpTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
   hc::test::AnswerScript refusal;
   refusal.m_start = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
   hc::test::ScriptedHttpServer denying(refusal);
+  hc::test::ScriptedHttpServer asking(
+    hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"));
   const struct
   {
     const char* m_name;
@@ -592,6 +594,9 @@ TEST(HttpTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     {"a proxy that refuses the tunnel", {{"all_proxy", denying.GetBaseURL()}},
      std::string("https://updates.invalid") + kVersionsPath,
      "Internal stream error 2, 15: the proxy that all_proxy names made no way to the server: "},
+    {"a proxy that asks for credentials", {{"http_proxy", asking.GetBaseURL()}},
+     std::string("http://updates.invalid") + kVersionsPath,
+     "Internal stream error 2, 18: the proxy that http_proxy names asks for credentials: HTTP status 407"},
   };
   for (const auto& test : cases)
   {

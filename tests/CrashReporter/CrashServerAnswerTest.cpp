@@ -568,6 +568,39 @@ TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefused)
   }
 }
 
+// An https proxy is held to the same key exchange as a crash server: a proxy that offers nothing but
+// finite-field Diffie-Hellman gets no secure connection, however trusted its certificate.
+TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefusedToAnHttpsProxy)
+{
+  const std::string certificate = hc::test::TempDir() + "/proxy-key-exchange-certificate.pem";
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
+  struct Case
+  {
+    const char* m_ciphers;
+    const char* m_groups;
+    bool m_bRefused;
+  } const cases[] = {
+    {"DHE-RSA-AES128-GCM-SHA256", "", true},
+    {"", "ffdhe2048", true},
+    {"ECDHE-RSA-AES128-GCM-SHA256", "", false},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
+    CrashServerOptions secure;
+    secure.m_bTls = true;
+    secure.m_certificateOut = certificate;
+    secure.m_tlsCiphers = test.m_ciphers;
+    secure.m_tlsGroups = test.m_groups;
+    CrashServerProcess proxy(secure);
+    ASSERT_TRUE(proxy.IsRunning());
+    hc::test::ScopedProxies proxies({{"all_proxy", proxy.GetBaseURL()}});
+    const Outcome outcome = Upload("http://crash.invalid/submit");
+    EXPECT_EQ(test.m_bRefused, outcome.m_message.find("No secure connection to the proxy") == 0) << outcome.m_message;
+    EXPECT_EQ(test.m_bRefused ? 0u : 1u, proxy.GetUploads().size());
+  }
+}
+
 // Who failed is told as it is: a server that takes the connection and then makes no secure one was
 // reached; a proxy that fails is the proxy, not the crash server. The proxy is the one the environment
 // names for the address, as other programs take it.

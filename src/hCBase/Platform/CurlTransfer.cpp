@@ -7,6 +7,7 @@
 
 #include <glib.h>
 #include <linux/sockios.h>
+#include <openssl/ssl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -197,6 +198,21 @@ bool IsTlsFailure(CURLcode result)
   }
 }
 
+// Puts the key-exchange groups on a TLS context libcurl hands over. libcurl sets them only on the
+// server's connection; an https proxy's would otherwise take finite-field groups as well. Only OpenSSL's
+// contexts are known: with another TLS library libcurl hands none over.
+bool LimitKeyExchange(void* sslContext)
+{
+  using Control = long (*)(SSL_CTX*, int, long, void*);
+  static const Control control = [] {
+    const CurlLibrary& curl = CurlLibrary::Loaded();
+    return curl.GetTlsLibrary().compare(0, 8, "OpenSSL/") == 0 ? reinterpret_cast<Control>(curl.FindSymbol("SSL_CTX_ctrl"))
+                                                               : nullptr;
+  }();
+  return control == nullptr ||
+         control(static_cast<SSL_CTX*>(sslContext), SSL_CTRL_SET_GROUPS_LIST, 0, const_cast<char*>(kKeyExchangeGroups)) == 1;
+}
+
 long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
@@ -244,6 +260,10 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl->EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, kCipherSuites);
   curl->EasySetopt(easy, CURLOPT_SSL_EC_CURVES, kKeyExchangeGroups);
+  // An https proxy's connection is held to the same checks and the same key exchange as the server's.
+  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_CIPHER_LIST, kCipherSuites);
   curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
   // HTTP/1.1 only, never offered HTTP/2: every bound and every word of a failure is made for HTTP/1.1
   // heads, and an HTTP/2 layer that gives up on a server (a head past its own bound, an answer in another
@@ -252,7 +272,10 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (curl->GetVersion() >= kQuickExitVersion)
     curl->EasySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
-  if (TrustedCertificates::GetNamedFile() != nullptr)
+  curl->EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::OnTlsContext);
+  curl->EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
+  m_bNamedCertificates = TrustedCertificates::GetNamedFile() != nullptr;
+  if (m_bNamedCertificates)
   {
     // The bundle SSL_CERT_FILE names is trusted instead of the system's, which libcurl then never reads;
     // every TLS connection, the server's and an https proxy's, shares the store read for the exchange.
@@ -260,8 +283,6 @@ bool CurlTransfer::Prepare()
     curl->EasySetopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     curl->EasySetopt(easy, CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
     curl->EasySetopt(easy, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
-    curl->EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::OnTlsContext);
-    curl->EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
   }
   // Which proxy a round goes through is chosen for it (ProxyRule), never by libcurl's own reading of the
   // environment: a failure then says truly whether the proxy failed or the server.
@@ -311,8 +332,7 @@ bool CurlTransfer::Prepare()
 
 bool CurlTransfer::NeedsCertificates() const
 {
-  return !m_bCertificatesTaken && (IsHttps(m_roundUrl) || IsHttpsProxy(m_proxy)) &&
-         TrustedCertificates::GetNamedFile() != nullptr;
+  return !m_bCertificatesTaken && (IsHttps(m_roundUrl) || IsHttpsProxy(m_proxy)) && m_bNamedCertificates;
 }
 
 void CurlTransfer::TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem)
@@ -334,6 +354,10 @@ bool CurlTransfer::LoadCertificates()
 CURLcode CurlTransfer::OnTlsContext(CURL*, void* sslContext, void* self)
 {
   const auto* transfer = static_cast<const CurlTransfer*>(self);
+  if (!LimitKeyExchange(sslContext))
+    return CURLE_SSL_CIPHER;
+  if (!transfer->m_bNamedCertificates)
+    return CURLE_OK;
   // Without the certificates of the exchange, no connection is trusted.
   if (!transfer->m_pCertificates)
     return CURLE_SSL_CACERT_BADFILE;

@@ -130,6 +130,7 @@ private:
   curl_slist* m_pHeaderList = nullptr;
   // Each connection holds its own reference to the store; this one keeps it for the connections to come.
   std::shared_ptr<const TrustedCertificates> m_pCertificates;
+  bool m_bNamedCertificates = false; // SSL_CERT_FILE names the certificates trusted
   bool m_bCertificatesTaken = false;
   char m_errorBuffer[CURL_ERROR_SIZE] = {};
   // The connection's socket, whose unsent bytes do not count as moved.

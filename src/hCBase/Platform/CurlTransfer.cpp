@@ -3,11 +3,11 @@
 #include "Platform/CurlLibrary.h"
 #include "Platform/ProxyRule.h"
 #include "Platform/RedirectRule.h"
+#include "Platform/TlsRule.h"
 #include "Platform/TrustedCertificates.h"
 
 #include <glib.h>
 #include <linux/sockios.h>
-#include <openssl/ssl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,11 +21,6 @@ namespace {
 
 // libcurl leaves a name lookup behind without waiting for it from this version on.
 const unsigned int kQuickExitVersion = 0x075700;
-// Finite-field Diffie-Hellman lets a server choose a group of up to 10,000 bits, whose arithmetic holds
-// the calling thread (the window's, for the upload) most of a second per connection; elliptic curves cost
-// a millisecond and every current server offers them. The first for TLS 1.2, the second for TLS 1.3.
-const char* const kCipherSuites = "DEFAULT:!kDHE";
-const char* const kKeyExchangeGroups = "X25519:P-256:X448:P-521:P-384";
 // The idle rule keeps one mark of progress per this much time, so its record stays small.
 const std::chrono::milliseconds kProgressMarkSpacing(100);
 // Server text quoted in a message is cut here.
@@ -180,39 +175,6 @@ bool IsHttpsProxy(const ProxyChoice& proxy)
   return proxy.IsUsed() && IsHttps(proxy.m_proxy);
 }
 
-bool IsTlsFailure(CURLcode result)
-{
-  switch (result)
-  {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Puts the key-exchange groups on a TLS context libcurl hands over. libcurl sets them only on the
-// server's connection; an https proxy's would otherwise take finite-field groups as well. Only OpenSSL's
-// contexts are known: with another TLS library libcurl hands none over.
-bool LimitKeyExchange(void* sslContext)
-{
-  using Control = long (*)(SSL_CTX*, int, long, void*);
-  static const Control control = [] {
-    const CurlLibrary& curl = CurlLibrary::Loaded();
-    return curl.GetTlsLibrary().compare(0, 8, "OpenSSL/") == 0 ? reinterpret_cast<Control>(curl.FindSymbol("SSL_CTX_ctrl"))
-                                                               : nullptr;
-  }();
-  return control == nullptr ||
-         control(static_cast<SSL_CTX*>(sslContext), SSL_CTRL_SET_GROUPS_LIST, 0, const_cast<char*>(kKeyExchangeGroups)) == 1;
-}
-
 long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
@@ -258,12 +220,12 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl->EasySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl->EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl->EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, kCipherSuites);
-  curl->EasySetopt(easy, CURLOPT_SSL_EC_CURVES, kKeyExchangeGroups);
+  curl->EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
+  curl->EasySetopt(easy, CURLOPT_SSL_EC_CURVES, TlsRule::GetKeyExchangeGroups());
   // An https proxy's connection is held to the same checks and the same key exchange as the server's.
   curl->EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
   curl->EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
-  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_CIPHER_LIST, kCipherSuites);
+  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
   curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
   // HTTP/1.1 only, never offered HTTP/2: every bound and every word of a failure is made for HTTP/1.1
   // heads, and an HTTP/2 layer that gives up on a server (a head past its own bound, an answer in another
@@ -354,7 +316,7 @@ bool CurlTransfer::LoadCertificates()
 CURLcode CurlTransfer::OnTlsContext(CURL*, void* sslContext, void* self)
 {
   const auto* transfer = static_cast<const CurlTransfer*>(self);
-  if (!LimitKeyExchange(sslContext))
+  if (!TlsRule::LimitKeyExchange(sslContext))
     return CURLE_SSL_CIPHER;
   if (!transfer->m_bNamedCertificates)
     return CURLE_OK;
@@ -685,7 +647,7 @@ void CurlTransfer::Classify(CURLcode result)
   }
   // The TLS of an https proxy comes first: an http round has no other, an https one has its server's
   // only inside the tunnel.
-  if (IsTlsFailure(result) && IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !IsSuccess(tunnel)))
+  if (TlsRule::IsTlsFailure(result) && IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !IsSuccess(tunnel)))
   {
     RefuseByProxy(UrlFailure::ProxyInsecure, message);
     return;
@@ -756,7 +718,7 @@ void CurlTransfer::Classify(CURLcode result)
       Refuse(UrlFailure::ConnectionLost, message);
       return;
     default:
-      Refuse(IsTlsFailure(result) ? UrlFailure::Insecure : UrlFailure::Other, message);
+      Refuse(TlsRule::IsTlsFailure(result) ? UrlFailure::Insecure : UrlFailure::Other, message);
       return;
   }
 }

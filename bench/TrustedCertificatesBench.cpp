@@ -1,10 +1,14 @@
 // What the bundle SSL_CERT_FILE names costs. Loading: a bundle at the 16 MiB bound, of certificates
 // only, read into a store by Platform::TrustedCertificates::Load beside the TLS library's own loading of
-// the same file by name (X509_load_cert_crl_file, what `curl --cacert` does); both must take the same
-// number of certificates, and the load runs on a thread of its own in the program, so seconds are
-// acceptable there. Stalling: an https upload through five redirects with a 4 MB bundle, run on a GLib
-// loop as the window's thread runs it; a 1 ms timer on the same loop measures the longest time the
-// loop was held (the bound is 0.05 s): the bundle is loaded aside and every connection shares its store.
+// the same file by name (X509_load_cert_crl_file, what `curl --cacert` does), which must take as many
+// certificates; the load runs on a thread of its own in the program, so seconds are acceptable there.
+// Stalling: an https upload through five redirects with a 4 MB bundle (and, beside it, one of the test
+// chain's root alone), run on a GLib loop as the window's thread runs it; a 1 ms timer on the same loop
+// measures the longest time the loop was held (the bound is 0.05 s), and how much of it the loop's thread
+// was working: the bundle is loaded aside, every connection shares its store, and the store is freed
+// aside as the exchange ends. The network library is loaded before, as the reporter's start-up leaves it
+// to the first Send.
+#include "Platform/CurlLibrary.h"
 #include "Platform/TrustedCertificates.h"
 #include "Platform/UrlConnection.h"
 
@@ -17,6 +21,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -66,8 +71,19 @@ void BM_TrustedCertificatesLoad16MiB(benchmark::State& state)
       break;
     }
     count = certificates->GetCount();
+    // The store is freed on a thread of its own: not this load's time, nor the next one's.
+    state.PauseTiming();
+    certificates.reset();
+    Platform::TrustedCertificates::WaitForLoads(60000);
+    state.ResumeTiming();
   }
   ::unsetenv("SSL_CERT_FILE");
+  X509_STORE* store = X509_STORE_new();
+  const int peerCount = X509_load_cert_crl_file(X509_STORE_add_lookup(store, X509_LOOKUP_file()), path.c_str(),
+                                                X509_FILETYPE_PEM);
+  X509_STORE_free(store);
+  if (size_t(peerCount) != count)
+    state.SkipWithError("the TLS library's own loading takes another number of certificates");
   state.counters["certificates"] = double(count);
   ::unlink(path.c_str());
 }
@@ -89,6 +105,8 @@ void BM_TrustedCertificatesLoad16MiBPeer(benchmark::State& state)
 }
 BENCHMARK(BM_TrustedCertificatesLoad16MiBPeer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// Ends the exchange as the uploader does: the connection goes on the loop, and the loop runs on a
+// little after it, so that what its end costs is measured too.
 class Delegate : public Platform::UrlConnectionDelegate
 {
 public:
@@ -98,37 +116,69 @@ public:
   }
   void OnResponse(int status) override { m_iStatus = status; }
   void OnData(const unsigned char*, size_t) override {}
-  void OnFinished() override { g_main_loop_quit(m_pLoop); }
+  void OnFinished() override { End(); }
   void OnFailed(Platform::UrlFailure, const std::string& message) override
   {
     m_failure = message.empty() ? "failed" : message;
-    g_main_loop_quit(m_pLoop);
+    End();
   }
 
   GMainLoop* m_pLoop;
+  std::unique_ptr<Platform::UrlConnection> m_pConnection;
   int m_iStatus = 0;
   std::string m_failure;
+
+private:
+  void End()
+  {
+    m_pConnection.reset();
+    g_timeout_add(
+      20,
+      [](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      m_pLoop);
+  }
 };
 
+double ThreadCpuMs()
+{
+  timespec now = {};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest time between two turns of the loop, as the window would see it, and the loop's thread's
+// own working time within it: on a busy machine the first also holds the time the thread waited for a
+// processor, which the second leaves out.
 struct Stall
 {
   Clock::time_point m_last = Clock::now();
+  double m_lastCpuMs = ThreadCpuMs();
   Clock::duration m_longest{};
+  double m_longestWorkMs = 0;
 };
 
 gboolean OnTick(gpointer data)
 {
   auto* stall = static_cast<Stall*>(data);
   const Clock::time_point now = Clock::now();
+  const double cpuMs = ThreadCpuMs();
   stall->m_longest = std::max(stall->m_longest, now - stall->m_last);
+  stall->m_longestWorkMs = std::max(stall->m_longestWorkMs, cpuMs - stall->m_lastCpuMs);
   stall->m_last = now;
+  stall->m_lastCpuMs = cpuMs;
   return G_SOURCE_CONTINUE;
 }
 
-void BM_UploadThroughFiveRedirectsWith4MBBundle(benchmark::State& state)
+// The bundle's size is the argument: 4 MB, and the test chain's root alone beside it, which shows what
+// the bundle itself adds to the loop's longest stall.
+void BM_UploadThroughFiveRedirects(benchmark::State& state)
 {
-  const std::string path = WriteBundle(4u << 20);
+  const std::string path = WriteBundle(size_t(state.range(0)));
   ::setenv("SSL_CERT_FILE", path.c_str(), 1);
+  Platform::CurlLibrary::Get();
   const auto& chain = hc::test::TestCertificates::Standard();
   // Five relays that each send the request on to the next, and the last, which answers.
   std::vector<std::unique_ptr<hc::test::ScriptedHttpServer>> backends;
@@ -143,6 +193,7 @@ void BM_UploadThroughFiveRedirectsWith4MBBundle(benchmark::State& state)
     relays.push_back(std::make_unique<hc::test::TlsRelayServer>(chain.Sent(), chain.m_serverKey, backends.back()->GetPort()));
   }
   double longestMs = 0;
+  double longestWorkMs = 0;
   for (auto _ : state)
   {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -153,13 +204,12 @@ void BM_UploadThroughFiveRedirectsWith4MBBundle(benchmark::State& state)
     request.m_body.assign(1000, 'x');
     Stall stall;
     const guint tick = g_timeout_add(1, &OnTick, &stall);
-    {
-      Platform::UrlConnection connection(request, &delegate);
-      if (connection.Start())
-        g_main_loop_run(loop);
-      else
-        delegate.m_failure = "not started";
-    }
+    delegate.m_pConnection = std::make_unique<Platform::UrlConnection>(request, &delegate);
+    if (delegate.m_pConnection->Start())
+      g_main_loop_run(loop);
+    else
+      delegate.m_failure = "not started";
+    delegate.m_pConnection.reset();
     g_source_remove(tick);
     g_main_loop_unref(loop);
     if (!delegate.m_failure.empty() || delegate.m_iStatus != 200)
@@ -168,11 +218,13 @@ void BM_UploadThroughFiveRedirectsWith4MBBundle(benchmark::State& state)
       break;
     }
     longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(stall.m_longest).count());
+    longestWorkMs = std::max(longestWorkMs, stall.m_longestWorkMs);
   }
   state.counters["longest_stall_ms"] = longestMs;
+  state.counters["longest_work_ms"] = longestWorkMs;
   ::unsetenv("SSL_CERT_FILE");
   ::unlink(path.c_str());
 }
-BENCHMARK(BM_UploadThroughFiveRedirectsWith4MBBundle)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_UploadThroughFiveRedirects)->Arg(4 << 20)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

@@ -40,6 +40,8 @@ struct OpenSsl
   decltype(&X509_STORE_free) FreeStore = nullptr;
   decltype(&X509_STORE_add_cert) AddCertificate = nullptr;
   decltype(&X509_STORE_add_crl) AddRevocations = nullptr;
+  decltype(&X509_STORE_get0_objects) GetObjects = nullptr;
+  decltype(&OPENSSL_sk_sort) SortStack = nullptr;
   decltype(&SSL_CTX_set1_cert_store) ShareStore = nullptr;
   decltype(&ERR_get_error) TakeError = nullptr;
   decltype(&ERR_reason_error_string) ErrorReason = nullptr;
@@ -68,6 +70,8 @@ bool FindAll(const CurlLibrary& curl, OpenSsl& functions, std::string& reason)
   ok &= Find(curl, "X509_STORE_free", functions.FreeStore, reason);
   ok &= Find(curl, "X509_STORE_add_cert", functions.AddCertificate, reason);
   ok &= Find(curl, "X509_STORE_add_crl", functions.AddRevocations, reason);
+  ok &= Find(curl, "X509_STORE_get0_objects", functions.GetObjects, reason);
+  ok &= Find(curl, "OPENSSL_sk_sort", functions.SortStack, reason);
   ok &= Find(curl, "SSL_CTX_set1_cert_store", functions.ShareStore, reason);
   ok &= Find(curl, "ERR_get_error", functions.TakeError, reason);
   ok &= Find(curl, "ERR_reason_error_string", functions.ErrorReason, reason);
@@ -213,6 +217,11 @@ struct TrustedCertificates::Store
       m_pSsl->FreeInfo(block);
     }
     m_pSsl->FreeStack(blocks);
+    // The store looks a name up by going through all it holds until it is sorted, which it never does
+    // itself: sorted here, off the window's thread, each check of a chain costs a few comparisons
+    // instead of thousands. The sort keeps the bundle's order among certificates of one name, the order
+    // in which the check tries them.
+    m_pSsl->SortStack(reinterpret_cast<OPENSSL_STACK*>(m_pSsl->GetObjects(m_pStore)));
     if (added)
       m_pSsl->ClearErrors();
     if (!added)
@@ -311,7 +320,21 @@ TrustedCertificates::TrustedCertificates(std::unique_ptr<Store> store)
 {
 }
 
-TrustedCertificates::~TrustedCertificates() = default;
+TrustedCertificates::~TrustedCertificates()
+{
+  // Freeing thousands of certificates takes tens of milliseconds, which the window's thread, where an
+  // exchange ends, does not wait: the store goes on a thread of its own, counted as a load is, so that the
+  // end of the process waits for it as well. The connections that shared it have let it go by now.
+  Store* store = m_pStore.release();
+  try
+  {
+    std::thread([store, underWay = std::make_shared<LoadUnderWay>()] { delete store; }).detach();
+  }
+  catch (const std::system_error&)
+  {
+    delete store;
+  }
+}
 
 size_t TrustedCertificates::GetCount() const
 {

@@ -35,8 +35,8 @@ public:
   // false, with nothing started, when no thread can be made.
   static bool LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told);
 
-  // Waits at most `milliseconds` for loads still under way on other threads to end; false when one still
-  // is. A process that ends meanwhile must skip the libraries' exit-time cleanup, which a load running
+  // Waits at most `milliseconds` for loads still under way on other threads to end, and for the stores
+  // being freed on threads of their own; false when one still is. A process that ends meanwhile must skip the libraries' exit-time cleanup, which a load running
   // into it would crash on.
   static bool WaitForLoads(int milliseconds);
 

@@ -40,8 +40,6 @@ struct OpenSsl
   decltype(&X509_STORE_free) FreeStore = nullptr;
   decltype(&X509_STORE_add_cert) AddCertificate = nullptr;
   decltype(&X509_STORE_add_crl) AddRevocations = nullptr;
-  decltype(&X509_STORE_get0_objects) GetObjects = nullptr;
-  decltype(&OPENSSL_sk_sort) SortStack = nullptr;
   decltype(&SSL_CTX_set1_cert_store) ShareStore = nullptr;
   decltype(&ERR_get_error) TakeError = nullptr;
   decltype(&ERR_reason_error_string) ErrorReason = nullptr;
@@ -70,8 +68,6 @@ bool FindAll(const CurlLibrary& curl, OpenSsl& functions, std::string& reason)
   ok &= Find(curl, "X509_STORE_free", functions.FreeStore, reason);
   ok &= Find(curl, "X509_STORE_add_cert", functions.AddCertificate, reason);
   ok &= Find(curl, "X509_STORE_add_crl", functions.AddRevocations, reason);
-  ok &= Find(curl, "X509_STORE_get0_objects", functions.GetObjects, reason);
-  ok &= Find(curl, "OPENSSL_sk_sort", functions.SortStack, reason);
   ok &= Find(curl, "SSL_CTX_set1_cert_store", functions.ShareStore, reason);
   ok &= Find(curl, "ERR_get_error", functions.TakeError, reason);
   ok &= Find(curl, "ERR_reason_error_string", functions.ErrorReason, reason);
@@ -217,11 +213,6 @@ struct TrustedCertificates::Store
       m_pSsl->FreeInfo(block);
     }
     m_pSsl->FreeStack(blocks);
-    // The store looks a name up by going through all it holds until it is sorted, which it never does
-    // itself: sorted here, off the window's thread, each check of a chain costs a few comparisons
-    // instead of thousands. The sort keeps the bundle's order among certificates of one name, the order
-    // in which the check tries them.
-    m_pSsl->SortStack(reinterpret_cast<OPENSSL_STACK*>(m_pSsl->GetObjects(m_pStore)));
     if (added)
       m_pSsl->ClearErrors();
     if (!added)

@@ -34,6 +34,7 @@ const int kFillers = 70;
 struct Others
 {
   std::string m_impostorRoot; // the root's name on another key
+  std::string m_expiredRoot;  // the root, on its key, expired
   std::string m_expiredServer;
   std::string m_otherHostServer;
   std::vector<std::string> m_fillers; // CAs that vouch for nothing here
@@ -44,6 +45,10 @@ const Others& GetOthers()
   static const Others others = [] {
     Others made;
     made.m_impostorRoot = TestCertificates::Make({"Test Root", 3});
+    CertificateSpec expiredRoot{"Test Root", 0};
+    expiredRoot.m_iFromDays = -30;
+    expiredRoot.m_iUntilDays = -1;
+    made.m_expiredRoot = TestCertificates::Make(expiredRoot);
     CertificateSpec expired{"127.0.0.1", 2, "Test Intermediate", 1};
     expired.m_bCa = false;
     expired.m_iFromDays = -30;
@@ -151,6 +156,10 @@ const BundleCase kCases[] = {
   {"AnImpostorOfTheRootsName", [] { return GetOthers().m_impostorRoot; }, Server::Chain, false},
   {"AnImpostorBeforeTheRoot", [] { return GetOthers().m_impostorRoot + Root(); }, Server::Chain, false},
   {"AnImpostorAfterTheRoot", [] { return Root() + GetOthers().m_impostorRoot; }, Server::Chain, true},
+  // The root twice, on its key, once expired: the valid one is found wherever it stands.
+  {"AnExpiredRootBeforeTheRoot", [] { return GetOthers().m_expiredRoot + Root(); }, Server::Chain, true},
+  {"AnExpiredRootApartFromTheRoot", [] { return GetOthers().m_expiredRoot + GetOthers().m_fillers[0] + Root(); },
+   Server::Chain, true},
   {"NoCertificate", [] { return std::string("# nothing but a comment\n"); }, Server::Chain, false},
   {"AnExpiredServer", [] { return Root(); }, Server::Expired, false},
   {"AServerForAnotherHost", [] { return Root(); }, Server::OtherHost, false},

@@ -57,7 +57,7 @@ std::string ToPem(X509* certificate)
 
 } // namespace
 
-std::string TestCertificates::Make(const CertificateSpec& spec)
+std::string TestCertificates::Make(const CertificateFields& fields)
 {
   X509* certificate = X509_new();
   X509_set_version(certificate, 2);
@@ -67,13 +67,13 @@ std::string TestCertificates::Make(const CertificateSpec& spec)
   BIGNUM* number = BN_bin2bn(serial, sizeof(serial), nullptr);
   BN_to_ASN1_INTEGER(number, X509_get_serialNumber(certificate));
   BN_free(number);
-  X509_gmtime_adj(X509_getm_notBefore(certificate), long(spec.m_iFromDays) * 86400);
-  X509_gmtime_adj(X509_getm_notAfter(certificate), long(spec.m_iUntilDays) * 86400);
-  X509_set_pubkey(certificate, Key(spec.m_iKey));
-  SetName(X509_get_subject_name(certificate), spec.m_name);
-  const bool selfIssued = spec.m_issuerName.empty();
-  SetName(X509_get_issuer_name(certificate), selfIssued ? spec.m_name : spec.m_issuerName);
-  if (spec.m_bCa)
+  X509_gmtime_adj(X509_getm_notBefore(certificate), long(fields.m_iFromDays) * 86400);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), long(fields.m_iUntilDays) * 86400);
+  X509_set_pubkey(certificate, Key(fields.m_iKey));
+  SetName(X509_get_subject_name(certificate), fields.m_name);
+  const bool selfIssued = fields.m_issuerName.empty();
+  SetName(X509_get_issuer_name(certificate), selfIssued ? fields.m_name : fields.m_issuerName);
+  if (fields.m_bCa)
   {
     AddExtension(certificate, certificate, NID_basic_constraints, "critical,CA:TRUE");
     AddExtension(certificate, certificate, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -81,12 +81,12 @@ std::string TestCertificates::Make(const CertificateSpec& spec)
   else
   {
     AddExtension(certificate, certificate, NID_basic_constraints, "critical,CA:FALSE");
-    const bool isAddress = spec.m_host.find_first_not_of("0123456789.") == std::string::npos;
-    AddExtension(certificate, certificate, NID_subject_alt_name, (isAddress ? "IP:" : "DNS:") + spec.m_host);
+    const bool isAddress = fields.m_host.find_first_not_of("0123456789.") == std::string::npos;
+    AddExtension(certificate, certificate, NID_subject_alt_name, (isAddress ? "IP:" : "DNS:") + fields.m_host);
     AddExtension(certificate, certificate, NID_ext_key_usage, "serverAuth");
   }
   AddExtension(certificate, certificate, NID_subject_key_identifier, "hash");
-  X509_sign(certificate, Key(selfIssued ? spec.m_iKey : spec.m_iIssuerKey), EVP_sha256());
+  X509_sign(certificate, Key(selfIssued ? fields.m_iKey : fields.m_iIssuerKey), EVP_sha256());
   std::string pem = ToPem(certificate);
   X509_free(certificate);
   return pem;
@@ -122,7 +122,7 @@ const TestCertificates::Chain& TestCertificates::Standard()
     Chain made;
     made.m_root = Make({"Test Root", 0});
     made.m_intermediate = Make({"Test Intermediate", 1, "Test Root", 0});
-    CertificateSpec server{"127.0.0.1", 2, "Test Intermediate", 1};
+    CertificateFields server{"127.0.0.1", 2, "Test Intermediate", 1};
     server.m_bCa = false;
     made.m_server = Make(server);
     made.m_serverKey = KeyPem(2);

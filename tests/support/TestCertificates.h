@@ -6,9 +6,9 @@
 namespace hc::test {
 
 // What a certificate made for a test says.
-struct CertificateSpec
+struct CertificateFields
 {
-  CertificateSpec(std::string name, int key, std::string issuerName = std::string(), int issuerKey = 0)
+  CertificateFields(std::string name, int key, std::string issuerName = std::string(), int issuerKey = 0)
     : m_name(std::move(name))
     , m_iKey(key)
     , m_issuerName(std::move(issuerName))
@@ -34,7 +34,7 @@ public:
   static constexpr int kKeys = 6;
 
   // The certificate as PEM, signed with the issuer's key.
-  static std::string Make(const CertificateSpec& spec);
+  static std::string Make(const CertificateFields& fields);
   // The private key as unencrypted PEM.
   static std::string KeyPem(int key);
   // The private key in the traditional PEM form, encrypted (its block names the encryption).

@@ -22,7 +22,7 @@
 
 namespace {
 
-using hc::test::CertificateSpec;
+using hc::test::CertificateFields;
 using hc::test::Std;
 using hc::test::TestCertificates;
 
@@ -45,16 +45,16 @@ const Others& GetOthers()
   static const Others others = [] {
     Others made;
     made.m_impostorRoot = TestCertificates::Make({"Test Root", 3});
-    CertificateSpec expiredRoot{"Test Root", 0};
+    CertificateFields expiredRoot{"Test Root", 0};
     expiredRoot.m_iFromDays = -30;
     expiredRoot.m_iUntilDays = -1;
     made.m_expiredRoot = TestCertificates::Make(expiredRoot);
-    CertificateSpec expired{"127.0.0.1", 2, "Test Intermediate", 1};
+    CertificateFields expired{"127.0.0.1", 2, "Test Intermediate", 1};
     expired.m_bCa = false;
     expired.m_iFromDays = -30;
     expired.m_iUntilDays = -1;
     made.m_expiredServer = TestCertificates::Make(expired);
-    CertificateSpec otherHost{"other.invalid", 2, "Test Intermediate", 1};
+    CertificateFields otherHost{"other.invalid", 2, "Test Intermediate", 1};
     otherHost.m_bCa = false;
     otherHost.m_host = "other.invalid";
     made.m_otherHostServer = TestCertificates::Make(otherHost);

@@ -155,11 +155,16 @@ void CrashReportUploader::OnUploadFinished(const String& body)
   {
     const unsigned int start = marker.GetValue() + 8;
     const checked_value<unsigned int> lineEnd = body.Find("\n", start);
+    // A last line without its end is a line all the same, unless the answer was cut at its bound, where
+    // the line's end, and maybe the identifier's, lay past the cut.
+    const bool cut = body.Length() >= kMaxAnswerBytes;
     // The identifier is shown and copied as any outside text: a terminal or another program would act
     // on its control characters (the carriage return of a CR LF line end among them), and the
     // bidirectional ones would show it in another order than it is pasted.
     if (lineEnd.IsValid())
       m_crashID = Util::ShownText(body.Mid(start, lineEnd.GetValue() - start));
+    else if (!cut)
+      m_crashID = Util::ShownText(body.Mid(start, body.Length() - start));
   }
   m_finished.Emit(0, String());
 }

@@ -47,6 +47,12 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
                "proxy gave no HTTP answer, so no crash identifier came back.";
       return "The proxy that the environment names for the crash server was reached, but it made no way to the "
              "crash server, so the report was not sent.";
+    case UrlFailure::ProxyInsecure:
+      return "No secure connection to the proxy that the environment names for the crash server could be made, "
+             "so the report was not sent.";
+    case UrlFailure::ProxyAuthentication:
+      return "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), "
+             "so the report was not sent.";
     case UrlFailure::ConnectionLost:
       if (reportSent)
         return "The report was sent whole, but the connection to the crash server broke off before its answer "

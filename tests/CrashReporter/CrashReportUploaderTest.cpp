@@ -507,7 +507,11 @@ TEST(CrashReportUploaderReplyTest, TakesTheIdentifierFromTheReply)
   } const cases[] = {
     {"CrashID=bp-123\n", false, "bp-123"},
     {"CrashID=bp-123\r\n", false, "bp-123"},
-    {"CrashID=bp-123", true, ""},
+    {"CrashID=bp-123", false, "bp-123"},
+    {"OK\nCrashID=bp-1234", false, "bp-1234"},
+    // Cut at the bound: where the line ended is not known.
+    {std::string(Crash::CrashReportUploader::kMaxAnswerBytes - 16, 'x') + "\nCrashID=bp-1234", true, ""},
+    {std::string(Crash::CrashReportUploader::kMaxAnswerBytes - 17, 'x') + "\nCrashID=bp-1234\n", false, "bp-1234"},
     {"OK\nCrashID=7\n", false, "7"},
     {"crashid=7\n", true, ""},
     {"", true, ""},
@@ -560,7 +564,7 @@ TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
     {"Answered", 200, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
     {"AnsweredCreated", 201, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
     {"FirstByteZero", 200, true, std::string("\0CrashID=7\n", 11), false, "", 0, true, "", true, ""},
-    {"ZeroEndsTheBody", 200, true, std::string("CrashID=7\0\n", 11), false, "", 0, true, "", true, ""},
+    {"ZeroEndsTheBody", 200, true, std::string("CrashID=7\0\n", 11), false, "", 0, false, "7", true, ""},
     {"NoData", 200, false, "", false, "", 0, true, "", true, ""},
     {"ErrorPage", 500, true, "CrashID=7\n", false, "", 1, true, "", false, "500"},
     {"NotFound", 404, false, "", false, "", 1, true, "", false, "404"},

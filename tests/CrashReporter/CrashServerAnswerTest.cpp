@@ -13,7 +13,9 @@
 #include "ScopedProxies.h"
 #include "ScriptedHttpServer.h"
 #include "TestEnvironment.h"
+#include "TestCertificates.h"
 #include "TextHelpers.h"
+#include "TlsRelayServer.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +352,27 @@ TEST_F(CrashServerAnswerTest, HostileAnswerIsToldAsItIs)
   }
 }
 
+// HTTP/2 is never offered: a crash server that would pick it answers in HTTP/1.1, whose answer is read,
+// and the frames of an HTTP/2 answer are no HTTP.
+TEST_F(CrashServerAnswerTest, UploadsAreHttp1Only)
+{
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/http2-root.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  ScriptedHttpServer http1(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nCrashID=h1\n"));
+  ScriptedHttpServer http2(hc::test::Http2HeadOf100KB());
+  hc::test::TlsRelayServer offering(chain.Sent(), chain.m_serverKey, http1.GetPort(), true);
+  hc::test::TlsRelayServer framing(chain.Sent(), chain.m_serverKey, http2.GetPort(), true);
+  Outcome outcome = Upload(offering.GetBaseURL() + "/submit");
+  EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+  EXPECT_EQ("h1", Std(outcome.m_crashID));
+  outcome = Upload(framing.GetBaseURL() + "/submit");
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier came back.",
+            outcome.m_message);
+}
+
 // Bursts of 4000 bytes every 2.5 s average more than a kilobyte a second, yet leave whole idle windows
 // (here of 1 s) in which nothing moves.
 TEST_F(CrashServerAnswerTest, BurstsWithIdleWindowsBetweenThemFail)
@@ -545,6 +568,39 @@ TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefused)
   }
 }
 
+// An https proxy is held to the same key exchange as a crash server: a proxy that offers nothing but
+// finite-field Diffie-Hellman gets no secure connection, however trusted its certificate.
+TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefusedToAnHttpsProxy)
+{
+  const std::string certificate = hc::test::TempDir() + "/proxy-key-exchange-certificate.pem";
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
+  struct Case
+  {
+    const char* m_ciphers;
+    const char* m_groups;
+    bool m_bRefused;
+  } const cases[] = {
+    {"DHE-RSA-AES128-GCM-SHA256", "", true},
+    {"", "ffdhe2048", true},
+    {"ECDHE-RSA-AES128-GCM-SHA256", "", false},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
+    CrashServerOptions secure;
+    secure.m_bTls = true;
+    secure.m_certificateOut = certificate;
+    secure.m_tlsCiphers = test.m_ciphers;
+    secure.m_tlsGroups = test.m_groups;
+    CrashServerProcess proxy(secure);
+    ASSERT_TRUE(proxy.IsRunning());
+    hc::test::ScopedProxies proxies({{"all_proxy", proxy.GetBaseURL()}});
+    const Outcome outcome = Upload("http://crash.invalid/submit");
+    EXPECT_EQ(test.m_bRefused, outcome.m_message.find("No secure connection to the proxy") == 0) << outcome.m_message;
+    EXPECT_EQ(test.m_bRefused ? 0u : 1u, proxy.GetUploads().size());
+  }
+}
+
 // Who failed is told as it is: a server that takes the connection and then makes no secure one was
 // reached; a proxy that fails is the proxy, not the crash server. The proxy is the one the environment
 // names for the address, as other programs take it.
@@ -608,6 +664,57 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     const Outcome outcome = Upload(test.m_url, 1);
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(test.m_said, outcome.m_message);
+  }
+}
+
+// An https proxy's TLS connection trusts the bundle SSL_CERT_FILE names, as a server's does: an http
+// upload through a proxy the bundle vouches for goes through, and one through a proxy it does not vouch
+// for fails at the proxy. A 407 is the proxy's own answer, to the upload or to the request for a tunnel.
+TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThemselves)
+{
+  ScriptedHttpServer behind(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=proxy\n"));
+  ScriptedHttpServer asking(hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                                         "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  hc::test::TlsRelayServer proxy(chain.Sent(), chain.m_serverKey, behind.GetPort());
+  hc::test::TlsRelayServer askingProxy(chain.Sent(), chain.m_serverKey, asking.GetPort());
+  ASSERT_TRUE(proxy.IsRunning() && askingProxy.IsRunning());
+  const std::string vouching = hc::test::TempDir() + "/vouching.pem";
+  hc::test::WriteFileBytes(vouching, chain.m_root);
+  const std::string other = hc::test::TempDir() + "/other.pem";
+  hc::test::WriteFileBytes(other, hc::test::TestCertificates::Make({"Another Root", 3}));
+  const char* const asksForCredentials = "The proxy that the environment names for the crash server asks for "
+                                         "credentials (HTTP status 407), so the report was not sent.";
+  const struct
+  {
+    const char* m_name;
+    std::string m_bundle;
+    std::vector<std::pair<const char*, std::string>> m_proxies;
+    std::string m_url;
+    const char* m_said; // null: the upload goes through
+  } cases[] = {
+    {"an https proxy the bundle vouches for", vouching, {{"http_proxy", proxy.GetBaseURL()}}, "http://crash.invalid/submit",
+     nullptr},
+    {"an https proxy the bundle does not vouch for", other, {{"http_proxy", proxy.GetBaseURL()}},
+     "http://crash.invalid/submit",
+     "No secure connection to the proxy that the environment names for the crash server could be made, so the "
+     "report was not sent."},
+    {"an https proxy that asks for credentials", vouching, {{"all_proxy", askingProxy.GetBaseURL()}},
+     "http://crash.invalid/submit", asksForCredentials},
+    {"an http proxy that asks for credentials", "", {{"http_proxy", asking.GetBaseURL()}},
+     "http://crash.invalid/submit", asksForCredentials},
+    {"a proxy that asks for credentials for its tunnel", "", {{"https_proxy", asking.GetBaseURL()}},
+     "https://crash.invalid/submit", asksForCredentials},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    hc::test::ScopedProxies proxies(test.m_proxies);
+    hc::test::ScopedEnv trusted("SSL_CERT_FILE", test.m_bundle.empty() ? nullptr : test.m_bundle.c_str());
+    const Outcome outcome = Upload(test.m_url, 10);
+    EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode) << outcome.m_message;
+    EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
+    EXPECT_EQ(test.m_said == nullptr ? "proxy" : "", Std(outcome.m_crashID));
   }
 }
 

@@ -76,6 +76,38 @@ AnswerScript Script(std::string start, std::string rest, size_t rounds)
   return script;
 }
 
+// An HTTP/2 frame of the type, with the flags, on the stream.
+std::string Frame(unsigned char type, unsigned char flags, unsigned stream, const std::string& payload)
+{
+  const size_t size = payload.size();
+  std::string frame = {char(size >> 16), char(size >> 8), char(size), char(type), char(flags),
+                       char(stream >> 24), char(stream >> 16), char(stream >> 8), char(stream)};
+  return frame + payload;
+}
+
+// The server's preface, then the answer's head on stream 1: ":status: 200" and header lines of 1000
+// bytes, `bytes` of them in all, in a HEADERS frame and as many CONTINUATION frames as they take.
+std::string Http2HeadOf(size_t bytes)
+{
+  const unsigned char kHeaders = 0x1;
+  const unsigned char kSettings = 0x4;
+  const unsigned char kContinuation = 0x9;
+  const unsigned char kEndHeaders = 0x4;
+  // Indexed ":status: 200", then literals without indexing: a new name "x-pad" and a value of 1000 bytes
+  // (its length in HPACK's integer coding: 127 + 873).
+  std::string block = "\x88";
+  while (block.size() < bytes)
+    block += std::string("\x00\x05x-pad\x7f\xe9\x06", 10) + std::string(1000, 'a');
+  std::string frames = Frame(kSettings, 0, 0, "");
+  const size_t kMaxFrame = 16384;
+  for (size_t at = 0; at < block.size(); at += kMaxFrame)
+  {
+    const bool last = at + kMaxFrame >= block.size();
+    frames += Frame(at == 0 ? kHeaders : kContinuation, last ? kEndHeaders : 0, 1, block.substr(at, kMaxFrame));
+  }
+  return frames;
+}
+
 } // namespace
 
 AnswerScript TenMebibyteVersionAnswer(const std::string& start)
@@ -112,6 +144,11 @@ std::vector<HostileAnswer> HostileAnswers()
                   "HTTP/1.1 200 OK\r\nContent-Length: 23\r\n\r\nCrashID=hint\nAlpha|9|L\n",
             1)},
   };
+}
+
+AnswerScript Http2HeadOf100KB()
+{
+  return Script(Http2HeadOf(100 * 1024), "", 1);
 }
 
 std::vector<std::unique_ptr<ScriptedHttpServer>> RedirectChain(int redirects, const std::string& path,

@@ -27,6 +27,9 @@ struct HostileAnswer
 // The answers of a hostile crash or update server, each sent after the whole request was read.
 std::vector<HostileAnswer> HostileAnswers();
 
+// An HTTP/2 server's answer of 100 KB of header lines: its preface and the answer's head, in frames.
+AnswerScript Http2HeadOf100KB();
+
 // Ten mebibytes of answer after `start`: line feeds when start is empty, '|' after a line of its own.
 AnswerScript TenMebibyteVersionAnswer(const std::string& start);
 

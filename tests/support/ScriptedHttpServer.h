@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace hc::test {
 
@@ -18,6 +19,14 @@ struct AnswerScript
   int m_iPauseMs = 0;
   size_t m_uRounds = 1;
 };
+
+// A script of one answer, sent at once.
+inline AnswerScript AnswerOf(std::string start)
+{
+  AnswerScript script;
+  script.m_start = std::move(start);
+  return script;
+}
 
 // A loopback HTTP server of a test's own, for answers the crash server does not give (an endless body,
 // a trickle, bytes of any kind). It reads each request whole (head and Content-Length body), one
@@ -33,6 +42,7 @@ public:
 
   // "http://127.0.0.1:PORT", without a trailing slash.
   std::string GetBaseURL() const;
+  int GetPort() const { return m_iPort; }
   int GetRequestCount() const { return m_iRequests.load(); }
   // Bytes of answers written so far.
   size_t GetBytesWritten() const { return m_uWritten.load(); }

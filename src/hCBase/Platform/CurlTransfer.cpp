@@ -3,6 +3,7 @@
 #include "Platform/CurlLibrary.h"
 #include "Platform/ProxyRule.h"
 #include "Platform/RedirectRule.h"
+#include "Platform/TlsRule.h"
 #include "Platform/TrustedCertificates.h"
 
 #include <glib.h>
@@ -20,11 +21,6 @@ namespace {
 
 // libcurl leaves a name lookup behind without waiting for it from this version on.
 const unsigned int kQuickExitVersion = 0x075700;
-// Finite-field Diffie-Hellman lets a server choose a group of up to 10,000 bits, whose arithmetic holds
-// the calling thread (the window's, for the upload) most of a second per connection; elliptic curves cost
-// a millisecond and every current server offers them. The first for TLS 1.2, the second for TLS 1.3.
-const char* const kCipherSuites = "DEFAULT:!kDHE";
-const char* const kKeyExchangeGroups = "X25519:P-256:X448:P-521:P-384";
 // The idle rule keeps one mark of progress per this much time, so its record stays small.
 const std::chrono::milliseconds kProgressMarkSpacing(100);
 // Server text quoted in a message is cut here.
@@ -173,6 +169,12 @@ bool TunnelsByConnect(const std::string& proxy)
          ((scheme == 4 || scheme == 5) && g_ascii_strncasecmp(proxy.c_str(), "https", scheme) == 0);
 }
 
+// Whether the round reaches its proxy over TLS.
+bool IsHttpsProxy(const ProxyChoice& proxy)
+{
+  return proxy.IsUsed() && IsHttps(proxy.m_proxy);
+}
+
 long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
@@ -218,20 +220,31 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl->EasySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl->EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl->EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, kCipherSuites);
-  curl->EasySetopt(easy, CURLOPT_SSL_EC_CURVES, kKeyExchangeGroups);
+  curl->EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
+  curl->EasySetopt(easy, CURLOPT_SSL_EC_CURVES, TlsRule::GetKeyExchangeGroups());
+  // An https proxy's connection is held to the same checks and the same key exchange as the server's.
+  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
   curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
+  // HTTP/1.1 only, never offered HTTP/2: every bound and every word of a failure is made for HTTP/1.1
+  // heads, and an HTTP/2 layer that gives up on a server (a head past its own bound, an answer in another
+  // protocol) leaves only "no answer", which would be told as a connection that broke off.
+  curl->EasySetopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
   curl->EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (curl->GetVersion() >= kQuickExitVersion)
     curl->EasySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
-  if (TrustedCertificates::GetNamedFile() != nullptr)
+  curl->EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::OnTlsContext);
+  curl->EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
+  m_bNamedCertificates = TrustedCertificates::GetNamedFile() != nullptr;
+  if (m_bNamedCertificates)
   {
     // The bundle SSL_CERT_FILE names is trusted instead of the system's, which libcurl then never reads;
-    // each TLS connection is handed the certificates parsed for the exchange.
+    // every TLS connection, the server's and an https proxy's, shares the store read for the exchange.
     curl->EasySetopt(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     curl->EasySetopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    curl->EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::OnTlsContext);
-    curl->EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
+    curl->EasySetopt(easy, CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
+    curl->EasySetopt(easy, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
   }
   // Which proxy a round goes through is chosen for it (ProxyRule), never by libcurl's own reading of the
   // environment: a failure then says truly whether the proxy failed or the server.
@@ -281,7 +294,7 @@ bool CurlTransfer::Prepare()
 
 bool CurlTransfer::NeedsCertificates() const
 {
-  return !m_bCertificatesTaken && IsHttps(m_roundUrl) && TrustedCertificates::GetNamedFile() != nullptr;
+  return !m_bCertificatesTaken && (IsHttps(m_roundUrl) || IsHttpsProxy(m_proxy)) && m_bNamedCertificates;
 }
 
 void CurlTransfer::TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem)
@@ -303,6 +316,10 @@ bool CurlTransfer::LoadCertificates()
 CURLcode CurlTransfer::OnTlsContext(CURL*, void* sslContext, void* self)
 {
   const auto* transfer = static_cast<const CurlTransfer*>(self);
+  if (!TlsRule::LimitKeyExchange(sslContext))
+    return CURLE_SSL_CIPHER;
+  if (!transfer->m_bNamedCertificates)
+    return CURLE_OK;
   // Without the certificates of the exchange, no connection is trusted.
   if (!transfer->m_pCertificates)
     return CURLE_SSL_CACERT_BADFILE;
@@ -491,6 +508,12 @@ bool CurlTransfer::JudgeAnswer()
     Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(m_location) + " refused: it names no address");
     return false;
   }
+  // A 407 is the proxy's own answer, never the server's: the proxy wants credentials before it goes on.
+  if (status == 407 && m_proxy.IsUsed())
+  {
+    RefuseByProxy(UrlFailure::ProxyAuthentication, "HTTP status 407");
+    return false;
+  }
   switch (RedirectRule::Judge(from, target, status, m_pBody != nullptr, m_iRedirects))
   {
     case Verdict::NotARedirect:
@@ -617,6 +640,18 @@ void CurlTransfer::Classify(CURLcode result)
   // proxy alone: whatever ends it then (the proxy closes the connection, answers with no HTTP, refuses,
   // stays silent) is the proxy's doing, never the server's.
   const long tunnel = GetTunnelCode();
+  if (tunnel == 407 && m_proxy.IsUsed())
+  {
+    RefuseByProxy(UrlFailure::ProxyAuthentication, "HTTP status 407");
+    return;
+  }
+  // The TLS of an https proxy comes first: an http round has no other, an https one has its server's
+  // only inside the tunnel.
+  if (TlsRule::IsTlsFailure(result) && IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !IsSuccess(tunnel)))
+  {
+    RefuseByProxy(UrlFailure::ProxyInsecure, message);
+    return;
+  }
   if ((m_bReached || tunnel != 0) && m_proxy.IsUsed() && IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy) &&
       !IsSuccess(tunnel))
   {
@@ -676,26 +711,14 @@ void CurlTransfer::Classify(CURLcode result)
     case CURLE_PROXY:
       RefuseByProxy(UrlFailure::ProxyFailed, message);
       return;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-      Refuse(UrlFailure::Insecure, message);
-      return;
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
       Refuse(UrlFailure::ConnectionLost, message);
       return;
     default:
-      Refuse(UrlFailure::Other, message);
+      Refuse(TlsRule::IsTlsFailure(result) ? UrlFailure::Insecure : UrlFailure::Other, message);
       return;
   }
 }
@@ -723,8 +746,11 @@ void CurlTransfer::RefuseUnconnected(const std::string& message)
 void CurlTransfer::RefuseByProxy(UrlFailure failure, const std::string& message)
 {
   const std::string proxy = "the proxy that " + m_proxy.m_variable + " names ";
-  Refuse(failure, proxy + (failure == UrlFailure::ProxyUnreachable ? "could not be reached: " : "made no way to the server: ") +
-                    message);
+  const char* what = failure == UrlFailure::ProxyUnreachable      ? "could not be reached: "
+                     : failure == UrlFailure::ProxyInsecure       ? "made no secure connection: "
+                     : failure == UrlFailure::ProxyAuthentication ? "asks for credentials: "
+                                                                  : "made no way to the server: ";
+  Refuse(failure, proxy + what + message);
 }
 
 long CurlTransfer::GetTunnelCode() const

@@ -18,11 +18,11 @@ namespace Platform {
 class TrustedCertificates;
 
 // One exchange with a server over a libcurl handle, the same for every transfer of this program:
-// - only http and https; TLS peer and host name verification on; the trusted certificates are the
-//   system's, or those of the file SSL_CERT_FILE names (TrustedCertificates), which the owner has read
-//   and parsed once an https address is to be reached (NeedsCertificates), and which each connection is
-//   handed ready, so libcurl never opens a name that could block it; key exchange on elliptic curves
-//   only, whose cost the server cannot raise;
+// - only http and https, in HTTP/1.1; TLS peer and host name verification on; the trusted certificates
+//   are the system's, or those of the file SSL_CERT_FILE names (TrustedCertificates), which the owner has
+//   read into a store once an https address or an https proxy is to be reached (NeedsCertificates), and
+//   which every TLS connection shares ready, so libcurl never opens a name that could block it; key
+//   exchange on elliptic curves only, whose cost the server cannot raise;
 // - the proxy each round goes through chosen by ProxyRule and handed to libcurl, so that a failure
 //   tells the proxy's from the server's;
 // - every bound of TransferBounds enforced in the callbacks while the bytes arrive: lookup and
@@ -54,8 +54,8 @@ public:
   bool Prepare();
   CURL* GetHandle() const { return m_pHandle; }
 
-  // True when the round about to run is the exchange's first to an https address and SSL_CERT_FILE
-  // names certificates: the owner hands them over (TakeCertificates, after TrustedCertificates::Load on
+  // True when the round about to run is the exchange's first to an https address or through an https
+  // proxy, and SSL_CERT_FILE names certificates: the owner hands them over (TakeCertificates, after TrustedCertificates::Load on
   // a thread of its choice, or LoadCertificates on its own) before it runs the handle. A round run
   // without them trusts no server.
   bool NeedsCertificates() const;
@@ -128,8 +128,9 @@ private:
   Headers m_headers;
   CURL* m_pHandle = nullptr;
   curl_slist* m_pHeaderList = nullptr;
-  // Outlives the handle's connections, which are closed with the multi handle before this object goes.
+  // Each connection holds its own reference to the store; this one keeps it for the connections to come.
   std::shared_ptr<const TrustedCertificates> m_pCertificates;
+  bool m_bNamedCertificates = false; // SSL_CERT_FILE names the certificates trusted
   bool m_bCertificatesTaken = false;
   char m_errorBuffer[CURL_ERROR_SIZE] = {};
   // The connection's socket, whose unsent bytes do not count as moved.

@@ -12,14 +12,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace Platform {
 namespace {
@@ -28,21 +28,20 @@ namespace {
 // are the very library whose contexts libcurl hands over; none is linked.
 struct OpenSsl
 {
-  decltype(&BIO_new_mem_buf) NewMemoryBio = nullptr;
+  decltype(&BIO_new_fp) NewFileBio = nullptr;
   decltype(&BIO_free) FreeBio = nullptr;
-  decltype(&PEM_read_bio_X509_AUX) ReadCertificate = nullptr;
-  decltype(&X509_free) FreeCertificate = nullptr;
-  decltype(&X509_get_subject_name) GetSubject = nullptr;
-  decltype(&X509_get_issuer_name) GetIssuer = nullptr;
-  decltype(&X509_NAME_cmp) CompareNames = nullptr;
-  decltype(&X509_STORE_add_cert) AddToStore = nullptr;
-  decltype(&X509_STORE_CTX_get0_store) GetStore = nullptr;
-  decltype(&X509_STORE_CTX_get0_cert) GetCertificate = nullptr;
-  decltype(&X509_STORE_CTX_get0_untrusted) GetUntrusted = nullptr;
-  decltype(&X509_verify_cert) Verify = nullptr;
+  decltype(&PEM_X509_INFO_read_bio) ReadBundle = nullptr;
+  decltype(&X509_INFO_free) FreeInfo = nullptr;
   decltype(&OPENSSL_sk_num) StackCount = nullptr;
   decltype(&OPENSSL_sk_value) StackValue = nullptr;
-  decltype(&SSL_CTX_set_cert_verify_callback) SetVerifyCallback = nullptr;
+  decltype(&OPENSSL_sk_free) FreeStack = nullptr;
+  decltype(&X509_STORE_new) NewStore = nullptr;
+  decltype(&X509_STORE_free) FreeStore = nullptr;
+  decltype(&X509_STORE_add_cert) AddCertificate = nullptr;
+  decltype(&X509_STORE_add_crl) AddRevocations = nullptr;
+  decltype(&SSL_CTX_set1_cert_store) ShareStore = nullptr;
+  decltype(&ERR_get_error) TakeError = nullptr;
+  decltype(&ERR_reason_error_string) ErrorReason = nullptr;
   decltype(&ERR_clear_error) ClearErrors = nullptr;
 };
 
@@ -53,6 +52,26 @@ bool Find(const CurlLibrary& curl, const char* name, Function& function, std::st
   if (function == nullptr && problem.empty())
     problem = std::string("the TLS library of ") + CurlLibrary::kSoname + " has no " + name;
   return function != nullptr;
+}
+
+bool FindAll(const CurlLibrary& curl, OpenSsl& functions, std::string& reason)
+{
+  bool ok = Find(curl, "BIO_new_fp", functions.NewFileBio, reason);
+  ok &= Find(curl, "BIO_free", functions.FreeBio, reason);
+  ok &= Find(curl, "PEM_X509_INFO_read_bio", functions.ReadBundle, reason);
+  ok &= Find(curl, "X509_INFO_free", functions.FreeInfo, reason);
+  ok &= Find(curl, "OPENSSL_sk_num", functions.StackCount, reason);
+  ok &= Find(curl, "OPENSSL_sk_value", functions.StackValue, reason);
+  ok &= Find(curl, "OPENSSL_sk_free", functions.FreeStack, reason);
+  ok &= Find(curl, "X509_STORE_new", functions.NewStore, reason);
+  ok &= Find(curl, "X509_STORE_free", functions.FreeStore, reason);
+  ok &= Find(curl, "X509_STORE_add_cert", functions.AddCertificate, reason);
+  ok &= Find(curl, "X509_STORE_add_crl", functions.AddRevocations, reason);
+  ok &= Find(curl, "SSL_CTX_set1_cert_store", functions.ShareStore, reason);
+  ok &= Find(curl, "ERR_get_error", functions.TakeError, reason);
+  ok &= Find(curl, "ERR_reason_error_string", functions.ErrorReason, reason);
+  ok &= Find(curl, "ERR_clear_error", functions.ClearErrors, reason);
+  return ok;
 }
 
 // The TLS library's functions, or null with the reason (the same every time).
@@ -76,23 +95,7 @@ const OpenSsl* GetOpenSsl(std::string& problem)
                ", whose TLS library is " + (tls.empty() ? std::string("none") : tls);
       return;
     }
-    bool ok = Find(*curl, "BIO_new_mem_buf", functions.NewMemoryBio, reason);
-    ok &= Find(*curl, "BIO_free", functions.FreeBio, reason);
-    ok &= Find(*curl, "PEM_read_bio_X509_AUX", functions.ReadCertificate, reason);
-    ok &= Find(*curl, "X509_free", functions.FreeCertificate, reason);
-    ok &= Find(*curl, "X509_get_subject_name", functions.GetSubject, reason);
-    ok &= Find(*curl, "X509_get_issuer_name", functions.GetIssuer, reason);
-    ok &= Find(*curl, "X509_NAME_cmp", functions.CompareNames, reason);
-    ok &= Find(*curl, "X509_STORE_add_cert", functions.AddToStore, reason);
-    ok &= Find(*curl, "X509_STORE_CTX_get0_store", functions.GetStore, reason);
-    ok &= Find(*curl, "X509_STORE_CTX_get0_cert", functions.GetCertificate, reason);
-    ok &= Find(*curl, "X509_STORE_CTX_get0_untrusted", functions.GetUntrusted, reason);
-    ok &= Find(*curl, "X509_verify_cert", functions.Verify, reason);
-    ok &= Find(*curl, "OPENSSL_sk_num", functions.StackCount, reason);
-    ok &= Find(*curl, "OPENSSL_sk_value", functions.StackValue, reason);
-    ok &= Find(*curl, "SSL_CTX_set_cert_verify_callback", functions.SetVerifyCallback, reason);
-    ok &= Find(*curl, "ERR_clear_error", functions.ClearErrors, reason);
-    if (ok)
+    if (FindAll(*curl, functions, reason))
       found = &functions;
   });
   if (found == nullptr)
@@ -137,79 +140,85 @@ struct LoadUnderWay
   LoadUnderWay& operator=(const LoadUnderWay&) = delete;
 };
 
-// The labels of the PEM blocks that hold a certificate; other blocks (a revocation list, a key) are
-// passed over.
-bool IsCertificateLabel(const std::string& label)
+// Nothing read from outside ever asks for a pass phrase. A block that names one is read with an empty
+// one, as the TLS library's own reading of a bundle by name does; it then fails, and the whole file with it.
+int NoPassPhrase(char*, int, int, void*)
 {
-  return label == "CERTIFICATE" || label == "TRUSTED CERTIFICATE" || label == "X509 CERTIFICATE";
+  return 0;
 }
 
-// A chain of a real server meets a few certificates of a bundle; past this many, a bundle of one name
-// repeated would make every connection's store as costly as the whole bundle.
-const size_t kMostJoiningAConnection = 64;
+// The first of the TLS library's reasons for the failure that has just happened, in its words.
+std::string TakeReason(const OpenSsl& ssl)
+{
+  const unsigned long error = ssl.TakeError();
+  ssl.ClearErrors();
+  const char* reason = error != 0 ? ssl.ErrorReason(error) : nullptr;
+  return reason != nullptr ? std::string(reason) : std::string("it cannot be read as a bundle of certificates");
+}
 
 } // namespace
 
-// The parsed certificates, ordered by their subjects' names.
-struct TrustedCertificates::Index
+struct TrustedCertificates::Store
 {
   const OpenSsl* m_pSsl = nullptr;
-  std::vector<X509*> m_certificates;
+  X509_STORE* m_pStore = nullptr;
+  size_t m_uCount = 0;
 
-  ~Index()
+  ~Store()
   {
-    for (X509* certificate : m_certificates)
-      m_pSsl->FreeCertificate(certificate);
+    if (m_pStore != nullptr)
+      m_pSsl->FreeStore(m_pStore);
   }
 
-  struct BySubject
+  // Puts into the store every certificate and revocation list the bytes hold, read by the TLS library's
+  // own reader of bundles, the one its loading of a bundle by name uses: a BEGIN line counts only at the
+  // start of a line, what lies between the blocks is passed over, and one block it cannot decode fails
+  // the whole file. The bytes reach it as a stream, so that it sees lines exactly as when it reads the
+  // file itself (where a line ends at a NUL byte, which a buffer of its own would keep).
+  bool Read(std::string& bytes, std::string& why)
   {
-    const OpenSsl* m_pSsl;
-    bool operator()(X509* a, X509* b) const { return m_pSsl->CompareNames(m_pSsl->GetSubject(a), m_pSsl->GetSubject(b)) < 0; }
-    bool operator()(X509* a, const X509_NAME* b) const { return m_pSsl->CompareNames(m_pSsl->GetSubject(a), b) < 0; }
-    bool operator()(const X509_NAME* a, X509* b) const { return m_pSsl->CompareNames(a, m_pSsl->GetSubject(b)) < 0; }
-  };
-
-  // Puts into the store the connection's check uses every certificate of the bundle that names a
-  // certificate of the server's chain as its subject, or its issuer's, and so on up the chain.
-  void JoinTheStoreOf(X509_STORE_CTX* context) const
-  {
-    X509_STORE* store = m_pSsl->GetStore(context);
-    std::vector<X509*> pending{m_pSsl->GetCertificate(context)};
-    if (STACK_OF(X509)* chain = m_pSsl->GetUntrusted(context))
+    m_pStore = m_pSsl->NewStore();
+    FILE* stream = m_pStore != nullptr && !bytes.empty() ? fmemopen(&bytes[0], bytes.size(), "r") : nullptr;
+    if (stream == nullptr)
     {
-      const OPENSSL_STACK* stack = reinterpret_cast<const OPENSSL_STACK*>(chain);
-      for (int i = 0; i < m_pSsl->StackCount(stack); ++i)
-        pending.push_back(static_cast<X509*>(m_pSsl->StackValue(stack, i)));
+      why = bytes.empty() ? std::string(" holds no certificate") : ": " + std::string(std::strerror(errno));
+      return false;
     }
-    std::vector<X509*> joined;
-    while (!pending.empty() && joined.size() < kMostJoiningAConnection)
+    BIO* bio = m_pSsl->NewFileBio(stream, BIO_NOCLOSE);
+    STACK_OF(X509_INFO)* read = bio != nullptr ? m_pSsl->ReadBundle(bio, nullptr, &NoPassPhrase, nullptr) : nullptr;
+    if (bio != nullptr)
+      m_pSsl->FreeBio(bio);
+    std::fclose(stream);
+    if (read == nullptr)
     {
-      X509* certificate = pending.back();
-      pending.pop_back();
-      if (certificate == nullptr)
-        continue;
-      for (const X509_NAME* name : {m_pSsl->GetIssuer(certificate), m_pSsl->GetSubject(certificate)})
+      why = ": " + TakeReason(*m_pSsl);
+      return false;
+    }
+    OPENSSL_STACK* blocks = reinterpret_cast<OPENSSL_STACK*>(read);
+    bool added = true;
+    for (int i = 0; i < m_pSsl->StackCount(blocks); ++i)
+    {
+      X509_INFO* block = static_cast<X509_INFO*>(m_pSsl->StackValue(blocks, i));
+      if (block->x509 != nullptr)
       {
-        const auto named = std::equal_range(m_certificates.begin(), m_certificates.end(), name, BySubject{m_pSsl});
-        for (auto it = named.first; it != named.second && joined.size() < kMostJoiningAConnection; ++it)
-        {
-          if (std::find(joined.begin(), joined.end(), *it) != joined.end())
-            continue;
-          m_pSsl->AddToStore(store, *it);
-          joined.push_back(*it);
-          pending.push_back(*it);
-        }
+        added = added && m_pSsl->AddCertificate(m_pStore, block->x509) == 1;
+        ++m_uCount;
       }
+      if (block->crl != nullptr)
+      {
+        added = added && m_pSsl->AddRevocations(m_pStore, block->crl) == 1;
+        ++m_uCount;
+      }
+      m_pSsl->FreeInfo(block);
     }
-  }
-
-  // The TLS library's check of a server's chain, with the bundle's certificates it needs in its store.
-  static int Verify(X509_STORE_CTX* context, void* self)
-  {
-    const Index* index = static_cast<const Index*>(self);
-    index->JoinTheStoreOf(context);
-    return index->m_pSsl->Verify(context);
+    m_pSsl->FreeStack(blocks);
+    if (added)
+      m_pSsl->ClearErrors();
+    if (!added)
+      why = ": " + TakeReason(*m_pSsl);
+    else if (m_uCount == 0)
+      why = " holds no certificate";
+    return added && m_uCount > 0;
   }
 };
 
@@ -248,47 +257,15 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
     return nullptr;
   }
 
-  auto index = std::make_unique<Index>();
-  index->m_pSsl = ssl;
-  const std::string begin = "-----BEGIN ";
-  size_t at = 0;
-  for (size_t start = bytes.find(begin); start != std::string::npos; start = bytes.find(begin, at))
+  auto store = std::make_unique<Store>();
+  store->m_pSsl = ssl;
+  std::string why;
+  if (!store->Read(bytes, why))
   {
-    const size_t labelStart = start + begin.size();
-    const size_t labelEnd = bytes.find("-----", labelStart);
-    if (labelEnd == std::string::npos)
-      break;
-    const std::string label = bytes.substr(labelStart, labelEnd - labelStart);
-    const std::string end = "-----END " + label + "-----";
-    const size_t endAt = bytes.find(end, labelEnd);
-    if (endAt == std::string::npos)
-    {
-      problem = shown + " ends inside a block of " + Util::ShownText(label);
-      return nullptr;
-    }
-    at = endAt + end.size();
-    if (!IsCertificateLabel(label))
-      continue;
-    BIO* block = ssl->NewMemoryBio(bytes.data() + start, int(at - start));
-    X509* certificate = block != nullptr ? ssl->ReadCertificate(block, nullptr, nullptr, nullptr) : nullptr;
-    if (block != nullptr)
-      ssl->FreeBio(block);
-    if (certificate == nullptr)
-    {
-      ssl->ClearErrors();
-      problem = shown + ": its certificate number " + std::to_string(index->m_certificates.size() + 1) +
-                " cannot be read";
-      return nullptr;
-    }
-    index->m_certificates.push_back(certificate);
-  }
-  if (index->m_certificates.empty())
-  {
-    problem = shown + " holds no certificate";
+    problem = shown + why;
     return nullptr;
   }
-  std::stable_sort(index->m_certificates.begin(), index->m_certificates.end(), Index::BySubject{ssl});
-  return std::shared_ptr<const TrustedCertificates>(new TrustedCertificates(std::move(index)));
+  return std::shared_ptr<const TrustedCertificates>(new TrustedCertificates(std::move(store)));
 }
 
 bool TrustedCertificates::LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told)
@@ -321,21 +298,30 @@ bool TrustedCertificates::WaitForLoads(int milliseconds)
   return loads.ended.wait_for(guard, std::chrono::milliseconds(milliseconds), [&loads] { return loads.count == 0; });
 }
 
-TrustedCertificates::TrustedCertificates(std::unique_ptr<Index> index)
-  : m_pIndex(std::move(index))
+TrustedCertificates::TrustedCertificates(std::unique_ptr<Store> store)
+  : m_pStore(std::move(store))
 {
 }
 
-TrustedCertificates::~TrustedCertificates() = default;
+TrustedCertificates::~TrustedCertificates()
+{
+  // Freeing thousands of certificates takes tens of milliseconds, which the window's thread, where an
+  // exchange ends, does not wait: the store goes on a thread of its own, counted as a load is, so that the
+  // end of the process waits for it as well. The connections that shared it have let it go by now.
+  Store* store = m_pStore.release();
+  Util::AsideCall freeing;
+  if (!freeing.Start([store, underWay = std::make_shared<LoadUnderWay>()] { delete store; }))
+    delete store;
+}
 
 size_t TrustedCertificates::GetCount() const
 {
-  return m_pIndex->m_certificates.size();
+  return m_pStore->m_uCount;
 }
 
 void TrustedCertificates::Install(void* sslContext) const
 {
-  m_pIndex->m_pSsl->SetVerifyCallback(static_cast<SSL_CTX*>(sslContext), &Index::Verify, m_pIndex.get());
+  m_pStore->m_pSsl->ShareStore(static_cast<SSL_CTX*>(sslContext), m_pStore->m_pStore);
 }
 
 } // namespace Platform

@@ -7,13 +7,13 @@
 
 namespace Platform {
 
-// The certificates of the file SSL_CERT_FILE names, which an https exchange trusts instead of the
-// system's. The file is read (a regular file only, through Util::NamedFile) and every certificate in it
-// parsed once for an exchange, by whichever thread asks: a bundle of megabytes takes seconds, so the
-// upload leaves it to a thread of its own. Each TLS connection of the exchange is then handed the parsed
-// certificates (libcurl's CURLOPT_SSL_CTX_FUNCTION); when the server's chain is checked, only the
-// certificates whose names it holds join the connection's trust store, so a large bundle costs no more
-// per connection than a small one. Verification itself is the TLS library's, and stays on.
+// The certificates of the file SSL_CERT_FILE names, which an exchange's TLS connections trust instead of
+// the system's. The file is read (a regular file only, through Util::NamedFile) once for an exchange, by
+// whichever thread asks, and its bytes handed to the TLS library's own reader of bundles, which reads them
+// as it reads the bundle a client names by file (never asking for a pass phrase), into one trust store: a
+// bundle of megabytes takes seconds, so the upload leaves it to a thread of its own. Every TLS connection
+// of the exchange, a proxy's included, then shares that store (libcurl's CURLOPT_SSL_CTX_FUNCTION).
+// Verification itself is the TLS library's, and stays on.
 //
 // libcurl is loaded at run time; the TLS library it was built with is used through its own functions,
 // found among libcurl's dependencies. Only OpenSSL is known: with another, a named bundle is refused.
@@ -26,7 +26,8 @@ public:
   // The name SSL_CERT_FILE gives (secure_getenv), or null when it gives none.
   static const char* GetNamedFile();
 
-  // Reads and parses the named file; null with the reason in words when it cannot be used.
+  // Reads the named file into a store; null with the reason in words when it cannot be used: it cannot be
+  // read, one of its blocks cannot be decoded, or it holds neither a certificate nor a revocation list.
   static std::shared_ptr<const TrustedCertificates> Load(std::string& problem);
 
   // Loads on a thread of its own and hands the outcome (null with the reason in words) to `told` on that
@@ -34,8 +35,8 @@ public:
   // false, with nothing started, when no thread can be made.
   static bool LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told);
 
-  // Waits at most `milliseconds` for loads still under way on other threads to end; false when one still
-  // is. A process that ends meanwhile must skip the libraries' exit-time cleanup, which a load running
+  // Waits at most `milliseconds` for loads still under way on other threads to end, and for the stores
+  // being freed on threads of their own; false when one still is. A process that ends meanwhile must skip the libraries' exit-time cleanup, which a load running
   // into it would crash on.
   static bool WaitForLoads(int milliseconds);
 
@@ -46,17 +47,19 @@ public:
   TrustedCertificates(const TrustedCertificates&) = delete;
   TrustedCertificates& operator=(const TrustedCertificates&) = delete;
 
+  // The certificates and revocation lists read.
   size_t GetCount() const;
 
-  // Hands the certificates to one TLS connection: sslContext is the TLS library's context for it, as
-  // libcurl passes it to CURLOPT_SSL_CTX_FUNCTION. The certificates must outlive the connection.
+  // Hands the store to one TLS connection: sslContext is the TLS library's context for it, as libcurl
+  // passes it to CURLOPT_SSL_CTX_FUNCTION. The connection holds a reference of its own to the store.
+  // Called on the thread that runs the exchange's connections.
   void Install(void* sslContext) const;
 
 private:
-  struct Index;
-  explicit TrustedCertificates(std::unique_ptr<Index> index);
+  struct Store;
+  explicit TrustedCertificates(std::unique_ptr<Store> store);
 
-  std::unique_ptr<Index> m_pIndex;
+  std::unique_ptr<Store> m_pStore;
 };
 
 } // namespace Platform

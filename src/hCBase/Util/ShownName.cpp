@@ -2,6 +2,8 @@
 
 #include "Util/Utf.h"
 
+#include <glib.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -93,27 +95,13 @@ uint32_t SequenceLength(unsigned char byte)
   return 1;
 }
 
-// Unicode's format characters (general category Cf, as of Unicode 15): they show nothing where they
-// stand, yet they are copied along with the text. Among them the bidirectional controls, which would
-// show the text in another order than it is stored, the zero-width spaces and joiners, and the tags.
-const uint32_t kFormatCharacters[][2] = {
-  {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
-  {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
-  {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-  {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-  {0xE0020, 0xE007F},
-};
-
+// Unicode's format characters (general category Cf), as the GLib the program runs with knows them, so
+// that a new Unicode version comes with the library: they show nothing where they stand, yet they are
+// copied along with the text. Among them the bidirectional controls, which would show the text in another
+// order than it is stored, the zero-width spaces and joiners, and the tags.
 bool IsFormatCharacter(uint32_t c)
 {
-  for (const auto& range : kFormatCharacters)
-  {
-    if (c < range[0])
-      return false;
-    if (c <= range[1])
-      return true;
-  }
-  return false;
+  return g_unichar_type(gunichar(c)) == G_UNICODE_FORMAT;
 }
 
 // The controls (C0, DEL, C1), the line and paragraph separators and the format characters.

@@ -6,8 +6,10 @@
 #include "ScopedEnv.h"
 #include "ScopedProxies.h"
 #include "ScriptedHttpServer.h"
+#include "TestCertificates.h"
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
+#include "TlsRelayServer.h"
 
 #include <gtest/gtest.h>
 
@@ -540,6 +542,28 @@ TEST(HttpTest, HostileAnswerIsRefusedAsItArrives)
   }
 }
 
+// HTTP/2 is never offered: a server that would pick it answers in HTTP/1.1, whose answer is read, and
+// the frames of an HTTP/2 answer are no HTTP.
+TEST(HttpTest, ExchangesAreHttp1Only)
+{
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/http2-root.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::ScriptedHttpServer http1(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nAlpha|9|L\n"));
+  hc::test::ScriptedHttpServer http2(hc::test::Http2HeadOf100KB());
+  hc::test::TlsRelayServer offering(chain.Sent(), chain.m_serverKey, http1.GetPort(), true);
+  hc::test::TlsRelayServer framing(chain.Sent(), chain.m_serverKey, http2.GetPort(), true);
+  Network::Http http;
+  http.BeginGet((offering.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("", Std(http.GetError()));
+  EXPECT_EQ("Alpha|9|L\n", Std(http.GetResponseText()));
+  http.BeginGet((framing.GetBaseURL() + kVersionsPath).c_str(), 60000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ(0u, Std(http.GetError()).find("Internal stream error 2, 10: ")) << Std(http.GetError());
+}
+
 // The update check's line names who failed: a server that takes the connection and makes no secure
 // one was reached; a proxy that fails is the proxy, named by its variable.
 TEST(HttpTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
@@ -552,6 +576,8 @@ TEST(HttpTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
   hc::test::AnswerScript refusal;
   refusal.m_start = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
   hc::test::ScriptedHttpServer denying(refusal);
+  hc::test::ScriptedHttpServer asking(
+    hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"));
   const struct
   {
     const char* m_name;
@@ -568,6 +594,9 @@ TEST(HttpTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     {"a proxy that refuses the tunnel", {{"all_proxy", denying.GetBaseURL()}},
      std::string("https://updates.invalid") + kVersionsPath,
      "Internal stream error 2, 15: the proxy that all_proxy names made no way to the server: "},
+    {"a proxy that asks for credentials", {{"http_proxy", asking.GetBaseURL()}},
+     std::string("http://updates.invalid") + kVersionsPath,
+     "Internal stream error 2, 18: the proxy that http_proxy names asks for credentials: HTTP status 407"},
   };
   for (const auto& test : cases)
   {

@@ -1,14 +1,105 @@
 #include "Platform/TrustedCertificates.h"
 
 #include "ScopedEnv.h"
+#include "TestCertificates.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+// Loads the bundle in a child of its own session (no terminal to open) whose standard input is a pipe
+// nobody writes to: whatever asks there waits for good. The child's standard error, and its exit status
+// (or -1 when it did not end within the guard time and was killed), are handed back.
+int LoadInAChildWithoutTerminal(std::string& problem, std::string& said)
+{
+  int input[2];
+  int output[2];
+  int errors[2];
+  if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0)
+    return -2;
+  const pid_t child = ::fork();
+  if (child == 0)
+  {
+    ::setsid();
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(errors[1], STDERR_FILENO);
+    std::string reason;
+    const bool loaded = Platform::TrustedCertificates::Load(reason) != nullptr;
+    (void)::write(output[1], reason.data(), reason.size());
+    ::_exit(loaded ? 0 : 3);
+  }
+  for (int fd : {input[0], output[1], errors[1]})
+    ::close(fd);
+  int status = 0;
+  int exited = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((exited = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (exited == 0)
+  {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  char buffer[4096];
+  ssize_t count = 0;
+  ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
+  ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+  while ((count = ::read(errors[0], buffer, sizeof(buffer))) > 0)
+    said.append(buffer, size_t(count));
+  while ((count = ::read(output[0], buffer, sizeof(buffer))) > 0)
+    problem.append(buffer, size_t(count));
+  for (int fd : {input[1], output[0], errors[0]})
+    ::close(fd);
+  return exited == 0 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -3);
+}
+
+// A block that names an encryption would need a pass phrase: nothing asks for one, on a terminal or on
+// standard input or standard error. A certificate's block is refused at once, and the file with it; an
+// encrypted key's is passed over, never decrypted: the TLS library's own reading of a bundle by name
+// does the same.
+TEST(TrustedCertificatesTest, BlocksThatNeedAPassPhraseAreReadWithoutAsking)
+{
+  const std::string& root = hc::test::TestCertificates::Standard().m_root;
+  std::string encrypted = root;
+  const std::string begin = "-----BEGIN CERTIFICATE-----\n";
+  encrypted.insert(begin.size(), "Proc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,00112233445566778899AABBCCDDEEFF\n\n");
+  const struct
+  {
+    const char* m_name;
+    std::string m_bundle;
+    int m_iExit; // 0: loaded, 3: refused
+  } cases[] = {
+    {"an encrypted certificate", encrypted + root, 3},
+    {"an encrypted key", hc::test::TestCertificates::EncryptedKeyPem(5) + root, 0},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    const std::string bundle = hc::test::TempDir() + "/encrypted.pem";
+    hc::test::WriteFileBytes(bundle, test.m_bundle);
+    const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+    std::string problem;
+    std::string said;
+    EXPECT_EQ(test.m_iExit, LoadInAChildWithoutTerminal(problem, said)) << "-1: it waited for a pass phrase";
+    EXPECT_EQ("", said);
+    if (test.m_iExit != 0)
+    {
+      EXPECT_EQ(0u, problem.find("the certificates of SSL_CERT_FILE cannot be read: " + bundle + ": ")) << problem;
+    }
+  }
+}
 
 // The end of the process waits for the loads under way before the libraries' exit-time cleanup runs. A
 // load aside is under way from the call that starts it, before its thread has run at all, until its

@@ -1,0 +1,134 @@
+#include "TestCertificates.h"
+
+#include <openssl/bio.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <array>
+#include <mutex>
+
+namespace hc::test {
+namespace {
+
+EVP_PKEY* Key(int index)
+{
+  static std::once_flag once;
+  static std::array<EVP_PKEY*, TestCertificates::kKeys> keys{};
+  std::call_once(once, [] {
+    for (EVP_PKEY*& key : keys)
+      key = EVP_EC_gen("P-256");
+  });
+  return keys.at(size_t(index));
+}
+
+void SetName(X509_NAME* name, const std::string& commonName)
+{
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                             -1, 0);
+}
+
+void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& value)
+{
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
+  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
+  if (extension != nullptr)
+  {
+    X509_add_ext(certificate, extension, -1);
+    X509_EXTENSION_free(extension);
+  }
+}
+
+std::string ToPem(X509* certificate)
+{
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(bio, certificate);
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  std::string pem(data, size_t(size));
+  BIO_free(bio);
+  return pem;
+}
+
+} // namespace
+
+std::string TestCertificates::Make(const CertificateFields& fields)
+{
+  X509* certificate = X509_new();
+  X509_set_version(certificate, 2);
+  unsigned char serial[16];
+  RAND_bytes(serial, sizeof(serial));
+  serial[0] &= 0x7F;
+  BIGNUM* number = BN_bin2bn(serial, sizeof(serial), nullptr);
+  BN_to_ASN1_INTEGER(number, X509_get_serialNumber(certificate));
+  BN_free(number);
+  X509_gmtime_adj(X509_getm_notBefore(certificate), long(fields.m_iFromDays) * 86400);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), long(fields.m_iUntilDays) * 86400);
+  X509_set_pubkey(certificate, Key(fields.m_iKey));
+  SetName(X509_get_subject_name(certificate), fields.m_name);
+  const bool selfIssued = fields.m_issuerName.empty();
+  SetName(X509_get_issuer_name(certificate), selfIssued ? fields.m_name : fields.m_issuerName);
+  if (fields.m_bCa)
+  {
+    AddExtension(certificate, certificate, NID_basic_constraints, "critical,CA:TRUE");
+    AddExtension(certificate, certificate, NID_key_usage, "critical,keyCertSign,cRLSign");
+  }
+  else
+  {
+    AddExtension(certificate, certificate, NID_basic_constraints, "critical,CA:FALSE");
+    const bool isAddress = fields.m_host.find_first_not_of("0123456789.") == std::string::npos;
+    AddExtension(certificate, certificate, NID_subject_alt_name, (isAddress ? "IP:" : "DNS:") + fields.m_host);
+    AddExtension(certificate, certificate, NID_ext_key_usage, "serverAuth");
+  }
+  AddExtension(certificate, certificate, NID_subject_key_identifier, "hash");
+  X509_sign(certificate, Key(selfIssued ? fields.m_iKey : fields.m_iIssuerKey), EVP_sha256());
+  std::string pem = ToPem(certificate);
+  X509_free(certificate);
+  return pem;
+}
+
+std::string TestCertificates::KeyPem(int key)
+{
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_PrivateKey(bio, Key(key), nullptr, nullptr, 0, nullptr, nullptr);
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  std::string pem(data, size_t(size));
+  BIO_free(bio);
+  return pem;
+}
+
+std::string TestCertificates::EncryptedKeyPem(int key)
+{
+  BIO* bio = BIO_new(BIO_s_mem());
+  static const unsigned char kPassPhrase[] = "secret";
+  PEM_write_bio_PrivateKey_traditional(bio, Key(key), EVP_aes_128_cbc(), kPassPhrase, int(sizeof(kPassPhrase) - 1),
+                                       nullptr, nullptr);
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  std::string pem(data, size_t(size));
+  BIO_free(bio);
+  return pem;
+}
+
+const TestCertificates::Chain& TestCertificates::Standard()
+{
+  static const Chain chain = [] {
+    Chain made;
+    made.m_root = Make({"Test Root", 0});
+    made.m_intermediate = Make({"Test Intermediate", 1, "Test Root", 0});
+    CertificateFields server{"127.0.0.1", 2, "Test Intermediate", 1};
+    server.m_bCa = false;
+    made.m_server = Make(server);
+    made.m_serverKey = KeyPem(2);
+    return made;
+  }();
+  return chain;
+}
+
+} // namespace hc::test

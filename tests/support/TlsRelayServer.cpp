@@ -1,0 +1,169 @@
+#include "TlsRelayServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace hc::test {
+namespace {
+
+int NoPassPhrase(char*, int, int, void*)
+{
+  return -1;
+}
+
+int PickHttp2(SSL*, const unsigned char** out, unsigned char* outLength, const unsigned char* in, unsigned int inLength,
+              void*)
+{
+  static const unsigned char kHttp2[] = {2, 'h', '2'};
+  unsigned char* chosen = nullptr;
+  if (SSL_select_next_proto(&chosen, outLength, kHttp2, sizeof(kHttp2), in, inLength) != OPENSSL_NPN_NEGOTIATED)
+    return SSL_TLSEXT_ERR_NOACK;
+  *out = chosen;
+  return SSL_TLSEXT_ERR_OK;
+}
+
+SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, bool offerHttp2)
+{
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  BIO* chain = BIO_new_mem_buf(chainPem.data(), int(chainPem.size()));
+  bool ok = context != nullptr && chain != nullptr;
+  for (int i = 0; ok; ++i)
+  {
+    X509* certificate = PEM_read_bio_X509(chain, nullptr, &NoPassPhrase, nullptr);
+    if (certificate == nullptr)
+      break;
+    ok = i == 0 ? SSL_CTX_use_certificate(context, certificate) == 1 : SSL_CTX_add0_chain_cert(context, certificate) == 1;
+    if (i == 0 || !ok)
+      X509_free(certificate);
+  }
+  ERR_clear_error();
+  BIO_free(chain);
+  BIO* keyBio = BIO_new_mem_buf(keyPem.data(), int(keyPem.size()));
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, &NoPassPhrase, nullptr);
+  BIO_free(keyBio);
+  ok = ok && key != nullptr && SSL_CTX_use_PrivateKey(context, key) == 1;
+  EVP_PKEY_free(key);
+  if (ok && offerHttp2)
+    SSL_CTX_set_alpn_select_cb(context, &PickHttp2, nullptr);
+  if (!ok && context != nullptr)
+  {
+    SSL_CTX_free(context);
+    context = nullptr;
+  }
+  return context;
+}
+
+int ConnectTo(int port)
+{
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(uint16_t(port));
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+  {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+} // namespace
+
+TlsRelayServer::TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2)
+  : m_pContext(MakeContext(chainPem, keyPem, offerHttp2))
+  , m_iBackendPort(backendPort)
+{
+  if (m_pContext == nullptr || ::pipe2(m_stopPipe, O_CLOEXEC) != 0)
+    return;
+  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(m_listener, 8) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return;
+  m_iPort = ntohs(address.sin_port);
+  m_thread = std::thread([this] { Serve(); });
+}
+
+TlsRelayServer::~TlsRelayServer()
+{
+  if (m_stopPipe[1] >= 0)
+    (void)::write(m_stopPipe[1], "x", 1);
+  if (m_thread.joinable())
+    m_thread.join();
+  for (int fd : {m_listener, m_stopPipe[0], m_stopPipe[1]})
+  {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  SSL_CTX_free(static_cast<SSL_CTX*>(m_pContext));
+}
+
+std::string TlsRelayServer::GetBaseURL() const
+{
+  return "https://127.0.0.1:" + std::to_string(m_iPort);
+}
+
+void TlsRelayServer::Serve()
+{
+  for (;;)
+  {
+    pollfd waits[2] = {{m_listener, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN) != 0)
+      return;
+    const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0)
+      continue;
+    Relay(connection);
+    ::close(connection);
+  }
+}
+
+void TlsRelayServer::Relay(int connection)
+{
+  // A client that goes silent in its handshake holds the server no longer than this.
+  const timeval patience = {5, 0};
+  ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
+  SSL* tls = SSL_new(static_cast<SSL_CTX*>(m_pContext));
+  SSL_set_fd(tls, connection);
+  const int backend = SSL_accept(tls) == 1 ? ConnectTo(m_iBackendPort) : -1;
+  if (backend >= 0)
+  {
+    ++m_iHandshakes;
+    char buffer[16384];
+    for (bool open = true; open;)
+    {
+      pollfd waits[3] = {{connection, POLLIN, 0}, {backend, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+      if (SSL_pending(tls) == 0 && (::poll(waits, 3, -1) < 0 || waits[2].revents != 0))
+        break;
+      if (SSL_pending(tls) > 0 || waits[0].revents != 0)
+      {
+        const int count = SSL_read(tls, buffer, sizeof(buffer));
+        open = count > 0 && ::send(backend, buffer, size_t(count), MSG_NOSIGNAL) == count;
+      }
+      if (open && waits[1].revents != 0)
+      {
+        const ssize_t count = ::recv(backend, buffer, sizeof(buffer), 0);
+        open = count > 0 && SSL_write(tls, buffer, int(count)) == count;
+      }
+    }
+    SSL_shutdown(tls);
+    ::close(backend);
+  }
+  SSL_free(tls);
+  ERR_clear_error();
+}
+
+} // namespace hc::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace hc::test {
+
+// A loopback TLS server of a test's own: it shows the chain it is given (the server's certificate first,
+// then whatever else the server sends) and relays each connection's bytes, once its handshake is made,
+// to a plain server on the backend port (a ScriptedHttpServer, say), one connection at a time. With
+// m_bOfferHttp2 it picks "h2" when the client offers it, whatever the backend then speaks.
+class TlsRelayServer
+{
+public:
+  TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2 = false);
+  // Stops at once, also in the middle of a relay.
+  ~TlsRelayServer();
+  TlsRelayServer(const TlsRelayServer&) = delete;
+  TlsRelayServer& operator=(const TlsRelayServer&) = delete;
+
+  bool IsRunning() const { return m_iPort > 0; }
+  int GetPort() const { return m_iPort; }
+  // "https://127.0.0.1:PORT", without a trailing slash.
+  std::string GetBaseURL() const;
+  // Handshakes made so far (connections whose client trusted the chain).
+  int GetHandshakes() const { return m_iHandshakes.load(); }
+
+private:
+  void Serve();
+  void Relay(int connection);
+
+  void* m_pContext = nullptr;
+  int m_iBackendPort = 0;
+  int m_listener = -1;
+  int m_iPort = 0;
+  int m_stopPipe[2] = {-1, -1};
+  std::atomic<int> m_iHandshakes{0};
+  std::thread m_thread;
+};
+
+} // namespace hc::test

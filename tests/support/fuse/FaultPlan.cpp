@@ -53,7 +53,7 @@ std::string FaultPlan::Apply(const std::string& line)
     return "error: stopped for good";
   if (command == "answer")
   {
-    m_bStalled = m_bNonblockingEagain = m_bNoRename2 = m_bRenameEnospc = false;
+    m_bStalled = m_bNonblockingEagain = m_bBlockingReadWaits = m_bNoRename2 = m_bRenameEnospc = false;
     m_iReadError = 0;
     lock.unlock();
     m_admitted.notify_all();
@@ -75,6 +75,8 @@ std::string FaultPlan::Apply(const std::string& line)
     return "error: " + command + " takes nothing more";
   if (command == "nonblocking-eagain")
     m_bNonblockingEagain = true;
+  else if (command == "blocking-read-waits")
+    m_bBlockingReadWaits = true;
   else if (command == "no-rename2")
     m_bNoRename2 = true;
   else if (command == "rename-enospc")
@@ -96,9 +98,11 @@ void FaultPlan::Admit()
 
 int FaultPlan::JudgeRead(bool nonblocking, off_t offset, size_t& count)
 {
-  std::lock_guard<std::mutex> guard(m_mutex);
+  std::unique_lock<std::mutex> lock(m_mutex);
   if (nonblocking && m_bNonblockingEagain)
     return EAGAIN;
+  if (!nonblocking)
+    m_admitted.wait(lock, [this] { return !m_bBlockingReadWaits && !m_bStalled && !m_bStopped; });
   if (m_iReadError == 0)
     return 0;
   if (offset >= m_readFailsAt)

@@ -16,6 +16,8 @@ namespace hc::test {
 //                            gives what lies before a bad block
 //   nonblocking-eagain       a read of a file opened with O_NONBLOCK answers EAGAIN: a file whose read
 //                            would wait for more to come; blocking reads are served
+//   blocking-read-waits      a read of a file opened without O_NONBLOCK is held until "answer"; with
+//                            nonblocking-eagain, a file that reads as the kernel's log does
 //   no-rename2               a rename with flags (RENAME_NOREPLACE ...) answers ENOSYS, which the kernel
 //                            gives the caller as EINVAL and remembers for the mount; a plain rename works
 //   rename-enospc            a rename whose new name is longer than its old one fails with ENOSPC
@@ -32,6 +34,7 @@ public:
   void Admit();
 
   // For a read of count bytes at offset of a file: 0 with the count it may read, or the error it gets.
+  // A read that is to wait returns only once it may go on.
   int JudgeRead(bool nonblocking, off_t offset, size_t& count);
 
   // 0, or the error a rename of the name from to the name to with the flags gets.
@@ -43,6 +46,7 @@ private:
   bool m_bStalled = false;
   bool m_bStopped = false;
   bool m_bNonblockingEagain = false;
+  bool m_bBlockingReadWaits = false;
   bool m_bNoRename2 = false;
   bool m_bRenameEnospc = false;
   // 0: reads are served.

@@ -30,6 +30,7 @@ const char* const kUsage =
   "                           a number); one that starts before OFFSET is cut short there\n"
   "  nonblocking-eagain       a read of a file opened with O_NONBLOCK answers EAGAIN; blocking reads are\n"
   "                           served\n"
+  "  blocking-read-waits      a read of a file opened without O_NONBLOCK is held until \"answer\"\n"
   "  no-rename2               a rename with flags answers ENOSYS (the caller gets EINVAL, and the kernel\n"
   "                           asks no more for this mount); a plain rename works\n"
   "  rename-enospc            a rename to a longer name fails with ENOSPC\n"

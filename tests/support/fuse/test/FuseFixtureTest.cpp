@@ -83,6 +83,7 @@ TEST(FuseFixtureTest, EachCommandShapesTheRequestsThatFollow)
     {"read-fails EIO 20", [&] { return ReadAll(mount + "/report"); }, "0123456789"},
     {"nonblocking-eagain", [&] { return ReadAll(mount + "/report", O_NONBLOCK); }, "!Resource temporarily unavailable"},
     {"nonblocking-eagain", [&] { return ReadAll(mount + "/report"); }, "0123456789"},
+    {"blocking-read-waits", [&] { return ReadAll(mount + "/report", O_NONBLOCK); }, "0123456789"},
     {"no-rename2", [&] { return std::strerror(Rename(mount + "/made", mount + "/kept", RENAME_NOREPLACE)); },
      std::strerror(EINVAL)},
     {"no-rename2", [&] { return std::strerror(Rename(mount + "/made", mount + "/kept")); }, std::strerror(0)},
@@ -106,33 +107,49 @@ TEST(FuseFixtureTest, EachCommandShapesTheRequestsThatFollow)
   EXPECT_EQ(hc::test::ReadFileBytes(backing + "/made"), "through the mount");
 }
 
-// A stall holds every request until "answer"; "stop" holds them for good, and only the fixture's end
-// lets them go, failed with ECONNABORTED.
-TEST(FuseFixtureTest, AStallHoldsRequestsAndTheEndLetsThemGo)
+// A stall holds every request until "answer", blocking-read-waits a blocking read; "stop" holds them
+// for good, and only the fixture's end lets them go, failed with ECONNABORTED.
+TEST(FuseFixtureTest, HeldRequestsWaitForTheirRelease)
 {
   SKIP_WITHOUT_FUSE();
   FuseFixture fuse;
   ASSERT_EQ(fuse.Problem(), "");
   const std::string report = fuse.MountPath() + "/report";
   hc::test::WriteFileBytes(fuse.BackingPath() + "/report", "0123456789");
-
-  for (const char* release : {"answer", "end"})
+  const auto look = [&report] {
+    struct stat info{};
+    return ::stat(report.c_str(), &info) == 0 ? 0 : errno;
+  };
+  const auto readWhole = [&report] {
+    const std::string bytes = ReadAll(report);
+    return bytes == "0123456789" ? 0 : bytes[0] == '!' ? EIO : -2;
+  };
+  struct Case
   {
-    ASSERT_EQ(fuse.Command(release == std::string("answer") ? "stall" : "stop"), "ok");
+    const char* m_pCommand;
+    std::function<int()> m_request;
+    bool m_bEnd;
+    int m_iAfter;
+  };
+  const Case cases[] = {
+    {"stall", look, false, 0},
+    {"blocking-read-waits", readWhole, false, 0},
+    {"stop", look, true, ECONNABORTED},
+  };
+  for (const Case& c : cases)
+  {
+    ASSERT_EQ(fuse.Command(c.m_pCommand), "ok");
     std::atomic<int> result{-1};
-    std::thread held([&] {
-      struct stat info{};
-      result.store(::stat(report.c_str(), &info) == 0 ? 0 : errno);
-    });
-    // Long enough for an unheld stat many times over; a held one never comes back by itself.
+    std::thread held([&] { result.store(c.m_request()); });
+    // Long enough for an unheld request many times over; a held one never comes back by itself.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(result.load(), -1) << "a request came back during " << release;
-    if (release == std::string("answer"))
-      EXPECT_EQ(fuse.Command("answer"), "ok");
-    else
+    EXPECT_EQ(result.load(), -1) << "a request came back during " << c.m_pCommand;
+    if (c.m_bEnd)
       fuse.Unmount();
+    else
+      EXPECT_EQ(fuse.Command("answer"), "ok");
     held.join();
-    EXPECT_EQ(result.load(), release == std::string("answer") ? 0 : ECONNABORTED) << release;
+    EXPECT_EQ(result.load(), c.m_iAfter) << c.m_pCommand;
   }
 }
 

@@ -114,9 +114,9 @@ std::string FuseFixture::WhyUnavailable()
   return why;
 }
 
-FuseFixture::FuseFixture()
+FuseFixture::FuseFixture(std::chrono::seconds lifetime)
 {
-  Start();
+  Start(lifetime);
   if (!m_sProblem.empty())
     ADD_FAILURE() << m_sProblem;
 }
@@ -126,9 +126,10 @@ FuseFixture::~FuseFixture()
   Unmount();
 }
 
-void FuseFixture::Start()
+void FuseFixture::Start(std::chrono::seconds lifetime)
 {
 #ifndef HC_FUSE_FIXTURE_EXE
+  (void)lifetime;
   m_sProblem = WhyUnavailable();
 #else
   if (m_sProblem = EnterMountNamespace(); !m_sProblem.empty())
@@ -151,7 +152,7 @@ void FuseFixture::Start()
     return;
   }
   std::vector<std::string> words = {HC_FUSE_FIXTURE_EXE, "--backing", m_sBacking, "--mount", m_sMount,
-                                    "--control", m_sControl};
+                                    "--control", m_sControl, "--end-after", std::to_string(lifetime.count())};
   std::vector<char*> argv;
   for (std::string& word : words)
     argv.push_back(word.data());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 
@@ -21,13 +22,15 @@ namespace hc::test {
 //   hc::test::FuseFixture fuse;
 //   ASSERT_EQ(fuse.Problem(), "");
 // Its end kills the server, which fails every request still held with ECONNABORTED (later ones get
-// ENOTCONN), and takes the mount away, so no test leaves a thread or process held for good.
+// ENOTCONN), and takes the mount away. A process held in a request cannot be killed until the request
+// is answered, not even a death test's child by its alarm: so the server also ends by itself once its
+// lifetime has passed, and no test that goes wrong leaves a thread or process held for good.
 class FuseFixture
 {
 public:
   static std::string WhyUnavailable();
 
-  FuseFixture();
+  explicit FuseFixture(std::chrono::seconds lifetime = std::chrono::seconds(120));
   ~FuseFixture();
   FuseFixture(const FuseFixture&) = delete;
   FuseFixture& operator=(const FuseFixture&) = delete;
@@ -45,7 +48,7 @@ public:
   void Unmount();
 
 private:
-  void Start();
+  void Start(std::chrono::seconds lifetime);
 
   std::string m_sProblem;
   std::string m_sBacking;

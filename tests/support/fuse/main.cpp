@@ -4,8 +4,10 @@
 #include "PassThrough.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sched.h>
 #include <string>
@@ -20,7 +22,7 @@ namespace {
 
 const char* const kUsage =
   "usage: hc-fuse-fixture --backing FOLDER --mount FOLDER --control SOCKET [--fault LINE]...\n"
-  "                       [-- COMMAND [ARGUMENT...]]\n"
+  "                       [--end-after SECONDS] [-- COMMAND [ARGUMENT...]]\n"
   "\n"
   "Serves FOLDER as it is at the mount point (run as root), without caching, and fails on command. Each\n"
   "line written to the Unix socket SOCKET is a command, answered with \"ok\" once it has taken effect for\n"
@@ -38,7 +40,9 @@ const char* const kUsage =
   "  stop                     nothing is answered any more, for good\n"
   "Faults add up; \"answer\" ends them all but \"stop\". Each --fault LINE is such a command, in\n"
   "effect from the first request on. Killing the program fails every held request with\n"
-  "ECONNABORTED, and every later one with ENOTCONN.\n"
+  "ECONNABORTED, and every later one with ENOTCONN; so does its end after SECONDS, when given: a\n"
+  "process held in a request cannot be killed until the request is answered, so a test that goes wrong\n"
+  "is bounded there.\n"
   "\n"
   "Without a command it mounts where it is, prints \"ready\" once mounted, and serves until it is killed\n"
   "or its standard input ends. With a command it first moves to a mount namespace of its own, runs the\n"
@@ -51,6 +55,7 @@ struct Options
   std::string m_sMount;
   std::string m_sControl;
   std::vector<std::string> m_faults;
+  unsigned long m_uEndAfter = 0;
   std::vector<char*> m_command;
 };
 
@@ -76,6 +81,8 @@ bool ReadOptions(int count, char** arguments, Options& options)
       options.m_sControl = arguments[++i];
     else if (option == "--fault")
       options.m_faults.emplace_back(arguments[++i]);
+    else if (option == "--end-after")
+      options.m_uEndAfter = std::strtoul(arguments[++i], nullptr, 10);
     else
       return false;
   }
@@ -151,6 +158,18 @@ void PassOn(int signal)
   ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
+// Ends the program, and with it every request held, after that long.
+void EndAfter(unsigned long seconds)
+{
+  if (seconds == 0)
+    return;
+  std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    std::fprintf(stderr, "hc-fuse-fixture: ends after %lu seconds, as it was told\n", seconds);
+    ::_exit(0);
+  }).detach();
+}
+
 // Ends the program once its standard input ends: the process that started it has gone.
 void EndWithStandardInput()
 {
@@ -208,6 +227,7 @@ int main(int count, char** arguments)
   if (fuse_mount(system, options.m_sMount.c_str()) != 0)
     return Fail("cannot mount on " + options.m_sMount);
   control.Start();
+  EndAfter(options.m_uEndAfter);
   if (!options.m_command.empty())
   {
     std::thread([system] { Serve(system); }).detach();

@@ -471,7 +471,7 @@ def hostile_preferences_cost_nothing():
 def preferences_whose_read_waits_hold_nothing():
     """preferences.json a link to a regular file whose read waits for more to come (a network or
     user-space file system that says so, as the kernel's log does: here the FUSE fixture, which answers
-    EAGAIN to a read that must not wait), from the start or swapped in while the window is up: the window
+    EAGAIN to a read that must not wait and holds one that may), from the start or swapped in while the window is up: the window
     opens at once, Ignore ends the run within seconds, the link stays and one line names it."""
     for moment in ("from the start", "while the window is up"):
         run = new_run()
@@ -488,7 +488,7 @@ def preferences_whose_read_waits_hold_nothing():
             if moment == "from the start":
                 os.remove(preferences)
                 os.symlink(waits, preferences)
-            run.start(report, prefix=mount.prefix("nonblocking-eagain"))
+            run.start(report, prefix=mount.prefix("nonblocking-eagain", "blocking-read-waits"))
             window = run.main_window()
             if moment != "from the start":
                 os.remove(preferences)

@@ -1,6 +1,7 @@
 #include "FaultPlan.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -90,19 +91,44 @@ std::string FaultPlan::Apply(const std::string& line)
   return "ok";
 }
 
-void FaultPlan::Admit()
+void FaultPlan::AwaitTaking()
 {
   std::unique_lock<std::mutex> lock(m_mutex);
   m_admitted.wait(lock, [this] { return !m_bStalled && !m_bStopped; });
 }
 
-int FaultPlan::JudgeRead(bool nonblocking, off_t offset, size_t& count)
+bool FaultPlan::MayTake()
+{
+  std::lock_guard<std::mutex> guard(m_mutex);
+  return !m_bStalled && !m_bStopped;
+}
+
+bool FaultPlan::WaitWhile(std::unique_lock<std::mutex>& lock, const std::function<bool()>& held,
+                          const std::function<bool()>& givenUp)
+{
+  while (held())
+  {
+    // A caller that gives up (a signal) is told to the server by the kernel, not by a wake of ours.
+    m_admitted.wait_for(lock, std::chrono::milliseconds(50));
+    if (held() && givenUp())
+      return false;
+  }
+  return true;
+}
+
+bool FaultPlan::Admit(const std::function<bool()>& givenUp)
+{
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return WaitWhile(lock, [this] { return m_bStalled || m_bStopped; }, givenUp);
+}
+
+int FaultPlan::JudgeRead(bool nonblocking, off_t offset, size_t& count, const std::function<bool()>& givenUp)
 {
   std::unique_lock<std::mutex> lock(m_mutex);
   if (nonblocking && m_bNonblockingEagain)
     return EAGAIN;
-  if (!nonblocking)
-    m_admitted.wait(lock, [this] { return !m_bBlockingReadWaits && !m_bStalled && !m_bStopped; });
+  if (!nonblocking && !WaitWhile(lock, [this] { return m_bBlockingReadWaits || m_bStalled || m_bStopped; }, givenUp))
+    return EINTR;
   if (m_iReadError == 0)
     return 0;
   if (offset >= m_readFailsAt)

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -30,17 +31,27 @@ public:
   // Carries out one command; answers "ok" once it has taken effect, or "error: " and why.
   std::string Apply(const std::string& line);
 
-  // Returns once the request that calls it may be answered: at once, after a stall, or never.
-  void Admit();
+  // Returns once the file system may take the next request from the kernel: at once, after a stall, or
+  // never. A request not taken yet is one its caller can still give up, even when killed.
+  void AwaitTaking();
+  bool MayTake();
+
+  // Returns true once the request that calls it may be answered: at once, after a stall, or never;
+  // false once its caller has given it up (givenUp says so, asked now and then).
+  bool Admit(const std::function<bool()>& givenUp);
 
   // For a read of count bytes at offset of a file: 0 with the count it may read, or the error it gets.
-  // A read that is to wait returns only once it may go on.
-  int JudgeRead(bool nonblocking, off_t offset, size_t& count);
+  // A read that is to wait returns only once it may go on, or with EINTR once its caller gave it up.
+  int JudgeRead(bool nonblocking, off_t offset, size_t& count, const std::function<bool()>& givenUp);
 
   // 0, or the error a rename of the name from to the name to with the flags gets.
   int JudgeRename(const char* from, const char* to, unsigned int flags);
 
 private:
+  // Waits under the lock until held() is false; false once givenUp() says so first.
+  bool WaitWhile(std::unique_lock<std::mutex>& lock, const std::function<bool()>& held,
+                 const std::function<bool()>& givenUp);
+
   std::mutex m_mutex;
   std::condition_variable m_admitted;
   bool m_bStalled = false;

@@ -15,27 +15,41 @@
 namespace hc::test {
 namespace {
 
-PassThrough& Self()
+bool GivenUp()
 {
-  return *static_cast<PassThrough*>(fuse_get_context()->private_data);
+  return fuse_interrupted() != 0;
 }
 
-// Every request waits here for the plan to let it be answered.
-PassThrough& Admitted()
-{
-  PassThrough& self = Self();
-  self.Plan().Admit();
-  return self;
-}
+// Every request waits for the plan to let it be answered, then runs its body; a caller that gave it up
+// meanwhile (a signal) hears EINTR.
+template <auto body>
+struct Admitted;
 
-std::string Backing(const char* path)
+template <typename... Arguments, int (*body)(PassThrough&, Arguments...)>
+struct Admitted<body>
 {
-  return Admitted().Backing(path);
-}
+  static int Call(Arguments... arguments)
+  {
+    PassThrough& self = *static_cast<PassThrough*>(fuse_get_context()->private_data);
+    if (!self.Plan().Admit(GivenUp))
+      return -EINTR;
+    return body(self, arguments...);
+  }
+};
 
 int Result(int returned)
 {
   return returned < 0 ? -errno : 0;
+}
+
+int Descriptor(const fuse_file_info* file)
+{
+  return static_cast<int>(file->fh);
+}
+
+DIR* Folder(const fuse_file_info* file)
+{
+  return reinterpret_cast<DIR*>(static_cast<uintptr_t>(file->fh));
 }
 
 // What a user other than root makes becomes that user's, as on a local file system.
@@ -60,129 +74,112 @@ void* Init(fuse_conn_info*, fuse_config* config)
   return fuse_get_context()->private_data;
 }
 
-int GetAttr(const char* path, struct stat* info, fuse_file_info* file)
+int GetAttr(PassThrough& self, const char* path, struct stat* info, fuse_file_info* file)
 {
   if (file != nullptr)
-  {
-    Admitted();
-    return Result(::fstat(static_cast<int>(file->fh), info));
-  }
-  return Result(::lstat(Backing(path).c_str(), info));
+    return Result(::fstat(Descriptor(file), info));
+  return Result(::lstat(self.Backing(path).c_str(), info));
 }
 
-int ReadLink(const char* path, char* buffer, size_t size)
+int ReadLink(PassThrough& self, const char* path, char* buffer, size_t size)
 {
-  const ssize_t length = ::readlink(Backing(path).c_str(), buffer, size - 1);
+  const ssize_t length = ::readlink(self.Backing(path).c_str(), buffer, size - 1);
   if (length < 0)
     return -errno;
   buffer[length] = '\0';
   return 0;
 }
 
-int MakeNode(const char* path, mode_t mode, dev_t device)
+int MakeNode(PassThrough& self, const char* path, mode_t mode, dev_t device)
 {
-  const std::string name = Backing(path);
+  const std::string name = self.Backing(path);
   if (::mknod(name.c_str(), mode, device) != 0)
     return -errno;
   GiveToCaller(name);
   return 0;
 }
 
-int MakeFolder(const char* path, mode_t mode)
+int MakeFolder(PassThrough& self, const char* path, mode_t mode)
 {
-  const std::string name = Backing(path);
+  const std::string name = self.Backing(path);
   if (::mkdir(name.c_str(), mode) != 0)
     return -errno;
   GiveToCaller(name);
   return 0;
 }
 
-int Unlink(const char* path)
+int Unlink(PassThrough& self, const char* path)
 {
-  return Result(::unlink(Backing(path).c_str()));
+  return Result(::unlink(self.Backing(path).c_str()));
 }
 
-int RemoveFolder(const char* path)
+int RemoveFolder(PassThrough& self, const char* path)
 {
-  return Result(::rmdir(Backing(path).c_str()));
+  return Result(::rmdir(self.Backing(path).c_str()));
 }
 
-int SymbolicLink(const char* target, const char* path)
+int SymbolicLink(PassThrough& self, const char* target, const char* path)
 {
-  const std::string name = Backing(path);
+  const std::string name = self.Backing(path);
   if (::symlink(target, name.c_str()) != 0)
     return -errno;
   GiveToCaller(name);
   return 0;
 }
 
-int Rename(const char* from, const char* to, unsigned int flags)
+int Rename(PassThrough& self, const char* from, const char* to, unsigned int flags)
 {
-  PassThrough& self = Admitted();
   if (const int error = self.Plan().JudgeRename(from, to, flags); error != 0)
     return -error;
   return Result(::renameat2(AT_FDCWD, self.Backing(from).c_str(), AT_FDCWD, self.Backing(to).c_str(), flags));
 }
 
-int Link(const char* from, const char* to)
+int Link(PassThrough& self, const char* from, const char* to)
 {
-  PassThrough& self = Admitted();
   return Result(::link(self.Backing(from).c_str(), self.Backing(to).c_str()));
 }
 
-int ChangeMode(const char* path, mode_t mode, fuse_file_info* file)
+int ChangeMode(PassThrough& self, const char* path, mode_t mode, fuse_file_info* file)
 {
   if (file != nullptr)
-  {
-    Admitted();
-    return Result(::fchmod(static_cast<int>(file->fh), mode));
-  }
-  return Result(::chmod(Backing(path).c_str(), mode));
+    return Result(::fchmod(Descriptor(file), mode));
+  return Result(::chmod(self.Backing(path).c_str(), mode));
 }
 
-int ChangeOwner(const char* path, uid_t user, gid_t group, fuse_file_info* file)
+int ChangeOwner(PassThrough& self, const char* path, uid_t user, gid_t group, fuse_file_info* file)
 {
   if (file != nullptr)
-  {
-    Admitted();
-    return Result(::fchown(static_cast<int>(file->fh), user, group));
-  }
-  return Result(::lchown(Backing(path).c_str(), user, group));
+    return Result(::fchown(Descriptor(file), user, group));
+  return Result(::lchown(self.Backing(path).c_str(), user, group));
 }
 
-int Truncate(const char* path, off_t size, fuse_file_info* file)
+int Truncate(PassThrough& self, const char* path, off_t size, fuse_file_info* file)
 {
   if (file != nullptr)
-  {
-    Admitted();
-    return Result(::ftruncate(static_cast<int>(file->fh), size));
-  }
-  return Result(::truncate(Backing(path).c_str(), size));
+    return Result(::ftruncate(Descriptor(file), size));
+  return Result(::truncate(self.Backing(path).c_str(), size));
 }
 
-int SetTimes(const char* path, const timespec times[2], fuse_file_info* file)
+int SetTimes(PassThrough& self, const char* path, const timespec* times, fuse_file_info* file)
 {
   if (file != nullptr)
-  {
-    Admitted();
-    return Result(::futimens(static_cast<int>(file->fh), times));
-  }
-  return Result(::utimensat(AT_FDCWD, Backing(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
+    return Result(::futimens(Descriptor(file), times));
+  return Result(::utimensat(AT_FDCWD, self.Backing(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
 }
 
 // The backing file is opened with the caller's flags but O_NONBLOCK, which the plan judges at each read.
-int Open(const char* path, fuse_file_info* file)
+int Open(PassThrough& self, const char* path, fuse_file_info* file)
 {
-  const int descriptor = ::open(Backing(path).c_str(), (file->flags & ~O_NONBLOCK) | O_CLOEXEC);
+  const int descriptor = ::open(self.Backing(path).c_str(), (file->flags & ~O_NONBLOCK) | O_CLOEXEC);
   if (descriptor < 0)
     return -errno;
   file->fh = static_cast<uint64_t>(descriptor);
   return 0;
 }
 
-int Create(const char* path, mode_t mode, fuse_file_info* file)
+int Create(PassThrough& self, const char* path, mode_t mode, fuse_file_info* file)
 {
-  const std::string name = Backing(path);
+  const std::string name = self.Backing(path);
   const int descriptor = ::open(name.c_str(), (file->flags & ~O_NONBLOCK) | O_CREAT | O_CLOEXEC, mode);
   if (descriptor < 0)
     return -errno;
@@ -191,73 +188,67 @@ int Create(const char* path, mode_t mode, fuse_file_info* file)
   return 0;
 }
 
-int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file)
+int Read(PassThrough& self, const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file)
 {
-  PassThrough& self = Admitted();
-  if (const int error = self.Plan().JudgeRead((file->flags & O_NONBLOCK) != 0, offset, size); error != 0)
+  if (const int error = self.Plan().JudgeRead((file->flags & O_NONBLOCK) != 0, offset, size, GivenUp); error != 0)
     return -error;
-  const ssize_t count = ::pread(static_cast<int>(file->fh), buffer, size, offset);
+  const ssize_t count = ::pread(Descriptor(file), buffer, size, offset);
   return count < 0 ? -errno : static_cast<int>(count);
 }
 
-int Write(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* file)
+int Write(PassThrough&, const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* file)
 {
-  Admitted();
-  const ssize_t count = ::pwrite(static_cast<int>(file->fh), buffer, size, offset);
+  const ssize_t count = ::pwrite(Descriptor(file), buffer, size, offset);
   return count < 0 ? -errno : static_cast<int>(count);
 }
 
-int StatFs(const char* path, struct statvfs* info)
+int StatFs(PassThrough& self, const char* path, struct statvfs* info)
 {
-  return Result(::statvfs(Backing(path).c_str(), info));
+  return Result(::statvfs(self.Backing(path).c_str(), info));
 }
 
 // A close waits for its flush, as it does on a network file system.
-int Flush(const char*, fuse_file_info*)
+int Flush(PassThrough&, const char*, fuse_file_info*)
 {
-  Admitted();
   return 0;
 }
 
-int Release(const char*, fuse_file_info* file)
+int Release(PassThrough&, const char*, fuse_file_info* file)
 {
-  Admitted();
-  ::close(static_cast<int>(file->fh));
+  ::close(Descriptor(file));
   return 0;
 }
 
-int Sync(const char*, int dataOnly, fuse_file_info* file)
+int Sync(PassThrough&, const char*, int dataOnly, fuse_file_info* file)
 {
-  Admitted();
-  const int descriptor = static_cast<int>(file->fh);
-  return Result(dataOnly != 0 ? ::fdatasync(descriptor) : ::fsync(descriptor));
+  return Result(dataOnly != 0 ? ::fdatasync(Descriptor(file)) : ::fsync(Descriptor(file)));
 }
 
-int SetAttribute(const char* path, const char* name, const char* value, size_t size, int flags)
+int SetAttribute(PassThrough& self, const char* path, const char* name, const char* value, size_t size, int flags)
 {
-  return Result(::lsetxattr(Backing(path).c_str(), name, value, size, flags));
+  return Result(::lsetxattr(self.Backing(path).c_str(), name, value, size, flags));
 }
 
-int GetAttribute(const char* path, const char* name, char* value, size_t size)
+int GetAttribute(PassThrough& self, const char* path, const char* name, char* value, size_t size)
 {
-  const ssize_t length = ::lgetxattr(Backing(path).c_str(), name, value, size);
+  const ssize_t length = ::lgetxattr(self.Backing(path).c_str(), name, value, size);
   return length < 0 ? -errno : static_cast<int>(length);
 }
 
-int ListAttributes(const char* path, char* list, size_t size)
+int ListAttributes(PassThrough& self, const char* path, char* list, size_t size)
 {
-  const ssize_t length = ::llistxattr(Backing(path).c_str(), list, size);
+  const ssize_t length = ::llistxattr(self.Backing(path).c_str(), list, size);
   return length < 0 ? -errno : static_cast<int>(length);
 }
 
-int RemoveAttribute(const char* path, const char* name)
+int RemoveAttribute(PassThrough& self, const char* path, const char* name)
 {
-  return Result(::lremovexattr(Backing(path).c_str(), name));
+  return Result(::lremovexattr(self.Backing(path).c_str(), name));
 }
 
-int OpenFolder(const char* path, fuse_file_info* file)
+int OpenFolder(PassThrough& self, const char* path, fuse_file_info* file)
 {
-  DIR* folder = ::opendir(Backing(path).c_str());
+  DIR* folder = ::opendir(self.Backing(path).c_str());
   if (folder == nullptr)
     return -errno;
   file->fh = reinterpret_cast<uintptr_t>(folder);
@@ -265,10 +256,10 @@ int OpenFolder(const char* path, fuse_file_info* file)
 }
 
 // The whole listing at once: the library keeps it for the reads that follow.
-int ReadFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* file, fuse_readdir_flags)
+int ReadFolder(PassThrough&, const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* file,
+               fuse_readdir_flags)
 {
-  Admitted();
-  DIR* folder = reinterpret_cast<DIR*>(static_cast<uintptr_t>(file->fh));
+  DIR* folder = Folder(file);
   ::rewinddir(folder);
   while (const dirent* entry = ::readdir(folder))
   {
@@ -281,52 +272,50 @@ int ReadFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file
   return 0;
 }
 
-int ReleaseFolder(const char*, fuse_file_info* file)
+int ReleaseFolder(PassThrough&, const char*, fuse_file_info* file)
 {
-  Admitted();
-  ::closedir(reinterpret_cast<DIR*>(static_cast<uintptr_t>(file->fh)));
+  ::closedir(Folder(file));
   return 0;
 }
 
-int Lock(const char*, fuse_file_info* file, int operation)
+int Lock(PassThrough&, const char*, fuse_file_info* file, int operation)
 {
-  Admitted();
-  return Result(::flock(static_cast<int>(file->fh), operation));
+  return Result(::flock(Descriptor(file), operation));
 }
 
 fuse_operations MakeOperations()
 {
   fuse_operations operations{};
   operations.init = Init;
-  operations.getattr = GetAttr;
-  operations.readlink = ReadLink;
-  operations.mknod = MakeNode;
-  operations.mkdir = MakeFolder;
-  operations.unlink = Unlink;
-  operations.rmdir = RemoveFolder;
-  operations.symlink = SymbolicLink;
-  operations.rename = Rename;
-  operations.link = Link;
-  operations.chmod = ChangeMode;
-  operations.chown = ChangeOwner;
-  operations.truncate = Truncate;
-  operations.utimens = SetTimes;
-  operations.open = Open;
-  operations.create = Create;
-  operations.read = Read;
-  operations.write = Write;
-  operations.statfs = StatFs;
-  operations.flush = Flush;
-  operations.release = Release;
-  operations.fsync = Sync;
-  operations.setxattr = SetAttribute;
-  operations.getxattr = GetAttribute;
-  operations.listxattr = ListAttributes;
-  operations.removexattr = RemoveAttribute;
-  operations.opendir = OpenFolder;
-  operations.readdir = ReadFolder;
-  operations.releasedir = ReleaseFolder;
-  operations.flock = Lock;
+  operations.getattr = &Admitted<GetAttr>::Call;
+  operations.readlink = &Admitted<ReadLink>::Call;
+  operations.mknod = &Admitted<MakeNode>::Call;
+  operations.mkdir = &Admitted<MakeFolder>::Call;
+  operations.unlink = &Admitted<Unlink>::Call;
+  operations.rmdir = &Admitted<RemoveFolder>::Call;
+  operations.symlink = &Admitted<SymbolicLink>::Call;
+  operations.rename = &Admitted<Rename>::Call;
+  operations.link = &Admitted<Link>::Call;
+  operations.chmod = &Admitted<ChangeMode>::Call;
+  operations.chown = &Admitted<ChangeOwner>::Call;
+  operations.truncate = &Admitted<Truncate>::Call;
+  operations.utimens = &Admitted<SetTimes>::Call;
+  operations.open = &Admitted<Open>::Call;
+  operations.create = &Admitted<Create>::Call;
+  operations.read = &Admitted<Read>::Call;
+  operations.write = &Admitted<Write>::Call;
+  operations.statfs = &Admitted<StatFs>::Call;
+  operations.flush = &Admitted<Flush>::Call;
+  operations.release = &Admitted<Release>::Call;
+  operations.fsync = &Admitted<Sync>::Call;
+  operations.setxattr = &Admitted<SetAttribute>::Call;
+  operations.getxattr = &Admitted<GetAttribute>::Call;
+  operations.listxattr = &Admitted<ListAttributes>::Call;
+  operations.removexattr = &Admitted<RemoveAttribute>::Call;
+  operations.opendir = &Admitted<OpenFolder>::Call;
+  operations.readdir = &Admitted<ReadFolder>::Call;
+  operations.releasedir = &Admitted<ReleaseFolder>::Call;
+  operations.flock = &Admitted<Lock>::Call;
   return operations;
 }
 

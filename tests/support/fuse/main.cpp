@@ -2,6 +2,7 @@
 #include "ControlChannel.h"
 #include "FaultPlan.h"
 #include "PassThrough.h"
+#include "RequestLoop.h"
 
 #include <cerrno>
 #include <chrono>
@@ -104,15 +105,6 @@ std::string EnterMountNamespace()
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return std::string("cannot make the mounts private: ") + std::strerror(errno);
   return "";
-}
-
-void Serve(fuse* system)
-{
-  fuse_loop_config* config = fuse_loop_cfg_create();
-  // Held requests each keep a thread; the rest are held in the kernel's queue.
-  fuse_loop_cfg_set_max_threads(config, 64);
-  fuse_loop_mt(system, config);
-  fuse_loop_cfg_destroy(config);
 }
 
 volatile sig_atomic_t g_command = 0;
@@ -230,12 +222,12 @@ int main(int count, char** arguments)
   EndAfter(options.m_uEndAfter);
   if (!options.m_command.empty())
   {
-    std::thread([system] { Serve(system); }).detach();
+    std::thread([system] { hc::test::RequestLoop::Run(system, plan); }).detach();
     RunCommand(options.m_command);
   }
   EndWithStandardInput();
   std::fputs("ready\n", stdout);
   std::fflush(stdout);
-  Serve(system);
+  hc::test::RequestLoop::Run(system, plan);
   ::_exit(0);
 }

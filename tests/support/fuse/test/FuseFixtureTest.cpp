@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -145,11 +147,57 @@ TEST(FuseFixtureTest, HeldRequestsWaitForTheirRelease)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(result.load(), -1) << "a request came back during " << c.m_pCommand;
     if (c.m_bEnd)
+    {
       fuse.Unmount();
+    }
     else
+    {
       EXPECT_EQ(fuse.Command("answer"), "ok");
+    }
     held.join();
     EXPECT_EQ(result.load(), c.m_iAfter) << c.m_pCommand;
+  }
+}
+
+// A program held by the file system can still be killed, as one held by a network file system whose
+// server went: the request it waits in is still the kernel's, or its server hears that it was given up.
+TEST(FuseFixtureTest, AProgramHeldByTheFileSystemCanBeKilled)
+{
+  SKIP_WITHOUT_FUSE();
+  FuseFixture fuse;
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string report = fuse.MountPath() + "/report";
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/report", "0123456789");
+  for (const char* command : {"stall", "blocking-read-waits", "stop"})
+  {
+    ASSERT_EQ(fuse.Command(command), "ok");
+    const pid_t held = ::fork();
+    if (held == 0)
+      ::_exit(ReadAll(report) == "0123456789" ? 0 : 1);
+    ASSERT_GT(held, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(::waitpid(held, &status, WNOHANG), 0) << "not held during " << command;
+    ::kill(held, SIGKILL);
+    // A child that cannot be killed ends with the fixture, which this bound ends.
+    pid_t ended = 0;
+    for (int look = 0; look < 1000 && ended == 0; ++look)
+    {
+      ended = ::waitpid(held, &status, WNOHANG);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ended, held) << "not ended during " << command;
+    if (ended == 0)
+    {
+      fuse.Unmount();
+      ::waitpid(held, &status, 0);
+      return;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << command;
+    if (std::string(command) != "stop")
+    {
+      EXPECT_EQ(fuse.Command("answer"), "ok");
+    }
   }
 }
 

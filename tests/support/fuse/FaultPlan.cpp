@@ -91,16 +91,31 @@ std::string FaultPlan::Apply(const std::string& line)
   return "ok";
 }
 
+void FaultPlan::Started()
+{
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_bStarted = true;
+  }
+  m_admitted.notify_all();
+}
+
+void FaultPlan::AwaitStart()
+{
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_admitted.wait(lock, [this] { return m_bStarted; });
+}
+
 void FaultPlan::AwaitTaking()
 {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_admitted.wait(lock, [this] { return !m_bStalled && !m_bStopped; });
+  m_admitted.wait(lock, [this] { return !m_bStarted || (!m_bStalled && !m_bStopped); });
 }
 
 bool FaultPlan::MayTake()
 {
   std::lock_guard<std::mutex> guard(m_mutex);
-  return !m_bStalled && !m_bStopped;
+  return !m_bStarted || (!m_bStalled && !m_bStopped);
 }
 
 bool FaultPlan::WaitWhile(std::unique_lock<std::mutex>& lock, const std::function<bool()>& held,

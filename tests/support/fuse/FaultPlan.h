@@ -31,6 +31,11 @@ public:
   // Carries out one command; answers "ok" once it has taken effect, or "error: " and why.
   std::string Apply(const std::string& line);
 
+  // The kernel's first request, which agrees how the two talk, is answered whatever the faults: a file
+  // system mounted is one that started, and then stalls or stops. Started says it was answered.
+  void Started();
+  void AwaitStart();
+
   // Returns once the file system may take the next request from the kernel: at once, after a stall, or
   // never. A request not taken yet is one its caller can still give up, even when killed.
   void AwaitTaking();
@@ -54,6 +59,7 @@ private:
 
   std::mutex m_mutex;
   std::condition_variable m_admitted;
+  bool m_bStarted = false;
   bool m_bStalled = false;
   bool m_bStopped = false;
   bool m_bNonblockingEagain = false;

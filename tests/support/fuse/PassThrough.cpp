@@ -71,6 +71,7 @@ void* Init(fuse_conn_info*, fuse_config* config)
   config->use_ino = 1;
   config->readdir_ino = 1;
   config->nullpath_ok = 1;
+  static_cast<PassThrough*>(fuse_get_context()->private_data)->Plan().Started();
   return fuse_get_context()->private_data;
 }
 

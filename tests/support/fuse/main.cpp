@@ -163,17 +163,15 @@ void EndAfter(unsigned long seconds)
 }
 
 // Ends the program once its standard input ends: the process that started it has gone.
-void EndWithStandardInput()
+[[noreturn]] void EndWithStandardInput()
 {
-  std::thread([] {
-    char buffer[64];
-    for (;;)
-    {
-      const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof(buffer));
-      if (count == 0 || (count < 0 && errno != EINTR))
-        ::_exit(0);
-    }
-  }).detach();
+  char buffer[64];
+  for (;;)
+  {
+    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+    if (count == 0 || (count < 0 && errno != EINTR))
+      ::_exit(0);
+  }
 }
 
 } // namespace
@@ -220,14 +218,15 @@ int main(int count, char** arguments)
     return Fail("cannot mount on " + options.m_sMount);
   control.Start();
   EndAfter(options.m_uEndAfter);
+  // Unmounted, it has nothing more to do.
+  std::thread([system] {
+    hc::test::RequestLoop::Run(system, plan);
+    ::_exit(0);
+  }).detach();
+  plan.AwaitStart();
   if (!options.m_command.empty())
-  {
-    std::thread([system] { hc::test::RequestLoop::Run(system, plan); }).detach();
     RunCommand(options.m_command);
-  }
-  EndWithStandardInput();
   std::fputs("ready\n", stdout);
   std::fflush(stdout);
-  hc::test::RequestLoop::Run(system, plan);
-  ::_exit(0);
+  EndWithStandardInput();
 }

@@ -35,7 +35,8 @@ String ShownText(const String& text);
 String ShownText(const char* text);
 std::string ShownText(const std::string& text);
 
-// Writes one line to standard error, formatted as printf does, in one write. Every line the program
+// Writes one line to standard error, formatted as printf does, in one write where it can (another
+// user's pipe or terminal, and a FIFO, take it in pieces as room comes). Every line the program
 // prints goes through here: whatever the pieces hold, the line is one line, with every character
 // ShownText removes taken out of it (line breaks, terminal escapes, format characters) and bytes that
 // are not UTF-8 shown as U+FFFD. Nothing is cut, so the outside text in a line (a path, a name, a

@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -107,6 +109,64 @@ TEST(FuseFixtureTest, EachCommandShapesTheRequestsThatFollow)
     EXPECT_EQ(fuse.Command("answer"), "ok");
   }
   EXPECT_EQ(hc::test::ReadFileBytes(backing + "/made"), "through the mount");
+}
+
+// Without a fault, each operation reaches the backing folder as it is: what a test does through the
+// mount is what it finds there, and the other way round.
+TEST(FuseFixtureTest, EveryOperationPassesThrough)
+{
+  SKIP_WITHOUT_FUSE();
+  FuseFixture fuse;
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string mount = fuse.MountPath();
+  const std::string backing = fuse.BackingPath();
+  hc::test::WriteFileBytes(mount + "/report", "0123456789");
+  const auto exists = [&backing](const char* name) {
+    struct stat info{};
+    return ::lstat((backing + name).c_str(), &info) == 0;
+  };
+  struct stat info{};
+  EXPECT_EQ(0, ::link((mount + "/report").c_str(), (mount + "/linked").c_str()));
+  EXPECT_EQ(0, ::stat((backing + "/report").c_str(), &info));
+  EXPECT_EQ(2u, info.st_nlink);
+  EXPECT_EQ(0, ::chmod((mount + "/report").c_str(), 0640));
+  EXPECT_EQ(0, ::stat((backing + "/report").c_str(), &info));
+  EXPECT_EQ(0640u, info.st_mode & 07777);
+  EXPECT_EQ(0, ::truncate((mount + "/report").c_str(), 4));
+  EXPECT_EQ("0123", hc::test::ReadFileBytes(backing + "/report"));
+  const timespec times[2] = {{1000, 0}, {2000, 0}};
+  EXPECT_EQ(0, ::utimensat(AT_FDCWD, (mount + "/report").c_str(), times, 0));
+  EXPECT_EQ(0, ::stat((backing + "/report").c_str(), &info));
+  EXPECT_EQ(2000, info.st_mtim.tv_sec);
+  if (::setxattr((mount + "/report").c_str(), "user.hc", "v", 1, 0) == 0)
+  {
+    char value[8] = {};
+    EXPECT_EQ(1, ::getxattr((backing + "/report").c_str(), "user.hc", value, sizeof(value)));
+    EXPECT_GT(::listxattr((mount + "/report").c_str(), value, sizeof(value)), 0);
+    EXPECT_EQ(0, ::removexattr((mount + "/report").c_str(), "user.hc"));
+  }
+  else
+  {
+    EXPECT_EQ(ENOTSUP, errno) << "the backing folder takes no extended attributes, the mount must say so";
+  }
+  EXPECT_EQ(0, ::mkdir((mount + "/folder").c_str(), 0700));
+  EXPECT_TRUE(exists("/folder"));
+  EXPECT_EQ(EEXIST, Rename(mount + "/linked", mount + "/report", RENAME_NOREPLACE));
+  EXPECT_EQ(0, Rename(mount + "/linked", mount + "/folder/moved", RENAME_NOREPLACE));
+  EXPECT_TRUE(exists("/folder/moved"));
+  EXPECT_EQ(0, ::unlink((mount + "/folder/moved").c_str()));
+  EXPECT_EQ(0, ::rmdir((mount + "/folder").c_str()));
+  EXPECT_FALSE(exists("/folder"));
+  // An open file unlinked loses its name at once, and is still read through what holds it.
+  const int held = ::open((mount + "/report").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(0, ::flock(held, LOCK_EX | LOCK_NB));
+  EXPECT_EQ(0, ::fsync(held));
+  EXPECT_EQ(0, ::unlink((mount + "/report").c_str()));
+  EXPECT_FALSE(exists("/report"));
+  char bytes[8] = {};
+  EXPECT_EQ(4, ::pread(held, bytes, sizeof(bytes), 0));
+  ::close(held);
 }
 
 // A stall holds every request until "answer", blocking-read-waits a blocking read; "stop" holds them

@@ -38,10 +38,20 @@ enum class ErrorKind { Missing, Pipe, Fifo, Terminal, Socket, AsItIs };
 // wait to go out, takes this many.
 const size_t kTerminalPiece = 128;
 
-// The kind standard error was found to be the last time its link in /proc led where it leads now.
-std::mutex g_knownLock;
-std::string g_knownLink;
-ErrorKind g_knownKind = ErrorKind::Missing;
+// The kind standard error was found to be the last time its link in /proc led where it leads now. Made
+// on first use and never destroyed: a line may be said from any thread, also while the process ends.
+struct KnownError
+{
+  std::mutex m_lock;
+  std::string m_sLink;
+  ErrorKind m_kind = ErrorKind::Missing;
+};
+
+KnownError& Known()
+{
+  static KnownError* const known = new KnownError;
+  return *known;
+}
 
 std::string StandardErrorLink()
 {
@@ -60,10 +70,11 @@ ErrorKind KindOfStandardError()
     return ErrorKind::Pipe;
   if (link.compare(0, 7, "socket:") == 0)
     return ErrorKind::Socket;
+  KnownError& known = Known();
   {
-    std::lock_guard<std::mutex> guard(g_knownLock);
-    if (!link.empty() && link == g_knownLink)
-      return g_knownKind;
+    std::lock_guard<std::mutex> guard(known.m_lock);
+    if (!link.empty() && link == known.m_sLink)
+      return known.m_kind;
   }
   struct stat what;
   if (::fstat(STDERR_FILENO, &what) != 0)
@@ -76,9 +87,9 @@ ErrorKind KindOfStandardError()
   // Of the devices only a terminal: opening another (a tape) again may act on it.
   else if (S_ISCHR(what.st_mode) && ::isatty(STDERR_FILENO) == 1)
     kind = ErrorKind::Terminal;
-  std::lock_guard<std::mutex> guard(g_knownLock);
-  g_knownLink = link;
-  g_knownKind = kind;
+  std::lock_guard<std::mutex> guard(known.m_lock);
+  known.m_sLink = link;
+  known.m_kind = kind;
   return kind;
 }
 

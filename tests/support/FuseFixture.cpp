@@ -140,7 +140,7 @@ void FuseFixture::Start(std::chrono::seconds lifetime)
   m_sBacking = MakeTempSubdir("fuse-backing-" + suffix);
   m_sMount = MakeTempSubdir("fuse-mount-" + suffix);
   m_sControl = TempDir() + "/fuse-control-" + suffix;
-  // Others may pass, as into a user's home: the unprivileged parts of tests reach the files too.
+  // Others may pass, as into a user's home: what a test runs as an unprivileged user reaches the files too.
   ::chmod(m_sBacking.c_str(), 0755);
   ::chmod(m_sMount.c_str(), 0755);
 

@@ -467,26 +467,19 @@ def hostile_preferences_cost_nothing():
         run.close()
 
 
-def waits_to_be_read(path):
-    """Whether a read of the file would wait for more to come: the kernel's log is such a regular file,
-    and only root may read it."""
-    try:
-        os.close(os.open(path, os.O_RDONLY | os.O_NONBLOCK))
-        return True
-    except OSError:
-        return False
-
-
 @scenario
 def preferences_whose_read_waits_hold_nothing():
-    """preferences.json a link to a regular file whose read waits for more to come (a hung network or
-    user-space file system; here the kernel's log), from the start or swapped in while the window is up:
-    the window opens at once, Ignore ends the run within seconds, the link stays and one line names it."""
-    if not waits_to_be_read("/proc/kmsg"):
-        raise ScenarioSkipped("/proc/kmsg cannot be read here (root only)")
+    """preferences.json a link to a regular file whose read waits for more to come (a network or
+    user-space file system that says so, as the kernel's log does: here the FUSE fixture, which answers
+    EAGAIN to a read that must not wait and holds one that may), from the start or swapped in while the window is up: the window
+    opens at once, Ignore ends the run within seconds, the link stays and one line names it."""
     for moment in ("from the start", "while the window is up"):
         run = new_run()
         try:
+            mount = harness.FuseMount(run.folder)
+            with open(os.path.join(mount.backing, "log"), "w") as f:
+                f.write('{"Kept": {"type": "string", "value": "no"}}')
+            waits = os.path.join(mount.path, "log")
             crash = run.server()
             run.minidump(100)
             report = run.report(crash.url)
@@ -494,18 +487,18 @@ def preferences_whose_read_waits_hold_nothing():
             preferences = os.path.join(run.config, APP_DOMAIN, "preferences.json")
             if moment == "from the start":
                 os.remove(preferences)
-                os.symlink("/proc/kmsg", preferences)
-            run.start(report)
+                os.symlink(waits, preferences)
+            run.start(report, prefix=mount.prefix("nonblocking-eagain", "blocking-read-waits"))
             window = run.main_window()
             if moment != "from the start":
                 os.remove(preferences)
-                os.symlink("/proc/kmsg", preferences)
+                os.symlink(waits, preferences)
             started = time.monotonic()
             run.display.click(window, centre(MAIN["Ignore Button"]))
             finish(run)
             # The margin is for a loaded machine, where the sanitizers' exit alone takes seconds.
             check(time.monotonic() - started < 6, "%s: exit took %.1f s" % (moment, time.monotonic() - started))
-            check(os.readlink(preferences) == "/proc/kmsg", "%s: the link was replaced" % moment)
+            check(os.readlink(preferences) == waits, "%s: the link was replaced" % moment)
             line = ("Preferences: %s cannot be read (would make the program wait for more to come); it is left as "
                     "it is and the defaults are used" % preferences)
             check(said(run).count(line) == 1, "%s: %r not said once; output:\n%s" % (moment, line, run.output))

@@ -10,7 +10,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/un.h>
@@ -28,6 +27,15 @@ std::string ReadProcFile(pid_t thread, const char* name)
   const std::string path = "/proc/self/task/" + std::to_string(thread) + "/" + name;
   Util::NamedFile::ReadWhole(String(path.c_str()), kMostProcBytes, bytes);
   return bytes;
+}
+
+// Where a link of the thread's in /proc leads ("cwd"); reading it reaches no file system.
+std::string ReadProcLink(pid_t thread, const char* name)
+{
+  char link[4096];
+  const std::string path = "/proc/self/task/" + std::to_string(thread) + "/" + name;
+  const ssize_t length = ::readlink(path.c_str(), link, sizeof(link));
+  return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
 }
 
 // Voluntary and involuntary context switches added up: each wake or preemption counts one.
@@ -210,13 +218,28 @@ std::string Shown(const std::string& text)
   return Util::ShownText(String(text.c_str())).c_str();
 }
 
-std::string FileWords(const std::string& path, mode_t type)
+// Whether the kernel's name of where the thread sleeps is a FIFO's: an open that waits for the other
+// end, or a read or write of a pipe that waits for data or room. The file itself is never looked at:
+// the file system it is on may be the very thing that holds the thread.
+bool SleepsOnAFifo(const std::string& where)
 {
-  if (type == S_IFIFO)
-    return "the FIFO " + Shown(path);
-  if (type == S_IFCHR || type == S_IFBLK)
-    return "the device " + Shown(path);
-  return Shown(path);
+  return where.compare(0, 16, "wait_for_partner") == 0 || where.find("fifo") != std::string::npos ||
+         where.find("pipe") != std::string::npos;
+}
+
+std::string FileWords(const std::string& path, bool fifo)
+{
+  return (fifo ? "the FIFO " : "") + Shown(path);
+}
+
+// What a descriptor of ours refers to, as /proc/self/fd says it: a path, or "pipe:[...]",
+// "socket:[...]" and the like. Reading the link reaches no file system.
+std::string DescriptorText(int descriptor)
+{
+  char link[4096];
+  const std::string entry = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t length = ::readlink(entry.c_str(), link, sizeof(link));
+  return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
 }
 
 } // namespace
@@ -252,6 +275,9 @@ void ThreadWait::Sample()
     if (!m_bSampled || call != m_sLastCall)
       Read(call);
   }
+  // The same call still: the thread may have gone to sleep in it since it was first seen.
+  else
+    LookForFifo();
   m_bSampled = true;
   m_sLastCall = call;
   m_uLastSwitches = switches;
@@ -269,7 +295,7 @@ void ThreadWait::Read(const std::string& line)
 {
   m_kind = Kind::Unknown;
   m_sTarget.clear();
-  m_targetType = 0;
+  m_bFifo = false;
   if (line.compare(0, 7, "running") == 0)
   {
     m_kind = Kind::Running;
@@ -324,46 +350,85 @@ void ThreadWait::Read(const std::string& line)
   }
 #ifdef SYS_open
   case SYS_open:
-    m_sTarget = ReadOwnString(arguments[0]);
-    break;
+    ReadPath(Kind::Opening, AT_FDCWD, arguments[0]);
+    return;
 #endif
   case SYS_openat:
 #ifdef SYS_openat2
   case SYS_openat2:
 #endif
-    m_sTarget = ReadOwnString(arguments[1]);
-    // A name relative to a folder's descriptor is said with that folder's path.
-    if (!m_sTarget.empty() && m_sTarget[0] != '/' && static_cast<int>(arguments[0]) != AT_FDCWD)
-    {
-      char folder[4096];
-      const std::string entry = "/proc/self/fd/" + std::to_string(static_cast<int>(arguments[0]));
-      const ssize_t length = ::readlink(entry.c_str(), folder, sizeof(folder) - 1);
-      if (length > 0)
-        m_sTarget = std::string(folder, static_cast<size_t>(length)) + "/" + m_sTarget;
-    }
-    break;
+    ReadPath(Kind::Opening, static_cast<int>(arguments[0]), arguments[1]);
+    return;
+  // A library looks at a file before it opens it (the X library at its authority file): on a file
+  // system that stopped answering, the look waits as an open would.
+#ifdef SYS_access
+  case SYS_access:
+#endif
+#ifdef SYS_stat
+  case SYS_stat:
+#endif
+#ifdef SYS_lstat
+  case SYS_lstat:
+#endif
+#ifdef SYS_readlink
+  case SYS_readlink:
+#endif
+    ReadPath(Kind::Looking, AT_FDCWD, arguments[0]);
+    return;
+  case SYS_faccessat:
+#ifdef SYS_faccessat2
+  case SYS_faccessat2:
+#endif
+#ifdef SYS_newfstatat
+  case SYS_newfstatat:
+#endif
+  case SYS_statx:
+  case SYS_readlinkat:
+    ReadPath(Kind::Looking, static_cast<int>(arguments[0]), arguments[1]);
+    return;
   default:
     return;
   }
-  if (m_sTarget.empty())
+}
+
+void ThreadWait::ReadPath(Kind kind, int folder, unsigned long long address)
+{
+  const std::string name = ReadOwnString(address);
+  // A descriptor's own file (fstat is a look at "" from the descriptor).
+  if (name.empty() && folder != AT_FDCWD)
+    m_sTarget = DescriptorText(folder);
+  // A relative name is said with its folder's path: the descriptor's, or the thread's working folder.
+  else if (!name.empty() && name[0] != '/')
+  {
+    const std::string path = folder != AT_FDCWD ? DescriptorText(folder) : ReadProcLink(m_thread, "cwd");
+    m_sTarget = path.empty() ? name : path + "/" + name;
+  }
+  else
+    m_sTarget = name;
+  // A socket or pipe of ours looked at is none of a file system's: looking at it never waits.
+  if (m_sTarget.empty() || (kind == Kind::Looking && m_sTarget[0] != '/'))
+  {
+    m_sTarget.clear();
     return;
-  m_kind = Kind::Opening;
-  struct stat info;
-  // Looked at, never opened: a FIFO's writer sees no reader, a device is not woken.
-  if (::stat(m_sTarget.c_str(), &info) == 0)
-    m_targetType = info.st_mode & S_IFMT;
+  }
+  m_kind = kind;
+  LookForFifo();
+}
+
+void ThreadWait::LookForFifo()
+{
+  if (!m_bFifo && (m_kind == Kind::Opening || (m_kind == Kind::Reading && !m_sTarget.empty())))
+    m_bFifo = SleepsOnAFifo(ReadProcFile(m_thread, "wchan"));
 }
 
 void ThreadWait::ReadDescriptor(int descriptor)
 {
   if (descriptor < 0)
     return;
-  char link[4096];
-  const std::string entry = "/proc/self/fd/" + std::to_string(descriptor);
-  const ssize_t length = ::readlink(entry.c_str(), link, sizeof(link) - 1);
-  if (length <= 0)
+  const std::string target = DescriptorText(descriptor);
+  if (target.empty())
     return;
-  const std::string target(link, static_cast<size_t>(length));
+  // A socket call: it asks the socket layer, never a file system, and does not wait.
   if (target.compare(0, 7, "socket:") == 0)
   {
     sockaddr_storage address{};
@@ -377,16 +442,14 @@ void ThreadWait::ReadDescriptor(int descriptor)
   if (target.compare(0, 5, "pipe:") == 0)
   {
     m_kind = Kind::Reading;
-    m_targetType = S_IFIFO;
+    m_bFifo = true;
     return;
   }
   if (target[0] != '/')
     return;
   m_kind = Kind::Reading;
   m_sTarget = target;
-  struct stat info;
-  if (::fstat(descriptor, &info) == 0)
-    m_targetType = info.st_mode & S_IFMT;
+  LookForFifo();
 }
 
 bool ThreadWait::WaitsForDisplay() const
@@ -414,11 +477,13 @@ std::string ThreadWait::Describe() const
       return "waits to connect to the display " + Shown(m_sDisplay);
     return "waits to connect to " + Shown(m_sTarget);
   case Kind::Opening:
-    return "waits to open " + FileWords(m_sTarget, m_targetType);
+    return "waits to open " + FileWords(m_sTarget, m_bFifo);
+  case Kind::Looking:
+    return "waits to look at " + Shown(m_sTarget);
   case Kind::Reading:
     if (m_sTarget.empty())
       return "waits to read a pipe";
-    return "waits to read " + FileWords(m_sTarget, m_targetType);
+    return "waits to read " + FileWords(m_sTarget, m_bFifo);
   case Kind::Unknown:
   case Kind::Running:
     break;

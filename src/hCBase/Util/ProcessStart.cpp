@@ -1,5 +1,7 @@
 #include "Util/ProcessStart.h"
 
+#include "Util/ShownName.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -49,6 +51,7 @@ void PrepareProcessStart()
 {
   OpenClosedStandardStreams();
   HandleWritesThatCannotLand();
+  NoteStandardError();
 }
 
 } // namespace Util

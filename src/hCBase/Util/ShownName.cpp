@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits.h>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -29,30 +32,82 @@ const uint32_t kMaxCharacterBytes = 4;
 // dropped.
 const int kLinePatienceMs = 500;
 
-// Writes the line to standard error without waiting past the patience. A pipe, FIFO or terminal is
-// written through a description of its own, opened without waiting: standard error's own is shared
-// with the processes that started this one, and its flags are theirs too. A socket is sent to without
-// waiting. A file or another device is written as it is. A reader gone fails the write (EPIPE), and
-// never ends the process.
-void WriteToStandardError(const std::string& line)
+// What standard error is, as far as a line needs to know.
+enum class ErrorKind { Missing, Pipe, Fifo, Terminal, Socket, AsItIs };
+
+// A piece of a line written through a shared description that would wait: once poll says there is
+// room, a pipe takes PIPE_BUF bytes whole, and a terminal, which says so while less than 256 characters
+// wait to go out, takes this many.
+const size_t kTerminalPiece = 128;
+
+// The kind standard error was found to be the last time its link in /proc led where it leads now. Made
+// on first use and never destroyed: a line may be said from any thread, also while the process ends.
+struct KnownError
 {
+  std::mutex m_lock;
+  std::string m_sLink;
+  ErrorKind m_kind = ErrorKind::Missing;
+};
+
+KnownError& Known()
+{
+  static KnownError* const known = new KnownError;
+  return *known;
+}
+
+std::string StandardErrorLink()
+{
+  char link[4096];
+  const ssize_t length = ::readlink("/proc/self/fd/2", link, sizeof(link));
+  return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
+}
+
+// A pipe or socket says what it is in its link; a path's file is looked at once for each place the
+// link leads. The file system of that path may be the one that holds a thread of ours for good: a line
+// that says so must not look at it again.
+ErrorKind KindOfStandardError()
+{
+  const std::string link = StandardErrorLink();
+  if (link.compare(0, 5, "pipe:") == 0)
+    return ErrorKind::Pipe;
+  if (link.compare(0, 7, "socket:") == 0)
+    return ErrorKind::Socket;
+  KnownError& known = Known();
+  {
+    std::lock_guard<std::mutex> guard(known.m_lock);
+    if (!link.empty() && link == known.m_sLink)
+      return known.m_kind;
+  }
   struct stat what;
   if (::fstat(STDERR_FILENO, &what) != 0)
-    return;
-  int descriptor = STDERR_FILENO;
-  int own = -1;
+    return ErrorKind::Missing;
+  ErrorKind kind = ErrorKind::AsItIs;
+  if (S_ISFIFO(what.st_mode))
+    kind = ErrorKind::Fifo;
+  else if (S_ISSOCK(what.st_mode))
+    kind = ErrorKind::Socket;
   // Of the devices only a terminal: opening another (a tape) again may act on it.
-  if (S_ISFIFO(what.st_mode) || (S_ISCHR(what.st_mode) && ::isatty(STDERR_FILENO) == 1))
-  {
-    own = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    // A pipe nobody holds to read: nothing would ever read the line.
-    if (own < 0 && errno == ENXIO)
-      return;
-    if (own >= 0)
-      descriptor = own;
-  }
-  const bool socket = S_ISSOCK(what.st_mode);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinePatienceMs);
+  else if (S_ISCHR(what.st_mode) && ::isatty(STDERR_FILENO) == 1)
+    kind = ErrorKind::Terminal;
+  std::lock_guard<std::mutex> guard(known.m_lock);
+  known.m_sLink = link;
+  known.m_kind = kind;
+  return kind;
+}
+
+// Waits for room on the descriptor until the deadline; false when none came.
+bool AwaitRoom(int descriptor, std::chrono::steady_clock::time_point until)
+{
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  struct pollfd room = {descriptor, POLLOUT, 0};
+  return wait.count() > 0 && ::poll(&room, 1, static_cast<int>(wait.count())) > 0 && (room.revents & POLLOUT) != 0;
+}
+
+// Writes the line through a description that does not wait (or as it is, for a file), waiting for room
+// until the deadline.
+void WriteWithoutWaiting(int descriptor, bool socket, const std::string& line,
+                         std::chrono::steady_clock::time_point until)
+{
   const char* next = line.data();
   size_t left = line.size();
   while (left > 0)
@@ -67,15 +122,62 @@ void WriteToStandardError(const std::string& line)
     }
     if (written < 0 && errno == EINTR)
       continue;
-    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-      break;
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    struct pollfd room = {descriptor, POLLOUT, 0};
-    if (wait.count() <= 0 || ::poll(&room, 1, static_cast<int>(wait.count())) <= 0)
+    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || !AwaitRoom(descriptor, until))
       break;
   }
-  if (own >= 0)
-    ::close(own);
+}
+
+// Writes the line through standard error's own description, which would wait, and is shared with the
+// processes that started this one (its flags are theirs): each piece only once poll says there is room,
+// and no larger than a write that cannot wait then.
+void WriteInPieces(size_t piece, const std::string& line, std::chrono::steady_clock::time_point until)
+{
+  const char* next = line.data();
+  size_t left = line.size();
+  while (left > 0 && AwaitRoom(STDERR_FILENO, until))
+  {
+    const ssize_t written = ::write(STDERR_FILENO, next, std::min(left, piece));
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      break;
+    next += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
+// Writes the line to standard error without waiting past the patience. An anonymous pipe or a terminal
+// is written through a description of its own, opened without waiting: standard error's own is shared
+// with the processes that started this one, and its flags are theirs too. Where that cannot be opened
+// (another user's pipe or terminal, after su) and for a FIFO, whose opening would ask its file system,
+// the shared description is written in pieces as room comes. A socket is sent to without waiting. A file
+// or another device is written as it is. A reader gone fails the write (EPIPE), and never ends the
+// process.
+void WriteToStandardError(const std::string& line)
+{
+  const ErrorKind kind = KindOfStandardError();
+  if (kind == ErrorKind::Missing)
+    return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinePatienceMs);
+  if (kind == ErrorKind::Socket || kind == ErrorKind::AsItIs)
+  {
+    WriteWithoutWaiting(STDERR_FILENO, kind == ErrorKind::Socket, line, until);
+    return;
+  }
+  if (kind != ErrorKind::Fifo)
+  {
+    const int own = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A pipe nobody holds to read: nothing would ever read the line.
+    if (own < 0 && errno == ENXIO)
+      return;
+    if (own >= 0)
+    {
+      WriteWithoutWaiting(own, false, line, until);
+      ::close(own);
+      return;
+    }
+  }
+  WriteInPieces(kind == ErrorKind::Terminal ? kTerminalPiece : PIPE_BUF, line, until);
 }
 
 bool IsContinuation(unsigned char byte)
@@ -200,6 +302,11 @@ std::string ShownText(const std::string& text)
   return std::string(cut.c_str(), cut.Length());
 }
 
+void NoteStandardError()
+{
+  KindOfStandardError();
+}
+
 void SayLine(const char* format, ...)
 {
   va_list arguments;
@@ -212,8 +319,8 @@ void SayLine(const char* format, ...)
   if (length > 0)
     std::vsnprintf(formatted.data(), formatted.size(), format, again);
   va_end(again);
-  // One write for the whole line, so that lines of two threads never interleave. Past the C library's
-  // stream, whose lock a thread held in a write of its own would keep.
+  // One write for the whole line where it can, so that lines of two threads do not interleave. Past the
+  // C library's stream, whose lock a thread held in a write of its own would keep.
   const std::string line = WithoutWhatActs(formatted.data(), std::strlen(formatted.data())) + "\n";
   WriteToStandardError(line);
 }

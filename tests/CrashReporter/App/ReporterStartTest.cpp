@@ -1,6 +1,7 @@
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "Platform/Toolkit.h"
 
+#include "FuseFixture.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
 
@@ -316,4 +317,42 @@ TEST(ReporterStartTest, AtTheThreadLimitTheRunEndsWithALine)
   EXPECT_EQ("CrashReporter: cannot start a thread (Resource temporarily unavailable); the report was left as it is\n",
             hc::test::ReadFileBytes(said));
   EXPECT_EQ(contents, hc::test::ReadFileBytes(report));
+}
+
+// A file system that stops answering holds the window's thread in its look at a file there (here the X
+// authority file): the watch looks only at what the kernel tells of the thread, never at that file
+// system, so the run still ends within its patience with the line, naming the file, and the report
+// stays.
+TEST(ReporterStartTest, AWindowThreadHeldByAFileSystemThatStoppedAnsweringIsSaid)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int listener = -1;
+  const int number = SilentDisplayForStart(listener);
+  ASSERT_GE(number, 0);
+  const std::string display = ":" + std::to_string(number);
+  const std::string report = hc::test::TempDir() + "/crash.report";
+  hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
+  // The process that runs the case serves a file system of its own, which stops answering.
+  hc::test::FuseFixture fuse(std::chrono::seconds(30));
+  ASSERT_EQ(fuse.Problem(), "");
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/Xauthority", "");
+  ASSERT_EQ(fuse.Command("stall"), "ok");
+  EXPECT_EXIT(
+    {
+      // Far past the patience: a watch held by the file system would speak only once the fixture ends.
+      alarm(20);
+      setenv("DISPLAY", display.c_str(), 1);
+      setenv("XAUTHORITY", (fuse.MountPath() + "/Xauthority").c_str(), 1);
+      Platform::SetDisplayPatienceForTesting(std::chrono::seconds(60));
+      SetStuckPatienceForTesting(std::chrono::milliseconds(100), 20);
+      RunCrashReporter({String(report.c_str())});
+      _exit(3);
+    },
+    ::testing::ExitedWithCode(1),
+    "^CrashReporter: the window's thread has not come back for 2 seconds: it waits to look at /[^ ]+/fuse-mount-[0-9]+/"
+    "Xauthority; the report was kept\n$");
+  EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(report));
+  close(listener);
 }

@@ -1,5 +1,6 @@
 #include "Platform/ThreadWait.h"
 
+#include "FuseFixture.h"
 #include "ScopedEnv.h"
 #include "TestEnvironment.h"
 
@@ -220,6 +221,51 @@ TEST(ThreadWaitTest, EachWaitIsNamedAsWhatItWaitsFor)
   }
   for (const int descriptor : {displayClient, busClient, otherClient, fifoBoth, displayListener, busListener, otherListener})
     ::close(descriptor);
+}
+
+// A file system that stopped answering holds whatever calls on it: an open, a look (access, stat, fstat),
+// a read. Each is named with the file's path, as far as the kernel tells it; looking at the thread
+// never touches the file or its file system, which would hold the one who looks as well.
+TEST(ThreadWaitTest, AWaitOnAFileSystemThatStoppedAnsweringIsNamedWithoutTouchingIt)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  // A look that waited on the file system would wait until the fixture ends.
+  hc::test::FuseFixture fuse(std::chrono::seconds(30));
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string file = fuse.MountPath() + "/fonts.conf";
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/fonts.conf", "<fontconfig/>");
+  const int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(opened, 0);
+  const int folder = ::open(fuse.MountPath().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  struct Case
+  {
+    const char* m_pWhat;
+    std::function<void()> m_call;
+    std::string m_expected;
+  };
+  const Case cases[] = {
+    {"an open", [&] { ::close(::open(file.c_str(), O_RDONLY | O_CLOEXEC)); }, "waits to open " + file},
+    {"an open in a folder", [&] { ::close(::openat(folder, "fonts.conf", O_RDONLY | O_CLOEXEC)); },
+     "waits to open " + file},
+    {"a look", [&] { (void)::access(file.c_str(), R_OK); }, "waits to look at " + file},
+    {"a look at what is open", [&] { struct stat info; (void)::fstat(opened, &info); }, "waits to look at " + file},
+    {"a read", [&] { char c; (void)::pread(opened, &c, 1, 0); }, "waits to read " + file},
+  };
+  for (const Case& c : cases)
+  {
+    ASSERT_EQ(fuse.Command("stall"), "ok");
+    std::string seen;
+    {
+      const BlockedThread blocked(c.m_call, [&fuse] { EXPECT_EQ(fuse.Command("answer"), "ok"); });
+      Platform::ThreadWait wait(blocked.Id());
+      seen = SeenWaiting(wait);
+    }
+    EXPECT_EQ(seen, c.m_expected) << c.m_pWhat;
+  }
+  ::close(folder);
+  ::close(opened);
 }
 
 // A thread that waits on one thing without waking is quiet for as long as it waits; one wake is

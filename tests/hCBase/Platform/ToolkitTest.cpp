@@ -1,5 +1,6 @@
 #include "Platform/Toolkit.h"
 
+#include "FuseFixture.h"
 #include "PrivateDisplay.h"
 #include "TestEnvironment.h"
 
@@ -244,6 +245,56 @@ TEST(ToolkitDeathTest, AnOpeningThatWaitsWithoutProgressEndsWithALineNamingWhatI
   }
   close(busListener);
   close(listener);
+}
+
+// A file system that stops answering holds the opening in its look at a file there, or its open of one
+// (the X authority file, the resource files, the home folder they are found in): the watch looks only
+// at what the kernel tells of the opening thread, never at that file system, so it still ends the start
+// within its patience, naming the file.
+TEST(ToolkitDeathTest, AnOpeningHeldByAFileSystemThatStoppedAnsweringEndsWithALine)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  const hc::test::PrivateDisplay own({"640x480x24"});
+  if (own.Number() < 0)
+    GTEST_SKIP() << "no X server of the test's own: " << own.WhyNone();
+  const std::string display = own.Name();
+  hc::test::FuseFixture fuse(std::chrono::seconds(30));
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string home = fuse.MountPath();
+  for (const char* name : {"/Xauthority", "/.Xauthority", "/environment"})
+    hc::test::WriteFileBytes(fuse.BackingPath() + name, "");
+  ASSERT_EQ(fuse.Command("stall"), "ok");
+  struct Case
+  {
+    const char* m_pWhat;
+    std::vector<std::pair<const char*, std::string>> m_environment;
+    std::string m_waits;
+  };
+  const Case cases[] = {
+    {"XAUTHORITY", {{"XAUTHORITY", home + "/Xauthority"}}, "waits to look at " + home + "/Xauthority"},
+    {"the home folder", {{"HOME", home}}, "waits to look at " + home + "/.Xauthority"},
+    {"XENVIRONMENT", {{"XENVIRONMENT", home + "/environment"}}, "waits to open " + home + "/environment"},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EXIT(
+      {
+        // Far past the patience: a watch held by the file system would speak only once the fixture ends.
+        alarm(20);
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("XAUTHORITY");
+        unsetenv("XENVIRONMENT");
+        for (const auto& variable : c.m_environment)
+          setenv(variable.first, variable.second.c_str(), 1);
+        Platform::SetDisplayPatienceForTesting(kDisplayPatience);
+        Platform::StartToolkit();
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(1),
+      "^[^\n]*: opening the display " + AsPattern(display + " " + c.m_waits) + "; nothing can be shown\n$")
+      << c.m_pWhat;
+  }
 }
 
 // A display on a slow link answers every request late, and the opening takes many times the patience:

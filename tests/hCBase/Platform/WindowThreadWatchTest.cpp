@@ -1,5 +1,6 @@
 #include "Platform/WindowThreadWatch.h"
 
+#include "FuseFixture.h"
 #include "TestEnvironment.h"
 
 #include <glib.h>
@@ -36,16 +37,23 @@ struct Stuck
 
   std::function<void(const Platform::ThreadWait&)> Callback()
   {
-    return [this](const Platform::ThreadWait& wait) {
-      {
-        std::lock_guard<std::mutex> guard(mutex);
-        ++calls;
-        waits = wait.Describe();
-      }
-      said.notify_all();
-      if (release)
-        release();
-    };
+    return [this](const Platform::ThreadWait& wait) { Note(wait.Describe()); };
+  }
+  // For the end's bound, which is told nothing of the wait.
+  std::function<void()> LateCallback()
+  {
+    return [this] { Note(""); };
+  }
+  void Note(const std::string& described)
+  {
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      ++calls;
+      waits = described;
+    }
+    said.notify_all();
+    if (release)
+      release();
   }
   bool WaitForCall(milliseconds within)
   {
@@ -132,6 +140,55 @@ TEST(WindowThreadWatchTest, WhatTheThreadWaitsForIsNamed)
   std::lock_guard<std::mutex> guard(stuck.mutex);
   EXPECT_EQ(stuck.waits, "waits to open the FIFO " + fifo);
 }
+// A file system that stops answering (a hard network mount whose server went, a user-space file system
+// that hangs) holds the window's thread in an open or a read of one of its files. The watch, the
+// window's as well as the end's bound, looks only at what the kernel tells of the thread, never at the
+// file system: so it still calls within its bound, and names the file the thread waits for.
+TEST(WindowThreadWatchTest, AThreadHeldByAFileSystemThatStoppedAnsweringIsReported)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  // A watch that waited on the file system would wait until the fixture ends.
+  hc::test::FuseFixture fuse(std::chrono::seconds(30));
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string settings = fuse.MountPath() + "/settings.ini";
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/settings.ini", "[Settings]\n");
+  struct Case
+  {
+    const char* m_pWhat;
+    bool m_bEnd;
+    bool m_bOpen;
+    std::string m_waits;
+  };
+  const Case cases[] = {
+    {"the window's watch, a read", false, false, "waits to read " + settings},
+    {"the window's watch, an open", false, true, "waits to open " + settings},
+    {"the end's bound, a read", true, false, ""},
+    {"the end's bound, an open", true, true, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.m_pWhat);
+    Stuck stuck;
+    stuck.release = [&fuse] { EXPECT_EQ(fuse.Command("answer"), "ok"); };
+    const int opened = c.m_bOpen ? -1 : ::open(settings.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(fuse.Command("stall"), "ok");
+    int held = -1;
+    {
+      Platform::WindowThreadWatch watch(kTick, kPatience, stuck.Callback());
+      if (c.m_bEnd)
+        watch.LastFor(kPatience, stuck.LateCallback());
+      char byte = 0;
+      held = c.m_bOpen ? ::open(settings.c_str(), O_RDONLY | O_CLOEXEC) : static_cast<int>(::read(opened, &byte, 1));
+    }
+    EXPECT_GE(held, 0) << "the held call failed: the watch did not let it go";
+    ::close(c.m_bOpen ? held : opened);
+    EXPECT_EQ(stuck.Calls(), 1);
+    std::lock_guard<std::mutex> guard(stuck.mutex);
+    EXPECT_EQ(stuck.waits, c.m_waits);
+  }
+}
+
 namespace {
 
 // The end of a run as the reporter has it: the loop turns no more (here it does all the same), Stop

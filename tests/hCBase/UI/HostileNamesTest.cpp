@@ -20,6 +20,7 @@
 #include "Util/TinyXML/tinyxml.h"
 #include "Util/XMLSAXParser.h"
 
+#include "FuseFixture.h"
 #include "OpenWatch.h"
 #include "TestEnvironment.h"
 
@@ -273,17 +274,21 @@ TEST(HostileNames, EveryReaderAndWriterRefusesWithoutOpeningOrWaiting)
   }
 }
 
-// The kernel's log is a regular file whose read waits for the next message, as a file of a hung
-// network or user-space file system does; only root may read it. Every reader that reads a file to
-// its end (or hands it to a loader that does) comes back at once and says it failed. (Readers that
-// take no more than the size the file had when opened, such as the PNG reader, never wait: this file
-// has none.)
+// A regular file whose read would wait for more to come, as the kernel's log does and a file of a network
+// or user-space file system may say (here one of the FUSE fixture, which answers EAGAIN to a read that
+// must not wait, and holds one that may). Every reader that reads a file to its end (or hands it to a loader that does) comes
+// back at once and says it failed. (Readers that take no more than the size the file had when opened,
+// such as the PNG reader or a font's mapping, never wait: this file has none, as the kernel's log.)
 TEST(HostileNames, EveryReaderRefusesAFileWhoseReadWouldWait)
 {
-  const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (probe < 0)
-    GTEST_SKIP() << "/proc/kmsg cannot be opened here (root only)";
-  close(probe);
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse;
+  ASSERT_EQ(fuse.Problem(), "");
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/log", "");
+  ASSERT_EQ(fuse.Command("nonblocking-eagain"), "ok");
+  ASSERT_EQ(fuse.Command("blocking-read-waits"), "ok");
+  const std::string log = fuse.MountPath() + "/log";
   Platform::FontLookup::RegisterFontFile(String());
   const std::string root = hc::test::MakeTempSubdir("waits");
   const std::vector<std::string> readers = {"Util::Library",    "XMLSAXParser::ParseFile", "TinyXML LoadFile",
@@ -297,7 +302,7 @@ TEST(HostileNames, EveryReaderRefusesAFileWhoseReadWouldWait)
     SCOPED_TRACE(site.what);
     const std::string folder = In(root, std::to_string(++row));
     ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-    ASSERT_EQ(0, symlink("/proc/kmsg", In(folder, "stringCache.dat").c_str()));
+    ASSERT_EQ(0, symlink(log.c_str(), In(folder, "stringCache.dat").c_str()));
     const Outcome outcome = RunInChild(site, folder, "stringCache.dat");
     EXPECT_EQ(Outcome::Failed, outcome) << (outcome == Outcome::NeverReturned ? "never returned" : "said it worked");
   }

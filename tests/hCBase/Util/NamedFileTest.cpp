@@ -1,5 +1,6 @@
 #include "Util/NamedFile.h"
 
+#include "FuseFixture.h"
 #include "OpenWatch.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
@@ -434,25 +435,30 @@ int ReadEachWay(const std::string& name)
   return refused ? 0 : 1;
 }
 
-// The kernel's log is a regular file whose read waits for the next message, as a file of a hung
-// network or user-space file system does; only root may read it. Each read of it comes back at once,
-// refused in words, whoever reads the descriptor. A read that waited would never come back: the
-// child's deadline ends it instead.
+// A regular file whose read would wait for more to come, as the kernel's log does and a file of a network
+// or user-space file system may say (here one of the FUSE fixture, which answers EAGAIN to a read that
+// must not wait, and holds one that may). Each read of it comes back at once, refused in words, whoever reads the descriptor. A
+// read that waited would never come back: the child's deadline ends it instead.
 TEST(NamedFileTest, AReadThatWouldWaitIsARefusalInWords)
 {
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
   // A fork of this process: the child writes in this test's folder.
   GTEST_FLAG_SET(death_test_style, "fast");
-  const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (probe < 0)
-    GTEST_SKIP() << "/proc/kmsg cannot be opened here (root only): " << std::strerror(errno);
-  close(probe);
+  hc::test::FuseFixture fuse;
+  ASSERT_EQ(fuse.Problem(), "");
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/log", "<6>the next message is still to come\n");
+  ASSERT_EQ(fuse.Command("nonblocking-eagain"), "ok");
+  ASSERT_EQ(fuse.Command("blocking-read-waits"), "ok");
   const std::string dir = hc::test::MakeTempSubdir("waits");
   const std::string log = dir + "/log";
-  ASSERT_EQ(0, symlink("/proc/kmsg", log.c_str()));
+  const std::string target = fuse.MountPath() + "/log";
+  ASSERT_EQ(0, symlink(target.c_str(), log.c_str()));
   EXPECT_EXIT(std::exit(ReadEachWay(log)), ::testing::ExitedWithCode(0), "");
-  char target[32] = {};
-  EXPECT_GT(readlink(log.c_str(), target, sizeof(target) - 1), 0);
-  EXPECT_STREQ("/proc/kmsg", target);
+  char leads[4096] = {};
+  EXPECT_GT(readlink(log.c_str(), leads, sizeof(leads) - 1), 0);
+  EXPECT_EQ(target, leads);
+  EXPECT_EQ("<6>the next message is still to come\n", hc::test::ReadFileBytes(fuse.BackingPath() + "/log"));
 }
 
 // Writes more than the limit each way a writer does; 0 when each write failed as on a full disk.

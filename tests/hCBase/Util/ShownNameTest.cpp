@@ -1,6 +1,9 @@
 #include "Util/ShownName.h"
 #include "Util/Utf.h"
 
+#include "FuseFixture.h"
+#include "Unprivileged.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -245,6 +248,89 @@ TEST(ShownNameTest, ALineToStandardErrorNobodyReadsIsGivenUp)
     if (how.find("gone") == std::string::npos)
       ::close(reader);
   }
+}
+
+// The same, for a program run as another user than the owner of its standard error (after su): the pipe
+// or terminal cannot be opened again for a description that does not wait, so the line goes through the
+// shared one, a piece at a time as room comes, within the same bound.
+TEST(ShownNameTest, ALineToAnotherUsersStandardErrorNobodyReadsIsGivenUp)
+{
+  for (const std::string how : {"a full pipe", "a paused terminal"})
+  {
+    int ends[2];
+    if (how == "a paused terminal")
+    {
+      ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(ends[0], 0);
+      ASSERT_EQ(0, ::grantpt(ends[0]));
+      ASSERT_EQ(0, ::unlockpt(ends[0]));
+      ends[1] = ::open(::ptsname(ends[0]), O_RDWR | O_NOCTTY);
+      ASSERT_GE(ends[1], 0);
+      ASSERT_EQ(0, ::tcflow(ends[1], TCOOFF));
+    }
+    else
+    {
+      ASSERT_EQ(0, ::pipe(ends));
+      FillUp(ends[1]);
+    }
+    const int writer = ends[1];
+    // The child ends within the bound of its own (two minutes), or the test fails.
+    const std::string why = hc::test::RunUnprivileged([writer, how] {
+      ::dup2(writer, STDERR_FILENO);
+      if (::getuid() == hc::test::kUnprivilegedId)
+      {
+        const int again = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_TRUE(again < 0 && errno == EACCES) << how << " could be opened again: the case shows nothing";
+        if (again >= 0)
+          ::close(again);
+      }
+      Util::SayLine("Preferences: %s is not read", how.c_str());
+    });
+    if (!why.empty())
+      GTEST_SKIP() << why;
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+}
+
+// A FIFO as standard error, of a file system that stops answering: the line that says the program is
+// held there (the watches say one) still reaches it, without looking at the FIFO or its file system
+// again, which would hold the line as well.
+TEST(ShownNameTest, ALineToAFifoOfAFileSystemThatStoppedAnsweringIsSaid)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse(std::chrono::seconds(60));
+  ASSERT_EQ(fuse.Problem(), "");
+  ASSERT_EQ(0, ::mkfifo((fuse.BackingPath() + "/log").c_str(), 0600));
+  const std::string fifo = fuse.MountPath() + "/log";
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ::dup2(writer, STDERR_FILENO);
+    Util::SayLine("before");
+    const bool stalled = fuse.Command("stall") == "ok";
+    Util::SayLine("after");
+    ::_exit(stalled ? 0 : 2);
+  }
+  int status = 0;
+  for (int look = 0; look < 2000 && ::waitpid(child, &status, WNOHANG) == 0; ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (::waitpid(child, &status, WNOHANG) == 0)
+  {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    ADD_FAILURE() << "the line waited on the file system";
+  }
+  else
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  char said[64] = {};
+  EXPECT_EQ(std::string(said, std::max<ssize_t>(0, ::read(reader, said, sizeof(said)))), "before\nafter\n");
+  ::close(reader);
 }
 
 // A long text is shown from its first pieces only; what is shown is what the whole text, repaired and

@@ -1,5 +1,6 @@
 #include "TestFonts.h"
 #include "TextTestSupport.h"
+#include "FuseFixture.h"
 #include "TestEnvironment.h"
 
 #include "Platform/FontLookup.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -131,11 +133,20 @@ TEST(FontLookupConfigTest, ANameThatHoldsNoFileIsSetAside)
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     ASSERT_EQ(0, symlink("/dev/zero", zero.c_str()));
   }
-  // The kernel's log, a regular file whose read waits for the next message, as root alone may read it.
+  // A regular file whose read would wait for more to come, as the kernel's log does: a file of the FUSE
+  // fixture that answers EAGAIN to a read that must not wait, and holds one that may. The test's own process serves it; the
+  // children the death tests start see its mount and reach it through the link.
   const std::string log = dir + "/log.conf";
-  if (IsTheTestsOwnProcess())
+  const std::string noFuse = hc::test::FuseFixture::WhyUnavailable();
+  std::unique_ptr<hc::test::FuseFixture> fuse;
+  if (IsTheTestsOwnProcess() && noFuse.empty())
   {
-    ASSERT_EQ(0, symlink("/proc/kmsg", log.c_str()));
+    fuse = std::make_unique<hc::test::FuseFixture>();
+    ASSERT_EQ(fuse->Problem(), "");
+    hc::test::WriteFileBytes(fuse->BackingPath() + "/log.conf", "<fontconfig></fontconfig>\n");
+    ASSERT_EQ(fuse->Command("nonblocking-eagain"), "ok");
+    ASSERT_EQ(fuse->Command("blocking-read-waits"), "ok");
+    ASSERT_EQ(0, symlink((fuse->MountPath() + "/log.conf").c_str(), log.c_str()));
   }
   struct Case
   {
@@ -143,14 +154,11 @@ TEST(FontLookupConfigTest, ANameThatHoldsNoFileIsSetAside)
     const char* reason;
   };
   std::vector<Case> cases = {{fifo, "is a FIFO, not a file"}, {zero, "is a device, not a file"}};
-  const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (probe >= 0)
-  {
-    close(probe);
+  struct stat made;
+  if (lstat(log.c_str(), &made) == 0)
     cases.push_back({log, "would make the program wait for more to come"});
-  }
   else if (IsTheTestsOwnProcess())
-    std::printf("a FONTCONFIG_FILE whose read would wait is not tried: /proc/kmsg cannot be opened here\n");
+    std::printf("a FONTCONFIG_FILE whose read would wait is not tried: %s\n", noFuse.c_str());
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -182,6 +183,70 @@ class CrashServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+class FuseMount:
+    """The FUSE fixture (tests/support/fuse/main.cpp says what it does) for one run: a backing folder
+    served at a mount point, in a mount namespace of the reporter's own, failing on command. The reporter
+    runs inside it (run.start(..., prefix=mount.prefix("nonblocking-eagain"))), and only it sees the
+    mount: the scenario makes and reads the files in mount.backing and names them to the reporter under
+    mount.path. Where the fixture cannot run (not root, no /dev/fuse, not built, no mount namespace) the
+    scenario is skipped."""
+
+    def __init__(self, folder):
+        self.executable = os.environ.get("HC_FUSE_FIXTURE", "")
+        if not self.executable:
+            raise ScenarioSkipped("the FUSE fixture was not built: libfuse3 was not found")
+        if os.geteuid() != 0:
+            raise ScenarioSkipped("the FUSE fixture mounts, which takes root")
+        try:
+            os.close(os.open("/dev/fuse", os.O_RDWR))
+        except OSError as error:
+            raise ScenarioSkipped("/dev/fuse cannot be opened: %s" % error.strerror)
+        self.backing = os.path.join(folder, "fuse-backing")
+        self.path = os.path.join(folder, "fuse-mount")
+        self.control = os.path.join(folder, "fuse-control")
+        for made in (self.backing, self.path):
+            os.makedirs(made)
+            os.chmod(made, 0o755)
+        trial = subprocess.run([self.executable, "--backing", self.backing, "--mount", self.path, "--control",
+                                os.path.join(folder, "fuse-trial"), "--", "true"],
+                               capture_output=True, text=True, timeout=30)
+        if trial.returncode != 0:
+            if "mount namespace" in trial.stderr:
+                raise ScenarioSkipped(trial.stderr.strip())
+            raise ScenarioFailed("the FUSE fixture cannot mount: " + trial.stderr)
+
+    def prefix(self, *faults):
+        """What runs the reporter inside the mount, with these commands in effect from the start."""
+        arguments = [self.executable, "--backing", self.backing, "--mount", self.path, "--control", self.control]
+        for fault in faults:
+            arguments += ["--fault", fault]
+        return arguments + ["--"]
+
+    def command(self, line, timeout=10):
+        """Sends one command to the running fixture; the scenario fails unless it is taken."""
+        end = time.monotonic() + timeout
+        while True:
+            channel = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                channel.connect(self.control)
+                break
+            except OSError:
+                channel.close()
+                if time.monotonic() > end:
+                    raise ScenarioFailed("the FUSE fixture does not listen at " + self.control)
+                time.sleep(0.05)
+        with channel:
+            channel.settimeout(max(end - time.monotonic(), 1))
+            channel.sendall(line.encode() + b"\n")
+            answer = b""
+            while not answer.endswith(b"\n"):
+                piece = channel.recv(256)
+                if not piece:
+                    break
+                answer += piece
+        check(answer == b"ok\n", "the FUSE fixture refused %r: %r" % (line, answer))
 
 
 class VirtualDisplay:

@@ -19,7 +19,8 @@
 namespace {
 
 const char* const kUsage =
-  "usage: hc-fuse-fixture --backing FOLDER --mount FOLDER --control SOCKET [-- COMMAND [ARGUMENT...]]\n"
+  "usage: hc-fuse-fixture --backing FOLDER --mount FOLDER --control SOCKET [--fault LINE]...\n"
+  "                       [-- COMMAND [ARGUMENT...]]\n"
   "\n"
   "Serves FOLDER as it is at the mount point (run as root), without caching, and fails on command. Each\n"
   "line written to the Unix socket SOCKET is a command, answered with \"ok\" once it has taken effect for\n"
@@ -34,7 +35,8 @@ const char* const kUsage =
   "  rename-enospc            a rename to a longer name fails with ENOSPC\n"
   "  stall                    every request is held unanswered until \"answer\"\n"
   "  stop                     nothing is answered any more, for good\n"
-  "Faults add up; \"answer\" ends them all but \"stop\". Killing the program fails every held request with\n"
+  "Faults add up; \"answer\" ends them all but \"stop\". Each --fault LINE is such a command, in\n"
+  "effect from the first request on. Killing the program fails every held request with\n"
   "ECONNABORTED, and every later one with ENOTCONN.\n"
   "\n"
   "Without a command it mounts where it is, prints \"ready\" once mounted, and serves until it is killed\n"
@@ -47,6 +49,7 @@ struct Options
   std::string m_sBacking;
   std::string m_sMount;
   std::string m_sControl;
+  std::vector<std::string> m_faults;
   std::vector<char*> m_command;
 };
 
@@ -70,6 +73,8 @@ bool ReadOptions(int count, char** arguments, Options& options)
       options.m_sMount = arguments[++i];
     else if (option == "--control")
       options.m_sControl = arguments[++i];
+    else if (option == "--fault")
+      options.m_faults.emplace_back(arguments[++i]);
     else
       return false;
   }
@@ -185,6 +190,11 @@ int main(int count, char** arguments)
   static hc::test::ControlChannel control(options.m_sControl, plan);
   if (!control.Problem().empty())
     return Fail(control.Problem());
+  for (const std::string& fault : options.m_faults)
+  {
+    if (const std::string answer = plan.Apply(fault); answer != "ok")
+      return Fail("--fault " + fault + ": " + answer);
+  }
 
   char name[] = "hc-fuse-fixture";
   char optionSwitch[] = "-o";

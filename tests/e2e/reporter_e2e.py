@@ -852,8 +852,7 @@ def report_written_again_is_kept():
             run.display.click(window, centre(MAIN["Ignore Button"]))
             finish(run)
             if how == "in place":
-                tail = ("the report changed after it was read (written to, renamed, linked or its permissions "
-                        "changed); it was left as it is")
+                tail = "the report was written to after it was read; it was left as it is"
             else:
                 tail = "the name holds another file than the report that was read; that file was left as it is"
             line = "CrashReporter: %s: %s" % (report, tail)

@@ -142,15 +142,21 @@ TEST(RunRoutineTest, OnlyRegularFilesAreReportsAndRemovalTakesTheNameOnly)
   EXPECT_EQ(UI::ReportFile(String()).GetKind(), UI::ReportFileKind::Missing);
 
   // The link goes, its target stays; a folder is never removed.
+  const auto readAndRemove = [](const std::string& path, bool& kept) {
+    UI::ReportFile reportFile{String(path.c_str())};
+    CrashReport report;
+    reportFile.Read(report);
+    return reportFile.RemoveAfterWindow(kept);
+  };
   bool kept = true;
-  EXPECT_EQ(UI::ReportFile(String(link.c_str())).RemoveAfterWindow(kept), String());
+  EXPECT_EQ(readAndRemove(link, kept), String());
   EXPECT_FALSE(kept);
   struct stat info;
   EXPECT_NE(lstat(link.c_str(), &info), 0);
   EXPECT_EQ(stat(file.c_str(), &info), 0);
-  UI::ReportFile(String(folder.c_str())).RemoveAfterWindow(kept);
+  readAndRemove(folder, kept);
   EXPECT_EQ(stat(folder.c_str(), &info), 0);
-  UI::ReportFile(String(file.c_str())).RemoveAfterWindow(kept);
+  readAndRemove(file, kept);
   EXPECT_NE(stat(file.c_str(), &info), 0);
   if (fd >= 0)
     close(fd);
@@ -207,7 +213,7 @@ enum class Meanwhile
   Locked,      // the folder takes no removal
   Rewritten,   // written again in place (fopen "w": the same inode), as a host may write its next report
   Recreated,   // unlinked and a new file made under the name, which may take the freed inode number
-  HardLinked   // given another name as well
+  HardLinked   // given another name as well, which keeps it when the name given goes
 };
 
 void Happen(Meanwhile what, const std::string& dir, const std::string& path, std::unique_ptr<LockedFolder>& lock)
@@ -263,8 +269,7 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
   };
   const std::string stays = "the report could not be removed, so it stays: Permission denied";
   const char* const another = "the name holds another file than the report that was read; that file was left as it is";
-  const char* const written = "the report changed after it was read (written to, renamed, linked or its permissions "
-                              "changed); it was left as it is";
+  const char* const written = "the report was written to after it was read; it was left as it is";
   const Case cases[] = {
     {Meanwhile::Nothing, false, "", false, nullptr},
     {Meanwhile::Replaced, false, another, false, "BreakpadProduct\n4\nNext"},
@@ -272,7 +277,7 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
     {Meanwhile::Locked, false, stays.c_str(), true, "BreakpadProduct\n4\nRead"},
     {Meanwhile::Rewritten, true, written, false, "BreakpadProduct\n4\nNext"},
     {Meanwhile::Recreated, true, another, false, "BreakpadProduct\n4\nNext"},
-    {Meanwhile::HardLinked, true, written, false, "BreakpadProduct\n4\nRead"},
+    {Meanwhile::HardLinked, true, "", false, nullptr},
   };
   int index = 0;
   std::string unprivileged;
@@ -304,7 +309,7 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
       else
         EXPECT_EQ(hc::test::ReadFileBytes(path), c.m_left);
       // Nothing else is left in the folder (the removal moves the name aside before it removes it).
-      EXPECT_EQ(FolderEntries(dir), c.m_what == Meanwhile::HardLinked    ? "crash.report other-name "
+      EXPECT_EQ(FolderEntries(dir), c.m_what == Meanwhile::HardLinked    ? "other-name "
                                     : c.m_left != nullptr ? "crash.report "
                                                           : "");
     };
@@ -331,9 +336,7 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
     {Meanwhile::Replaced, "; the name holds another file by now, which was left as it is", true},
     {Meanwhile::Unlinked, "; it is no longer there", false},
     {Meanwhile::Locked, "; it could not be removed: Permission denied", true},
-    {Meanwhile::Rewritten,
-     "; it changed after it was read (written to, renamed, linked or its permissions changed), so it was left as it is",
-     true},
+    {Meanwhile::Rewritten, "; it was written to after it was read, so it was left as it is", true},
   };
   int index = 0;
   std::string unprivileged;

@@ -778,9 +778,12 @@ NamedFile::Removal NamedFile::UnlinkJudged(int folder, const std::string& last, 
     m_iError = errno;
     return MeansMissing(m_iError) ? Removal::Gone : Removal::Failed;
   }
+  // A symbolic link's removal leaves the file's count as it was. A file system that serves no file
+  // without a name (a user-space one) answers that it is gone (ESTALE).
   struct stat after;
-  // A symbolic link's removal leaves the file's count as it was.
-  if (S_ISLNK(entry.st_mode) || (::fstat(held, &after) == 0 && after.st_nlink < before.st_nlink))
+  if (S_ISLNK(entry.st_mode))
+    return Removal::Removed;
+  if (::fstat(held, &after) == 0 ? after.st_nlink < before.st_nlink : errno == ESTALE || errno == ENOENT)
     return Removal::Removed;
   m_iError = ENOSPC;
   return Removal::Failed;

@@ -2,6 +2,7 @@
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "CrashReporter/CrashReport.h"
+#include "FuseFixture.h"
 #include "LockedFolder.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -453,6 +455,77 @@ TEST(RunRoutineTest, AReportThatCannotBeOpenedIsRemovedAsUnreadable)
     {dir});
   if (!why.empty())
     GTEST_SKIP() << why;
+}
+
+// A read that fails (a network file system's time-out, a disk's error, a read that would wait) says
+// nothing of what the report holds: the report stays, as it was, and one line names the error, whether
+// it fails within the first 64 KiB or after them, and whatever the bytes read before it named.
+TEST(RunRoutineTest, AReadThatFailsKeepsTheReportAndSaysWhy)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse;
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string wait = "would make the program wait for more to come";
+  struct Case
+  {
+    const char* m_fault; // the FUSE fixture's command
+    size_t m_size;       // about the report's, in bytes: an intact report either way
+    std::string m_why;
+  };
+  const Case cases[] = {
+    {"read-fails EIO 0", 1000, std::strerror(EIO)},
+    {"read-fails EIO 100", 1000, std::strerror(EIO)},
+    {"read-fails EIO 70000", 200000, std::strerror(EIO)},
+    {"read-fails EAGAIN 100", 1000, wait},
+    {"read-fails EAGAIN 70000", 200000, wait},
+    {"read-fails ENOTCONN 0", 200000, std::strerror(ENOTCONN)},
+    {"read-fails ENOTCONN 70000", 200000, std::strerror(ENOTCONN)},
+    {"nonblocking-eagain", 1000, wait},
+    {"nonblocking-eagain", 200000, wait},
+  };
+  const std::string path = fuse.MountPath() + "/crash.report";
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.m_fault) + ", " + std::to_string(c.m_size) + " bytes");
+    const std::string head = "BreakpadProduct\n7\nProduct\nPadding\n";
+    const size_t padding = c.m_size - head.size() - 7;
+    const std::string bytes = head + std::to_string(padding) + "\n" + std::string(padding, 'p') + "\n";
+    hc::test::WriteFileBytes(path, bytes);
+    ASSERT_EQ(fuse.Command(c.m_fault), "ok");
+    {
+      UI::ReportFile file{String(path.c_str())};
+      ASSERT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
+      CrashReport report;
+      EXPECT_FALSE(file.Read(report));
+      EXPECT_EQ(std::string(file.Refuse().c_str()),
+                "CrashReporter: " + path + ": could not be read (" + c.m_why + "); it was left as it is");
+    }
+    ASSERT_EQ(fuse.Command("answer"), "ok");
+    EXPECT_EQ(hc::test::ReadFileBytes(path), bytes);
+  }
+}
+
+// A report that another reporter shows (it holds the report's lock, taken when it opened the report) is
+// left to it: a second Send would upload one crash twice. The second reporter says so in its one line
+// before anything is read, and touches nothing; once the first has gone, the report is offered again.
+TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
+{
+  const std::string dir = hc::test::MakeTempSubdir("shown");
+  const std::string path = dir + "/crash.report";
+  const std::string bytes = "BreakpadProduct\n4\nRead";
+  hc::test::WriteFileBytes(path, bytes);
+  {
+    UI::ReportFile first{String(path.c_str())};
+    ASSERT_EQ(first.GetKind(), UI::ReportFileKind::Regular);
+    UI::ReportFile second{String(path.c_str())};
+    EXPECT_EQ(second.GetKind(), UI::ReportFileKind::Shown);
+    EXPECT_EQ(std::string(second.RefusalLine().c_str()),
+              "CrashReporter: " + path + ": is being shown by another crash reporter; it was left as it is");
+  }
+  EXPECT_EQ(hc::test::ReadFileBytes(path), bytes);
+  EXPECT_EQ(FolderEntries(dir), "crash.report ");
+  EXPECT_EQ(UI::ReportFile(String(path.c_str())).GetKind(), UI::ReportFileKind::Regular);
 }
 
 // The path given is outside text: its line feeds, escapes and placeholders do not make the one line two,

@@ -329,8 +329,22 @@ enum class Change
   Appended
 };
 
-// Makes the change to path; false (with why) where this file system cannot make it.
-bool Make(Change change, const std::string& path, std::string& why)
+// The report as a host writes it through a shared mapping that it keeps: its page is writable from then
+// on, so that the next report's bytes land in it without a fault, and no time of the file changes.
+void* MappedAsTheHostWroteIt(const std::string& path)
+{
+  const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_GE(descriptor, 0);
+  void* const mapping = mmap(nullptr, 6, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+  close(descriptor);
+  if (mapping != MAP_FAILED)
+    std::memcpy(mapping, "report", 6);
+  return mapping;
+}
+
+// Makes the change to path (through mapping, for Mapped); false (with why) where this file system
+// cannot make it.
+bool Make(Change change, const std::string& path, void* mapping, std::string& why)
 {
   const std::string next = "second"; // as long as "report"
   switch (change)
@@ -364,25 +378,32 @@ bool Make(Change change, const std::string& path, std::string& why)
     hc::test::WriteFileBytes(path, "report");
     return true;
   case Change::Written:
-  case Change::Mapped:
   {
     struct stat before;
     EXPECT_EQ(0, stat(path.c_str(), &before));
     const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
     EXPECT_GE(descriptor, 0);
-    if (change == Change::Written)
-      EXPECT_EQ(ssize_t(next.size()), pwrite(descriptor, next.data(), next.size(), 0));
-    else
-    {
-      void* const mapped = mmap(nullptr, next.size(), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
-      EXPECT_NE(MAP_FAILED, mapped);
-      std::memcpy(mapped, next.data(), next.size());
-      munmap(mapped, next.size());
-    }
+    EXPECT_EQ(ssize_t(next.size()), pwrite(descriptor, next.data(), next.size(), 0));
     close(descriptor);
-    // A write through a mapping may change no time at all; one through write() is set back here.
+    // The times say nothing of it: they are set back to what they were.
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    return change == Change::Mapped || utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+  }
+  case Change::Mapped:
+  {
+    if (mapping == MAP_FAILED)
+    {
+      why = std::string("shared mappings: ") + std::strerror(errno);
+      return false;
+    }
+    struct stat before;
+    EXPECT_EQ(0, stat(path.c_str(), &before));
+    std::memcpy(mapping, next.data(), next.size());
+    munmap(mapping, next.size());
+    struct stat after;
+    EXPECT_EQ(0, stat(path.c_str(), &after));
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec) << "the write through the mapping changed a time";
+    return true;
   }
   case Change::Appended:
   {
@@ -431,12 +452,13 @@ TEST(NamedFileTest, RemoveNameJudgesTheBytesReadNotTheMetadata)
     SCOPED_TRACE(c.name);
     hc::test::WriteFileBytes(path, "report");
     ASSERT_EQ(0, chmod(path.c_str(), 0644));
+    void* const mapping = c.change == Change::Mapped ? MappedAsTheHostWroteIt(path) : MAP_FAILED;
     const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
     ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), old, 0));
     NamedFile read = OpenAndRead(path);
     ASSERT_TRUE(read.IsOpen());
     std::string why;
-    if (!Make(c.change, path, why))
+    if (!Make(c.change, path, mapping, why))
     {
       ASSERT_FALSE(why.empty()) << std::strerror(errno);
       cannot += why + "; ";

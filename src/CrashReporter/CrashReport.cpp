@@ -103,13 +103,13 @@ public:
     return String(kept.data(), uint32_t(kept.size()));
   }
 
-  static constexpr unsigned long long kBlockBytes = 64 * 1024;
-
   // The system's reason when a read of the file failed; 0 when none did (a file that ended early is cut
   // short, not unread).
   int GetReadError() const { return m_iReadError; }
 
 private:
+  static constexpr unsigned long long kBlockBytes = 64 * 1024;
+
   // False at the end of the file. A file that shrinks meanwhile makes the read fail.
   bool Refill()
   {

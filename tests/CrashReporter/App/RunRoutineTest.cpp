@@ -3,6 +3,7 @@
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "CrashReporter/CrashReport.h"
 #include "FuseFixture.h"
+#include "ReadGate.h"
 #include "LockedFolder.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
@@ -24,6 +25,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -504,6 +506,47 @@ TEST(RunRoutineTest, AReadThatFailsKeepsTheReportAndSaysWhy)
     ASSERT_EQ(fuse.Command("answer"), "ok");
     EXPECT_EQ(hc::test::ReadFileBytes(path), bytes);
   }
+}
+
+// The host writes its next report under the name at the moment the removal judges the report, which was
+// itself written to meanwhile: the next report keeps the name, and the report that was read, not to be
+// removed, is put beside it, never left under the hidden private name; the line says where it is.
+TEST(RunRoutineTest, AReportThatCannotGoBackUnderItsNameIsSaidToBeBesideIt)
+{
+  const std::string dir = hc::test::MakeTempSubdir("beside");
+  const std::string path = dir + "/crash.report";
+  WriteOldReport(path, "BreakpadProduct\n4\nRead");
+  hc::test::ReadGate gate(path);
+  if (!gate.Problem().empty())
+    GTEST_SKIP() << gate.Problem();
+  UI::ReportFile file{String(path.c_str())};
+  CrashReport report;
+  ASSERT_TRUE(file.Read(report));
+  const int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  gate.Arm();
+  bool kept = true;
+  String said;
+  std::thread removing([&] { said = file.RemoveAfterWindow(kept); });
+  const bool held = gate.Hold([&] {
+    EXPECT_EQ(pwrite(writer, "Same", 4, 18), 4);
+    hc::test::WriteFileBytes(dir + "/next", "BreakpadProduct\n4\nNext");
+    EXPECT_EQ(rename((dir + "/next").c_str(), path.c_str()), 0);
+  });
+  removing.join();
+  close(writer);
+  EXPECT_TRUE(held) << "the removal never read the report again";
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(hc::test::ReadFileBytes(path), "BreakpadProduct\n4\nNext");
+  const std::string line = said.c_str();
+  const std::string head = "CrashReporter: " + path + ": the report was written to after it was read; it was left as "
+                           "it is (it could not go back under its name, so it is now " + path + ".kept-";
+  ASSERT_EQ(line.size(), head.size() + 9) << line;
+  EXPECT_EQ(line.substr(0, head.size()), head);
+  EXPECT_EQ(line.back(), ')');
+  const std::string beside = line.substr(head.size() - path.size() - 6, path.size() + 6 + 8);
+  EXPECT_EQ(hc::test::ReadFileBytes(beside), "BreakpadProduct\n4\nSame");
+  EXPECT_EQ(FolderEntries(dir), "crash.report " + beside.substr(dir.size() + 1) + " ");
 }
 
 // A report that another reporter shows (it holds the report's lock, taken when it opened the report) is

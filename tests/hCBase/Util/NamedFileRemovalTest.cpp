@@ -1,6 +1,7 @@
 #include "Util/NamedFile.h"
 
 #include "FuseFixture.h"
+#include "ReadGate.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
 
@@ -8,19 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
-#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -62,108 +56,6 @@ std::string Entries(const std::string& dir, const std::string& prefix = "r.kept-
     all += name + " ";
   return all;
 }
-
-// Holds a read of a file, by any process, until the test has done what it does meanwhile: the moment
-// between a removal's moving the report aside and its judging it, where another program's write lands.
-// Made through fanotify's permission events, which take root. The system asks for them only on
-// descriptors opened while the file was watched, so the file is watched before the report is opened,
-// and the reads before Arm (the report's own reading) pass at once, answered by a thread of the gate.
-class ReadGate
-{
-public:
-  explicit ReadGate(const std::string& path)
-    : m_iGroup(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE))
-    , m_iStop(eventfd(0, EFD_CLOEXEC))
-  {
-    if (m_iGroup < 0 || m_iStop < 0 ||
-        fanotify_mark(m_iGroup, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, path.c_str()) != 0)
-      m_sProblem = std::string("fanotify: ") + std::strerror(errno);
-    else
-      m_server = std::thread([this] { Serve(); });
-  }
-  ~ReadGate()
-  {
-    if (m_server.joinable())
-    {
-      const uint64_t one = 1;
-      EXPECT_EQ(ssize_t(sizeof(one)), ::write(m_iStop, &one, sizeof(one)));
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bReleased = true;
-      }
-      m_changed.notify_all();
-      m_server.join();
-    }
-    // Closing the group lets every read that still waits on it go.
-    for (const int descriptor : {m_iGroup, m_iStop})
-      if (descriptor >= 0)
-        ::close(descriptor);
-  }
-  ReadGate(const ReadGate&) = delete;
-  ReadGate& operator=(const ReadGate&) = delete;
-
-  const std::string& Problem() const { return m_sProblem; }
-
-  // From now on, the next read is held.
-  void Arm()
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_bArmed = true;
-  }
-
-  // Waits for the held read (a minute at most, lest a removal that never reads hold the test), runs
-  // meanwhile while it is held, then lets it and every later read go. False when no read came.
-  bool Hold(const std::function<void()>& meanwhile)
-  {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_bHeld; }))
-      return false;
-    lock.unlock();
-    meanwhile();
-    lock.lock();
-    m_bReleased = true;
-    m_changed.notify_all();
-    return true;
-  }
-
-private:
-  void Serve()
-  {
-    for (;;)
-    {
-      pollfd ready[2] = {{m_iGroup, POLLIN, 0}, {m_iStop, POLLIN, 0}};
-      if (::poll(ready, 2, -1) < 0 && errno == EINTR)
-        continue;
-      if (ready[1].revents != 0)
-        return;
-      fanotify_event_metadata event = {};
-      if (::read(m_iGroup, &event, sizeof(event)) < ssize_t(sizeof(event)))
-        continue;
-      {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_bArmed && !m_bHeld)
-        {
-          m_bHeld = true;
-          m_changed.notify_all();
-          m_changed.wait(lock, [this] { return m_bReleased; });
-        }
-      }
-      const fanotify_response allow = {event.fd, FAN_ALLOW};
-      EXPECT_EQ(ssize_t(sizeof(allow)), ::write(m_iGroup, &allow, sizeof(allow)));
-      ::close(event.fd);
-    }
-  }
-
-  int m_iGroup;
-  int m_iStop;
-  std::string m_sProblem;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_bArmed = false;
-  bool m_bHeld = false;
-  bool m_bReleased = false;
-  std::thread m_server;
-};
 
 // Where a test's report lives: a folder of the test's own file system, or one served by the FUSE
 // fixture with faults of its own.
@@ -252,7 +144,7 @@ TEST(NamedFileRemovalTest, TheNextReportWrittenDuringTheJudgingStays)
       const std::string why = InPlace(place, [&](const std::string& dir) {
         const std::string path = dir + "/r";
         hc::test::WriteFileBytes(path, "report");
-        ReadGate gate(path);
+        hc::test::ReadGate gate(path);
         if (!gate.Problem().empty())
         {
           skipped = gate.Problem();

@@ -103,6 +103,10 @@ public:
     return String(kept.data(), uint32_t(kept.size()));
   }
 
+  // The system's reason when a read of the file failed; 0 when none did (a file that ended early is cut
+  // short, not unread).
+  int GetReadError() const { return m_iReadError; }
+
 private:
   static constexpr unsigned long long kBlockBytes = 64 * 1024;
 
@@ -114,7 +118,10 @@ private:
     m_block.resize(size_t(std::min(m_uFileLeft, kBlockBytes)));
     m_uNext = 0;
     if (!m_file.Read(m_block.data(), m_block.size()))
+    {
+      m_iReadError = m_file.GetError();
       ThrowReadError(String("Attempt to read %1 bytes failed").Arg(uint32_t(m_block.size())));
+    }
     m_uFileLeft -= m_block.size();
     return true;
   }
@@ -124,6 +131,7 @@ private:
   unsigned long long m_uFileLeft;
   std::vector<char> m_block;
   size_t m_uNext = 0;
+  int m_iReadError = 0;
 };
 
 } // namespace
@@ -144,9 +152,10 @@ bool CrashReport::Read(Util::NamedFile& file)
     return false;
   m_fileDevice = file.GetInfo().st_dev;
   m_fileInode = file.GetInfo().st_ino;
+  m_iReadError = 0;
+  BlockReader reader(file);
   try
   {
-    BlockReader reader(file);
     for (unsigned long records = 0;; ++records)
     {
       const String key = reader.ReadLine();
@@ -184,6 +193,11 @@ bool CrashReport::Read(Util::NamedFile& file)
   }
   catch (const Util::Exception::FileIO&)
   {
+    m_iReadError = reader.GetReadError();
+    // A report cut short or damaged is removed as unreadable, and only as the bytes that were read: the
+    // rest of the file is read too, so that those are the whole file.
+    if (m_iReadError == 0 && !file.ReadOnToItsSize())
+      m_iReadError = file.GetError();
     return false;
   }
 }

@@ -38,7 +38,8 @@ public:
   ~CrashReport();
 
   // True when the whole file was read; false on any file error, or at a record past kMaxRecords (records
-  // read before either stay). The file is opened by its stored text and read only when it is a regular
+  // read before either stay). A report cut short or damaged is read on to its end, so that every byte
+  // of the file was read once. The file is opened by its stored text and read only when it is a regular
   // file of at most kMaxFileBytes.
   bool Read(const Util::FilePath& path);
   // The same for a file opened already and not read yet: reads the bytes it held when it was opened.
@@ -55,6 +56,9 @@ public:
   const ParameterMap& GetParameters() const { return m_parameters; }
   const std::map<String, std::vector<unsigned char>>& GetByteValues() const { return m_byteValues; }
 
+  // The system's reason when a read of the file itself failed (EIO, EAGAIN …): then nothing is known of
+  // what the rest of the file holds. 0 when every read came back, also for a report cut short.
+  int GetReadError() const { return m_iReadError; }
   // Whether the read stopped at a record past kMaxRecords.
   bool HasTooManyRecords() const { return m_bTooManyRecords; }
   // Whether what was read holds a key that names the crashed product or the crash server
@@ -77,6 +81,7 @@ private:
   // The file read, by its device and inode; none before a read.
   dev_t m_fileDevice = 0;
   ino_t m_fileInode = 0;
+  int m_iReadError = 0;
   bool m_bTooManyRecords = false;
   bool m_bNamesProductOrServer = false;
 };

@@ -9,6 +9,7 @@ import argparse
 import errno
 import fcntl
 import json
+import mmap
 import os
 import shutil
 import signal
@@ -822,9 +823,10 @@ def replaced_report_is_kept():
 @scenario
 def report_written_again_is_kept():
     """The host writes its next report under the same name while the window is up: in place (the same
-    file, truncated and written again) or as a new file after removing the old one, which may take the
-    freed inode number. Either is the next run's report: it stays, one line says so, the exit is 0."""
-    for how in ("in place", "anew"):
+    file, truncated and written again, or its bytes changed through a shared mapping, which may change no
+    time of the file) or as a new file after removing the old one, which may take the freed inode number.
+    Either is the next run's report: it stays, one line says so, the exit is 0."""
+    for how in ("in place", "through a mapping", "anew"):
         run = new_run()
         try:
             server = run.server()
@@ -840,13 +842,20 @@ def report_written_again_is_kept():
             os.unlink(following)
             if how == "anew":
                 os.unlink(report)
-            with open(report, "wb") as f:
-                f.write(expected)
+            if how == "through a mapping":
+                # Of the same size, as the next crash of the same product would be.
+                with open(report, "r+b") as f:
+                    mapped = mmap.mmap(f.fileno(), 0)
+                    expected = mapped[:].replace(b"Halcyra Test Product", b"Halcyra Next Product")
+                    mapped[:] = expected
+                    mapped.close()
+            else:
+                with open(report, "wb") as f:
+                    f.write(expected)
             run.display.click(window, centre(MAIN["Ignore Button"]))
             finish(run)
-            if how == "in place":
-                tail = ("the report changed after it was read (written to, renamed, linked or its permissions "
-                        "changed); it was left as it is")
+            if how != "anew":
+                tail = "the report was written to after it was read; it was left as it is"
             else:
                 tail = "the name holds another file than the report that was read; that file was left as it is"
             line = "CrashReporter: %s: %s" % (report, tail)
@@ -855,6 +864,104 @@ def report_written_again_is_kept():
                 check(f.read() == expected, "%s: the report written meanwhile changed or went" % how)
             left = [name for name in os.listdir(run.folder) if name.startswith(".removing")]
             check(not left, "%s: left behind: %s" % (how, left))
+        finally:
+            run.close()
+
+
+@scenario
+def sent_report_whose_metadata_changed_is_removed():
+    """While the window is up, the report's metadata changes and its bytes do not: its access time
+    (touch -a), its modification time set to itself, a user attribute as an indexer sets one, its mode set
+    to itself, a second name made and removed again. It is still the report that was read: after the Send
+    it is removed, nothing is said, the exit is 0, so it is not sent again."""
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(100)
+        report = run.report(server.url)
+        os.utime(report, (946684800, 946684800))
+        run.start(report)
+        window = run.main_window()
+        before = os.stat(report)
+        os.utime(report, ns=(time.time_ns(), before.st_mtime_ns))
+        os.utime(report, ns=(before.st_atime_ns, before.st_mtime_ns))
+        try:
+            os.setxattr(report, "user.indexed", b"1")
+        except OSError as error:
+            if error.errno not in (errno.ENOTSUP, errno.EPERM):
+                raise
+        os.chmod(report, stat.S_IMODE(before.st_mode))
+        os.link(report, report + ".seen")
+        os.unlink(report + ".seen")
+        press_send(run, window)
+        finish(run)
+        check(said(run) == [], "printed %r, expected nothing" % run.output)
+        check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
+        check(not os.path.exists(report), "the report sent is still there, to be sent again")
+        left = [name for name in os.listdir(run.folder) if name.startswith(".removing") or ".kept-" in name]
+        check(not left, "left behind: %s" % left)
+    finally:
+        run.close()
+
+
+@scenario
+def report_another_reporter_shows_is_left():
+    """The host offers the same report again while a reporter shows it: the second reporter says so in one
+    line and exits with 1 before any window, touching nothing; the first one goes on, and its Send is the
+    only one."""
+    run = new_run()
+    try:
+        server = run.server()
+        run.minidump(100)
+        report = run.report(server.url)
+        with open(report, "rb") as f:
+            expected = f.read()
+        run.start(report)
+        window = run.main_window()
+        second = subprocess.run([OPTIONS.reporter, report], env=run.environment(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
+        line = "CrashReporter: %s: is being shown by another crash reporter; it was left as it is" % report
+        lines = [text for text in second.stdout.splitlines() if text != "Suppressions used:"]
+        check(second.returncode == 1, "the second reporter exited with %s: %r" % (second.returncode, second.stdout))
+        check(line in lines, "the second reporter printed %r, expected %r" % (second.stdout, line))
+        with open(report, "rb") as f:
+            check(f.read() == expected, "the second reporter changed the report")
+        press_send(run, window)
+        finish(run)
+        check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
+        check(not os.path.exists(report), "the report sent is still there")
+    finally:
+        run.close()
+
+
+@scenario
+def report_whose_read_fails_is_kept():
+    """A read of the report fails (the FUSE fixture fails it as a disk or a network file system does):
+    after the first 64 KiB of an intact report of 200 KB with EIO, or at once with EAGAIN for a read that
+    would wait. Neither is a report cut short: no window, one line naming the error, exit 1, the report
+    as it was."""
+    cases = (
+        ("read-fails EIO 70000", 200000, os.strerror(errno.EIO)),
+        ("nonblocking-eagain", 1000, "would make the program wait for more to come"),
+    )
+    for fault, size, why in cases:
+        run = new_run()
+        try:
+            mount = harness.FuseMount(run.folder)
+            run.minidump(100)
+            report = run.report("http://127.0.0.1:9", {"Padding": "p" * size}, name="crash.report")
+            inside = os.path.join(mount.backing, "crash.report")
+            shutil.move(report, inside)
+            with open(inside, "rb") as f:
+                expected = f.read()
+            path = os.path.join(mount.path, "crash.report")
+            run.start(path, prefix=mount.prefix(fault))
+            finish(run, expected=1)
+            line = "CrashReporter: %s: could not be read (%s); it was left as it is" % (path, why)
+            check(said(run) == [line], "%s: printed %r, expected %r" % (fault, run.output, line))
+            with open(inside, "rb") as f:
+                check(f.read() == expected, "%s: the report changed or went" % fault)
+            check(run.display.window_gone("Halcyra Crash Reporter"), "%s: a window appeared" % fault)
         finally:
             run.close()
 

@@ -3,7 +3,9 @@
 #include "CrashReporter/CrashReport.h"
 #include "Util/ShownName.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace UI {
@@ -26,6 +28,11 @@ ReportFile::ReportFile(const String& path)
   {
   case Util::NamedFile::State::Open:
     m_kind = ReportFileKind::Regular;
+    // Another reporter that holds the lock shows this report, and may send it: a second Send would
+    // upload one crash twice. A file system that gives no locks (ENOLCK, or EINVAL and EBADF on some
+    // network file systems) stops nothing.
+    if (::flock(m_file.GetDescriptor(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+      m_kind = ReportFileKind::Shown;
     break;
   case Util::NamedFile::State::TooLarge:
     m_kind = ReportFileKind::TooLarge;
@@ -60,6 +67,8 @@ String ReportFile::DescribeProblem() const
     return "is a device or socket, not a crash report file";
   if (m_kind == ReportFileKind::TooLarge)
     return m_file.DescribeProblem() + ", more than a crash report may be; it was left as it is";
+  if (m_kind == ReportFileKind::Shown)
+    return "is being shown by another crash reporter; it was left as it is";
   return "is not a crash report file";
 }
 
@@ -71,10 +80,14 @@ String ReportFile::RefusalLine() const
 bool ReportFile::Read(CrashReport& report)
 {
   const bool read = report.Read(m_file);
+  // A read that failed (a network file system's time-out, a disk's error) says nothing of what the file
+  // holds: an intact report stays for a later run.
+  if (report.GetReadError() != 0)
+    m_contents = Contents::ReadFailed;
   // A file that names neither the crashed product nor the crash server is no report, whatever else it
   // holds: text typed by hand, a file given by a wrong launcher. One that was never opened is judged
   // by nothing, and stays an unreadable report.
-  if (m_file.IsOpen() && !report.NamesProductOrServer())
+  else if (m_file.IsOpen() && !report.NamesProductOrServer())
     m_contents = Contents::NotAReport;
   else if (report.HasTooManyRecords())
     m_contents = Contents::TooManyRecords;
@@ -88,6 +101,9 @@ String ReportFile::Refuse()
 {
   switch (m_contents)
   {
+  case Contents::ReadFailed:
+    return Line(m_sPath, String("could not be read (%1); it was left as it is")
+                           .Arg(Util::NamedFile::DescribeError(m_file.GetError())));
   case Contents::NotAReport:
     return Line(m_sPath, "is not a crash report (it names no crashed product and no crash server); it was left as "
                          "it is");
@@ -109,7 +125,15 @@ Util::NamedFile::Removal ReportFile::Remove()
 
 String ReportFile::RemovalFailure() const
 {
-  return m_file.GetError() != 0 ? String(std::strerror(m_file.GetError())) : String("unknown reason");
+  return m_file.GetError() != 0 ? Util::NamedFile::DescribeError(m_file.GetError()) : String("unknown reason");
+}
+
+String ReportFile::WhereLeft() const
+{
+  const std::string& left = m_file.LeftAt();
+  if (left.empty())
+    return String();
+  return String(" (it could not go back under its name, so it is now %1)").Arg(Util::ShownText(left).c_str());
 }
 
 String ReportFile::RemoveUnreadable()
@@ -127,14 +151,13 @@ String ReportFile::RemoveUnreadable()
   case Util::NamedFile::Removal::Moved:
     return Line(m_sPath, unreadable + "; it was moved away (renamed, or its folder moved), so it was left as it is");
   case Util::NamedFile::Removal::Replaced:
-    return Line(m_sPath, unreadable + "; the name holds another file by now, which was left as it is");
+    return Line(m_sPath, unreadable + "; the name holds another file by now, which was left as it is" + WhereLeft());
   case Util::NamedFile::Removal::Changed:
-    return Line(m_sPath, unreadable + "; it changed after it was read (written to, renamed, linked or its permissions "
-                                      "changed), so it was left as it is");
+    return Line(m_sPath, unreadable + "; it was written to after it was read, so it was left as it is" + WhereLeft());
   case Util::NamedFile::Removal::Failed:
     break;
   }
-  return Line(m_sPath, unreadable + String("; it could not be removed: %1").Arg(RemovalFailure()));
+  return Line(m_sPath, unreadable + String("; it could not be removed: %1").Arg(RemovalFailure()) + WhereLeft());
 }
 
 String ReportFile::RemoveAfterWindow(bool& kept)
@@ -147,7 +170,8 @@ String ReportFile::RemoveAfterWindow(bool& kept)
     return String();
   case Util::NamedFile::Removal::Replaced:
     // Another report written under the same name meanwhile is the next run's to show.
-    return Line(m_sPath, "the name holds another file than the report that was read; that file was left as it is");
+    return Line(m_sPath,
+                "the name holds another file than the report that was read; that file was left as it is" + WhereLeft());
   case Util::NamedFile::Removal::Moved:
     // Still there under another name, where whoever moved it may offer it again.
     return Line(m_sPath, "the report was moved away after it was read (renamed, or its folder moved); it was left "
@@ -155,13 +179,13 @@ String ReportFile::RemoveAfterWindow(bool& kept)
   case Util::NamedFile::Removal::Changed:
     // Written in place meanwhile, as a host writes its next report under the same name: that report is
     // the next run's.
-    return Line(m_sPath, "the report changed after it was read (written to, renamed, linked or its permissions "
-                         "changed); it was left as it is");
+    return Line(m_sPath, "the report was written to after it was read; it was left as it is" + WhereLeft());
   case Util::NamedFile::Removal::Failed:
     break;
   }
   kept = true;
-  return Line(m_sPath, String("the report could not be removed, so it stays: %1").Arg(RemovalFailure()));
+  return Line(m_sPath,
+              String("the report could not be removed, so it stays: %1").Arg(RemovalFailure()) + WhereLeft());
 }
 
 } // namespace UI

@@ -15,14 +15,17 @@ enum class ReportFileKind
   Regular,  // a regular file, directly or through a symbolic link
   TooLarge, // a regular file larger than CrashReport::kMaxFileBytes, which no host writes: never read
             // and never removed
-  Other     // a folder, FIFO, device or socket: never read and never removed
+  Other,    // a folder, FIFO, device or socket: never read and never removed
+  Shown     // a regular file another crash reporter holds (it shows the report): never read and never
+            // removed here, so that one crash is sent once
 };
 
 // The report named on the command line, acted on by exactly the bytes given there: the path's
 // canonical text would read a backslash as a separator and fold "..", and so read and delete another
 // file. It is opened once, when made; what was opened is what is judged and read, and it stays open
-// until the end of the run, so that its inode passes to no other file meanwhile. The name is removed
-// only while it still holds that very file, unchanged since it was opened.
+// until the end of the run, so that its inode passes to no other file meanwhile, and locked (flock) for
+// as long, so that a second reporter given the same report refuses it. The name is removed only while it
+// still holds that very file, holding the very bytes that were read.
 class ReportFile : private noncopyable
 {
 public:
@@ -38,13 +41,13 @@ public:
   String RefusalLine() const;
 
   // Reads what was opened into the report, once; true for a crash report read whole. False for a file
-  // that holds no record naming the crashed product or the crash server (judged on what was read, also
-  // when the read then failed), for one of more records than a report may hold, and for an unreadable
-  // report (one that names them and then breaks off, or that could not be opened at all).
+  // whose read failed (an I/O error, a read that would wait), for one that holds no record naming the
+  // crashed product or the crash server, for one of more records than a report may hold, and for an
+  // unreadable report (one that names them and then breaks off, or that could not be opened at all).
   bool Read(CrashReport& report);
   // After Read answered false: deals with the file and answers the one line that says why and what
-  // became of it. A file that is no crash report, or holds too many records, is left as it is; an
-  // unreadable report is removed (RemoveUnreadable).
+  // became of it. A file whose read failed, one that is no crash report, or holds too many records, is
+  // left as it is; an unreadable report is removed (RemoveUnreadable).
   String Refuse();
 
   // Removes the report that Read could not read and answers the line that says so, and what became of
@@ -58,10 +61,13 @@ private:
   Util::NamedFile::Removal Remove();
   // The system's reason after a removal failed.
   String RemovalFailure() const;
+  // Where the removal left what it moved aside, when not under the report's name; empty otherwise.
+  String WhereLeft() const;
 
   enum class Contents
   {
     NotRead,
+    ReadFailed,
     Report,
     NotAReport,
     TooManyRecords,

@@ -1,5 +1,7 @@
 #include "Util/NamedFile.h"
 
+#include "Util/FolderEntryMover.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -73,20 +74,6 @@ bool WouldWait(int error)
 
 std::atomic<unsigned> g_uReplaceCounter{0};
 
-// Eight letters from the system's random source, as mkstemp's names are made, for a name that no other
-// user can take ahead of us.
-std::string UnforeseenLetters()
-{
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  // Without the source (early in the boot) the letters are fixed; the counter still tells names apart.
-  unsigned char random[8] = {};
-  (void)::getrandom(random, sizeof(random), GRND_NONBLOCK);
-  std::string letters;
-  for (const unsigned char byte : random)
-    letters += kLetters[byte % (sizeof(kLetters) - 1)];
-  return letters;
-}
-
 // Whether the entry name of folder is a link that reaches its item only through a link of the kernel's
 // process files (/dev/stdin, /dev/fd/N, /proc/PID/fd/N): such a link names whatever that process
 // holds open, for every process its own, so the item reached is no file the link names.
@@ -121,10 +108,13 @@ NamedFile& NamedFile::operator=(NamedFile&& other) noexcept
   {
     Close();
     m_iDescriptor = std::exchange(other.m_iDescriptor, -1);
+    m_iPinned = std::exchange(other.m_iPinned, -1);
     m_state = std::exchange(other.m_state, State::Closed);
     m_iError = other.m_iError;
     m_uBound = other.m_uBound;
     m_info = other.m_info;
+    m_read = std::move(other.m_read);
+    m_sLeftAt = std::move(other.m_sLeftAt);
   }
   return *this;
 }
@@ -201,7 +191,12 @@ NamedFile NamedFile::OpenExisting(const String& name, int flags, unsigned long l
   }
   if (file.Judge(path) && file.Reopen(path, flags) && file.GetSize() > bound)
     file.Fail(State::TooLarge, EFBIG);
-  ::close(path);
+  // A regular file that was looked at and not opened is held as it was looked at: its inode number
+  // passes to no other file while it may still be removed by its identity.
+  if (!file.IsOpen() && file.KnowsItsFile())
+    file.m_iPinned = path;
+  else
+    ::close(path);
   return file;
 }
 
@@ -415,10 +410,15 @@ String NamedFile::DescribeProblem() const
   case State::Refused:
     break;
   }
+  return m_iError != 0 ? DescribeError(m_iError) : String("cannot be opened");
+}
+
+String NamedFile::DescribeError(int error)
+{
   // The system's words for it ("Resource temporarily unavailable") would not say why.
-  if (WouldWait(m_iError))
+  if (WouldWait(error))
     return "would make the program wait for more to come";
-  return m_iError != 0 ? String(std::strerror(m_iError)) : String("cannot be opened");
+  return String(std::strerror(error));
 }
 
 bool NamedFile::Read(void* buffer, size_t count)
@@ -435,6 +435,7 @@ bool NamedFile::Read(void* buffer, size_t count)
       m_iError = errno;
     if (arrived <= 0)
       return false;
+    m_read.Add(next, static_cast<size_t>(arrived));
     next += arrived;
     count -= static_cast<size_t>(arrived);
   }
@@ -469,9 +470,32 @@ bool NamedFile::ReadRest(std::string& bytes, unsigned long long bound)
       return false;
     }
     result.append(chunk, static_cast<size_t>(arrived));
+    m_read.Add(chunk, static_cast<size_t>(arrived));
   }
   bytes.swap(result);
   return true;
+}
+
+bool NamedFile::ReadOnToItsSize()
+{
+  char chunk[kChunk];
+  while (m_iDescriptor >= 0 && m_read.GetCount() < GetSize())
+  {
+    const size_t wanted = static_cast<size_t>(std::min<unsigned long long>(sizeof(chunk), GetSize() - m_read.GetCount()));
+    const ssize_t arrived = ::read(m_iDescriptor, chunk, wanted);
+    if (arrived < 0 && errno == EINTR)
+      continue;
+    if (arrived < 0)
+    {
+      m_iError = errno;
+      return false;
+    }
+    // A file that shrank since it was opened ends here; its bytes will not be the ones read.
+    if (arrived == 0)
+      break;
+    m_read.Add(chunk, static_cast<size_t>(arrived));
+  }
+  return m_iDescriptor >= 0;
 }
 
 bool NamedFile::Write(const void* buffer, size_t count)
@@ -516,10 +540,12 @@ FILE* NamedFile::ReleaseStream(const char* mode)
 
 void NamedFile::Close()
 {
-  if (m_iDescriptor < 0)
-    return;
-  ::close(m_iDescriptor);
-  m_iDescriptor = -1;
+  for (int* descriptor : {&m_iDescriptor, &m_iPinned})
+  {
+    if (*descriptor >= 0)
+      ::close(*descriptor);
+    *descriptor = -1;
+  }
 }
 
 bool NamedFile::IsStillNamedBy(const String& name) const
@@ -537,19 +563,46 @@ bool NamedFile::KnowsItsFile() const
   return (m_state == State::Refused || m_state == State::TooLarge) && S_ISREG(m_info.st_mode) && m_info.st_ino != 0;
 }
 
-bool NamedFile::ChangedSinceOpened() const
+int NamedFile::HeldDescriptor() const
 {
+  return m_iDescriptor >= 0 ? m_iDescriptor : m_iPinned;
+}
+
+NamedFile::Removal NamedFile::JudgeBytes()
+{
+  // Nothing was read from what was only looked at: its identity, held, is all there is to judge.
+  if (m_iDescriptor < 0)
+    return Removal::Removed;
+  // What a change of the bytes always brings, seen without reading them: another size.
   struct stat now;
-  if (m_iDescriptor < 0 || ::fstat(m_iDescriptor, &now) != 0)
-    return false;
-  const auto same = [](const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-  };
-  return now.st_size != m_info.st_size || !same(now.st_mtim, m_info.st_mtim) || !same(now.st_ctim, m_info.st_ctim);
+  if (::fstat(m_iDescriptor, &now) == 0 && static_cast<unsigned long long>(now.st_size) != m_read.GetCount())
+    return Removal::Changed;
+  // Read again from the start, a byte past what was read at most: a write in place (through write() or a
+  // shared mapping, of the same size, whatever the times say) shows in the digest, a file grown since in
+  // the count. Times, permissions, attributes and links are not the report and do not count.
+  ByteDigest again;
+  char chunk[kChunk];
+  while (again.GetCount() <= m_read.GetCount())
+  {
+    const ssize_t arrived = ::pread(m_iDescriptor, chunk, sizeof(chunk), static_cast<off_t>(again.GetCount()));
+    if (arrived < 0 && errno == EINTR)
+      continue;
+    if (arrived < 0)
+    {
+      // Not known to be the bytes read: it stays.
+      m_iError = errno;
+      return Removal::Failed;
+    }
+    if (arrived == 0)
+      break;
+    again.Add(chunk, static_cast<size_t>(arrived));
+  }
+  return again.GetCount() == m_read.GetCount() && again.Text() == m_read.Text() ? Removal::Removed : Removal::Changed;
 }
 
 NamedFile::Removal NamedFile::RemoveName(const String& name)
 {
+  m_sLeftAt.clear();
   const std::string text = Bytes(name);
   if (!KnowsItsFile() || !CanNameAFile(text))
     return Removal::Gone;
@@ -557,7 +610,8 @@ NamedFile::Removal NamedFile::RemoveName(const String& name)
   // Nothing by the name, yet the file read is still linked into a folder: it was moved, or its folder
   // was, and is still there to be offered; saying nothing would let it pass for removed.
   struct stat held;
-  if (removal == Removal::Gone && m_iDescriptor >= 0 && ::fstat(m_iDescriptor, &held) == 0 && held.st_nlink > 0)
+  const int descriptor = HeldDescriptor();
+  if (removal == Removal::Gone && descriptor >= 0 && ::fstat(descriptor, &held) == 0 && held.st_nlink > 0)
     return Removal::Moved;
   return removal;
 }
@@ -578,6 +632,7 @@ NamedFile::Removal NamedFile::RemoveNamed(const std::string& text)
   Removal removal = Removal::Removed;
   struct stat now;
   struct stat entry;
+  std::string landed = last;
   if (::fstatat(folderDescriptor, last.c_str(), &now, 0) != 0)
   {
     m_iError = errno;
@@ -588,9 +643,6 @@ NamedFile::Removal NamedFile::RemoveNamed(const std::string& text)
   }
   else if (!SameFile(now, m_info))
     removal = Removal::Replaced;
-  // Judged before the entry moves: the move itself changes the file's change time.
-  else if (ChangedSinceOpened())
-    removal = Removal::Changed;
   else if (ReachesThroughDescriptor(folderDescriptor, last))
   {
     // Removing it would take a name the system keeps for every process (root may remove /dev/stdin),
@@ -604,33 +656,22 @@ NamedFile::Removal NamedFile::RemoveNamed(const std::string& text)
     removal = MeansMissing(m_iError) ? Removal::Gone : Removal::Failed;
   }
   else
-    removal = RemoveEntry(folderDescriptor, last, entry);
+    removal = RemoveEntry(folderDescriptor, last, entry, landed);
   ::close(folderDescriptor);
+  if (landed != last)
+    m_sLeftAt = (slash == std::string::npos ? std::string() : text.substr(0, slash + 1)) + landed;
   return removal;
 }
 
-NamedFile::Removal NamedFile::RemoveEntry(int folder, const std::string& last, const struct stat& entry)
+NamedFile::Removal NamedFile::RemoveEntry(int folder, const std::string& last, const struct stat& entry,
+                                          std::string& landed)
 {
   // Between the judging and an unlink by the name, the name could come to hold another item; moved
-  // first to a name of its own, the entry is judged where nothing else can come. The name ends in
-  // letters no one can foresee: in a folder others may write to (a shared /tmp), names planted ahead
-  // under the process's number would otherwise leave the report where it is, to be sent again.
-  std::string moved;
-  int error = EEXIST;
-  for (int round = 0; round < 8 && error == EEXIST; ++round)
-  {
-    moved = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++g_uReplaceCounter) + "-" +
-            UnforeseenLetters();
-    error = ::renameat2(folder, last.c_str(), folder, moved.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-  }
-  if (error == EINVAL || error == ENOSYS)
-  {
-    // A file system that cannot move without replacing: the name is removed as it was judged.
-    if (::unlinkat(folder, last.c_str(), 0) == 0)
-      return Removal::Removed;
-    m_iError = errno;
-    return m_iError == ENOENT ? Removal::Gone : Removal::Failed;
-  }
+  // first to a name of its own, the entry is judged where nothing else can come.
+  std::string aside;
+  const int error = FolderEntryMover::MoveAside(folder, last, aside);
+  if (error == ENOSPC || error == EDQUOT)
+    return UnlinkJudged(folder, last, entry);
   if (error != 0)
   {
     m_iError = error;
@@ -638,28 +679,59 @@ NamedFile::Removal NamedFile::RemoveEntry(int folder, const std::string& last, c
   }
   struct stat there;
   struct stat reached;
-  const bool same = ::fstatat(folder, moved.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry) &&
-                    ::fstatat(folder, moved.c_str(), &reached, 0) == 0 && SameFile(reached, m_info);
-  // The move changed the change time; size and modification time still tell a write since the judging.
-  struct stat held = m_info;
-  const bool written = m_iDescriptor >= 0 && ::fstat(m_iDescriptor, &held) == 0 &&
-                       (held.st_size != m_info.st_size || held.st_mtim.tv_sec != m_info.st_mtim.tv_sec ||
-                        held.st_mtim.tv_nsec != m_info.st_mtim.tv_nsec);
-  int failure = 0;
-  if (same && !written)
+  const bool same = ::fstatat(folder, aside.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry) &&
+                    ::fstatat(folder, aside.c_str(), &reached, 0) == 0 && SameFile(reached, m_info);
+  Removal removal = same ? JudgeBytes() : Removal::Replaced;
+  if (removal == Removal::Removed)
   {
-    if (::unlinkat(folder, moved.c_str(), 0) == 0)
+    if (::unlinkat(folder, aside.c_str(), 0) == 0)
       return Removal::Removed;
-    failure = errno;
+    m_iError = errno;
+    removal = Removal::Failed;
   }
   // What is not to be removed goes back, never over an item that took the name meanwhile.
-  const bool back = ::renameat2(folder, moved.c_str(), folder, last.c_str(), RENAME_NOREPLACE) == 0;
-  if (failure != 0 || !back)
+  const int back = FolderEntryMover::PutBack(folder, aside, last, landed);
+  if (back != 0 && removal != Removal::Failed)
   {
-    m_iError = failure != 0 ? failure : errno;
-    return Removal::Failed;
+    m_iError = back;
+    removal = Removal::Failed;
   }
-  return written ? Removal::Changed : Removal::Replaced;
+  return removal;
+}
+
+NamedFile::Removal NamedFile::UnlinkJudged(int folder, const std::string& last, const struct stat& entry)
+{
+  // The folder has no room for the longer private name (a full disk), where an unlink still works: the
+  // name is judged once more right before it is unlinked. Only an item that takes the name in between
+  // the two would go in the report's place; the held file's count of names tells afterwards whether it
+  // was the report that went.
+  const Removal judged = JudgeBytes();
+  if (judged != Removal::Removed)
+    return judged;
+  struct stat before;
+  struct stat still;
+  const int held = HeldDescriptor();
+  if (held < 0 || ::fstat(held, &before) != 0 || ::fstatat(folder, last.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0)
+  {
+    m_iError = errno;
+    return MeansMissing(m_iError) ? Removal::Gone : Removal::Failed;
+  }
+  if (!SameFile(still, entry))
+    return Removal::Replaced;
+  if (::unlinkat(folder, last.c_str(), 0) != 0)
+  {
+    m_iError = errno;
+    return MeansMissing(m_iError) ? Removal::Gone : Removal::Failed;
+  }
+  // A symbolic link's removal leaves the file's count as it was. A file system that serves no file
+  // without a name (a user-space one) answers that it is gone (ESTALE).
+  struct stat after;
+  if (S_ISLNK(entry.st_mode))
+    return Removal::Removed;
+  if (::fstat(held, &after) == 0 ? after.st_nlink < before.st_nlink : errno == ESTALE || errno == ENOENT)
+    return Removal::Removed;
+  m_iError = ENOSPC;
+  return Removal::Failed;
 }
 
 } // namespace Util

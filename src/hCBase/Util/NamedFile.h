@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Util/ByteDigest.h"
 #include "Util/Noncopyable.h"
 #include "Util/String.h"
 
@@ -89,13 +90,20 @@ public:
   // Why the file is not open, as the end of a sentence that starts with its name: "is a FIFO, not a
   // file", "is larger than 4 MiB", or the system's reason. Empty while open.
   String DescribeProblem() const;
+  // The system's reason for error in the same words: "would make the program wait for more to come"
+  // for a read that would wait, or the system's own.
+  static String DescribeError(int error);
 
-  // Reads exactly count bytes at the current position; false when fewer arrived or the read failed.
+  // Reads exactly count bytes at the current position; false when fewer arrived or the read failed
+  // (GetError tells why; 0 when the file ended first).
   bool Read(void* buffer, size_t count);
   // Reads from the current position to the end, at most the bound the file was opened with (or bound,
   // when smaller). A file that grew past it turns TooLarge, and bytes is left empty.
   bool ReadRest(std::string& bytes, unsigned long long bound = kNoBound);
   bool Write(const void* buffer, size_t count);
+  // Reads on from the current position, keeping nothing, up to the size the file had when it was
+  // opened, so that what was read (see RemoveName) is the whole file; false when a read failed.
+  bool ReadOnToItsSize();
 
   // Hands the descriptor over to the caller, who closes it; the state stays as it was.
   int Release();
@@ -110,23 +118,28 @@ public:
     Removed,
     Gone,     // nothing by that name any more
     Replaced, // the name holds another item now: left as it is
-    Changed,  // the file is still open here and was written to (or linked, renamed, its mode changed)
-              // since it was opened: left as it is
+    Changed,  // the file is still open here and holds other bytes than were read from it: left as it is
     Moved,    // nothing by that name any more, but the file still open here is still in a folder: it
               // was renamed, its folder moved, or the name was another link to it
-    Failed    // the system would not remove it; GetError tells why
+    Failed    // the system would not remove it, or would not read it again to judge it; GetError tells why
   };
-  // Removes name when it still holds the file that was opened, or the regular file that was found
-  // there and then refused or found too large (its identity was taken when it was looked at); a
-  // symbolic link loses only the link, unless it reaches the file only through a process's open
-  // descriptor (/dev/stdin, /dev/fd/N): that is no name of the file, and it stays (Failed, EPERM). The
-  // folder is looked at through one descriptor, so the name judged is the name removed. While the file
-  // is open, its inode cannot pass to another file, and what a rewrite in place changes (size,
-  // modification and change times) is compared with what was opened. The entry is then moved to a
-  // private name in the same folder (never over another), judged once more there and removed; an item
-  // that is not the file read by then goes back under its name. A name that holds nothing by then is
-  // Moved while the open file still has a name somewhere, and Gone otherwise.
+  // Removes name when it still holds the file that was opened, holding exactly the bytes read from it,
+  // or the regular file that was found there and then refused or found too large (what was looked at
+  // stays held, so that its inode passes to no other file); a symbolic link loses only the link, unless
+  // it reaches the file only through a process's open descriptor (/dev/stdin, /dev/fd/N): that is no
+  // name of the file, and it stays (Failed, EPERM). The folder is looked at through one descriptor, so
+  // the name judged is the name removed. The entry is moved to a private name in the same folder (never
+  // over another item), judged there by its identity and by its bytes, read again through the held
+  // descriptor (times, permissions and links do not count), and removed; an item that is not the file
+  // read, unchanged, goes back under its name, or beside it when another item took the name meanwhile
+  // (LeftAt). Where the folder has no room for the private name (ENOSPC), the name is judged the same
+  // way and removed directly. A name that holds nothing by then is Moved while the open file still has
+  // a name somewhere, and Gone otherwise.
   Removal RemoveName(const String& name);
+  // After RemoveName: where the item it moved aside was left when it could not go back under its own
+  // name (another item took it meanwhile, or the system refused the move); empty when it went back, or
+  // was removed.
+  const std::string& LeftAt() const { return m_sLeftAt; }
 
 private:
   void Fail(State state, int error);
@@ -136,15 +149,22 @@ private:
   void WriteBeside(const std::string& name, const void* bytes, size_t count, mode_t mode);
   static NamedFile OpenExisting(const String& name, int flags, unsigned long long bound);
   bool KnowsItsFile() const;
-  bool ChangedSinceOpened() const;
+  int HeldDescriptor() const;
+  Removal JudgeBytes();
   Removal RemoveNamed(const std::string& text);
-  Removal RemoveEntry(int folder, const std::string& last, const struct stat& entry);
+  Removal RemoveEntry(int folder, const std::string& last, const struct stat& entry, std::string& landed);
+  Removal UnlinkJudged(int folder, const std::string& last, const struct stat& entry);
 
   int m_iDescriptor = -1;
+  // What was looked at (O_PATH) and then not opened: a regular file refused or too large.
+  int m_iPinned = -1;
   State m_state = State::Closed;
   int m_iError = 0;
   unsigned long long m_uBound = kNoBound;
   struct stat m_info = {};
+  // Every byte read through the descriptor, from its start on.
+  ByteDigest m_read;
+  std::string m_sLeftAt;
 };
 
 } // namespace Util

@@ -2,6 +2,8 @@
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "CrashReporter/CrashReport.h"
+#include "FuseFixture.h"
+#include "ReadGate.h"
 #include "LockedFolder.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -22,6 +25,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -142,15 +146,21 @@ TEST(RunRoutineTest, OnlyRegularFilesAreReportsAndRemovalTakesTheNameOnly)
   EXPECT_EQ(UI::ReportFile(String()).GetKind(), UI::ReportFileKind::Missing);
 
   // The link goes, its target stays; a folder is never removed.
+  const auto readAndRemove = [](const std::string& path, bool& kept) {
+    UI::ReportFile reportFile{String(path.c_str())};
+    CrashReport report;
+    reportFile.Read(report);
+    return reportFile.RemoveAfterWindow(kept);
+  };
   bool kept = true;
-  EXPECT_EQ(UI::ReportFile(String(link.c_str())).RemoveAfterWindow(kept), String());
+  EXPECT_EQ(readAndRemove(link, kept), String());
   EXPECT_FALSE(kept);
   struct stat info;
   EXPECT_NE(lstat(link.c_str(), &info), 0);
   EXPECT_EQ(stat(file.c_str(), &info), 0);
-  UI::ReportFile(String(folder.c_str())).RemoveAfterWindow(kept);
+  readAndRemove(folder, kept);
   EXPECT_EQ(stat(folder.c_str(), &info), 0);
-  UI::ReportFile(String(file.c_str())).RemoveAfterWindow(kept);
+  readAndRemove(file, kept);
   EXPECT_NE(stat(file.c_str(), &info), 0);
   if (fd >= 0)
     close(fd);
@@ -207,7 +217,7 @@ enum class Meanwhile
   Locked,      // the folder takes no removal
   Rewritten,   // written again in place (fopen "w": the same inode), as a host may write its next report
   Recreated,   // unlinked and a new file made under the name, which may take the freed inode number
-  HardLinked   // given another name as well
+  HardLinked   // given another name as well, which keeps it when the name given goes
 };
 
 void Happen(Meanwhile what, const std::string& dir, const std::string& path, std::unique_ptr<LockedFolder>& lock)
@@ -263,8 +273,7 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
   };
   const std::string stays = "the report could not be removed, so it stays: Permission denied";
   const char* const another = "the name holds another file than the report that was read; that file was left as it is";
-  const char* const written = "the report changed after it was read (written to, renamed, linked or its permissions "
-                              "changed); it was left as it is";
+  const char* const written = "the report was written to after it was read; it was left as it is";
   const Case cases[] = {
     {Meanwhile::Nothing, false, "", false, nullptr},
     {Meanwhile::Replaced, false, another, false, "BreakpadProduct\n4\nNext"},
@@ -272,7 +281,7 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
     {Meanwhile::Locked, false, stays.c_str(), true, "BreakpadProduct\n4\nRead"},
     {Meanwhile::Rewritten, true, written, false, "BreakpadProduct\n4\nNext"},
     {Meanwhile::Recreated, true, another, false, "BreakpadProduct\n4\nNext"},
-    {Meanwhile::HardLinked, true, written, false, "BreakpadProduct\n4\nRead"},
+    {Meanwhile::HardLinked, true, "", false, nullptr},
   };
   int index = 0;
   std::string unprivileged;
@@ -304,7 +313,7 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
       else
         EXPECT_EQ(hc::test::ReadFileBytes(path), c.m_left);
       // Nothing else is left in the folder (the removal moves the name aside before it removes it).
-      EXPECT_EQ(FolderEntries(dir), c.m_what == Meanwhile::HardLinked    ? "crash.report other-name "
+      EXPECT_EQ(FolderEntries(dir), c.m_what == Meanwhile::HardLinked    ? "other-name "
                                     : c.m_left != nullptr ? "crash.report "
                                                           : "");
     };
@@ -331,9 +340,7 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
     {Meanwhile::Replaced, "; the name holds another file by now, which was left as it is", true},
     {Meanwhile::Unlinked, "; it is no longer there", false},
     {Meanwhile::Locked, "; it could not be removed: Permission denied", true},
-    {Meanwhile::Rewritten,
-     "; it changed after it was read (written to, renamed, linked or its permissions changed), so it was left as it is",
-     true},
+    {Meanwhile::Rewritten, "; it was written to after it was read, so it was left as it is", true},
   };
   int index = 0;
   std::string unprivileged;
@@ -450,6 +457,118 @@ TEST(RunRoutineTest, AReportThatCannotBeOpenedIsRemovedAsUnreadable)
     {dir});
   if (!why.empty())
     GTEST_SKIP() << why;
+}
+
+// A read that fails (a network file system's time-out, a disk's error, a read that would wait) says
+// nothing of what the report holds: the report stays, as it was, and one line names the error, whether
+// it fails within the first 64 KiB or after them, and whatever the bytes read before it named.
+TEST(RunRoutineTest, AReadThatFailsKeepsTheReportAndSaysWhy)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse;
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string wait = "would make the program wait for more to come";
+  struct Case
+  {
+    const char* m_fault; // the FUSE fixture's command
+    size_t m_size;       // about the report's, in bytes: an intact report either way
+    std::string m_why;
+  };
+  const Case cases[] = {
+    {"read-fails EIO 0", 1000, std::strerror(EIO)},
+    {"read-fails EIO 100", 1000, std::strerror(EIO)},
+    {"read-fails EIO 70000", 200000, std::strerror(EIO)},
+    {"read-fails EAGAIN 100", 1000, wait},
+    {"read-fails EAGAIN 70000", 200000, wait},
+    {"read-fails ENOTCONN 0", 200000, std::strerror(ENOTCONN)},
+    {"read-fails ENOTCONN 70000", 200000, std::strerror(ENOTCONN)},
+    {"nonblocking-eagain", 1000, wait},
+    {"nonblocking-eagain", 200000, wait},
+  };
+  const std::string path = fuse.MountPath() + "/crash.report";
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.m_fault) + ", " + std::to_string(c.m_size) + " bytes");
+    const std::string head = "BreakpadProduct\n7\nProduct\nPadding\n";
+    const size_t padding = c.m_size - head.size() - 7;
+    const std::string bytes = head + std::to_string(padding) + "\n" + std::string(padding, 'p') + "\n";
+    hc::test::WriteFileBytes(path, bytes);
+    ASSERT_EQ(fuse.Command(c.m_fault), "ok");
+    {
+      UI::ReportFile file{String(path.c_str())};
+      ASSERT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
+      CrashReport report;
+      EXPECT_FALSE(file.Read(report));
+      EXPECT_EQ(std::string(file.Refuse().c_str()),
+                "CrashReporter: " + path + ": could not be read (" + c.m_why + "); it was left as it is");
+    }
+    ASSERT_EQ(fuse.Command("answer"), "ok");
+    EXPECT_EQ(hc::test::ReadFileBytes(path), bytes);
+  }
+}
+
+// The host writes its next report under the name at the moment the removal judges the report, which was
+// itself written to meanwhile: the next report keeps the name, and the report that was read, not to be
+// removed, is put beside it, never left under the hidden private name; the line says where it is.
+TEST(RunRoutineTest, AReportThatCannotGoBackUnderItsNameIsSaidToBeBesideIt)
+{
+  const std::string dir = hc::test::MakeTempSubdir("beside");
+  const std::string path = dir + "/crash.report";
+  WriteOldReport(path, "BreakpadProduct\n4\nRead");
+  hc::test::ReadGate gate(path);
+  if (!gate.Problem().empty())
+    GTEST_SKIP() << gate.Problem();
+  UI::ReportFile file{String(path.c_str())};
+  CrashReport report;
+  ASSERT_TRUE(file.Read(report));
+  const int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  gate.Arm();
+  bool kept = true;
+  String said;
+  std::thread removing([&] { said = file.RemoveAfterWindow(kept); });
+  const bool held = gate.Hold([&] {
+    EXPECT_EQ(pwrite(writer, "Same", 4, 18), 4);
+    hc::test::WriteFileBytes(dir + "/next", "BreakpadProduct\n4\nNext");
+    EXPECT_EQ(rename((dir + "/next").c_str(), path.c_str()), 0);
+  });
+  removing.join();
+  close(writer);
+  EXPECT_TRUE(held) << "the removal never read the report again";
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(hc::test::ReadFileBytes(path), "BreakpadProduct\n4\nNext");
+  const std::string line = said.c_str();
+  const std::string head = "CrashReporter: " + path + ": the report was written to after it was read; it was left as "
+                           "it is (it could not go back under its name, so it is now " + path + ".kept-";
+  ASSERT_EQ(line.size(), head.size() + 9) << line;
+  EXPECT_EQ(line.substr(0, head.size()), head);
+  EXPECT_EQ(line.back(), ')');
+  const std::string beside = line.substr(head.size() - path.size() - 6, path.size() + 6 + 8);
+  EXPECT_EQ(hc::test::ReadFileBytes(beside), "BreakpadProduct\n4\nSame");
+  EXPECT_EQ(FolderEntries(dir), "crash.report " + beside.substr(dir.size() + 1) + " ");
+}
+
+// A report that another reporter shows (it holds the report's lock, taken when it opened the report) is
+// left to it: a second Send would upload one crash twice. The second reporter says so in its one line
+// before anything is read, and touches nothing; once the first has gone, the report is offered again.
+TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
+{
+  const std::string dir = hc::test::MakeTempSubdir("shown");
+  const std::string path = dir + "/crash.report";
+  const std::string bytes = "BreakpadProduct\n4\nRead";
+  hc::test::WriteFileBytes(path, bytes);
+  {
+    UI::ReportFile first{String(path.c_str())};
+    ASSERT_EQ(first.GetKind(), UI::ReportFileKind::Regular);
+    UI::ReportFile second{String(path.c_str())};
+    EXPECT_EQ(second.GetKind(), UI::ReportFileKind::Shown);
+    EXPECT_EQ(std::string(second.RefusalLine().c_str()),
+              "CrashReporter: " + path + ": is being shown by another crash reporter; it was left as it is");
+  }
+  EXPECT_EQ(hc::test::ReadFileBytes(path), bytes);
+  EXPECT_EQ(FolderEntries(dir), "crash.report ");
+  EXPECT_EQ(UI::ReportFile(String(path.c_str())).GetKind(), UI::ReportFileKind::Regular);
 }
 
 // The path given is outside text: its line feeds, escapes and placeholders do not make the one line two,

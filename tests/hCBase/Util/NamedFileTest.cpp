@@ -16,7 +16,9 @@
 #include <string>
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -35,6 +37,15 @@ String Text(const std::string& bytes)
   if (!bytes.empty())
     std::memcpy(text.MakeWritable(uint32_t(bytes.size() - 1)), bytes.data(), bytes.size());
   return text;
+}
+
+// Opens the file and reads it whole, as a reader whose file is removed afterwards does.
+NamedFile OpenAndRead(const std::string& path)
+{
+  NamedFile file = NamedFile::OpenToRead(Text(path), 1 << 20);
+  std::string bytes;
+  EXPECT_TRUE(file.ReadRest(bytes)) << path;
+  return file;
 }
 
 struct Items
@@ -257,7 +268,7 @@ TEST(NamedFileTest, RemoveNameRemovesOnlyTheFileThatWasOpened)
 
   hc::test::WriteFileBytes(dir + "/target", "t");
   ASSERT_EQ(0, symlink((dir + "/target").c_str(), (dir + "/l").c_str()));
-  NamedFile linked = NamedFile::OpenToRead(Text(dir + "/l"), 100);
+  NamedFile linked = OpenAndRead(dir + "/l");
   EXPECT_EQ(NamedFile::Removal::Removed, linked.RemoveName(Text(dir + "/l")));
   EXPECT_EQ("t", hc::test::ReadFileBytes(dir + "/target"));
 
@@ -285,7 +296,7 @@ TEST(NamedFileTest, NamesPlantedAheadDoNotStopTheRemoval)
 {
   const std::string dir = hc::test::MakeTempSubdir("planted");
   hc::test::WriteFileBytes(dir + "/r", "report");
-  NamedFile read = NamedFile::OpenToRead(Text(dir + "/r"), 100);
+  NamedFile read = OpenAndRead(dir + "/r");
   ASSERT_TRUE(read.IsOpen());
   const std::string planted = dir + "/.removing-" + std::to_string(::getpid()) + "-";
   const unsigned kPlanted = 4000;
@@ -303,40 +314,179 @@ TEST(NamedFileTest, NamesPlantedAheadDoNotStopTheRemoval)
   EXPECT_EQ(kPlanted, left);
 }
 
-// While the file is open, what a write in place changes is seen: a file rewritten (the same inode) or
-// given another name since it was opened stays. What is removed goes without a trace: the entry moved
-// aside for the removal is gone too, and one that is kept is back under its name.
-TEST(NamedFileTest, RemoveNameKeepsAFileChangedSinceItWasOpened)
+// Changes made to the report after it was read, as the world makes them.
+enum class Change
+{
+  Nothing,
+  AccessTime,        // touch -a
+  SameModification,  // touch -m with the time it had
+  Attribute,         // a user attribute, as an indexer sets one
+  SameMode,          // chmod to the mode it has
+  LinkedAndUnlinked, // a second name made and removed again
+  LinkKept,          // a second name made and kept: the name given goes, the other stays
+  SameBytesAgain,    // truncated and written again with the very bytes it held
+  Written,           // the next report written in place through write(), of the same size
+  Mapped,            // the next report written in place through a shared mapping, of the same size
+  Appended
+};
+
+// The report as a host writes it through a shared mapping that it keeps: its page is writable from then
+// on, so that the next report's bytes land in it without a fault, and no time of the file changes.
+void* MappedAsTheHostWroteIt(const std::string& path)
+{
+  const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_GE(descriptor, 0);
+  void* const mapping = mmap(nullptr, 6, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+  close(descriptor);
+  if (mapping != MAP_FAILED)
+    std::memcpy(mapping, "report", 6);
+  return mapping;
+}
+
+// Makes the change to path (through mapping, for Mapped); false (with why) where this file system
+// cannot make it.
+bool Make(Change change, const std::string& path, void* mapping, std::string& why)
+{
+  const std::string next = "second"; // as long as "report"
+  switch (change)
+  {
+  case Change::Nothing:
+    return true;
+  case Change::AccessTime:
+  {
+    const struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+  }
+  case Change::SameModification:
+  {
+    struct stat info;
+    EXPECT_EQ(0, stat(path.c_str(), &info));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+  }
+  case Change::Attribute:
+    if (setxattr(path.c_str(), "user.indexed", "1", 1, 0) == 0)
+      return true;
+    why = std::string("user attributes: ") + std::strerror(errno);
+    return false;
+  case Change::SameMode:
+    return chmod(path.c_str(), 0644) == 0;
+  case Change::LinkedAndUnlinked:
+    return link(path.c_str(), (path + "-2").c_str()) == 0 && unlink((path + "-2").c_str()) == 0;
+  case Change::LinkKept:
+    return link(path.c_str(), (path + "-2").c_str()) == 0;
+  case Change::SameBytesAgain:
+    hc::test::WriteFileBytes(path, "report");
+    return true;
+  case Change::Written:
+  {
+    struct stat before;
+    EXPECT_EQ(0, stat(path.c_str(), &before));
+    const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(descriptor, 0);
+    EXPECT_EQ(ssize_t(next.size()), pwrite(descriptor, next.data(), next.size(), 0));
+    close(descriptor);
+    // The times say nothing of it: they are set back to what they were.
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+  }
+  case Change::Mapped:
+  {
+    if (mapping == MAP_FAILED)
+    {
+      why = std::string("shared mappings: ") + std::strerror(errno);
+      return false;
+    }
+    struct stat before;
+    EXPECT_EQ(0, stat(path.c_str(), &before));
+    std::memcpy(mapping, next.data(), next.size());
+    munmap(mapping, next.size());
+    struct stat after;
+    EXPECT_EQ(0, stat(path.c_str(), &after));
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec) << "the write through the mapping changed a time";
+    return true;
+  }
+  case Change::Appended:
+  {
+    FILE* stream = std::fopen(path.c_str(), "ab");
+    EXPECT_NE(nullptr, stream);
+    std::fputs("more", stream);
+    std::fclose(stream);
+    return true;
+  }
+  }
+  return false;
+}
+
+// The removal judges the bytes read, read again through the held descriptor: a change of the file's
+// metadata alone leaves the report that was read, which goes; its bytes written again in place, of the
+// same size, through write() or a shared mapping, with the times set back, make it another report,
+// which stays. What is removed goes without a trace: the entry moved aside for the removal is gone too,
+// and one that is kept is back under its name.
+TEST(NamedFileTest, RemoveNameJudgesTheBytesReadNotTheMetadata)
 {
   const std::string dir = hc::test::MakeTempSubdir("remove-changed");
   const std::string path = dir + "/r";
-  const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
-  for (const char* change : {"rewritten", "linked", "none"})
+  struct Case
   {
-    SCOPED_TRACE(change);
-    hc::test::WriteFileBytes(path, "first");
+    Change change;
+    const char* name;
+    NamedFile::Removal removal;
+    const char* left; // the folder's entries afterwards
+  };
+  const Case cases[] = {
+    {Change::Nothing, "nothing", NamedFile::Removal::Removed, ""},
+    {Change::AccessTime, "access time", NamedFile::Removal::Removed, ""},
+    {Change::SameModification, "modification time set to itself", NamedFile::Removal::Removed, ""},
+    {Change::Attribute, "user attribute", NamedFile::Removal::Removed, ""},
+    {Change::SameMode, "mode set to itself", NamedFile::Removal::Removed, ""},
+    {Change::LinkedAndUnlinked, "linked and unlinked", NamedFile::Removal::Removed, ""},
+    {Change::LinkKept, "another name kept", NamedFile::Removal::Removed, "r-2 "},
+    {Change::SameBytesAgain, "the same bytes written again", NamedFile::Removal::Removed, ""},
+    {Change::Written, "written in place", NamedFile::Removal::Changed, "r "},
+    {Change::Mapped, "written through a shared mapping", NamedFile::Removal::Changed, "r "},
+    {Change::Appended, "appended to", NamedFile::Removal::Changed, "r "},
+  };
+  std::string cannot;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    hc::test::WriteFileBytes(path, "report");
+    ASSERT_EQ(0, chmod(path.c_str(), 0644));
+    void* const mapping = c.change == Change::Mapped ? MappedAsTheHostWroteIt(path) : MAP_FAILED;
+    const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
     ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), old, 0));
-    NamedFile read = NamedFile::OpenToRead(Text(path), 100);
+    NamedFile read = OpenAndRead(path);
     ASSERT_TRUE(read.IsOpen());
-    if (std::strcmp(change, "rewritten") == 0)
+    std::string why;
+    if (!Make(c.change, path, mapping, why))
     {
-      FILE* stream = std::fopen(path.c_str(), "w");
-      ASSERT_NE(nullptr, stream);
-      std::fputs("again", stream);
-      std::fclose(stream);
+      ASSERT_FALSE(why.empty()) << std::strerror(errno);
+      cannot += why + "; ";
     }
-    else if (std::strcmp(change, "linked") == 0)
+    else
     {
-      ASSERT_EQ(0, link(path.c_str(), (dir + "/r2").c_str()));
+      EXPECT_EQ(c.removal, read.RemoveName(Text(path)));
+      EXPECT_EQ(std::string(), read.LeftAt());
+      std::string entries;
+      if (DIR* folder = opendir(dir.c_str()))
+      {
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(folder))
+          if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2)
+            names.push_back(entry->d_name);
+        closedir(folder);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+          entries += name + " ";
+      }
+      EXPECT_EQ(c.left, entries);
     }
-    const bool changed = std::strcmp(change, "none") != 0;
-    EXPECT_EQ(changed ? NamedFile::Removal::Changed : NamedFile::Removal::Removed, read.RemoveName(Text(path)));
-    EXPECT_EQ(changed ? 0 : -1, access(path.c_str(), F_OK));
-    unlink((dir + "/r2").c_str());
-    unlink(path.c_str());
-    EXPECT_EQ(0, rmdir(dir.c_str())) << "something was left in the folder";
-    ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+    read.Close();
+    ASSERT_EQ(0, system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()));
   }
+  if (!cannot.empty())
+    GTEST_SKIP() << "changes this file system cannot make: " << cannot;
 }
 
 // A name that holds nothing by the time of the removal: the file read may still be in a folder (renamed,
@@ -364,7 +514,7 @@ TEST(NamedFileTest, RemoveNameTellsAFileMovedAwayFromOneThatIsGone)
     ASSERT_EQ(0, mkdir((dir + "/in").c_str(), 0700));
     hc::test::WriteFileBytes(dir + "/in/r", "report");
     ASSERT_EQ(0, symlink((dir + "/in/r").c_str(), (dir + "/l").c_str()));
-    NamedFile read = NamedFile::OpenToRead(Text(dir + c.named), 100);
+    NamedFile read = OpenAndRead(dir + c.named);
     ASSERT_TRUE(read.IsOpen());
     if (std::strcmp(c.change, "renamed") == 0)
       ASSERT_EQ(0, rename((dir + "/in/r").c_str(), (dir + "/in/r-moved").c_str()));
@@ -400,7 +550,7 @@ TEST(NamedFileTest, ALinkIntoAProcessesDescriptorsIsNotRemoved)
   for (const char* name : {"/stdin", "/again"})
   {
     SCOPED_TRACE(name);
-    NamedFile read = NamedFile::OpenToRead(Text(dir + name), 100);
+    NamedFile read = OpenAndRead(dir + name);
     ASSERT_TRUE(read.IsOpen());
     EXPECT_EQ(NamedFile::Removal::Failed, read.RemoveName(Text(dir + name)));
     EXPECT_EQ(EPERM, read.GetError());

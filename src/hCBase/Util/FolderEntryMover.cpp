@@ -1,0 +1,96 @@
+#include "Util/FolderEntryMover.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Util {
+namespace {
+
+std::atomic<unsigned> g_uMoveCounter{0};
+
+// A few names at most: each one is taken only by an item made under it since the last look.
+const int kRounds = 8;
+
+bool CannotRenameWithoutReplacing(int error)
+{
+  return error == EINVAL || error == ENOSYS;
+}
+
+} // namespace
+
+std::string FolderEntryMover::UnforeseenLetters()
+{
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  // Without the source (early in the boot) the letters are fixed; the counter still tells names apart.
+  unsigned char random[8] = {};
+  (void)::getrandom(random, sizeof(random), GRND_NONBLOCK);
+  std::string letters;
+  for (const unsigned char byte : random)
+    letters += kLetters[byte % (sizeof(kLetters) - 1)];
+  return letters;
+}
+
+int FolderEntryMover::MoveUnlessTaken(int folder, const std::string& from, const std::string& to, bool unforeseen)
+{
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (!CannotRenameWithoutReplacing(errno))
+    return errno;
+  // A name others may know (the report's own, or one beside it) is reached by a link: it is made whole
+  // or not at all, and never over an item that is there.
+  if (!unforeseen)
+  {
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0)
+      return ::unlinkat(folder, from.c_str(), 0) == 0 ? 0 : errno;
+    if (errno == EEXIST)
+      return EEXIST;
+  }
+  // Found free, the name is taken by a plain rename. Only an item made under it between the look and
+  // the rename would be replaced: a private name ends in letters no one can foresee, so no one makes
+  // one there but by chance; a name others know comes here only where the file system makes no links.
+  struct stat there;
+  if (::fstatat(folder, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+    return EEXIST;
+  if (errno != ENOENT)
+    return errno;
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+int FolderEntryMover::MoveAside(int folder, const std::string& name, std::string& aside)
+{
+  // In a folder others may write to (a shared /tmp), names planted ahead under the process's number
+  // would otherwise stop the move.
+  int error = EEXIST;
+  for (int round = 0; round < kRounds && error == EEXIST; ++round)
+  {
+    aside = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++g_uMoveCounter) + "-" +
+            UnforeseenLetters();
+    error = MoveUnlessTaken(folder, name, aside, true);
+  }
+  return error;
+}
+
+int FolderEntryMover::PutBack(int folder, const std::string& aside, const std::string& name, std::string& landed)
+{
+  landed = aside;
+  int error = MoveUnlessTaken(folder, aside, name, false);
+  if (error == 0)
+    landed = name;
+  // Another item took the name meanwhile: it stays, and what was aside goes where it can be seen and
+  // offered again, never under the private name, which nothing ever offers.
+  for (int round = 0; round < kRounds && error == EEXIST; ++round)
+  {
+    const std::string beside = name + ".kept-" + UnforeseenLetters();
+    error = MoveUnlessTaken(folder, aside, beside, false);
+    if (error == 0)
+      landed = beside;
+  }
+  return error;
+}
+
+} // namespace Util

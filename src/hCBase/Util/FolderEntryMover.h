@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace Util {
+
+// Moves of one entry within a folder held open by a descriptor, so that the folder judged is the folder
+// changed. None of them takes the place of another item: where the file system cannot rename without
+// replacing (EINVAL from renameat2: a user-space file system without it, network file systems), a
+// link, which never replaces, or a rename to a name just found free stands in. Each answers 0 or the
+// system's reason.
+class FolderEntryMover
+{
+public:
+  // Moves name to a private name in the same folder (".removing-", the process's number, a count and
+  // eight letters no one can foresee), set in aside.
+  static int MoveAside(int folder, const std::string& name, std::string& aside);
+  // Moves aside back to name or, when another item has taken name meanwhile, to a visible name beside
+  // it that nothing else has (name, ".kept-" and eight letters); landed is set to the one it went to.
+  static int PutBack(int folder, const std::string& aside, const std::string& name, std::string& landed);
+  // Eight letters from the system's random source, as mkstemp's names are made.
+  static std::string UnforeseenLetters();
+
+private:
+  static int MoveUnlessTaken(int folder, const std::string& from, const std::string& to, bool unforeseen);
+};
+
+} // namespace Util

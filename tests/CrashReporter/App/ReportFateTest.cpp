@@ -1,5 +1,6 @@
 #include "CrashReporter/App/ReportFate.h"
 #include "CrashReporter/App/ReportFile.h"
+#include "CrashReporter/CrashReport.h"
 
 #include "TestEnvironment.h"
 
@@ -38,6 +39,16 @@ extern "C" __attribute__((visibility("default"))) int renameat2(int fromFolder, 
 }
 
 namespace {
+
+// The run's report, written and read as the reporter reads it: only the bytes read are ever removed.
+std::shared_ptr<UI::ReportFate> ReadReportsFate(const std::string& report)
+{
+  hc::test::WriteFileBytes(report, std::string("BreakpadProduct\n6\nshort\0\n", 25));
+  auto file = std::make_shared<UI::ReportFile>(String(report.c_str()));
+  CrashReport read;
+  EXPECT_TRUE(file->Read(read));
+  return std::make_shared<UI::ReportFate>(file);
+}
 
 bool Exists(const std::string& path)
 {
@@ -80,8 +91,7 @@ TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
   {
     SCOPED_TRACE(c.what);
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
-    hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
-    auto fate = std::make_shared<UI::ReportFate>(std::make_shared<UI::ReportFile>(String(report.c_str())));
+    auto fate = ReadReportsFate(report);
     fate->NoteSendStarted();
     fate->NoteTaken();
     fate->NoteSendEnded();
@@ -138,8 +148,7 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
   {
     SCOPED_TRACE(c.what);
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
-    hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
-    auto fate = std::make_shared<UI::ReportFate>(std::make_shared<UI::ReportFile>(String(report.c_str())));
+    auto fate = ReadReportsFate(report);
     if (c.sendUnderWay)
       fate->NoteSendStarted();
     if (c.taken)

@@ -159,7 +159,9 @@ TEST(NamedFileRemovalTest, TheNextReportWrittenDuringTheJudgingStays)
         std::thread removing([&] { removal = read.RemoveName(PathText(path)); });
         const bool held = gate.Hold([&] {
           if (written)
+          {
             EXPECT_EQ(6, pwrite(writer, "second", 6, 0));
+          }
           hc::test::WriteFileBytes(dir + "/next", "next report");
           EXPECT_EQ(0, rename((dir + "/next").c_str(), path.c_str()));
         });

@@ -74,7 +74,9 @@ TEST(FileExplorerSelection, KeepsSelectionOrderWithoutDuplicates)
     EXPECT_EQ(Last(selection.GetLastFolder()), step.lastFolder) << where;
     EXPECT_EQ(selection.IsEmpty(), std::string(step.files).empty() && std::string(step.folders).empty()) << where;
     if (op == "+f")
+    {
       EXPECT_TRUE(selection.HasFile(path) && !selection.HasFolder(String("/r/zz"))) << where;
+    }
   }
 
   // A move's targets are taken as they are, in the order moved.

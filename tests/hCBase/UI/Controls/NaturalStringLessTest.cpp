@@ -91,7 +91,7 @@ TEST(NaturalStringLess, OrdersThePairsOfTheNaturalOrderOneWayOnly)
     EXPECT_FALSE(Less(pair.second, pair.first)) << pair.second << " !< " << pair.first;
     EXPECT_EQ(ReferenceLess(pair.first, pair.second), Less(pair.first, pair.second)) << pair.first;
   }
-  for (const std::string& same : {"", "b10", "x001", "\xC3\xBC"})
+  for (const char* same : {"", "b10", "x001", "\xC3\xBC"})
     EXPECT_FALSE(Less(same, same)) << same;
   EXPECT_FALSE(NaturalStringLess()(String(), String("")));
   EXPECT_TRUE(NaturalStringLess()(String(), String("a")));
@@ -148,11 +148,15 @@ TEST(NaturalStringLess, IsAStrictWeakOrderThatAgreesWithTheReference)
         const std::string& b = names[j];
         const std::string& c = names[k];
         if (Less(a, b) && Less(b, c))
+        {
           ASSERT_TRUE(Less(a, c));
+        }
         const bool abEqual = !Less(a, b) && !Less(b, a);
         const bool bcEqual = !Less(b, c) && !Less(c, b);
         if (abEqual && bcEqual)
+        {
           ASSERT_TRUE(!Less(a, c) && !Less(c, a));
+        }
       }
 }
 

@@ -101,10 +101,17 @@ def stop_by_signal(number, frame):
     raise SystemExit(0)
 
 
-def hold():
-    """Until the standard input ends, whatever comes on it."""
-    while os.read(0, 4096):
-        pass
+def hold(woken):
+    """Until the standard input ends, whatever comes on it, or a stop signal comes. A signal that comes
+    just before a blocking read begins would not end the read, and its handler would run only once the
+    read returns: the handler's byte on the wakeup pipe ends the wait instead."""
+    while True:
+        ready = select.select([0, woken], [], [])[0]
+        if woken in ready:
+            # The handler runs now, if it has not yet.
+            os.read(woken, 64)
+        if 0 in ready and not os.read(0, 4096):
+            return
 
 
 def main():
@@ -116,6 +123,9 @@ def main():
         if not re.fullmatch(r"[0-9]+x[0-9]+x[0-9]+", screen):
             parser.error("a screen is WIDTHxHEIGHTxDEPTH, not %r" % screen)
     # A caller that blocks these in its own threads must not keep its display from ending.
+    woken, wake = os.pipe()
+    os.set_blocking(wake, False)
+    signal.set_wakeup_fd(wake)
     signal.pthread_sigmask(signal.SIG_SETMASK, [])
     for number in STOP_SIGNALS:
         signal.signal(number, stop_by_signal)
@@ -134,7 +144,7 @@ def main():
                 note = last_note(notes)
                 raise NoDisplay("%s%s" % (error, " (Xvfb: %s)" % note if note else ""))
             os.write(1, b"%d\n" % number)
-            hold()
+            hold(woken)
         except NoDisplay as error:
             os.write(1, ("%s\n" % error).encode())
             return 1

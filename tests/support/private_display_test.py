@@ -234,7 +234,8 @@ def real_xvfb():
         finish(holder)
         return "said %r" % said
     name = ":" + said.strip()
-    why = None
+    server = xvfb_of(holder.pid)
+    why = None if server else "no Xvfb among the holder's children"
     try:
         look = xdisplay.Display(name)
         sizes = [(look.screen(i).width_in_pixels, look.screen(i).height_in_pixels) for i in range(look.screen_count())]
@@ -245,11 +246,29 @@ def real_xvfb():
         why = "%s cannot be opened: %s" % (name, error)
     if finish(holder) != 0:
         return why or "the holder did not end"
+    # Whether the display still opens would tell nothing: another test's server may take the number as
+    # soon as it is free.
+    if server and not ends(server):
+        os.kill(server, signal.SIGKILL)
+        return why or "the Xvfb of %s outlived its holder" % name
+    return why
+
+
+def xvfb_of(holder):
+    """The pid of the Xvfb the holder started, or None."""
     try:
-        xdisplay.Display(name).close()
-        return why or "%s still opens after its holder ended" % name
-    except Exception:
-        return why
+        with open("/proc/%d/task/%d/children" % (holder, holder)) as f:
+            children = [int(pid) for pid in f.read().split()]
+    except OSError:
+        return None
+    for pid in children:
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                if f.read().strip() == "Xvfb":
+                    return pid
+        except OSError:
+            pass
+    return None
 
 
 def main():

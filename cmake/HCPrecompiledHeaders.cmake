@@ -7,8 +7,8 @@
 # without them.
 
 # What every source that connects or emits a signal reads, through Util/Signal.h.
-set(HC_PRECOMPILED_SIGNALS <algorithm> <functional> <map> <memory> <string> <vector> <boost/function.hpp>
-    <boost/make_shared.hpp> <boost/shared_ptr.hpp> <boost/signals2/signal.hpp> <boost/visit_each.hpp>)
+set(HC_PRECOMPILED_SIGNALS <algorithm> <functional> <map> <memory> <string> <tuple> <vector> <boost/function.hpp>
+    <boost/make_shared.hpp> <boost/ref.hpp> <boost/shared_ptr.hpp> <boost/visit_each.hpp> <boost/weak_ptr.hpp>)
 
 function(hc_precompile_headers target)
   if(HC_PRECOMPILE_HEADERS)

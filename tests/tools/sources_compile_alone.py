@@ -9,7 +9,7 @@ the build reads precompiled headers (HC_PRECOMPILE_HEADERS), every source of a u
 includes them or not, so the first source is checked too, and all without the build's precompiled header.
 
 The check is a question of names, not of code, so it costs what reading the headers costs, most of it
-in a few large libraries: GoogleTest, Boost's signals and GTK. It asks clang where it can: clang reads
+in a few large libraries: GoogleTest, the Boost the signals read and GTK. It asks clang where it can: clang reads
 those headers precompiled, once per set of flags and with the templates they use themselves already
 instantiated, for a fraction of what the build's compiler takes to read them as text, and answers the
 same about a name that is declared or not. The sanitizers and warnings of the unit are left out, as the
@@ -37,7 +37,7 @@ PRECOMPILED = re.compile(r"/cmake_pch\.hxx(\.gch|\.pch)?$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # The headers read precompiled, in this order: a source reads the longest run of them, from the first,
 # that it reads anyway.
-LAYERS = ["gtest/gtest.h", "boost/signals2/signal.hpp", "gtk/gtk.h"]
+LAYERS = ["gtest/gtest.h", "boost/function.hpp", "gtk/gtk.h"]
 # A precompiled header costs about what reading it as text costs two sources: fewer readers read it
 # as text.
 FEWEST_READERS = 3

@@ -38,8 +38,16 @@ endfunction()
 # The test sources' own compile settings (HC_TEST_UNITY_BUILD, HC_TEST_COMPILE_OPTIONS). In a unity
 # build the files of an executable share one translation unit: the headers are read once instead of
 # once a file, and helpers in the files' anonymous namespaces need names of their own across the folder.
+# A unit keeps one core busy for as long as it compiles, so the files of the largest executables are
+# shared out among units of at most HC_TEST_UNITY_FILES files each, in equal shares: a unit of forty
+# test files took over two minutes, and a build on two cores ended on it alone.
+set(HC_TEST_UNITY_FILES 12)
 function(hc_test_compile_settings target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${HC_TEST_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 0)
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  math(EXPR units "(${count} + ${HC_TEST_UNITY_FILES} - 1) / ${HC_TEST_UNITY_FILES}")
+  math(EXPR batch "(${count} + ${units} - 1) / ${units}")
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${HC_TEST_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${batch})
   if(HC_TEST_UNITY_BUILD)
     # The files are included into the unit, so the compiler treats a test deriving from a fixture in its
     # file's anonymous namespace as it would one in a header, and warns.
@@ -75,11 +83,13 @@ function(hc_test_folder name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
     hc_add_sharded_tests(${name} ${ARG_SHARDS} ${ARG_LABEL})
     hc_test_compile_settings(${name})
+    hc_precompile_headers_of(${name} hc_test_precompiled)
   endif()
   if(gui)
     add_executable(${name}_gui ${gui})
     target_link_libraries(${name}_gui PRIVATE ${ARG_LIBS} hCTestSupport GTest::gtest GTest::gmock)
     hc_add_sharded_tests(${name}_gui 1 gui)
     hc_test_compile_settings(${name}_gui)
+    hc_precompile_headers_of(${name}_gui hc_test_precompiled)
   endif()
 endfunction()

@@ -4,10 +4,12 @@
 In a unity build the sources of a test executable are included one after another into one unit, so a
 source may lean on what an earlier one declared (a `using`, an include, a helper) and still build, while
 the plain build of the project fails on it. A unity unit's first source is compiled exactly as it is on
-its own; each later one is checked here with the unit's own flags and -fsyntax-only, in parallel.
+its own; each later one is checked here with the unit's own flags and -fsyntax-only, in parallel. Where
+the build reads precompiled headers (HC_PRECOMPILE_HEADERS), every source of a unit reads them whether it
+includes them or not, so the first source is checked too, and all without the build's precompiled header.
 
 The check is a question of names, not of code, so it costs what reading the headers costs, most of it
-in a few large libraries: GoogleTest, Boost's signals and GTK. It asks clang where it can: clang reads
+in a few large libraries: GoogleTest, the Boost the signals read and GTK. It asks clang where it can: clang reads
 those headers precompiled, once per set of flags and with the templates they use themselves already
 instantiated, for a fraction of what the build's compiler takes to read them as text, and answers the
 same about a name that is declared or not. The sanitizers and warnings of the unit are left out, as the
@@ -30,10 +32,12 @@ import sys
 
 UNIT = re.compile(r"/Unity/unity_[0-9]+_cxx\.cxx$")
 UNIT_SOURCE = re.compile(r'^#include "([^"]+)"', re.M)
+# The header CMake makes of a target's precompiled headers, and what the compiler makes of it.
+PRECOMPILED = re.compile(r"/cmake_pch\.hxx(\.gch|\.pch)?$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # The headers read precompiled, in this order: a source reads the longest run of them, from the first,
 # that it reads anyway.
-LAYERS = ["gtest/gtest.h", "boost/signals2/signal.hpp", "gtk/gtk.h"]
+LAYERS = ["gtest/gtest.h", "boost/function.hpp", "gtk/gtk.h"]
 # A precompiled header costs about what reading it as text costs two sources: fewer readers read it
 # as text.
 FEWEST_READERS = 3
@@ -41,17 +45,31 @@ FEWEST_READERS = 3
 SHOWN_LINES = 40
 
 
+def precompiled_header_flags(words):
+    """Where the build's precompiled header is read in WORDS: the positions of the flags that name it
+    (-include for gcc; -Xclang -include-pch and -Xclang -include for clang)."""
+    found = set()
+    for i, word in enumerate(words):
+        if PRECOMPILED.search(word):
+            if i >= 1 and words[i - 1] == "-include":
+                found.update((i - 1, i))
+            elif i >= 3 and words[i - 1] == "-Xclang" and words[i - 2] in ("-include", "-include-pch"):
+                found.update((i - 3, i - 2, i - 1, i))
+    return found
+
+
 def language_flags(words):
     """The flags that decide what a source means: the unit's, without output, sanitizers, debugging
-    information and warnings."""
+    information, warnings and the build's precompiled header."""
     kept = []
     skip = False
-    for word in words:
+    precompiled = precompiled_header_flags(words)
+    for i, word in enumerate(words):
         if skip:
             skip = False
         elif word == "-o":
             skip = True
-        elif word == "-c" or word.startswith(("-fsanitize", "-fno-sanitize", "-g", "-W")):
+        elif i in precompiled or word == "-c" or word.startswith(("-fsanitize", "-fno-sanitize", "-g", "-W")):
             continue
         else:
             kept.append(word)
@@ -89,7 +107,8 @@ class Check:
 
 
 def checks(build):
-    """Every source of a unity unit but its first, with the unit's flags; and the unit's compiler."""
+    """Every source of a unity unit that is not compiled on its own as it is (all but the first,
+    or all where the unit reads a precompiled header), with the unit's flags; and the unit's compiler."""
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
     found = []
@@ -102,8 +121,9 @@ def checks(build):
             sources = UNIT_SOURCE.findall(f.read())
         words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
         compiler = words[0]
-        flags = language_flags([word for word in words[1:] if word != unit])
-        found += [Check(source, entry["directory"], flags) for source in sources[1:]]
+        words = [word for word in words[1:] if word != unit]
+        first = 0 if precompiled_header_flags(words) else 1
+        found += [Check(source, entry["directory"], language_flags(words)) for source in sources[first:]]
     return found, compiler
 
 

@@ -7,19 +7,24 @@
 #include <boost/function.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
-#include <boost/signals2/last_value.hpp>
-#include <boost/signals2/signal.hpp>
 #include <boost/ref.hpp>
 #include <boost/visit_each.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 class String;
+
+namespace boost::signals2 {
+class connection;
+}
 
 // The handle of one connection of a Signal. Dropping it leaves the connection alone; copies share the
 // connection and its blocked switch.
@@ -27,15 +32,11 @@ class SignalConnection
 {
 public:
   SignalConnection() = default;
-  SignalConnection(const boost::signals2::connection& connection, boost::shared_ptr<std::atomic<bool>> blocked)
-    : m_connection(connection)
-    , m_pBlocked(std::move(blocked))
-  {
-  }
+  SignalConnection(const boost::signals2::connection& connection, boost::shared_ptr<std::atomic<bool>> blocked);
 
-  void disconnect() const { m_connection.disconnect(); }
+  void disconnect() const;
   // False once disconnected, or once the signal or the slot's bound object is gone.
-  bool connected() const { return m_connection.connected(); }
+  bool connected() const;
 
   // While blocked the slot is skipped by every emission; the connection itself stays.
   void block(bool shouldBlock = true)
@@ -51,13 +52,14 @@ public:
   bool blocked() const { return m_pBlocked && m_pBlocked->load(); }
 
   // The library's own handle of the same connection, for code that keeps one of those.
-  operator boost::signals2::connection() const { return m_connection; }
+  operator boost::signals2::connection() const;
 
-  bool operator==(const SignalConnection& other) const { return m_connection == other.m_connection; }
+  bool operator==(const SignalConnection& other) const;
   bool operator!=(const SignalConnection& other) const { return !(*this == other); }
 
 private:
-  boost::signals2::connection m_connection;
+  // The signal library's handle stays behind a pointer, so that only Signal.cpp reads the library.
+  boost::shared_ptr<const boost::signals2::connection> m_pConnection;
   boost::shared_ptr<std::atomic<bool>> m_pBlocked;
 };
 
@@ -122,23 +124,51 @@ struct MakeSignature<void(Args...), void, Rest...> : MakeSignature<void(Args...)
 {
 };
 
+class SignalSlots;
+
+// The part of a signal that does not depend on its arguments, compiled once in Signal.cpp: the signal
+// library's templates are large, and compiling them for each signature in every file that connects or
+// emits one took a good part of the build. Its slots are called with the address of the emission's
+// arguments, which the slot of each signature reads back in their own types.
+class SignalCore
+{
+public:
+  SignalCore(const SignalCore&) = delete;
+  SignalCore& operator=(const SignalCore&) = delete;
+
+  size_t GetSlotCount() const;
+
+protected:
+  using ErasedSlot = boost::function<void(void*)>;
+
+  SignalCore();
+  // A slot may destroy the signal that is calling it (a click handler that closes the window owning
+  // the button): the slots after it must not run any more.
+  ~SignalCore();
+
+  // An empty token tracks nothing; an expired one gives a connection that is already ended.
+  SignalConnection ConnectErased(const ErasedSlot& slot, const std::vector<boost::weak_ptr<void>>& tokens,
+                                 const boost::shared_ptr<std::atomic<bool>>& blocked);
+  // Calls every connected slot in connection order on the calling thread. The library's signal is
+  // kept alive to the end of the emission, also when a slot destroys this object.
+  void EmitErased(void* arguments);
+
+  // Tracked by the connections that forward to this signal.
+  boost::weak_ptr<void> GetLifeToken() const { return m_pLifeToken; }
+
+private:
+  boost::shared_ptr<SignalSlots> m_pSlots;
+  boost::shared_ptr<char> m_pLifeToken;
+};
+
 template <class Signature>
 class SignalBase;
 
 template <class... Args>
-class SignalBase<void(Args...)>
+class SignalBase<void(Args...)> : public SignalCore
 {
 public:
-  using Function = boost::function<void(Args...)>;
-  using SignalType =
-    boost::signals2::signal<void(Args...), boost::signals2::last_value<void>, int, std::less<int>, Function>;
-
-  SignalBase();
-  // A slot may destroy the signal that is calling it (a click handler that closes the window owning
-  // the button): the slots after it must not run any more.
-  ~SignalBase();
-  SignalBase(const SignalBase&) = delete;
-  SignalBase& operator=(const SignalBase&) = delete;
+  SignalBase() = default;
 
   // A member function of the target. When the target is Trackable, the connection ends with it.
   template <class T, class Method, std::enable_if_t<std::is_member_function_pointer<Method>::value, int> = 0>
@@ -173,18 +203,26 @@ public:
 
   // Forwards to another signal: emitting this one emits that one. The connection ends when either
   // signal dies, so emitting this one after the other is gone calls nothing.
-  SignalConnection Connect(SignalBase& other);
+  SignalConnection Connect(SignalBase& other)
+  {
+    SignalBase* target = &other;
+    return ConnectTracked([target](Args... args) { target->Emit(std::forward<Args>(args)...); },
+                          { other.GetLifeToken() });
+  }
   SignalConnection Connect(SignalBase* other) { return Connect(*other); }
 
-  // Calls every connected slot in connection order on the calling thread.
-  // The library's signal is kept alive to the end of the emission, also when a slot destroys this
-  // object.
-  void Emit(Args... args);
+  // Calls every connected slot in connection order on the calling thread; each slot gets the
+  // arguments as the signal's own parameters, as lvalues.
+  void Emit(Args... args)
+  {
+    Arguments arguments(args...);
+    EmitErased(&arguments);
+  }
   void operator()(Args... args) { Emit(std::forward<Args>(args)...); }
 
-  size_t GetSlotCount() const;
-
 private:
+  using Arguments = std::tuple<Args&...>;
+
   template <class T>
   static boost::weak_ptr<void> TokenOf(T* target)
   {
@@ -196,104 +234,19 @@ private:
     return boost::weak_ptr<void>();
   }
 
-  // An empty token tracks nothing; an expired one gives a connection that is already ended.
   template <class F>
   SignalConnection ConnectTracked(F&& function, const std::vector<boost::weak_ptr<void>>& tokens)
   {
     auto blocked = boost::make_shared<std::atomic<bool>>(false);
-    return ConnectFunction(Function([blocked, function = std::forward<F>(function)](Args... args) mutable {
-                             if (!blocked->load())
-                               function(std::forward<Args>(args)...);
-                           }),
-                           tokens, blocked);
+    return ConnectErased(ErasedSlot([blocked, function = std::forward<F>(function)](void* arguments) mutable {
+                           // Each slot gets its own copies of the arguments the signal takes by value.
+                           if (!blocked->load())
+                             std::apply([&function](Args... args) { function(std::forward<Args>(args)...); },
+                                        *static_cast<Arguments*>(arguments));
+                         }),
+                         tokens, blocked);
   }
-
-  // The part of a connection that does not depend on the slot's type, so that it is compiled once per
-  // signature (see the explicit instantiations below).
-  SignalConnection ConnectFunction(const Function& function, const std::vector<boost::weak_ptr<void>>& tokens,
-                                   const boost::shared_ptr<std::atomic<bool>>& blocked);
-
-  boost::shared_ptr<SignalType> m_pSignal = boost::make_shared<SignalType>();
-  // Tracked by the connections that forward to this signal.
-  boost::shared_ptr<char> m_pLifeToken = boost::make_shared<char>();
 };
-
-// The members that run the signal library's own code are defined outside the class, so that the
-// explicit instantiations below keep them out of the files that merely connect or emit: the library's
-// templates are large, and compiling them again in every such file took a good part of the build.
-template <class... Args>
-SignalBase<void(Args...)>::SignalBase() = default;
-
-template <class... Args>
-SignalBase<void(Args...)>::~SignalBase()
-{
-  m_pSignal->disconnect_all_slots();
-}
-
-template <class... Args>
-SignalConnection SignalBase<void(Args...)>::Connect(SignalBase& other)
-{
-  SignalBase* target = &other;
-  return ConnectTracked([target](Args... args) { target->Emit(std::forward<Args>(args)...); },
-                        { boost::weak_ptr<void>(other.m_pLifeToken) });
-}
-
-template <class... Args>
-void SignalBase<void(Args...)>::Emit(Args... args)
-{
-  boost::shared_ptr<SignalType> signal(m_pSignal);
-  (*signal)(std::forward<Args>(args)...);
-}
-
-template <class... Args>
-size_t SignalBase<void(Args...)>::GetSlotCount() const
-{
-  return m_pSignal->num_slots();
-}
-
-template <class... Args>
-SignalConnection SignalBase<void(Args...)>::ConnectFunction(const Function& function,
-                                                            const std::vector<boost::weak_ptr<void>>& tokens,
-                                                            const boost::shared_ptr<std::atomic<bool>>& blocked)
-{
-  typename SignalType::slot_type slot(function);
-  boost::weak_ptr<void> none;
-  for (const boost::weak_ptr<void>& token : tokens)
-  {
-    if (token.owner_before(none) || none.owner_before(token))
-      slot.track(token);
-  }
-  return SignalConnection(m_pSignal->connect(slot, boost::signals2::at_back), blocked);
-}
-
-// The signatures most signals have are compiled once, in Signal.cpp; any other is compiled where it
-// is used, as before.
-#define HC_SIGNAL_SIGNATURES(X)                                                                            \
-  X(void())                                                                                                \
-  X(void(bool))                                                                                            \
-  X(void(int))                                                                                             \
-  X(void(unsigned int))                                                                                    \
-  X(void(const bool&))                                                                                     \
-  X(void(const int&))                                                                                      \
-  X(void(const unsigned int&))                                                                             \
-  X(void(const float&))                                                                                    \
-  X(void(const String&))                                                                                   \
-  X(void(const std::vector<String>&))                                                                      \
-  X(void(const checked_value<unsigned int>&))                                                              \
-  X(void(UI::Point))                                                                                       \
-  X(void(const UI::Point&))                                                                                \
-  X(void(int, int))                                                                                        \
-  X(void(int, const String&))                                                                              \
-  X(void(unsigned int, float))                                                                             \
-  X(void(unsigned int, const String&))                                                                     \
-  X(void(const String&, bool))                                                                             \
-  X(void(const String&, const String&))                                                                    \
-  X(void(bool, int, bool))                                                                                 \
-  X(void(bool, const checked_value<int>&, bool))
-
-#define HC_SIGNAL_EXTERN_TEMPLATE(signature) extern template class SignalBase<signature>;
-HC_SIGNAL_SIGNATURES(HC_SIGNAL_EXTERN_TEMPLATE)
-#undef HC_SIGNAL_EXTERN_TEMPLATE
 
 } // namespace hc_signal_detail
 

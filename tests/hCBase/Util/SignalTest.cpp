@@ -113,6 +113,26 @@ TEST(SignalTest, ArgumentsReachTheSlots)
   EXPECT_EQ(1, r.m_nConstCalls);
 }
 
+// A slot that changes or moves from what the signal takes by value does so to its own copy: the slots
+// after it get the value as it was emitted.
+TEST(SignalTest, EachSlotGetsItsOwnCopyOfAnArgumentTakenByValue)
+{
+  Signal<std::vector<int>> signal;
+  std::vector<std::vector<int>> seen;
+  signal.Connect([&seen](std::vector<int> values) {
+    values.push_back(99);
+    seen.push_back(values);
+  });
+  signal.Connect([&seen](std::vector<int>&& values) { seen.push_back(std::move(values)); });
+  signal.Connect([&seen](std::vector<int> values) { seen.push_back(values); });
+  const std::vector<int> sent{ 1, 2 };
+  signal(sent);
+  ASSERT_EQ(3u, seen.size());
+  EXPECT_EQ((std::vector<int>{ 1, 2, 99 }), seen[0]);
+  EXPECT_EQ(sent, seen[1]);
+  EXPECT_EQ(sent, seen[2]);
+}
+
 TEST(SignalTest, SevenArguments)
 {
   int sum = 0;

@@ -77,7 +77,9 @@ TEST(AGGRenderer, ShapesStayInsideTheClip)
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x)
       if (x < 5 || x > 14 || y < 5 || y > 14)
+      {
         ASSERT_EQ(0xFF000000u, surface.Pixel(x, y)) << x << "," << y;
+      }
   EXPECT_EQ(0xFFFEFEFEu, surface.Pixel(14, 14));
   EXPECT_EQ(0xFFFEFEFEu, surface.Pixel(11, 11));
 }
@@ -362,7 +364,9 @@ TEST(AGGRenderer, DashesBeyondTheClipKeepTheirPhase)
     {
       const std::vector<uint32_t> clipped = draw(c.xs, c.ys, c.dash, c.gap, c.start, list);
       if (!c.shortXs.empty())
+      {
         EXPECT_EQ(draw(c.shortXs, c.shortYs, c.dash, c.gap, c.start, list), clipped) << c.what << " " << list;
+      }
       EXPECT_NE(draw({}, {}, c.dash, c.gap, c.start, list), clipped) << c.what << " " << list;
     }
 

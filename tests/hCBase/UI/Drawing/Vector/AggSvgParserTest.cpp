@@ -264,7 +264,9 @@ TEST(AggSvgParser, NumbersReadExactlyAsTheCLibraryDoes)
     double value = 0.0;
     EXPECT_EQ(c.length, static_cast<size_t>(agg::svg::scan_number(c.text, value) - c.text)) << c.text;
     if (c.length > 0)
+    {
       EXPECT_EQ(c.value, value) << c.text;
+    }
   }
 }
 

@@ -296,7 +296,9 @@ TEST(AggSvgPathRenderer, StrokesOfAnyWidthRenderWithBoundedWork)
     EXPECT_LT(path.vertex_count(), bounded) << c.what;
     EXPECT_FALSE(path.budget_exhausted()) << c.what;
     if (c.red >= 0)
+    {
       EXPECT_EQ(c.red, CountPixels(canvas, 0xFFFF0000u)) << c.what;
+    }
     EXPECT_EQ(32 * 32, CountPixels(canvas, 0xFFFF0000u) + CountPixels(canvas, 0xFFFFFFFFu)) << c.what;
   }
 }

@@ -375,6 +375,13 @@ void ThreadWait::Read(const std::string& line)
 #endif
     ReadPath(Kind::Looking, AT_FDCWD, arguments[0]);
     return;
+#ifdef SYS_fstat
+  // The kernel's own look at a descriptor, as a library (or a sanitizer) calls it without the C
+  // library's newer form of a look at "" from the descriptor.
+  case SYS_fstat:
+    ReadPath(Kind::Looking, static_cast<int>(arguments[0]), 0);
+    return;
+#endif
   case SYS_faccessat:
 #ifdef SYS_faccessat2
   case SYS_faccessat2:

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -251,6 +252,10 @@ TEST(ThreadWaitTest, AWaitOnAFileSystemThatStoppedAnsweringIsNamedWithoutTouchin
      "waits to open " + file},
     {"a look", [&] { (void)::access(file.c_str(), R_OK); }, "waits to look at " + file},
     {"a look at what is open", [&] { struct stat info; (void)::fstat(opened, &info); }, "waits to look at " + file},
+#ifdef SYS_fstat
+    {"a look by the kernel's own call", [&] { struct stat info; (void)::syscall(SYS_fstat, opened, &info); },
+     "waits to look at " + file},
+#endif
     {"a read", [&] { char c; (void)::pread(opened, &c, 1, 0); }, "waits to read " + file},
   };
   for (const Case& c : cases)

@@ -51,8 +51,10 @@ void OnSignal(int signal)
   errno = saved;
 }
 
-void ActOnSignals()
+void ActOnSignals(sigset_t handled)
 {
+  // The one thread the handled signals reach.
+  ::pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
   unsigned char number = 0;
   ssize_t got = 0;
   while ((got = ::read(g_aPipe[0], &number, 1)) < 0 && errno == EINTR)
@@ -85,11 +87,24 @@ bool WhenAskedToEnd(EndRequestHandler handler, int& startError)
     startError = errno;
     return false;
   }
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int signal : kSignals)
+    if (!IgnoredByTheStarter(signal))
+      sigaddset(&handled, signal);
+  // The kernel hands a signal to any thread that does not block it, the main thread first, and the
+  // handler runs only once that thread comes back from the kernel: one held in a file system that
+  // stopped answering would keep the request from being acted on at all. So the signals are blocked
+  // here, in every thread started from now on with it, and reach only the thread that acts on them,
+  // which waits for nothing else. A program started later gets an empty mask from the launcher.
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &handled, &before);
   // The thread lives as long as the process and waits for the one request it acts on.
   Util::AsideCall acting;
-  if (!acting.Start(&ActOnSignals))
+  if (!acting.Start([handled] { ActOnSignals(handled); }))
   {
     startError = acting.GetStartError();
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::close(g_aPipe[0]);
     ::close(g_aPipe[1]);
     g_aPipe[0] = g_aPipe[1] = -1;
@@ -97,13 +112,13 @@ bool WhenAskedToEnd(EndRequestHandler handler, int& startError)
   }
   for (const int signal : kSignals)
   {
-    if (IgnoredByTheStarter(signal))
+    if (!sigismember(&handled, signal))
       continue;
-    struct sigaction handled = {};
-    handled.sa_handler = &OnSignal;
-    handled.sa_flags = SA_RESTART;
-    sigemptyset(&handled.sa_mask);
-    ::sigaction(signal, &handled, nullptr);
+    struct sigaction action = {};
+    action.sa_handler = &OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
   }
   return true;
 }

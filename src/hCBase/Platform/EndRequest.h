@@ -14,9 +14,12 @@ using EndRequestHandler = void (*)(int signal);
 // the same status). A later one, while the handler works, changes nothing: a session's end sends SIGTERM
 // and then SIGHUP, and the second must not cut short what the first one's handler does. A signal that
 // the program's starter chose to ignore (nohup, a host that ignores SIGINT for its helpers) stays
-// ignored. Programs started later get the signals' defaults back when they are executed, and ignored
-// ones stay ignored for them as well.
-// It starts a thread, so it is called once the environment's changes are made. False, with the
+// ignored. The signals reach that thread only: they are blocked in the calling thread, and so in every
+// thread started after it, so that a thread held in the kernel (a file system that stopped answering)
+// cannot keep the request from being acted on. Programs started later get the signals' defaults back
+// when they are executed (the desktop's launcher clears the blocked set), and ignored ones stay ignored
+// for them as well.
+// It starts a thread, so it is called once the environment's changes are made, before any other thread. False, with the
 // system's reason in startError, when no thread could be made: the signals then keep their defaults.
 bool WhenAskedToEnd(EndRequestHandler handler, int& startError);
 

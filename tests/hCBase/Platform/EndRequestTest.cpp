@@ -1,11 +1,16 @@
 #include "Platform/EndRequest.h"
 
+#include "FuseFixture.h"
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <poll.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -31,11 +36,12 @@ void Handler(int signal)
   Say(" done");
 }
 
-// All the child said until it ended, or until a few seconds passed.
-std::string Heard(int from)
+// All the child said until it ended, or until a few seconds passed without a word, or until it said
+// last.
+std::string Heard(int from, const std::string& last = std::string())
 {
   std::string heard;
-  for (;;)
+  while (last.empty() || heard.size() < last.size() || heard.compare(heard.size() - last.size(), last.size(), last) != 0)
   {
     struct pollfd wait = {from, POLLIN, 0};
     if (poll(&wait, 1, 10000) != 1)
@@ -46,6 +52,7 @@ std::string Heard(int from)
       return heard;
     heard.append(buffer, size_t(got));
   }
+  return heard;
 }
 
 // How the child ended, within a few seconds: the signal that ended it, or 1000 + its exit code; -1 when
@@ -186,6 +193,56 @@ TEST(EndRequestTest, ASignalIgnoredAtTheStartStaysIgnored)
     EXPECT_EQ(other, Ending(child));
     close(channel[0]);
   }
+}
+
+// What the kernel says a task of the process waits in.
+std::string WaitChannel(pid_t child)
+{
+  std::ifstream file("/proc/" + std::to_string(child) + "/wchan");
+  std::string channel;
+  std::getline(file, channel);
+  return channel;
+}
+
+// The kernel hands a signal to the main thread first, and its handler runs only once that thread comes
+// back from the kernel: one held in a file system that stopped answering (a hard network mount whose
+// server went, a hung user-space file system) would keep a request to end from being acted on for as
+// long. The request is acted on all the same, by the thread that waits for it.
+TEST(EndRequestTest, ARequestIsActedOnWhileTheMainThreadIsHeldInAFileSystem)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse(std::chrono::seconds(60));
+  ASSERT_EQ(fuse.Problem(), "");
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/report", "held");
+  const std::string file = fuse.MountPath() + "/report";
+  int channel[2];
+  ASSERT_EQ(0, pipe(channel));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    close(channel[0]);
+    g_iToTest = channel[1];
+    int error = 0;
+    if (!Platform::WhenAskedToEnd(&Handler, error) || fuse.Command("stall") != "ok")
+      _exit(3);
+    Say("ready;");
+    struct stat info;
+    (void)stat(file.c_str(), &info);
+    _exit(0);
+  }
+  close(channel[1]);
+  WaitUntilReady(channel[0]);
+  for (int look = 0; look < 1000 && WaitChannel(child) != "request_wait_answer"; ++look)
+    usleep(10000);
+  ASSERT_EQ(WaitChannel(child), "request_wait_answer");
+  kill(child, SIGTERM);
+  EXPECT_EQ("handled 15 TERM; done", Heard(channel[0], " done"));
+  // The main thread can end with the process only once its request is answered.
+  EXPECT_EQ(fuse.Command("answer"), "ok");
+  EXPECT_EQ(SIGTERM, Ending(child));
+  close(channel[0]);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Platform/Launcher.h"
 
+#include "Platform/EndRequest.h"
 #include "ScopedEnv.h"
 #include "TestEnvironment.h"
 
@@ -82,7 +83,8 @@ TEST(LauncherTest, DesktopThatDoesNotAnswerCostsABoundedWait)
 
 // A program that set a variable for itself only (before its threads started, since its environment may
 // not change later) leaves it out of the programs the desktop starts for it; the rest of its
-// environment they get as it is.
+// environment they get as it is. The signals a request to end comes by, which the program blocks in
+// all its threads but one, are not blocked for them.
 TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -93,7 +95,8 @@ TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
   g_mkdir_with_parents((folder + "/system").c_str(), 0700);
   hc::test::WriteFileBytes(folder + "/data/applications/hc-test-env.desktop",
                            "[Desktop Entry]\nType=Application\nName=Environment recorder\nNoDisplay=true\n"
-                           "Exec=/bin/sh -c 'env > " + seen + "' sh %u\n"
+                           "Exec=/bin/sh -c '(env; grep SigBlk /proc/self/status) > " + seen + ".new; mv " + seen +
+                             ".new " + seen + "' sh %u\n"
                            "MimeType=x-scheme-handler/hc-test-env;\n");
   hc::test::WriteFileBytes(folder + "/config/mimeapps.list",
                            "[Default Applications]\nx-scheme-handler/hc-test-env=hc-test-env.desktop\n");
@@ -107,6 +110,9 @@ TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
       setenv("HC_TEST_LEFT_OUT", "1", 1);
       setenv("HC_TEST_KEPT", "1", 1);
       Platform::Launcher::LeaveOutOfStartedPrograms("HC_TEST_LEFT_OUT");
+      int error = 0;
+      if (!Platform::WhenAskedToEnd([](int) {}, error))
+        _exit(4);
       if (!Platform::Launcher::OpenURI("hc-test-env:x"))
         _exit(2);
       for (int wait = 0; wait < 200 && hc::test::ReadFileBytes(seen).find("HC_TEST_KEPT=1\n") == std::string::npos; ++wait)
@@ -114,7 +120,8 @@ TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
       const std::string environment = hc::test::ReadFileBytes(seen);
       std::fprintf(stderr, "%s", environment.c_str());
       _exit(environment.find("HC_TEST_KEPT=1\n") != std::string::npos &&
-                environment.find("HC_TEST_LEFT_OUT") == std::string::npos
+                environment.find("HC_TEST_LEFT_OUT") == std::string::npos &&
+                environment.find("SigBlk:\t0000000000000000\n") != std::string::npos
               ? 0
               : 3);
     },

@@ -1,5 +1,6 @@
 #include "Util/ShownName.h"
 
+#include "Util/AsideCall.h"
 #include "Util/Utf.h"
 
 #include <glib.h>
@@ -7,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
@@ -127,6 +130,79 @@ void WriteWithoutWaiting(int descriptor, bool socket, const std::string& line,
   }
 }
 
+// One line's write to a file at a time, in the order the lines come. Made on first use and never
+// destroyed, as the kind standard error was found to be.
+struct FileWrites
+{
+  std::mutex m_lock;
+  std::condition_variable m_done;
+  bool m_bBusy = false;
+};
+
+FileWrites& Writes()
+{
+  static FileWrites* const writes = new FileWrites;
+  return *writes;
+}
+
+// Whether the process runs threads besides the caller, as the kernel tells (/proc/self/stat: the field
+// after the process's state and seventeen more is the count).
+bool RunsOtherThreads()
+{
+  char stat[1024];
+  const int descriptor = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
+    return true;
+  const ssize_t length = ::read(descriptor, stat, sizeof(stat) - 1);
+  ::close(descriptor);
+  if (length <= 0)
+    return true;
+  stat[length] = '\0';
+  const char* field = std::strrchr(stat, ')');
+  for (int skipped = 0; field != nullptr && skipped < 18; ++skipped)
+    field = std::strchr(field + 1, ' ');
+  return field == nullptr || std::strtol(field + 1, nullptr, 10) != 1;
+}
+
+// Writes the line to a file, or a device that is not a terminal, as it is: no flag makes such a write
+// wait less, and one to a file system that stopped answering (a hard network mount whose server went, a
+// hung user-space file system) waits for good. So, once the process runs threads (the ones that end a
+// run that is held are among them), the write runs aside, waited for until the deadline, and goes on
+// alone if it takes longer; a line that comes while one is held waits for it within its own deadline, so
+// that a held write leaves one thread behind, not one a line. A process of one thread writes here, as it
+// does without a thread to spare: nothing of its own waits to end it, the signals that end a program
+// still do, and it may change its environment only while it has that one thread.
+void WriteToFile(const std::string& line, std::chrono::steady_clock::time_point until)
+{
+  if (!RunsOtherThreads())
+  {
+    WriteWithoutWaiting(STDERR_FILENO, false, line, until);
+    return;
+  }
+  FileWrites& writes = Writes();
+  {
+    std::unique_lock<std::mutex> lock(writes.m_lock);
+    if (!writes.m_done.wait_until(lock, until, [&writes] { return !writes.m_bBusy; }))
+      return;
+    writes.m_bBusy = true;
+  }
+  const auto write = [line, until, &writes] {
+    WriteWithoutWaiting(STDERR_FILENO, false, line, until);
+    {
+      std::lock_guard<std::mutex> guard(writes.m_lock);
+      writes.m_bBusy = false;
+    }
+    writes.m_done.notify_all();
+  };
+  AsideCall aside;
+  if (!aside.Start(write))
+  {
+    write();
+    return;
+  }
+  aside.WaitUntil(until);
+}
+
 // Writes the line through standard error's own description, which would wait, and is shared with the
 // processes that started this one (its flags are theirs): each piece only once poll says there is room,
 // and no larger than a write that cannot wait then.
@@ -151,7 +227,7 @@ void WriteInPieces(size_t piece, const std::string& line, std::chrono::steady_cl
 // with the processes that started this one, and its flags are theirs too. Where that cannot be opened
 // (another user's pipe or terminal, after su) and for a FIFO, whose opening would ask its file system,
 // the shared description is written in pieces as room comes. A socket is sent to without waiting. A file
-// or another device is written as it is. A reader gone fails the write (EPIPE), and never ends the
+// or another device is written as it is, aside. A reader gone fails the write (EPIPE), and never ends the
 // process.
 void WriteToStandardError(const std::string& line)
 {
@@ -159,9 +235,14 @@ void WriteToStandardError(const std::string& line)
   if (kind == ErrorKind::Missing)
     return;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinePatienceMs);
-  if (kind == ErrorKind::Socket || kind == ErrorKind::AsItIs)
+  if (kind == ErrorKind::AsItIs)
   {
-    WriteWithoutWaiting(STDERR_FILENO, kind == ErrorKind::Socket, line, until);
+    WriteToFile(line, until);
+    return;
+  }
+  if (kind == ErrorKind::Socket)
+  {
+    WriteWithoutWaiting(STDERR_FILENO, true, line, until);
     return;
   }
   if (kind != ErrorKind::Fifo)

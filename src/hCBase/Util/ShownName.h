@@ -36,10 +36,11 @@ String ShownText(const char* text);
 std::string ShownText(const std::string& text);
 
 // Writes one line to standard error, formatted as printf does, in one write where it can (another
-// user's pipe or terminal, and a FIFO, take it in pieces as room comes). Every line the program
-// prints goes through here: whatever the pieces hold, the line is one line, with every character
-// ShownText removes taken out of it (line breaks, terminal escapes, format characters) and bytes that
-// are not UTF-8 shown as U+FFFD. Nothing is cut, so the outside text in a line (a path, a name, a
+// user's pipe or terminal, and a FIFO, take it in pieces as room comes), waiting at most half a second
+// for it (a file's write, which no flag bounds, runs on a thread of its own for that once the process
+// runs other threads). Every line the program prints goes through here: whatever the pieces hold, the
+// line is one line, with every character ShownText removes taken out of it (line breaks, terminal
+// escapes, format characters) and bytes that are not UTF-8 shown as U+FFFD. Nothing is cut, so the outside text in a line (a path, a name, a
 // server's words) still goes through ShownText first, which also bounds its length.
 void SayLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -2,6 +2,7 @@
 #include "Util/Utf.h"
 
 #include "FuseFixture.h"
+#include "TestEnvironment.h"
 #include "Unprivileged.h"
 
 #include <glib.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <sys/socket.h>
@@ -331,6 +333,50 @@ TEST(ShownNameTest, ALineToAFifoOfAFileSystemThatStoppedAnsweringIsSaid)
   char said[64] = {};
   EXPECT_EQ(std::string(said, std::max<ssize_t>(0, ::read(reader, said, sizeof(said)))), "before\nafter\n");
   ::close(reader);
+}
+
+// A file as standard error, of a file system that stops answering (a log on a hard network mount whose
+// server went): no flag makes a write to a file wait less, yet in a program that runs threads (those
+// that end a run held somewhere among them) the line that says the program is held there, and the
+// lines after it, are each given up within the same bound, and the program goes on.
+TEST(ShownNameTest, ALineToAFileOfAFileSystemThatStoppedAnsweringIsGivenUp)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse(std::chrono::seconds(60));
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string log = fuse.MountPath() + "/log";
+  int told[2];
+  ASSERT_EQ(0, ::pipe(told));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    ::close(told[0]);
+    std::thread([] { ::pause(); }).detach();
+    const int writer = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ::dup2(writer, STDERR_FILENO);
+    Util::SayLine("before");
+    const bool stalled = fuse.Command("stall") == "ok";
+    Util::SayLine("held");
+    Util::SayLine("after");
+    (void)!::write(told[1], stalled ? "said" : "fail", 4);
+    ::_exit(0);
+  }
+  ::close(told[1]);
+  struct pollfd said = {told[0], POLLIN, 0};
+  const bool gaveUp = ::poll(&said, 1, 10000) == 1;
+  char word[4] = {};
+  EXPECT_TRUE(gaveUp && ::read(told[0], word, sizeof(word)) == 4 && std::string(word, 4) == "said")
+    << "the lines waited on the file system";
+  // Held in the file system, the write can end, and the program with it, only once it is answered.
+  EXPECT_EQ(fuse.Command("answer"), "ok");
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string written = hc::test::ReadFileBytes(fuse.BackingPath() + "/log");
+  EXPECT_EQ(written.compare(0, 7, "before\n"), 0) << written;
+  ::close(told[0]);
 }
 
 // A long text is shown from its first pieces only; what is shown is what the whole text, repaired and

@@ -20,6 +20,7 @@
 #include "UI/Native/DisplayLoss.h"
 #include "UI/Native/NativeLayer.h"
 #include "UI/PlatformSupport.h"
+#include "Util/AsideCall.h"
 #include "Util/ConfigFile.h"
 #include "Util/ShownName.h"
 #include "Util/UUID.h"
@@ -47,6 +48,12 @@ namespace {
 
 const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
 
+// The threads a run has at once, at most, with room to spare: the window's, the watches', the one that
+// acts on a request to end, the toolkit's and its libraries' (the main context's, the bus's, fonts'),
+// the transfers' and their name lookups', the update check's. Some of them end the process when they
+// cannot be made.
+const unsigned kThreadsOfARun = 16;
+
 // The command line is judged before anything starts, so that a wrong call hears why at once, with or
 // without a display, and nothing is touched. The report is opened here, once: only a regular file is
 // read or removed, and a folder, a FIFO or a file larger than any report stays as it is. Null after the
@@ -73,8 +80,8 @@ std::shared_ptr<UI::ReportFile> JudgeArguments(const std::vector<String>& argume
 // thread and the toolkit's threads read it, and the C library's setenv and unsetenv are not safe beside
 // a reader. Variables that make the libraries open files of their choosing go first. Then the first
 // thread of the process starts, the one that acts on a request to end, before anything of the toolkit's
-// (whose own threads end the process when none can be made): without a thread to spare the run ends
-// with a line, the report untouched. Answers the display a failed opening names: the user's own
+// (whose own threads end the process when they cannot be made): without room for the threads a run
+// has at once the run ends with a line, the report untouched. Answers the display a failed opening names: the user's own
 // setting, the first thing to look at.
 bool PrepareProcess(std::string& displayName)
 {
@@ -93,7 +100,7 @@ bool PrepareProcess(std::string& displayName)
   // A request to end (the session's end, a closed terminal) says what became of the report, and takes a
   // report the crash server took along.
   int error = 0;
-  if (Platform::WhenAskedToEnd(&UI::SayAskedToEnd, error))
+  if (Util::AsideCall::HasRoomFor(kThreadsOfARun, error) && Platform::WhenAskedToEnd(&UI::SayAskedToEnd, error))
     return true;
   Util::SayLine("CrashReporter: cannot start a thread (%s); the report was left as it is", std::strerror(error));
   return false;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace Util {
 
@@ -47,6 +48,34 @@ bool AsideCall::Start(std::function<void()> call)
     return false;
   }
   return true;
+}
+
+bool AsideCall::HasRoomFor(unsigned threads, int& error)
+{
+  error = 0;
+  const auto gate = std::make_shared<Shared>();
+  std::vector<std::thread> held;
+  held.reserve(threads);
+  try
+  {
+    while (held.size() < threads)
+      held.emplace_back([gate] {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->ended.wait(lock, [&gate] { return gate->bEnded; });
+      });
+  }
+  catch (const std::system_error& failure)
+  {
+    error = failure.code().value();
+  }
+  {
+    std::lock_guard<std::mutex> guard(gate->mutex);
+    gate->bEnded = true;
+  }
+  gate->ended.notify_all();
+  for (std::thread& thread : held)
+    thread.join();
+  return error == 0;
 }
 
 bool AsideCall::WaitUntil(std::chrono::steady_clock::time_point deadline) const

@@ -27,6 +27,13 @@ public:
   bool Start(std::function<void()> call);
   int GetStartError() const { return m_iStartError; }
 
+  // Whether threads more can run beside the process's own at this moment: starts them, each held until
+  // the last one is there, then lets them end. False, with the system's reason in error, when the system
+  // gives fewer (the process's thread limit, its user's process limit). A program whose libraries end it
+  // when they cannot start a thread of theirs (GLib, the C++ library's threads) asks this at its start
+  // for as many as it runs at once, so that it can end with a line instead.
+  static bool HasRoomFor(unsigned threads, int& error);
+
   // True once the call has returned, waiting at most until then for it.
   bool WaitUntil(std::chrono::steady_clock::time_point deadline) const;
   bool WaitFor(std::chrono::milliseconds most) const;

@@ -319,6 +319,64 @@ TEST(ReporterStartTest, AtTheThreadLimitTheRunEndsWithALine)
   EXPECT_EQ(contents, hc::test::ReadFileBytes(report));
 }
 
+// The tasks a user runs, all its processes' threads, which the user's process limit counts.
+unsigned TasksOfUser(uid_t user)
+{
+  unsigned tasks = 0;
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr)
+    return 0;
+  while (const dirent* entry = readdir(processes))
+  {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+      continue;
+    const std::string status = hc::test::ReadFileBytes(std::string("/proc/") + entry->d_name + "/status");
+    const size_t uid = status.find("\nUid:\t");
+    const size_t threads = status.find("\nThreads:\t");
+    if (uid != std::string::npos && threads != std::string::npos && std::stoul(status.substr(uid + 6)) == user)
+      tasks += unsigned(std::stoul(status.substr(threads + 10)));
+  }
+  closedir(processes);
+  return tasks;
+}
+
+// Near the thread limit, with room for a few threads but fewer than a run has at once, a thread the
+// toolkit, its libraries or the reporter start later cannot be made, and the library that starts it
+// ends the process (SIGABRT, SIGTRAP). Whatever the room, the run ends with the line that says a thread
+// could not be started, or goes on to its display, which is not there; the report is left as it is.
+TEST(ReporterStartTest, NearTheThreadLimitTheRunEndsWithALineOrGoesOn)
+{
+  const std::string folder = hc::test::MakeTempSubdir("near-thread-limit");
+  const std::string report = folder + "/crash.report";
+  const std::string contents = "BreakpadProduct\n4000\nshort\n";
+  hc::test::WriteFileBytes(report, contents);
+  for (unsigned room = 1; room <= 20; ++room)
+  {
+    const std::string said = folder + "/said-" + std::to_string(room);
+    const std::string why = hc::test::RunUnprivileged(
+      [&] {
+        unsetenv("DISPLAY");
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        // The user's other tasks count too; this one has a thread.
+        const rlimit some{TasksOfUser(getuid()) + room, TasksOfUser(getuid()) + room};
+        ASSERT_EQ(0, setrlimit(RLIMIT_NPROC, &some));
+        const int saying = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(saying, 0);
+        dup2(saying, STDERR_FILENO);
+        EXPECT_EQ(1, RunCrashReporter({String(report.c_str())}));
+      },
+      {folder});
+    if (!why.empty())
+      GTEST_SKIP() << why;
+    const std::string line = hc::test::ReadFileBytes(said);
+    EXPECT_TRUE(line == "CrashReporter: cannot start a thread (Resource temporarily unavailable); the report was left "
+                        "as it is\n" ||
+                line == "CrashReporter: cannot open a display: DISPLAY is not set\n")
+      << "room for " << room << " threads: " << line;
+  }
+  EXPECT_EQ(contents, hc::test::ReadFileBytes(report));
+}
+
 // A file system that stops answering holds the window's thread in its look at a file there (here the X
 // authority file): the watch looks only at what the kernel tells of the thread, never at that file
 // system, so the run still ends within its patience with the line, naming the file, and the report

@@ -16,6 +16,7 @@
 #include "TestCertificates.h"
 #include "TextHelpers.h"
 #include "TlsRelayServer.h"
+#include "TunnelProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -715,6 +716,73 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
     EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode) << outcome.m_message;
     EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
     EXPECT_EQ(test.m_said == nullptr ? "proxy" : "", Std(outcome.m_crashID));
+  }
+}
+
+// The proxy's answer to the request for a tunnel is the proxy's alone: what its head names (a transfer
+// coding, two lengths, a head past the answer's bound) says nothing of the crash server's answer, which
+// comes through the tunnel afterwards, and a refusal whose head names such things is still the proxy's.
+// The tunnel is made only once that head has ended with success: a proxy that says 200 and then never
+// ends its head made no way to the crash server.
+TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTheServers)
+{
+  const auto& chain = hc::test::TestCertificates::Standard();
+  ScriptedHttpServer behind(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\nCrashID=tunnel\n"));
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, behind.GetPort());
+  ASSERT_TRUE(server.IsRunning());
+  const std::string bundle = hc::test::TempDir() + "/tunnel-root.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  std::string manyLines;
+  for (int i = 0; i < 800; ++i)
+    manyLines += "X-Pad-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
+  AnswerScript endless = hc::test::AnswerOf("HTTP/1.1 200 OK\r\n");
+  endless.m_rest = manyLines;
+  endless.m_uRounds = 200;
+  AnswerScript unended = hc::test::AnswerOf("HTTP/1.1 200 Connection established\r\n");
+  unended.m_rest = "x";
+  unended.m_iPauseMs = 600000;
+  const char* const proxyFailed = "The proxy that the environment names for the crash server was reached, but it "
+                                  "made no way to the crash server, so the report was not sent.";
+  const struct
+  {
+    const char* m_name;
+    AnswerScript m_answer;
+    bool m_bMade;       // the proxy makes the tunnel after the answer's start; otherwise it answers alone
+    const char* m_said; // null: the crash ID comes back through the tunnel
+  } cases[] = {
+    {"a tunnel whose head names a transfer coding",
+     hc::test::AnswerOf("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n"), true, nullptr},
+    {"a tunnel whose head names two lengths",
+     hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n"), true, nullptr},
+    {"a tunnel whose head is 72 KB", hc::test::AnswerOf("HTTP/1.1 200 OK\r\n" + manyLines + "\r\n"), true, nullptr},
+    {"a refusal that names a transfer coding",
+     hc::test::AnswerOf("HTTP/1.1 403 Forbidden\r\nTransfer-Encoding: gzip\r\n\r\n"), false, proxyFailed},
+    {"a refusal that names two lengths",
+     hc::test::AnswerOf("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nx"), false,
+     proxyFailed},
+    {"a request for credentials that names a transfer coding",
+     hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                        "Transfer-Encoding: gzip\r\n\r\n"),
+     false,
+     "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), so the "
+     "report was not sent."},
+    {"a success whose head never ends", endless, false, proxyFailed},
+    {"a success whose head stops short", unended, false, proxyFailed},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    hc::test::TunnelProxy tunnels(test.m_answer.m_start);
+    ScriptedHttpServer answering(test.m_answer);
+    const std::string proxy =
+      test.m_bMade ? "http://127.0.0.1:" + std::to_string(tunnels.GetPort()) : answering.GetBaseURL();
+    hc::test::ScopedProxies proxies({{"https_proxy", proxy}});
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
+    EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
+    EXPECT_EQ(test.m_said == nullptr ? "tunnel" : "", Std(outcome.m_crashID));
+    EXPECT_EQ(test.m_bMade ? 1 : 0, tunnels.GetTunnels());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace hc::test {
 namespace {
@@ -44,7 +45,8 @@ bool SendAll(int fd, const char* data, size_t size)
 
 } // namespace
 
-TunnelProxy::TunnelProxy()
+TunnelProxy::TunnelProxy(std::string madeHead)
+  : m_madeHead(std::move(madeHead))
 {
   if (::pipe2(m_stopPipe, O_CLOEXEC) != 0)
     return;
@@ -111,8 +113,7 @@ void TunnelProxy::Tunnel(int connection)
     return;
   }
   ++m_iTunnels;
-  const std::string made = "HTTP/1.1 200 Connection established\r\n\r\n";
-  bool open = SendAll(connection, made.data(), made.size());
+  bool open = SendAll(connection, m_madeHead.data(), m_madeHead.size());
   const size_t early = head.find("\r\n\r\n") + 4;
   open = open && SendAll(target, head.data() + early, head.size() - early);
   while (open)

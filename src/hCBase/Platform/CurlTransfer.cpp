@@ -343,6 +343,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_TIMEOUT_MS, left);
   m_errorBuffer[0] = '\0';
   m_bReached = false;
+  m_bTunnelMade = false;
   m_bConnected = false;
   m_bHeadJudged = false;
   m_location.clear();
@@ -426,9 +427,16 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
 {
   // Returning less than was given ends the transfer.
   m_uReceived += size;
-  m_uHeadBytes += size;
   if (!CheckProgress())
     return 0;
+  if (IsTunnelHead())
+  {
+    NoteTunnelHead(data, size);
+    return size;
+  }
+  m_uHeadBytes += size;
+  // On a connection kept from an earlier round the tunnel was made then: the server is answering.
+  m_bTunnelMade = RoundTunnels();
   if (m_uHeadBytes > m_bounds.m_uMaxHeadBytes)
   {
     Refuse(UrlFailure::AnswerTooLarge,
@@ -472,6 +480,29 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
     return size;
   }
   return JudgeAnswer() ? size : 0;
+}
+
+bool CurlTransfer::RoundTunnels() const
+{
+  return m_proxy.IsUsed() && IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy);
+}
+
+bool CurlTransfer::IsTunnelHead() const
+{
+  // libcurl knows no status of the server's answer until its status line, which it reads before handing
+  // the line over; until then a tunnelling round's head lines are the proxy's answer to CONNECT.
+  return !m_bTunnelMade && RoundTunnels() && GetResponseCode() == 0;
+}
+
+void CurlTransfer::NoteTunnelHead(const char* data, size_t size)
+{
+  // The head of a proxy's answer to CONNECT is the proxy's, never the server's answer: judged with the
+  // answer's heads, its transfer coding or lengths would refuse a tunnel that works, and tell a refusal
+  // as the crash server's. libcurl bounds it itself, within the connect rule's time. The tunnel stands
+  // only once that head has ended with success: a 200 whose head never ends made no way to the server.
+  const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
+  if (headEnds && IsSuccess(GetTunnelCode()))
+    m_bTunnelMade = true;
 }
 
 size_t CurlTransfer::KeepBody(const char* data, size_t size)
@@ -636,9 +667,9 @@ void CurlTransfer::Classify(CURLcode result)
 {
   const std::string message =
     m_errorBuffer[0] != '\0' ? std::string(m_errorBuffer) : std::string(CurlLibrary::Loaded().EasyStrerror(result));
-  // Until the proxy has answered its request for a tunnel with success, an https round has reached the
-  // proxy alone: whatever ends it then (the proxy closes the connection, answers with no HTTP, refuses,
-  // stays silent) is the proxy's doing, never the server's.
+  // Until the proxy's answer to its request for a tunnel has ended with success, an https round has
+  // reached the proxy alone: whatever ends it then (the proxy closes the connection, answers with no HTTP,
+  // refuses, stays silent, never ends its head) is the proxy's doing, never the server's.
   const long tunnel = GetTunnelCode();
   if (tunnel == 407 && m_proxy.IsUsed())
   {
@@ -647,13 +678,12 @@ void CurlTransfer::Classify(CURLcode result)
   }
   // The TLS of an https proxy comes first: an http round has no other, an https one has its server's
   // only inside the tunnel.
-  if (TlsRule::IsTlsFailure(result) && IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !IsSuccess(tunnel)))
+  if (TlsRule::IsTlsFailure(result) && IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !m_bTunnelMade))
   {
     RefuseByProxy(UrlFailure::ProxyInsecure, message);
     return;
   }
-  if ((m_bReached || tunnel != 0) && m_proxy.IsUsed() && IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy) &&
-      !IsSuccess(tunnel))
+  if ((m_bReached || tunnel != 0) && RoundTunnels() && !m_bTunnelMade)
   {
     RefuseByProxy(UrlFailure::ProxyFailed, message);
     return;
@@ -726,7 +756,7 @@ void CurlTransfer::Classify(CURLcode result)
 void CurlTransfer::RefuseUnconnected(const std::string& message)
 {
   const std::string within = std::to_string(m_bounds.m_iConnectMs) + " ms";
-  if (m_proxy.IsUsed() && !IsSuccess(GetTunnelCode()))
+  if (m_proxy.IsUsed() && !m_bTunnelMade)
   {
     // No way to the server was made: the proxy was not reached, or did not answer in time.
     RefuseByProxy(m_bReached ? UrlFailure::ProxyFailed : UrlFailure::ProxyUnreachable, message);

@@ -102,6 +102,11 @@ private:
   // Starts a round at the address: its proxy, per-round state, and the time the exchange has left.
   bool StartRound(const std::string& url);
   size_t KeepHeader(const char* data, size_t size);
+  // Whether the round reaches its https address through a tunnel the proxy makes (CONNECT).
+  bool RoundTunnels() const;
+  // Whether a head line now arriving belongs to the proxy's answer to the round's request for a tunnel.
+  bool IsTunnelHead() const;
+  void NoteTunnelHead(const char* data, size_t size);
   size_t KeepBody(const char* data, size_t size);
   bool CheckProgress();
   // Notes how much of the request has left this machine, given what libcurl has written.
@@ -148,6 +153,9 @@ private:
   std::string m_roundUrl;
   ProxyChoice m_proxy;
   bool m_bReached = false; // its socket was taken by the other end
+  // Its tunnel through the proxy stands: the proxy's answer to CONNECT ended with success, or the server
+  // answers through it.
+  bool m_bTunnelMade = false;
   bool m_bConnected = false;
   bool m_bHeadJudged = false;
   std::string m_location;

@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -130,19 +131,56 @@ void WriteWithoutWaiting(int descriptor, bool socket, const std::string& line,
   }
 }
 
-// One line's write to a file at a time, in the order the lines come. Made on first use and never
-// destroyed, as the kind standard error was found to be.
-struct FileWrites
+// The one thread that writes lines to a file, one at a time, in the order they come; started with the
+// first such line and lasting as long as the process. Made on first use and never destroyed, as the kind
+// standard error was found to be.
+struct FileWriter
 {
+  pid_t m_process = 0;
   std::mutex m_lock;
-  std::condition_variable m_done;
-  bool m_bBusy = false;
+  std::condition_variable m_changed;
+  bool m_bStarted = false;
+  bool m_bBusy = false; // a line is handed over and not yet written (or given up on)
+  unsigned long long m_uHanded = 0; // lines handed over so far
+  unsigned long long m_uDone = 0;   // lines written (or given up on) so far
+  std::string m_line;
+  std::chrono::steady_clock::time_point m_until;
+
+  void Run()
+  {
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;)
+    {
+      m_changed.wait(lock, [this] { return m_bBusy; });
+      const std::string line = std::move(m_line);
+      const auto until = m_until;
+      lock.unlock();
+      WriteWithoutWaiting(STDERR_FILENO, false, line, until);
+      lock.lock();
+      m_bBusy = false;
+      ++m_uDone;
+      m_changed.notify_all();
+    }
+  }
 };
 
-FileWrites& Writes()
+std::atomic<FileWriter*> g_pWriter{nullptr};
+
+// The writer of this process. A process forked from one that had its writer has the writer's memory (its
+// lock perhaps held) but not its thread: it makes one of its own.
+FileWriter& Writer()
 {
-  static FileWrites* const writes = new FileWrites;
-  return *writes;
+  const pid_t self = ::getpid();
+  FileWriter* writer = g_pWriter.load();
+  while (writer == nullptr || writer->m_process != self)
+  {
+    FileWriter* const made = new FileWriter;
+    made->m_process = self;
+    if (g_pWriter.compare_exchange_strong(writer, made))
+      return *made;
+    delete made;
+  }
+  return *writer;
 }
 
 // Whether the process runs threads besides the caller, as the kernel tells (/proc/self/stat: the field
@@ -167,11 +205,11 @@ bool RunsOtherThreads()
 // Writes the line to a file, or a device that is not a terminal, as it is: no flag makes such a write
 // wait less, and one to a file system that stopped answering (a hard network mount whose server went, a
 // hung user-space file system) waits for good. So, once the process runs threads (the ones that end a
-// run that is held are among them), the write runs aside, waited for until the deadline, and goes on
-// alone if it takes longer; a line that comes while one is held waits for it within its own deadline, so
-// that a held write leaves one thread behind, not one a line. A process of one thread writes here, as it
-// does without a thread to spare: nothing of its own waits to end it, the signals that end a program
-// still do, and it may change its environment only while it has that one thread.
+// run that is held are among them), the line is handed to the writer's thread and waited for until the
+// deadline; a line that comes while one is held waits for it within its own deadline, and is dropped
+// after it, so that a held write holds one thread, never the caller. A process of one thread writes
+// here, as it does without a thread to spare: nothing of its own waits to end it, the signals that end a
+// program still do, and it may change its environment only while it has that one thread.
 void WriteToFile(const std::string& line, std::chrono::steady_clock::time_point until)
 {
   if (!RunsOtherThreads())
@@ -179,28 +217,27 @@ void WriteToFile(const std::string& line, std::chrono::steady_clock::time_point 
     WriteWithoutWaiting(STDERR_FILENO, false, line, until);
     return;
   }
-  FileWrites& writes = Writes();
+  FileWriter& writer = Writer();
+  std::unique_lock<std::mutex> lock(writer.m_lock);
+  if (!writer.m_bStarted)
   {
-    std::unique_lock<std::mutex> lock(writes.m_lock);
-    if (!writes.m_done.wait_until(lock, until, [&writes] { return !writes.m_bBusy; }))
-      return;
-    writes.m_bBusy = true;
-  }
-  const auto write = [line, until, &writes] {
-    WriteWithoutWaiting(STDERR_FILENO, false, line, until);
+    AsideCall lasting;
+    if (!lasting.Start([&writer] { writer.Run(); }))
     {
-      std::lock_guard<std::mutex> guard(writes.m_lock);
-      writes.m_bBusy = false;
+      lock.unlock();
+      WriteWithoutWaiting(STDERR_FILENO, false, line, until);
+      return;
     }
-    writes.m_done.notify_all();
-  };
-  AsideCall aside;
-  if (!aside.Start(write))
-  {
-    write();
-    return;
+    writer.m_bStarted = true;
   }
-  aside.WaitUntil(until);
+  if (!writer.m_changed.wait_until(lock, until, [&writer] { return !writer.m_bBusy; }))
+    return;
+  writer.m_line = line;
+  writer.m_until = until;
+  writer.m_bBusy = true;
+  const unsigned long long ticket = ++writer.m_uHanded;
+  writer.m_changed.notify_all();
+  writer.m_changed.wait_until(lock, until, [&writer, ticket] { return writer.m_uDone >= ticket; });
 }
 
 // Writes the line through standard error's own description, which would wait, and is shared with the

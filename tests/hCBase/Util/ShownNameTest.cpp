@@ -346,6 +346,15 @@ TEST(ShownNameTest, ALineToAFileOfAFileSystemThatStoppedAnsweringIsGivenUp)
   hc::test::FuseFixture fuse(std::chrono::seconds(60));
   ASSERT_EQ(fuse.Problem(), "");
   const std::string log = fuse.MountPath() + "/log";
+  {
+    // The lines of a program that runs threads are written to a file by a thread of its own, which a
+    // process forked from it does not have: the child below makes its own.
+    std::thread beside([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    ::testing::internal::CaptureStderr();
+    Util::SayLine("parent");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "parent\n");
+    beside.join();
+  }
   int told[2];
   ASSERT_EQ(0, ::pipe(told));
   const pid_t child = ::fork();

@@ -55,6 +55,15 @@ std::string Heard(int from, const std::string& last = std::string())
   return heard;
 }
 
+// ThreadSanitizer hands the signals sent to a forked child to a thread of its own there, which never runs
+// their handler: these tests would only see the child ignore them.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS() \
+  GTEST_SKIP() << "ThreadSanitizer keeps process-wide signals from a forked child's handlers"
+#else
+#define SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS() (void)0
+#endif
+
 // How the child ended, within a few seconds: the signal that ended it, or 1000 + its exit code; -1 when
 // it did not end.
 int Ending(pid_t child)
@@ -105,6 +114,7 @@ void WaitUntilReady(int from)
 // very signal, as it would have without one.
 TEST(EndRequestTest, TheHandlerSpeaksAndTheSignalStillEndsTheProcess)
 {
+  SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
   for (const int number : {SIGTERM, SIGINT, SIGHUP})
   {
     SCOPED_TRACE(sigabbrev_np(number));
@@ -127,6 +137,7 @@ TEST(EndRequestTest, TheHandlerSpeaksAndTheSignalStillEndsTheProcess)
 // the first the process gets. Once the handler runs, that is the first one sent.
 TEST(EndRequestTest, ASecondRequestDoesNotCutTheFirstShort)
 {
+  SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
   struct Pair
   {
     int first;
@@ -163,7 +174,9 @@ TEST(EndRequestTest, ASecondRequestDoesNotCutTheFirstShort)
       heard += Heard(channel[0]);
       const int ended = Ending(child);
       EXPECT_TRUE(ended == pair.first || (gap.count() >= 0 && ended == pair.second)) << ended;
-      EXPECT_EQ("handled " + std::to_string(ended) + " " + sigabbrev_np(ended) + "; done", heard);
+      // A child that exited or never ended has no signal's name.
+      const char* const name = sigabbrev_np(ended);
+      EXPECT_EQ("handled " + std::to_string(ended) + " " + (name != nullptr ? name : "?") + "; done", heard);
       close(channel[0]);
     }
   }
@@ -175,6 +188,7 @@ int g_iIgnored = 0;
 // through the signal its starter chose to ignore, as `sleep` does; the others still end it.
 TEST(EndRequestTest, ASignalIgnoredAtTheStartStaysIgnored)
 {
+  SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
   for (const int number : {SIGHUP, SIGINT, SIGTERM})
   {
     SCOPED_TRACE(sigabbrev_np(number));
@@ -210,6 +224,7 @@ std::string WaitChannel(pid_t child)
 // long. The request is acted on all the same, by the thread that waits for it.
 TEST(EndRequestTest, ARequestIsActedOnWhileTheMainThreadIsHeldInAFileSystem)
 {
+  SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
   if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
     GTEST_SKIP() << why;
   hc::test::FuseFixture fuse(std::chrono::seconds(60));

@@ -534,30 +534,38 @@ TEST_F(CrashServerAnswerTest, CertificatesLoadedAsideAreHandedOverOnTheLoopsThre
 // Finite-field Diffie-Hellman lets the server pick a group of up to 10,000 bits, whose arithmetic would
 // hold the window's thread most of a second for every connection: a server that offers nothing else gets
 // no secure connection. Elliptic curves, which every current server offers, cost a millisecond.
+struct KeyExchange
+{
+  const char* m_ciphers;
+  const char* m_groups;
+  bool m_bRefused;
+};
+const KeyExchange kKeyExchanges[] = {
+  {"DHE-RSA-AES128-GCM-SHA256", "", true},
+  {"", "ffdhe2048", true},
+  {"ECDHE-RSA-AES128-GCM-SHA256", "", false},
+  {"", "X25519", false},
+};
+
+// A TLS crash server that offers only the exchange's cipher suites or groups.
+CrashServerOptions OfferingOnly(const KeyExchange& exchange, const std::string& certificateOut)
+{
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  secure.m_certificateOut = certificateOut;
+  secure.m_tlsCiphers = exchange.m_ciphers;
+  secure.m_tlsGroups = exchange.m_groups;
+  return secure;
+}
+
 TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefused)
 {
   const std::string certificate = hc::test::TempDir() + "/key-exchange-certificate.pem";
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
-  struct Case
-  {
-    const char* m_ciphers;
-    const char* m_groups;
-    bool m_bRefused;
-  } const cases[] = {
-    {"DHE-RSA-AES128-GCM-SHA256", "", true},
-    {"", "ffdhe2048", true},
-    {"ECDHE-RSA-AES128-GCM-SHA256", "", false},
-    {"", "X25519", false},
-  };
-  for (const Case& test : cases)
+  for (const KeyExchange& test : kKeyExchanges)
   {
     SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
-    CrashServerOptions secure;
-    secure.m_bTls = true;
-    secure.m_certificateOut = certificate;
-    secure.m_tlsCiphers = test.m_ciphers;
-    secure.m_tlsGroups = test.m_groups;
-    CrashServerProcess tls(secure);
+    CrashServerProcess tls(OfferingOnly(test, certificate));
     ASSERT_TRUE(tls.IsRunning());
     const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
     EXPECT_EQ(test.m_bRefused ? 1 : 0, outcome.m_iCode) << outcome.m_message;
@@ -575,25 +583,10 @@ TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefusedToAnHttpsProxy)
 {
   const std::string certificate = hc::test::TempDir() + "/proxy-key-exchange-certificate.pem";
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
-  struct Case
-  {
-    const char* m_ciphers;
-    const char* m_groups;
-    bool m_bRefused;
-  } const cases[] = {
-    {"DHE-RSA-AES128-GCM-SHA256", "", true},
-    {"", "ffdhe2048", true},
-    {"ECDHE-RSA-AES128-GCM-SHA256", "", false},
-  };
-  for (const Case& test : cases)
+  for (const KeyExchange& test : kKeyExchanges)
   {
     SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
-    CrashServerOptions secure;
-    secure.m_bTls = true;
-    secure.m_certificateOut = certificate;
-    secure.m_tlsCiphers = test.m_ciphers;
-    secure.m_tlsGroups = test.m_groups;
-    CrashServerProcess proxy(secure);
+    CrashServerProcess proxy(OfferingOnly(test, certificate));
     ASSERT_TRUE(proxy.IsRunning());
     hc::test::ScopedProxies proxies({{"all_proxy", proxy.GetBaseURL()}});
     const Outcome outcome = Upload("http://crash.invalid/submit");

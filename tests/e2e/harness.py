@@ -516,6 +516,12 @@ class Run:
         time.sleep(0.2)
         return window
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
     def close(self):
         if self.process and self.process.poll() is None:
             self.process.kill()

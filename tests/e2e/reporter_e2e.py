@@ -89,12 +89,18 @@ def minidump_of(run, upload):
     return upload["files"]["upload_file_minidump"]
 
 
+def served_report(run, **server_options):
+    """A crash server, a small minidump and a report that names both: (the server, the report's path)."""
+    server = run.server(**server_options)
+    run.minidump(100)
+    return server, run.report(server.url)
+
+
 # ---- sending ----------------------------------------------------------------------------------------
 
 @scenario
 def send_with_comment_and_email():
-    run = new_run()
-    try:
+    with new_run() as run:
         # The reply trickles in slowly, so the hidden window can be seen while the upload runs.
         server = run.server(mode="trickle", extra=("--trickle-delay-ms", "400", "--trickle-bytes", "4"))
         dump = run.minidump(4096)
@@ -142,14 +148,11 @@ def send_with_comment_and_email():
         check("UserEmail" not in harness.read_preferences(run.config, APP_DOMAIN), "UserEmail not removed")
         check(harness.read_preferences(run.config, APP_DOMAIN).get("CrashReportMachineID") == machine_id,
               "the machine ID changed")
-    finally:
-        run.close()
 
 
 @scenario
 def double_click_on_send_posts_once():
-    run = new_run()
-    try:
+    with new_run() as run:
         server = run.server()
         run.minidump(1000)
         run.start(run.report(server.url))
@@ -157,8 +160,6 @@ def double_click_on_send_posts_once():
         run.display.double_click(window, centre(MAIN["Submit Button"]))
         finish(run)
         check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
-    finally:
-        run.close()
 
 
 DUMP_KEPT = ("The crash dump file is in your crash reports folder.  You can send it to Halcyra support "
@@ -190,8 +191,7 @@ def failed_sends_are_shown():
         ("largest minidump", 1999999, "normal", ""),
     )
     for what, size, mode, message in cases:
-        run = new_run()
-        try:
+        with new_run() as run:
             url = run.server(mode=mode).url if mode else "http://127.0.0.1:9"
             if size == "folder":
                 os.mkdir(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp"))
@@ -214,8 +214,6 @@ def failed_sends_are_shown():
                 finish(run)
                 check(all(not server.uploads_stored() for server in run.servers), "%s: something stored" % what)
             check(not os.path.exists(report), "%s: report kept" % what)
-        finally:
-            run.close()
 
 
 def results_text(run):
@@ -265,8 +263,7 @@ def send_without_minidump_shows_why():
 
 @scenario
 def names_in_another_encoding_are_sent():
-    run = new_run()
-    try:
+    with new_run() as run:
         server = run.server()
         run.minidump(100)
         report = run.report(server.url, {"BreakpadProduct": b"Caf\xe9 Studio \xff\xfe",
@@ -283,8 +280,6 @@ def names_in_another_encoding_are_sent():
         check(len(uploads) == 1, "expected one upload")
         check(uploads[0]["fields"].get("ProductName") == "Caf\ufffd Studio \ufffd\ufffd".encode(),
               "ProductName %r" % uploads[0]["fields"].get("ProductName"))
-    finally:
-        run.close()
 
 
 # ---- results dialog ---------------------------------------------------------------------------------
@@ -320,8 +315,7 @@ def compare_with_offscreen(run, results, crash_id, message, dump_kept=True):
 
 @scenario
 def alt_send_shows_results_and_copies_id():
-    run = new_run()
-    try:
+    with new_run() as run:
         server = run.server()
         run.minidump(2048)
         run.start(run.report(server.url))
@@ -333,8 +327,6 @@ def alt_send_shows_results_and_copies_id():
         wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
         run.display.click(results, centre(RESULTS["Quit Button"]))
         finish(run)
-    finally:
-        run.close()
 
 
 @scenario
@@ -363,8 +355,7 @@ def copied_id_outlives_the_reporter():
 
 @scenario
 def preference_shows_results():
-    run = new_run()
-    try:
+    with new_run() as run:
         server = run.server()
         harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
         run.minidump(2048)
@@ -375,14 +366,11 @@ def preference_shows_results():
         run.display.close_window(results)
         finish(run)
         check(len(server.posts()) == 1, "expected one POST")
-    finally:
-        run.close()
 
 
 @scenario
 def refused_connection_shows_error_without_copy():
-    run = new_run()
-    try:
+    with new_run() as run:
         harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
         run.minidump(2048)
         run.start(run.report("http://127.0.0.1:9"))
@@ -391,8 +379,6 @@ def refused_connection_shows_error_without_copy():
         check(results_copy_hidden(run, results), "the copy button is visible")
         run.display.click(results, centre(RESULTS["Quit Button"]))
         finish(run)
-    finally:
-        run.close()
 
 
 # ---- leaving without sending -----------------------------------------------------------------------
@@ -440,9 +426,7 @@ def hostile_preferences_cost_nothing():
     run = new_run()
     holder = None
     try:
-        crash = run.server()
-        run.minidump(100)
-        report = run.report(crash.url)
+        _, report = served_report(run)
         fifos = []
         for domain in (APP_DOMAIN, "com.halcyra"):
             os.makedirs(os.path.join(run.config, domain))
@@ -475,15 +459,12 @@ def preferences_whose_read_waits_hold_nothing():
     EAGAIN to a read that must not wait and holds one that may), from the start or swapped in while the window is up: the window
     opens at once, Ignore ends the run within seconds, the link stays and one line names it."""
     for moment in ("from the start", "while the window is up"):
-        run = new_run()
-        try:
+        with new_run() as run:
             mount = harness.FuseMount(run.folder)
             with open(os.path.join(mount.backing, "log"), "w") as f:
                 f.write('{"Kept": {"type": "string", "value": "no"}}')
             waits = os.path.join(mount.path, "log")
-            crash = run.server()
-            run.minidump(100)
-            report = run.report(crash.url)
+            _, report = served_report(run)
             harness.write_preferences(run.config, APP_DOMAIN, {"Kept": "yes"})
             preferences = os.path.join(run.config, APP_DOMAIN, "preferences.json")
             if moment == "from the start":
@@ -504,19 +485,14 @@ def preferences_whose_read_waits_hold_nothing():
                     "it is and the defaults are used" % preferences)
             check(said(run).count(line) == 1, "%s: %r not said once; output:\n%s" % (moment, line, run.output))
             check(not os.path.exists(report), "%s: report kept" % moment)
-        finally:
-            run.close()
 
 
 @scenario
 def writes_past_a_file_size_limit_fail_as_on_a_full_disk():
     """Under a file-size limit smaller than the preferences file, the run's last writing of them fails
     as on a full disk: one line, the file as it was, no temporary left; the run itself ends as usual."""
-    run = new_run()
-    try:
-        crash = run.server()
-        run.minidump(100)
-        report = run.report(crash.url)
+    with new_run() as run:
+        _, report = served_report(run)
         harness.write_preferences(run.config, APP_DOMAIN, {"Padding": "p" * 70000})
         folder = os.path.join(run.config, APP_DOMAIN)
         preferences = os.path.join(folder, "preferences.json")
@@ -532,8 +508,6 @@ def writes_past_a_file_size_limit_fail_as_on_a_full_disk():
         left = [name for name in os.listdir(folder) if ".tmp-" in name]
         check(not left, "temporaries left: %s" % left)
         check(not os.path.exists(report), "report kept")
-    finally:
-        run.close()
 
 
 @scenario
@@ -541,11 +515,8 @@ def hostile_font_configuration_is_set_aside():
     """FONTCONFIG_FILE naming a FIFO, which fontconfig would wait on for ever before the window could
     show: the name is set aside with one line, the window shows with the desktop's fonts, and the FIFO
     stays as it was."""
-    run = new_run()
-    try:
-        crash = run.server()
-        run.minidump(100)
-        report = run.report(crash.url)
+    with new_run() as run:
+        _, report = served_report(run)
         fifo = os.path.join(run.folder, "fonts.conf")
         os.mkfifo(fifo)
         run.fonts = fifo
@@ -557,8 +528,6 @@ def hostile_font_configuration_is_set_aside():
         check(said(run) == [line], "printed %r, expected %r" % (run.output, line))
         check(stat.S_ISFIFO(os.lstat(fifo).st_mode), "the FIFO is no FIFO any more")
         check(not os.path.exists(report), "report kept")
-    finally:
-        run.close()
 
 
 @scenario
@@ -566,11 +535,8 @@ def window_composed_through_gl_shows_its_drawing():
     """GDK_GL=always in the environment makes GDK compose every window through GL, which drops the
     window's drawing unless it is handed over as GL composition takes it: the window shows it all the
     same, and Ignore leaves."""
-    run = new_run()
-    try:
-        crash = run.server()
-        run.minidump(100)
-        report = run.report(crash.url)
+    with new_run() as run:
+        _, report = served_report(run)
         run.extra_env = {"GDK_GL": "always"}
         run.start(report)
         window = run.main_window()
@@ -580,8 +546,6 @@ def window_composed_through_gl_shows_its_drawing():
         run.display.click(window, centre(MAIN["Ignore Button"]))
         finish(run)
         check(not os.path.exists(report), "report kept")
-    finally:
-        run.close()
 
 
 class SessionBus:
@@ -678,11 +642,8 @@ def accessible_main_window():
 
 @scenario
 def linked_report_loses_only_the_link():
-    run = new_run()
-    try:
-        server = run.server()
-        run.minidump(100)
-        target = run.report(server.url)
+    with new_run() as run:
+        server, target = served_report(run)
         # The link's name holds a backslash: it names the link itself, not "link.report" in a folder "a"
         # (a report there too, which must stay as it is).
         link = os.path.join(run.folder, "a\\link.report")
@@ -695,14 +656,11 @@ def linked_report_loses_only_the_link():
         check(not os.path.lexists(link), "the link is still there")
         check(os.path.exists(target), "the link's target was deleted")
         check(os.path.exists(other), "the report the canonical path names was deleted")
-    finally:
-        run.close()
 
 
 @scenario
 def refused_starts():
-    run = new_run()
-    try:
+    with new_run() as run:
         def refused(arguments, line):
             run.start(*arguments)
             finish(run, expected=1)
@@ -730,10 +688,7 @@ def refused_starts():
         refused((broken,), "CrashReporter: %s: not a readable crash report; it was removed" % broken)
         check(not os.path.exists(broken), "the unreadable report was kept")
         check(run.display.window_gone("Halcyra Crash Reporter"), "a window appeared")
-    finally:
-        run.close()
-    run = new_run(with_display=False)
-    try:
+    with new_run(with_display=False) as run:
         report = run.report("http://127.0.0.1:9")
         run.start(report)
         finish(run, expected=1)
@@ -763,8 +718,6 @@ def refused_starts():
         line = "CrashReporter: cannot read its resources file %s/Resources/resources.resembed" % alone
         check(run.output == line + "\n", "copied alone it printed %r, expected %r" % (run.output, line))
         check(os.path.exists(report), "copied alone it touched the report")
-    finally:
-        run.close()
 
 
 # ---- the report removed truly, refused resources, a vanishing display --------------------------------
@@ -798,11 +751,8 @@ def report_in(run, server_url, folder_name):
 @scenario
 def replaced_report_is_kept():
     """A report written under the same name while the window is up is the next run's: it stays."""
-    run = new_run()
-    try:
-        server = run.server()
-        run.minidump(100)
-        report = run.report(server.url)
+    with new_run() as run:
+        server, report = served_report(run)
         run.start(report)
         window = run.main_window()
         following = run.report(server.url, {"BreakpadProduct": "The Next Crash"}, name="next.report")
@@ -816,8 +766,6 @@ def replaced_report_is_kept():
         check(said(run) == [line], "printed %r, expected %r" % (run.output, line))
         with open(report, "rb") as f:
             check(f.read() == expected, "the report written meanwhile changed or went")
-    finally:
-        run.close()
 
 
 @scenario
@@ -827,11 +775,8 @@ def report_written_again_is_kept():
     time of the file) or as a new file after removing the old one, which may take the freed inode number.
     Either is the next run's report: it stays, one line says so, the exit is 0."""
     for how in ("in place", "through a mapping", "anew"):
-        run = new_run()
-        try:
-            server = run.server()
-            run.minidump(100)
-            report = run.report(server.url)
+        with new_run() as run:
+            server, report = served_report(run)
             # Written a while ago, as a host's report is: a write now shows in its times.
             os.utime(report, (946684800, 946684800))
             run.start(report)
@@ -864,8 +809,6 @@ def report_written_again_is_kept():
                 check(f.read() == expected, "%s: the report written meanwhile changed or went" % how)
             left = [name for name in os.listdir(run.folder) if name.startswith(".removing")]
             check(not left, "%s: left behind: %s" % (how, left))
-        finally:
-            run.close()
 
 
 @scenario
@@ -874,11 +817,8 @@ def sent_report_whose_metadata_changed_is_removed():
     (touch -a), its modification time set to itself, a user attribute as an indexer sets one, its mode set
     to itself, a second name made and removed again. It is still the report that was read: after the Send
     it is removed, nothing is said, the exit is 0, so it is not sent again."""
-    run = new_run()
-    try:
-        server = run.server()
-        run.minidump(100)
-        report = run.report(server.url)
+    with new_run() as run:
+        server, report = served_report(run)
         os.utime(report, (946684800, 946684800))
         run.start(report)
         window = run.main_window()
@@ -900,8 +840,6 @@ def sent_report_whose_metadata_changed_is_removed():
         check(not os.path.exists(report), "the report sent is still there, to be sent again")
         left = [name for name in os.listdir(run.folder) if name.startswith(".removing") or ".kept-" in name]
         check(not left, "left behind: %s" % left)
-    finally:
-        run.close()
 
 
 @scenario
@@ -909,11 +847,8 @@ def report_another_reporter_shows_is_left():
     """The host offers the same report again while a reporter shows it: the second reporter says so in one
     line and exits with 1 before any window, touching nothing; the first one goes on, and its Send is the
     only one."""
-    run = new_run()
-    try:
-        server = run.server()
-        run.minidump(100)
-        report = run.report(server.url)
+    with new_run() as run:
+        server, report = served_report(run)
         with open(report, "rb") as f:
             expected = f.read()
         run.start(report)
@@ -930,8 +865,6 @@ def report_another_reporter_shows_is_left():
         finish(run)
         check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
         check(not os.path.exists(report), "the report sent is still there")
-    finally:
-        run.close()
 
 
 @scenario
@@ -945,8 +878,7 @@ def report_whose_read_fails_is_kept():
         ("nonblocking-eagain", 1000, "would make the program wait for more to come"),
     )
     for fault, size, why in cases:
-        run = new_run()
-        try:
+        with new_run() as run:
             mount = harness.FuseMount(run.folder)
             run.minidump(100)
             report = run.report("http://127.0.0.1:9", {"Padding": "p" * size}, name="crash.report")
@@ -962,8 +894,6 @@ def report_whose_read_fails_is_kept():
             with open(inside, "rb") as f:
                 check(f.read() == expected, "%s: the report changed or went" % fault)
             check(run.display.window_gone("Halcyra Crash Reporter"), "%s: a window appeared" % fault)
-        finally:
-            run.close()
 
 
 @scenario
@@ -981,9 +911,7 @@ def standard_streams_nobody_reads_change_nothing():
         run = new_run()
         ends = []
         try:
-            server = run.server()
-            run.minidump(100)
-            report = run.report(server.url)
+            _, report = served_report(run)
             os.utime(report, (946684800, 946684800))
             # A line of the reporter's own and one of the toolkit's (a GTK module that is not installed)
             # are said before the window.
@@ -1042,8 +970,7 @@ def moved_report_is_kept_and_said():
     """The report renamed, or its folder moved, while the window is up: its name holds nothing, but the
     report is still there, where it would be offered again. It stays, one line says so, the exit is 0."""
     for how in ("renamed", "folder moved"):
-        run = new_run()
-        try:
+        with new_run() as run:
             server = run.server()
             run.minidump(100)
             report = report_in(run, server.url, "reports")
@@ -1064,8 +991,6 @@ def moved_report_is_kept_and_said():
             check(said(run) == [line], "%s: printed %r, expected %r" % (how, run.output, line))
             with open(moved, "rb") as f:
                 check(f.read() == expected, "%s: the moved report changed or went" % how)
-        finally:
-            run.close()
 
 
 @scenario
@@ -1073,8 +998,7 @@ def files_that_are_no_report_are_left():
     """A file that names no crashed product and no crash server (a text, an empty file, a file of the
     kernel's), one larger than any report, one of more records than a report may hold: no window, the
     file as it was, one line, exit 1."""
-    run = new_run()
-    try:
+    with new_run() as run:
         not_one = "is not a crash report (it names no crashed product and no crash server); it was left as it is"
         cases = [
             ("thesis.txt", b"My thesis\nChapter 1\nIt was a dark and stormy night.\n", not_one),
@@ -1112,8 +1036,6 @@ def files_that_are_no_report_are_left():
             check(said(run) == [line], "%s: printed %r, expected %r" % (path, run.output, line))
         check(os.path.islink(link), "the link went")
         check(run.display.window_gone("Halcyra Crash Reporter"), "a window appeared")
-    finally:
-        run.close()
 
 
 @scenario
@@ -1240,8 +1162,7 @@ def refused_resources_files():
         ("layout nested 100,000 deep", written(pack_resources(dict(packed, **{layout: deep}))), unreadable),
         ("randomly corrupted layout", written(pack_resources(corrupted_layout(packed, 7))), unreadable),
     )
-    run = new_run(with_display=False)
-    try:
+    with new_run(with_display=False) as run:
         report = run.report("http://127.0.0.1:9")
         for index, (what, make, reason) in enumerate(cases):
             container = reporter_with_resources(run, "copy%d" % index, make)
@@ -1250,8 +1171,6 @@ def refused_resources_files():
             line = "CrashReporter: cannot read its resources file %s: %s" % (container, reason)
             check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
             check(os.path.exists(report), "%s: the report was touched" % what)
-    finally:
-        run.close()
 
 
 @scenario
@@ -1260,11 +1179,8 @@ def display_going_away_says_why():
     the report and the minidump stay for the next run. Once the crash server took the report (the
     results dialog shows its crash ID), the report goes all the same: the next run would send it again."""
     for when in ("window up", "during Send", "after the Send"):
-        run = new_run()
-        try:
-            server = run.server(mode="stall" if when != "after the Send" else "normal")
-            run.minidump(100)
-            report = run.report(server.url)
+        with new_run() as run:
+            server, report = served_report(run, mode="stall" if when != "after the Send" else "normal")
             run.start(report)
             window = run.main_window()
             if when == "during Send":
@@ -1284,8 +1200,6 @@ def display_going_away_says_why():
             check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "%s: the minidump went" % when)
             if sent:
                 check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
-        finally:
-            run.close()
 
 
 @scenario
@@ -1295,11 +1209,8 @@ def asked_to_end_says_what_became_of_the_report():
     took it (the results dialog shows its crash ID) it goes, as on a lost display, or the next run would
     send it again."""
     for number, when in ((signal.SIGHUP, "window up"), (signal.SIGTERM, "after the Send")):
-        run = new_run()
-        try:
-            server = run.server()
-            run.minidump(100)
-            report = run.report(server.url)
+        with new_run() as run:
+            _, report = served_report(run)
             run.start(report)
             window = run.main_window()
             if when == "after the Send":
@@ -1313,8 +1224,6 @@ def asked_to_end_says_what_became_of_the_report():
             check(said(run) == [line], "%s: printed %r, expected %r" % (when, run.output, line))
             check(os.path.exists(report) != sent, "%s: the report %s" % (when, "stayed" if sent else "went"))
             check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "%s: the minidump went" % when)
-        finally:
-            run.close()
 
 
 @scenario
@@ -1328,11 +1237,8 @@ def a_second_signal_does_not_cut_the_first_short():
     for first, second in pairs:
         for gap in (0, 0.0002, 0.001, 0.05):
             what = "%s then %s after %s s" % (first.name, second.name, gap)
-            run = new_run()
-            try:
-                server = run.server()
-                run.minidump(100)
-                report = run.report(server.url)
+            with new_run() as run:
+                server, report = served_report(run)
                 run.start(report)
                 press_send(run, run.main_window(), alt=True)
                 wait_results(run)
@@ -1345,14 +1251,9 @@ def a_second_signal_does_not_cut_the_first_short():
                 line = "CrashReporter: ended by %s after the report was sent; it was removed" % signal.Signals(-code).name
                 check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
                 check(not os.path.exists(report), "%s: the sent report stayed" % what)
-            finally:
-                run.close()
     # A session's end may take the X server away first: whichever end comes first settles the report.
-    run = new_run()
-    try:
-        server = run.server()
-        run.minidump(100)
-        report = run.report(server.url)
+    with new_run() as run:
+        _, report = served_report(run)
         run.start(report)
         press_send(run, run.main_window(), alt=True)
         wait_results(run)
@@ -1368,8 +1269,6 @@ def a_second_signal_does_not_cut_the_first_short():
         check(code in lines, "the display first: exit code %s; output:\n%s" % (code, run.output))
         check(said(run) == [lines[code]], "the display first: printed %r, expected %r" % (run.output, lines[code]))
         check(not os.path.exists(report), "the display first: the sent report stayed")
-    finally:
-        run.close()
 
 
 @scenario
@@ -1384,11 +1283,8 @@ def asked_to_end_during_a_send_waits_for_the_answer():
         ("no answer", dict(mode="stall"), "; the crash server had not answered within 2 seconds, so the report was kept"),
     )
     for what, server_options, tail in cases:
-        run = new_run()
-        try:
-            server = run.server(**server_options)
-            run.minidump(100)
-            report = run.report(server.url)
+        with new_run() as run:
+            server, report = served_report(run, **server_options)
             run.start(report)
             press_send(run, run.main_window())
             if server_options["mode"] == "stall":
@@ -1401,8 +1297,6 @@ def asked_to_end_during_a_send_waits_for_the_answer():
             check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
             kept = server_options["mode"] == "stall"
             check(os.path.exists(report) == kept, "%s: the report %s" % (what, "went" if kept else "stayed"))
-        finally:
-            run.close()
 
 
 @scenario
@@ -1414,9 +1308,7 @@ def a_signal_ignored_at_the_start_stays_ignored():
         sleeper = subprocess.Popen(list(ignoring) + ["/bin/sleep", "30"])
         run = new_run()
         try:
-            server = run.server()
-            run.minidump(100)
-            report = run.report(server.url)
+            _, report = served_report(run)
             run.start(report, prefix=ignoring)
             window = run.main_window()
             sleeper.send_signal(number)
@@ -1466,8 +1358,7 @@ def record_and_replay_a_typed_session():
     with Return, Send) is recorded by the client and replayed against a fresh reporter."""
     if not OPTIONS.library:
         raise ScenarioSkipped("no automation library given")
-    run = new_run()
-    try:
+    with new_run() as run:
         runtime = os.path.join(run.folder, "runtime")
         os.makedirs(runtime, mode=0o700)
         session = os.path.join(run.folder, "session.jsonl")
@@ -1523,8 +1414,6 @@ def record_and_replay_a_typed_session():
         uploads = again.uploads_stored()
         check(len(uploads) == 1 and uploads[0]["fields"] == fields,
               "the replay sent %r, the session %r" % ([u["fields"] for u in uploads], fields))
-    finally:
-        run.close()
 
 
 # ---- keyboard ---------------------------------------------------------------------------------------
@@ -1551,8 +1440,7 @@ def tab_to(run, window, rects, name):
 
 @scenario
 def keyboard_alone_sends_and_quits():
-    run = new_run()
-    try:
+    with new_run() as run:
         server = run.server()
         harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
         dump = run.minidump(2048)
@@ -1586,14 +1474,11 @@ def keyboard_alone_sends_and_quits():
         finish(run)
         check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
         check(not os.path.exists(report), "the report file is still there")
-    finally:
-        run.close()
 
 
 @scenario
 def keyboard_escape_quits_results_and_shift_tab_goes_back():
-    run = new_run()
-    try:
+    with new_run() as run:
         server = run.server()
         harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
         run.minidump(1024)
@@ -1622,8 +1507,6 @@ def keyboard_escape_quits_results_and_shift_tab_goes_back():
         finish(run)
         check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
         check("Email" not in server.uploads_stored()[0]["fields"], "the placeholder was sent as an Email")
-    finally:
-        run.close()
 
 
 # ---- update notice ----------------------------------------------------------------------------------
@@ -1651,8 +1534,7 @@ def notice_pixels(run, window, colour):
 
 @scenario
 def update_notice_and_link():
-    run = new_run()
-    try:
+    with new_run() as run:
         versions = ("Halcyra Test|5.1|https://example.com/other-edition|4711|Other\n"
                     "Halcyra Test|5.2|https://example.com/chosen%20one|4711|Studio\n")
         server = run.server(versions=versions)
@@ -1694,16 +1576,13 @@ def update_notice_and_link():
         press_send(run, window)
         finish(run)
         check(len(server.posts()) == 1, "Send after the notice sent %s" % server.posts())
-    finally:
-        run.close()
 
 
 @scenario
 def long_versions_keep_the_link_whole():
     """Versions of thousands of characters: the notice's second line is shortened, the link is whole inside
     the window and opens with a click at its middle."""
-    run = new_run()
-    try:
+    with new_run() as run:
         server = run.server(versions="Halcyra Test|%s|https://example.com/long|4711|\n" % ("8" * 3000))
         harness.write_preferences(run.config, UPDATER_DOMAIN, {
             "UpdateServer": server.url, "InstalledProducts/Halcyra Test/CurrentVersion": "5." + "0" * 3000})
@@ -1724,15 +1603,12 @@ def long_versions_keep_the_link_whole():
             check(f.read() == "https://example.com/long", "the click opened another address")
         run.display.click(window, centre(MAIN["Ignore Button"]))
         finish(run)
-    finally:
-        run.close()
 
 
 @scenario
 def no_update_check_without_number():
     for refcon in (None, "abc"):
-        run = new_run()
-        try:
+        with new_run() as run:
             server = run.server(versions="Halcyra Test|5.2|https://example.com/x|4711|\n")
             harness.write_preferences(run.config, UPDATER_DOMAIN, {"UpdateServer": server.url})
             run.minidump(10)
@@ -1742,8 +1618,6 @@ def no_update_check_without_number():
             run.display.click(window, centre(MAIN["Ignore Button"]))
             finish(run)
             check(not server.gets(), "REFCON_ID %r: the update server was asked" % refcon)
-        finally:
-            run.close()
 
 
 def main():

@@ -1,14 +1,10 @@
 #include "ScriptedHttpServer.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstdlib>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace hc::test {
 namespace {
@@ -34,57 +30,23 @@ size_t ContentLength(const std::string& head)
 ScriptedHttpServer::ScriptedHttpServer(AnswerScript script)
   : m_script(std::move(script))
 {
-  if (::pipe2(m_stopPipe, O_CLOEXEC) != 0)
-    return;
-  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(m_listener, 8) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return;
-  m_iPort = ntohs(address.sin_port);
-  m_thread = std::thread([this] { Serve(); });
+  m_listener.Start([this](int connection) { Answer(connection); });
 }
 
 ScriptedHttpServer::~ScriptedHttpServer()
 {
-  if (m_stopPipe[1] >= 0)
-    (void)::write(m_stopPipe[1], "x", 1);
-  if (m_thread.joinable())
-    m_thread.join();
-  for (int fd : {m_listener, m_stopPipe[0], m_stopPipe[1]})
-  {
-    if (fd >= 0)
-      ::close(fd);
-  }
+  m_listener.Stop();
 }
 
 std::string ScriptedHttpServer::GetBaseURL() const
 {
-  return "http://127.0.0.1:" + std::to_string(m_iPort);
+  return "http://127.0.0.1:" + std::to_string(GetPort());
 }
 
 bool ScriptedHttpServer::Pause(int milliseconds)
 {
-  pollfd stop = {m_stopPipe[0], POLLIN, 0};
+  pollfd stop = {m_listener.GetStopFd(), POLLIN, 0};
   return ::poll(&stop, 1, milliseconds) == 0;
-}
-
-void ScriptedHttpServer::Serve()
-{
-  for (;;)
-  {
-    pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0)
-      return;
-    const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0)
-      continue;
-    Answer(connection);
-    ::close(connection);
-  }
 }
 
 std::string ScriptedHttpServer::GetLastRequest() const
@@ -120,7 +82,7 @@ bool ScriptedHttpServer::ReadRequest(int connection)
       m_lastRequest = request;
       return true;
     }
-    pollfd fds[2] = {{connection, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{connection, POLLIN, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0)
       return false;
     const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
@@ -139,7 +101,7 @@ bool ScriptedHttpServer::Write(int connection, const std::string& bytes)
   size_t done = 0;
   while (done < bytes.size())
   {
-    pollfd fds[2] = {{connection, POLLOUT, 0}, {m_stopPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{connection, POLLOUT, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0)
       return false;
     const ssize_t count = ::send(connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace hc::test {
@@ -42,7 +43,7 @@ public:
 
   // "http://127.0.0.1:PORT", without a trailing slash.
   std::string GetBaseURL() const;
-  int GetPort() const { return m_iPort; }
+  int GetPort() const { return m_listener.GetPort(); }
   int GetRequestCount() const { return m_iRequests.load(); }
   // Bytes of answers written so far.
   size_t GetBytesWritten() const { return m_uWritten.load(); }
@@ -50,7 +51,6 @@ public:
   std::string GetLastRequest() const;
 
 private:
-  void Serve();
   void Answer(int connection);
   bool ReadRequest(int connection);
   bool Write(int connection, const std::string& bytes);
@@ -58,14 +58,11 @@ private:
   bool Pause(int milliseconds);
 
   AnswerScript m_script;
-  int m_listener = -1;
-  int m_iPort = 0;
-  int m_stopPipe[2] = {-1, -1};
   std::atomic<int> m_iRequests{0};
   std::atomic<size_t> m_uWritten{0};
   mutable std::mutex m_requestMutex;
   std::string m_lastRequest;
-  std::thread m_thread;
+  LoopbackListener m_listener;
 };
 
 } // namespace hc::test

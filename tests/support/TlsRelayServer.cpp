@@ -1,16 +1,14 @@
 #include "TlsRelayServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <string>
 
 namespace hc::test {
 namespace {
@@ -62,73 +60,25 @@ SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, boo
   return context;
 }
 
-int ConnectTo(int port)
-{
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(uint16_t(port));
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-  {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 } // namespace
 
 TlsRelayServer::TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2)
   : m_pContext(MakeContext(chainPem, keyPem, offerHttp2))
   , m_iBackendPort(backendPort)
 {
-  if (m_pContext == nullptr || ::pipe2(m_stopPipe, O_CLOEXEC) != 0)
-    return;
-  m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(m_listener, 8) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return;
-  m_iPort = ntohs(address.sin_port);
-  m_thread = std::thread([this] { Serve(); });
+  if (m_pContext != nullptr)
+    m_listener.Start([this](int connection) { Relay(connection); });
 }
 
 TlsRelayServer::~TlsRelayServer()
 {
-  if (m_stopPipe[1] >= 0)
-    (void)::write(m_stopPipe[1], "x", 1);
-  if (m_thread.joinable())
-    m_thread.join();
-  for (int fd : {m_listener, m_stopPipe[0], m_stopPipe[1]})
-  {
-    if (fd >= 0)
-      ::close(fd);
-  }
+  m_listener.Stop();
   SSL_CTX_free(static_cast<SSL_CTX*>(m_pContext));
 }
 
 std::string TlsRelayServer::GetBaseURL() const
 {
-  return "https://127.0.0.1:" + std::to_string(m_iPort);
-}
-
-void TlsRelayServer::Serve()
-{
-  for (;;)
-  {
-    pollfd waits[2] = {{m_listener, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-    if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN) != 0)
-      return;
-    const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0)
-      continue;
-    Relay(connection);
-    ::close(connection);
-  }
+  return "https://127.0.0.1:" + std::to_string(GetPort());
 }
 
 void TlsRelayServer::Relay(int connection)
@@ -138,14 +88,14 @@ void TlsRelayServer::Relay(int connection)
   ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
   SSL* tls = SSL_new(static_cast<SSL_CTX*>(m_pContext));
   SSL_set_fd(tls, connection);
-  const int backend = SSL_accept(tls) == 1 ? ConnectTo(m_iBackendPort) : -1;
+  const int backend = SSL_accept(tls) == 1 ? LoopbackListener::ConnectTo(m_iBackendPort) : -1;
   if (backend >= 0)
   {
     ++m_iHandshakes;
     char buffer[16384];
     for (bool open = true; open;)
     {
-      pollfd waits[3] = {{connection, POLLIN, 0}, {backend, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+      pollfd waits[3] = {{connection, POLLIN, 0}, {backend, POLLIN, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
       if (SSL_pending(tls) == 0 && (::poll(waits, 3, -1) < 0 || waits[2].revents != 0))
         break;
       if (SSL_pending(tls) > 0 || waits[0].revents != 0)

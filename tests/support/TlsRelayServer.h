@@ -1,8 +1,9 @@
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <atomic>
 #include <string>
-#include <thread>
 
 namespace hc::test {
 
@@ -19,24 +20,20 @@ public:
   TlsRelayServer(const TlsRelayServer&) = delete;
   TlsRelayServer& operator=(const TlsRelayServer&) = delete;
 
-  bool IsRunning() const { return m_iPort > 0; }
-  int GetPort() const { return m_iPort; }
+  bool IsRunning() const { return m_listener.GetPort() > 0; }
+  int GetPort() const { return m_listener.GetPort(); }
   // "https://127.0.0.1:PORT", without a trailing slash.
   std::string GetBaseURL() const;
   // Handshakes made so far (connections whose client trusted the chain).
   int GetHandshakes() const { return m_iHandshakes.load(); }
 
 private:
-  void Serve();
   void Relay(int connection);
 
   void* m_pContext = nullptr;
   int m_iBackendPort = 0;
-  int m_listener = -1;
-  int m_iPort = 0;
-  int m_stopPipe[2] = {-1, -1};
   std::atomic<int> m_iHandshakes{0};
-  std::thread m_thread;
+  LoopbackListener m_listener;
 };
 
 } // namespace hc::test

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <atomic>
 #include <string>
-#include <thread>
 
 namespace hc::test {
 
@@ -17,19 +18,15 @@ public:
   TunnelProxy(const TunnelProxy&) = delete;
   TunnelProxy& operator=(const TunnelProxy&) = delete;
 
-  int GetPort() const { return m_iPort; }
+  int GetPort() const { return m_listener.GetPort(); }
   int GetTunnels() const { return m_iTunnels.load(); }
 
 private:
-  void Serve();
   void Tunnel(int connection);
 
   std::string m_madeHead;
-  int m_listener = -1;
-  int m_iPort = 0;
-  int m_stopPipe[2] = {-1, -1};
   std::atomic<int> m_iTunnels{0};
-  std::thread m_thread;
+  LoopbackListener m_listener;
 };
 
 } // namespace hc::test

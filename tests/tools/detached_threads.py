@@ -15,7 +15,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from named_file_opens import SOURCE_SUFFIXES, blank_comments_and_literals, check_cases, finish  # noqa: E402
+from named_file_opens import blank_comments_and_literals, check_cases, finish, scanned_sources  # noqa: E402
 
 # Files that detach a thread of their own, each with its reason.
 ALLOWED = {
@@ -65,18 +65,9 @@ def allowed(relative):
 
 def scan(root):
     problems = []
-    for base, dirs, files in os.walk(os.path.join(root, "src")):
-        dirs.sort()
-        for name in sorted(files):
-            if not name.endswith(SOURCE_SUFFIXES):
-                continue
-            path = os.path.join(base, name)
-            relative = os.path.relpath(path, root).replace(os.sep, "/")
-            if allowed(relative):
-                continue
-            with open(path, encoding="utf-8", errors="replace") as source:
-                for line, what in findings(source.read()):
-                    problems.append("%s:%d: %s; run the call through Util::AsideCall" % (relative, line, what))
+    for _, relative, text in scanned_sources(root, allowed, ("src",)):
+        for line, what in findings(text):
+            problems.append("%s:%d: %s; run the call through Util::AsideCall" % (relative, line, what))
     return problems
 
 

@@ -246,10 +246,10 @@ def check_cases(cases, findings):
     return failures
 
 
-def scanned_sources(root, allowed):
-    """(path, path relative to root, text) of every C and C++ source of the scanned folders that is not
-    allowed to do what the scanner looks for."""
-    for folder in SCANNED_FOLDERS:
+def scanned_sources(root, allowed, folders=SCANNED_FOLDERS):
+    """(path, path relative to root, text) of every C and C++ source of the folders that is not allowed to
+    do what the scanner looks for."""
+    for folder in folders:
         for base, dirs, files in os.walk(os.path.join(root, folder)):
             dirs.sort()
             for name in sorted(files):

@@ -1,0 +1,82 @@
+#include "LoopbackListener.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace hc::test {
+
+LoopbackListener::~LoopbackListener()
+{
+  Stop();
+}
+
+bool LoopbackListener::Start(std::function<void(int connection)> serve)
+{
+  if (::pipe2(m_stopPipe, O_CLOEXEC) != 0)
+    return false;
+  m_iSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (m_iSocket < 0 || ::bind(m_iSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(m_iSocket, 8) != 0 || ::getsockname(m_iSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return false;
+  m_iPort = ntohs(address.sin_port);
+  m_serve = std::move(serve);
+  m_thread = std::thread([this] { Serve(); });
+  return true;
+}
+
+void LoopbackListener::Stop()
+{
+  if (m_stopPipe[1] >= 0)
+    (void)::write(m_stopPipe[1], "x", 1);
+  if (m_thread.joinable())
+    m_thread.join();
+  for (int* fd : {&m_iSocket, &m_stopPipe[0], &m_stopPipe[1]})
+  {
+    if (*fd >= 0)
+      ::close(*fd);
+    *fd = -1;
+  }
+}
+
+void LoopbackListener::Serve()
+{
+  for (;;)
+  {
+    pollfd waits[2] = {{m_iSocket, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN) != 0)
+      return;
+    const int connection = ::accept4(m_iSocket, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0)
+      continue;
+    m_serve(connection);
+    ::close(connection);
+  }
+}
+
+int LoopbackListener::ConnectTo(int port)
+{
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(uint16_t(port));
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+  {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+} // namespace hc::test

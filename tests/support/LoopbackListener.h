@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+
+namespace hc::test {
+
+// The listening half of a loopback server of a test's own: a socket on 127.0.0.1 at a port the system
+// picks, and a thread that takes its connections one at a time. The stop descriptor becomes readable when
+// the listener stops, so a server that waits on a connection waits on it too and is never left blocked.
+class LoopbackListener
+{
+public:
+  LoopbackListener() = default;
+  // Stops, as Stop does.
+  ~LoopbackListener();
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  // Listens and hands each connection to serve on the listener's thread, closing it when serve returns.
+  // False, with no port, when the system gave no socket or pipe.
+  bool Start(std::function<void(int connection)> serve);
+  // Wakes the thread, also in the middle of serve, and waits for it. An owner whose serve reads its own
+  // members calls this first in its destructor, before they go.
+  void Stop();
+
+  // 0 before Start, and after a Start that failed.
+  int GetPort() const { return m_iPort; }
+  int GetStopFd() const { return m_stopPipe[0]; }
+
+  // A connection to a loopback port, or -1.
+  static int ConnectTo(int port);
+
+private:
+  void Serve();
+
+  std::function<void(int connection)> m_serve;
+  int m_iSocket = -1;
+  int m_iPort = 0;
+  int m_stopPipe[2] = {-1, -1};
+  std::thread m_thread;
+};
+
+} // namespace hc::test

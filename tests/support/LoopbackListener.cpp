@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 
@@ -54,7 +55,10 @@ void LoopbackListener::Serve()
   for (;;)
   {
     pollfd waits[2] = {{m_iSocket, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-    if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN) != 0)
+    const int ready = ::poll(waits, 2, -1);
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready < 0 || (waits[1].revents & POLLIN) != 0)
       return;
     const int connection = ::accept4(m_iSocket, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0)

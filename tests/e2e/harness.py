@@ -491,6 +491,11 @@ class Run:
                                             preexec_fn=drop)
         except subprocess.SubprocessError as error:
             raise ScenarioSkipped("cannot start the reporter as an unprivileged user: %s" % error)
+        except PermissionError as error:
+            # A folder above the build keeps other users out (a checkout in a private temporary folder).
+            if not unprivileged:
+                raise
+            raise ScenarioSkipped("an unprivileged user may not run the reporter: %s" % error)
 
     def wait(self, timeout=30):
         try:

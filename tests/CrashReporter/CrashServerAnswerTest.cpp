@@ -786,6 +786,31 @@ TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTh
   }
 }
 
+// A zero byte in the answer is one more control character: the identifier is read past it, and a zero
+// byte before the identifier's line does not hide the line.
+TEST_F(CrashServerAnswerTest, ZeroBytesInTheAnswerNeitherCutNorHideTheIdentifier)
+{
+  const struct
+  {
+    const char* m_name;
+    std::string m_body;
+    const char* m_id;
+  } cases[] = {
+    {"a zero byte within the identifier", std::string("CrashID=bp-12") + '\0' + "34\n", "bp-1234"},
+    {"a zero byte on a line before it", std::string("OK") + '\0' + "\nCrashID=bp-7\n", "bp-7"},
+    {"a zero byte just before the marker", std::string(1, '\0') + "CrashID=bp-8\n", "bp-8"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    ScriptedHttpServer server(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                 std::to_string(test.m_body.size()) + "\r\n\r\n" + test.m_body));
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+    EXPECT_EQ(test.m_id, Std(outcome.m_crashID));
+  }
+}
+
 TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
 {
   struct Case
@@ -814,7 +839,7 @@ TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
   for (const Case& test : cases)
   {
     Crash::CrashReportUploader uploader;
-    uploader.OnUploadFinished(String(("OK\nCrashID=" + test.m_line + "\n").c_str()));
+    uploader.OnUploadFinished("OK\nCrashID=" + test.m_line + "\n");
     EXPECT_STREQ(test.m_id, uploader.m_crashID.c_str()) << test.m_line;
   }
 }

@@ -786,6 +786,41 @@ TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTh
   }
 }
 
+// The trailer of a chunked answer comes once the body is over: what it names (a transfer coding, a
+// length) frames nothing, and the identifier the body held comes back. Its size still counts with the
+// heads.
+TEST_F(CrashServerAnswerTest, TheTrailerOfAChunkedAnswerFramesNothing)
+{
+  const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n";
+  const std::string body = "e\r\nCrashID=bp-42\n\r\n0\r\n";
+  std::string manyLines;
+  for (int i = 0; i < 800; ++i)
+    manyLines += "X-Pad-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
+  const struct
+  {
+    const char* m_name;
+    std::string m_answer;
+    const char* m_said; // null: the identifier comes back
+  } cases[] = {
+    {"a trailer that names a transfer coding", head + "\r\n" + body + "Transfer-Encoding: gzip\r\n\r\n", nullptr},
+    {"a trailer that names another length", head + "Content-Length: 14\r\n\r\n" + body + "Content-Length: 99\r\n\r\n",
+     nullptr},
+    {"a trailer that names a place", head + "\r\n" + body + "Location: http://127.0.0.1:1/\r\n\r\n", nullptr},
+    {"a trailer of 72 KB", head + "\r\n" + body + manyLines + "\r\n",
+     "The report was sent whole, but the crash server's answer was too large to read, so no crash identifier "
+     "came back."},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    ScriptedHttpServer server(hc::test::AnswerOf(test.m_answer));
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
+    EXPECT_EQ(test.m_said == nullptr ? "bp-42" : "", Std(outcome.m_crashID));
+  }
+}
+
 // A zero byte in the answer is one more control character: the identifier is read past it, and a zero
 // byte before the identifier's line does not hide the line.
 TEST_F(CrashServerAnswerTest, ZeroBytesInTheAnswerNeitherCutNorHideTheIdentifier)

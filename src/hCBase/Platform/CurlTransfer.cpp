@@ -443,6 +443,10 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
            "the head of the answer is larger than " + std::to_string(m_bounds.m_uMaxHeadBytes) + " bytes");
     return 0;
   }
+  // Past the judged head come only the trailer lines of a chunked body, which is over by then: they count
+  // with the heads, but a coding or a length they name frames nothing.
+  if (m_bHeadJudged)
+    return size;
   std::string codings;
   if (HeaderValue(data, size, "transfer-encoding", codings) && !IsOnlyChunked(codings))
   {
@@ -470,7 +474,7 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
     m_contentLength = length;
   }
   const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
-  if (!headEnds || m_bHeadJudged)
+  if (!headEnds)
     return size;
   // Interim answers (1xx) end their heads too; only the final answer's head is judged.
   if (GetResponseCode() < 200)

@@ -531,6 +531,45 @@ TEST_F(CrashServerAnswerTest, CertificatesLoadedAsideAreHandedOverOnTheLoopsThre
   EXPECT_TRUE(onTheLoopsThread.load());
 }
 
+// The upload's time limit holds while the trusted certificates are still being read, as it does once
+// the transfer runs: a bundle whose read never ends (a file system that stopped answering) ends the
+// upload at its limit instead of keeping it, and the reporter that waits for it, for good.
+TEST_F(CrashServerAnswerTest, ATimeLimitHoldsWhileTheCertificatesAreRead)
+{
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  Platform::TrustedCertificates::SetLoadHook([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    released.wait(lock, [&] { return release; });
+  });
+  struct Undo
+  {
+    std::mutex& mutex;
+    std::condition_variable& released;
+    bool& release;
+    ~Undo()
+    {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+      }
+      released.notify_all();
+      EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
+      Platform::TrustedCertificates::SetLoadHook(nullptr);
+    }
+  } const undo{mutex, released, release};
+  const std::string bundle = hc::test::TempDir() + "/held-bundle.pem";
+  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::RefusingPort refusing;
+  const Outcome outcome = Upload("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit", 1, 1);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The upload was stopped because it took longer than 1 second, before the report was sent whole, so the "
+            "report did not arrive.",
+            outcome.m_message);
+}
+
 // Finite-field Diffie-Hellman lets the server pick a group of up to 10,000 bits, whose arithmetic would
 // hold the window's thread most of a second for every connection: a server that offers nothing else gets
 // no secure connection. Elliptic curves, which every current server offers, cost a millisecond.

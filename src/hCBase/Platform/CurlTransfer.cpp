@@ -313,6 +313,11 @@ bool CurlTransfer::LoadCertificates()
   return m_pCertificates != nullptr;
 }
 
+void CurlTransfer::RefuseAtTimeLimit()
+{
+  Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
+}
+
 CURLcode CurlTransfer::OnTlsContext(CURL*, void* sslContext, void* self)
 {
   const auto* transfer = static_cast<const CurlTransfer*>(self);
@@ -332,7 +337,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   const long left = Milliseconds(m_deadline - Clock::now());
   if (left <= 0)
   {
-    Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
+    RefuseAtTimeLimit();
     return false;
   }
   m_roundUrl = url;
@@ -583,7 +588,7 @@ bool CurlTransfer::CheckProgress()
   NoteProgress(now);
   if (now >= m_deadline)
   {
-    Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
+    RefuseAtTimeLimit();
     return false;
   }
   if (!m_bConnected)

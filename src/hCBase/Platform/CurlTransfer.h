@@ -63,6 +63,11 @@ public:
   void TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem);
   // Loads them on the calling thread; false when the exchange is refused for want of them.
   bool LoadCertificates();
+  // How long the exchange has left before its time limit (nothing or less once it has passed).
+  Clock::duration GetTimeLeft() const { return m_deadline - Clock::now(); }
+  // Ends the exchange at its time limit, as the owner does while no round runs (the certificates still
+  // being read).
+  void RefuseAtTimeLimit();
 
   // Moves the body bytes kept since the last call to the end of bytes.
   void TakeBody(std::vector<unsigned char>& bytes);

@@ -885,6 +885,27 @@ TEST_F(CrashServerAnswerTest, ZeroBytesInTheAnswerNeitherCutNorHideTheIdentifier
   }
 }
 
+// Only a proxy that answers the request itself (an http address through an http or https proxy) can
+// answer it with a 407 of its own. Through a tunnel the proxy sees nothing of the request: a 407 that
+// comes through it is the crash server's answer, to a report it was sent whole.
+TEST_F(CrashServerAnswerTest, A407ThroughATunnelIsTheCrashServersAnswer)
+{
+  const auto& chain = hc::test::TestCertificates::Standard();
+  ScriptedHttpServer asking(hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                                               "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, asking.GetPort());
+  ASSERT_TRUE(server.IsRunning());
+  const std::string bundle = hc::test::TempDir() + "/tunnel-407-root.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::TunnelProxy tunnels;
+  hc::test::ScopedProxies proxies({{"https_proxy", "http://127.0.0.1:" + std::to_string(tunnels.GetPort())}});
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The crash server answered with HTTP status 407.", outcome.m_message);
+  EXPECT_EQ(1, tunnels.GetTunnels());
+}
+
 TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
 {
   struct Case

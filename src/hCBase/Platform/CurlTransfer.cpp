@@ -496,6 +496,11 @@ bool CurlTransfer::RoundTunnels() const
   return m_proxy.IsUsed() && IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy);
 }
 
+bool CurlTransfer::ProxyAnswersTheRequest() const
+{
+  return m_proxy.IsUsed() && !IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy);
+}
+
 bool CurlTransfer::IsTunnelHead() const
 {
   // libcurl knows no status of the server's answer until its status line, which it reads before handing
@@ -548,8 +553,9 @@ bool CurlTransfer::JudgeAnswer()
     Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(m_location) + " refused: it names no address");
     return false;
   }
-  // A 407 is the proxy's own answer, never the server's: the proxy wants credentials before it goes on.
-  if (status == 407 && m_proxy.IsUsed())
+  // A 407 from a proxy that answers the request itself is its own: it wants credentials before it goes
+  // on. Through a tunnel (or a SOCKS proxy) the answer is the server's, whatever its status.
+  if (status == 407 && ProxyAnswersTheRequest())
   {
     RefuseByProxy(UrlFailure::ProxyAuthentication, "HTTP status 407");
     return false;
@@ -702,8 +708,7 @@ void CurlTransfer::Classify(CURLcode result)
   // whole, a connection it closes or breaks, or an answer that is no HTTP, is the proxy's doing.
   const bool notHttp = result == CURLE_WEIRD_SERVER_REPLY || (result == CURLE_UNSUPPORTED_PROTOCOL && HasConnected());
   const bool broken = result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
-  if (m_bReached && m_proxy.IsUsed() && !IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy) && !m_bHeadJudged &&
-      (notHttp || broken))
+  if (m_bReached && ProxyAnswersTheRequest() && !m_bHeadJudged && (notHttp || broken))
   {
     RefuseByProxy(UrlFailure::ProxyFailed, message);
     return;

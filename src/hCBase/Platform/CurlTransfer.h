@@ -109,6 +109,9 @@ private:
   size_t KeepHeader(const char* data, size_t size);
   // Whether the round reaches its https address through a tunnel the proxy makes (CONNECT).
   bool RoundTunnels() const;
+  // Whether the round's request goes to its proxy as the proxy's own (an http address through an http
+  // or https proxy), which the proxy answers for the server.
+  bool ProxyAnswersTheRequest() const;
   // Whether a head line now arriving belongs to the proxy's answer to the round's request for a tunnel.
   bool IsTunnelHead() const;
   void NoteTunnelHead(const char* data, size_t size);

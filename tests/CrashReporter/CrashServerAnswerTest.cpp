@@ -885,6 +885,41 @@ TEST_F(CrashServerAnswerTest, ZeroBytesInTheAnswerNeitherCutNorHideTheIdentifier
   }
 }
 
+// An answer whose head the connection's end cuts off never came, whatever its status line said: the
+// report is not taken for received, and a proxy that answers so for an http address is told as the
+// proxy.
+TEST_F(CrashServerAnswerTest, AnAnswerWhoseHeadIsCutOffNeverCame)
+{
+  const char* const brokeOff = "The report was sent whole, but the connection to the crash server broke off before "
+                               "its answer came, so no crash identifier came back.";
+  const struct
+  {
+    const char* m_name;
+    std::string m_answer;
+    bool m_bThroughAProxy;
+    const char* m_said;
+  } cases[] = {
+    {"a head cut within a line", "HTTP/1.1 200 OK\r\nContent-Len", false, brokeOff},
+    {"a head cut after its status line", "HTTP/1.1 200 OK\r\n", false, brokeOff},
+    {"a head cut after a header", "HTTP/1.1 201 Created\r\nX-Crash: 1\r\n", false, brokeOff},
+    {"a proxy's head cut for an http address", "HTTP/1.1 200 OK\r\nX-Cr", true,
+     "The report was sent whole to the proxy that the environment names for the crash server, but the proxy gave no "
+     "HTTP answer, so no crash identifier came back."},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    ScriptedHttpServer server(hc::test::AnswerOf(test.m_answer));
+    std::vector<std::pair<const char*, std::string>> proxy;
+    if (test.m_bThroughAProxy)
+      proxy.emplace_back("http_proxy", server.GetBaseURL());
+    hc::test::ScopedProxies proxies(proxy);
+    const Outcome outcome = Upload(test.m_bThroughAProxy ? "http://crash.invalid/submit" : server.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said, outcome.m_message);
+  }
+}
+
 // Only a proxy that answers the request itself (an http address through an http or https proxy) can
 // answer it with a 407 of its own. Through a tunnel the proxy sees nothing of the request: a 407 that
 // comes through it is the crash server's answer, to a report it was sent whole.

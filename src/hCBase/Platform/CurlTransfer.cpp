@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -671,6 +672,13 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
     m_uSentBefore += static_cast<unsigned long long>(m_uploadedNow);
     m_uHeadBytes = 0;
     return StartRound(m_redirectTarget) ? Step::Follow : Step::Failed;
+  }
+  // libcurl ends a round well when the connection closes within an answer's head once it has the status
+  // line: that head never ended, so no answer came.
+  if (result == CURLE_OK && !m_bHeadJudged)
+  {
+    std::snprintf(m_errorBuffer, sizeof(m_errorBuffer), "the connection ended before the head of the answer did");
+    result = CURLE_GOT_NOTHING;
   }
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_bCut))
     return Step::Answered;

@@ -860,6 +860,31 @@ TEST_F(CrashServerAnswerTest, TheTrailerOfAChunkedAnswerFramesNothing)
   }
 }
 
+// An interim answer (1xx) has no body: a coding or a length its head names frames nothing, and the
+// final answer that follows is read as it comes.
+TEST_F(CrashServerAnswerTest, TheHeadOfAnInterimAnswerFramesNothing)
+{
+  const std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=bp-43\n";
+  const struct
+  {
+    const char* m_name;
+    std::string m_answer;
+  } cases[] = {
+    {"an interim answer that names a transfer coding", "HTTP/1.1 100 Continue\r\nTransfer-Encoding: gzip\r\n\r\n" + final},
+    {"an interim answer that names two lengths",
+     "HTTP/1.1 103 Early Hints\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n" + final},
+    {"an interim answer whose length differs from the final one's", "HTTP/1.1 100 Continue\r\nContent-Length: 3\r\n\r\n" + final},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    ScriptedHttpServer server(hc::test::AnswerOf(test.m_answer));
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+    EXPECT_EQ("bp-43", Std(outcome.m_crashID));
+  }
+}
+
 // A zero byte in the answer is one more control character: the identifier is read past it, and a zero
 // byte before the identifier's line does not hide the line.
 TEST_F(CrashServerAnswerTest, ZeroBytesInTheAnswerNeitherCutNorHideTheIdentifier)
@@ -902,6 +927,12 @@ TEST_F(CrashServerAnswerTest, AnAnswerWhoseHeadIsCutOffNeverCame)
     {"a head cut within a line", "HTTP/1.1 200 OK\r\nContent-Len", false, brokeOff},
     {"a head cut after its status line", "HTTP/1.1 200 OK\r\n", false, brokeOff},
     {"a head cut after a header", "HTTP/1.1 201 Created\r\nX-Crash: 1\r\n", false, brokeOff},
+    {"a final answer's head cut after an interim answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nX-C",
+     false, brokeOff},
+    // A head that ended is an answer, whatever its status.
+    {"a switch of protocols that ended its head",
+     "HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\nCrashID=bp-1\n", false,
+     "The crash server answered with HTTP status 101."},
     {"a proxy's head cut for an http address", "HTTP/1.1 200 OK\r\nX-Cr", true,
      "The report was sent whole to the proxy that the environment names for the crash server, but the proxy gave no "
      "HTTP answer, so no crash identifier came back."},

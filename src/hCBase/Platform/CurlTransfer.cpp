@@ -352,6 +352,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_bTunnelMade = false;
   m_bConnected = false;
   m_bHeadJudged = false;
+  m_bHeadOpen = false;
   m_location.clear();
   m_contentLength.clear();
   m_bRequestSent = false;
@@ -441,6 +442,10 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
     return size;
   }
   m_uHeadBytes += size;
+  const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
+  // A trailer's end is not handed on: only an answer's head is watched for its end.
+  if (!m_bHeadJudged)
+    m_bHeadOpen = !headEnds;
   // On a connection kept from an earlier round the tunnel was made then: the server is answering.
   m_bTunnelMade = RoundTunnels();
   if (m_uHeadBytes > m_bounds.m_uMaxHeadBytes)
@@ -449,9 +454,11 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
            "the head of the answer is larger than " + std::to_string(m_bounds.m_uMaxHeadBytes) + " bytes");
     return 0;
   }
-  // Past the judged head come only the trailer lines of a chunked body, which is over by then: they count
-  // with the heads, but a coding or a length they name frames nothing.
-  if (m_bHeadJudged)
+  // Past the judged head come only the trailer lines of a chunked body, which is over by then, and an
+  // interim answer (1xx) has no body: both count with the heads, but a coding or a length they name frames
+  // nothing.
+  const long status = GetResponseCode();
+  if (m_bHeadJudged || (status >= 100 && status <= 199))
     return size;
   std::string codings;
   if (HeaderValue(data, size, "transfer-encoding", codings) && !IsOnlyChunked(codings))
@@ -479,16 +486,9 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
     }
     m_contentLength = length;
   }
-  const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
-  if (!headEnds)
+  // Only a final answer's head is judged, once it has ended.
+  if (!headEnds || status < 200)
     return size;
-  // Interim answers (1xx) end their heads too; only the final answer's head is judged.
-  if (GetResponseCode() < 200)
-  {
-    m_location.clear();
-    m_contentLength.clear();
-    return size;
-  }
   return JudgeAnswer() ? size : 0;
 }
 
@@ -675,7 +675,7 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   }
   // libcurl ends a round well when the connection closes within an answer's head once it has the status
   // line: that head never ended, so no answer came.
-  if (result == CURLE_OK && !m_bHeadJudged)
+  if (result == CURLE_OK && m_bHeadOpen)
   {
     std::snprintf(m_errorBuffer, sizeof(m_errorBuffer), "the connection ended before the head of the answer did");
     result = CURLE_GOT_NOTHING;

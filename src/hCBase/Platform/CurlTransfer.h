@@ -166,6 +166,8 @@ private:
   bool m_bTunnelMade = false;
   bool m_bConnected = false;
   bool m_bHeadJudged = false;
+  // Whether the latest head line of the round's answer (interim or final) left its head unended.
+  bool m_bHeadOpen = false;
   std::string m_location;
   std::string m_contentLength;
   bool m_bRequestSent = false;

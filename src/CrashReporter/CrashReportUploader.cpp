@@ -147,24 +147,26 @@ CrashReportUploader::StartFailure CrashReportUploader::ReadMinidump(std::vector<
   return StartFailure::None;
 }
 
-void CrashReportUploader::OnUploadFinished(const String& body)
+void CrashReportUploader::OnUploadFinished(const std::string& body)
 {
   m_pConnection.reset();
-  const checked_value<unsigned int> marker = body.Find("CrashID=");
-  if (marker.IsValid())
+  // Looked for in the bytes, not in a text that ends at a zero byte: a zero byte before the identifier
+  // would hide it, and one within it would cut it short.
+  const size_t marker = body.find("CrashID=");
+  if (marker != std::string::npos)
   {
-    const unsigned int start = marker.GetValue() + 8;
-    const checked_value<unsigned int> lineEnd = body.Find("\n", start);
+    const size_t start = marker + 8;
+    const size_t lineEnd = body.find('\n', start);
     // A last line without its end is a line all the same, unless the answer was cut at its bound, where
     // the line's end, and maybe the identifier's, lay past the cut.
-    const bool cut = body.Length() >= kMaxAnswerBytes;
+    const bool cut = body.size() >= kMaxAnswerBytes;
     // The identifier is shown and copied as any outside text: a terminal or another program would act
-    // on its control characters (the carriage return of a CR LF line end among them), and the
-    // bidirectional ones would show it in another order than it is pasted.
-    if (lineEnd.IsValid())
-      m_crashID = Util::ShownText(body.Mid(start, lineEnd.GetValue() - start));
+    // on its control characters (the carriage return of a CR LF line end and a zero byte among them),
+    // and the bidirectional ones would show it in another order than it is pasted.
+    if (lineEnd != std::string::npos)
+      m_crashID = String(Util::ShownText(body.substr(start, lineEnd - start)).c_str());
     else if (!cut)
-      m_crashID = Util::ShownText(body.Mid(start, body.Length() - start));
+      m_crashID = String(Util::ShownText(body.substr(start)).c_str());
   }
   m_finished.Emit(0, String());
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CrashReport;
@@ -75,7 +76,8 @@ public:
   const Util::FilePath& GetMinidumpPath() const { return m_minidumpPath; }
   unsigned long long GetMinidumpSize() const { return m_uMinidumpSize; }
 
-  void OnUploadFinished(const String& body);
+  // The answer's bytes as they came, zero bytes included.
+  void OnUploadFinished(const std::string& body);
   void OnUploadFailed(const String& message);
 
   Signal<int, const String&> m_finished;

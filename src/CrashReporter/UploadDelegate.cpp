@@ -3,6 +3,8 @@
 #include "CrashReporter/CrashReportUploader.h"
 #include "CrashReporter/UploadFailureText.h"
 
+#include <string>
+
 UploadDelegate::UploadDelegate(Crash::CrashReportUploader* uploader)
   : m_pUploader(uploader)
 {
@@ -17,7 +19,6 @@ void UploadDelegate::OnData(const unsigned char* bytes, size_t count)
 {
   // The connection hands on no more than the uploader's bound (kMaxAnswerBytes).
   m_data.insert(m_data.end(), bytes, bytes + count);
-  m_bHasData = true;
 }
 
 void UploadDelegate::OnRequestSent(bool whole)
@@ -35,9 +36,7 @@ void UploadDelegate::OnFinished()
     m_pUploader->OnUploadFailed(String("The crash server answered with HTTP status %1.").Arg(m_iStatus));
     return;
   }
-  const String body =
-    m_bHasData ? String(reinterpret_cast<const char*>(m_data.data()), uint32_t(m_data.size())) : String();
-  m_pUploader->OnUploadFinished(body);
+  m_pUploader->OnUploadFinished(std::string(m_data.begin(), m_data.end()));
 }
 
 void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& message)

@@ -24,7 +24,6 @@ public:
 private:
   Crash::CrashReportUploader* m_pUploader;
   std::vector<unsigned char> m_data;
-  bool m_bHasData = false;
   bool m_bReportSent = false;
   int m_iStatus = 0;
 };

@@ -521,7 +521,7 @@ TEST(CrashReportUploaderReplyTest, TakesTheIdentifierFromTheReply)
     Crash::CrashReportUploader uploader;
     int code = -1;
     uploader.m_finished.Connect([&code](int value, const String&) { code = value; });
-    uploader.OnUploadFinished(String(test.m_body.c_str()));
+    uploader.OnUploadFinished(test.m_body);
     EXPECT_EQ(0, code);
     EXPECT_EQ(test.m_bNull, uploader.m_crashID.IsNull()) << test.m_body;
     EXPECT_STREQ(test.m_id, uploader.m_crashID.c_str()) << test.m_body;
@@ -563,8 +563,9 @@ TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
   } const cases[] = {
     {"Answered", 200, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
     {"AnsweredCreated", 201, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
-    {"FirstByteZero", 200, true, std::string("\0CrashID=7\n", 11), false, "", 0, true, "", true, ""},
-    {"ZeroEndsTheBody", 200, true, std::string("CrashID=7\0\n", 11), false, "", 0, false, "7", true, ""},
+    // A zero byte is one more control character: it neither hides the identifier nor ends it.
+    {"FirstByteZero", 200, true, std::string("\0CrashID=7\n", 11), false, "", 0, false, "7", true, ""},
+    {"ZeroWithinTheLine", 200, true, std::string("CrashID=7\0" "8\n", 12), false, "", 0, false, "78", true, ""},
     {"NoData", 200, false, "", false, "", 0, true, "", true, ""},
     {"ErrorPage", 500, true, "CrashID=7\n", false, "", 1, true, "", false, "500"},
     {"NotFound", 404, false, "", false, "", 1, true, "", false, "404"},

@@ -531,6 +531,45 @@ TEST_F(CrashServerAnswerTest, CertificatesLoadedAsideAreHandedOverOnTheLoopsThre
   EXPECT_TRUE(onTheLoopsThread.load());
 }
 
+// The upload's time limit holds while the trusted certificates are still being read, as it does once
+// the transfer runs: a bundle whose read never ends (a file system that stopped answering) ends the
+// upload at its limit instead of keeping it, and the reporter that waits for it, for good.
+TEST_F(CrashServerAnswerTest, ATimeLimitHoldsWhileTheCertificatesAreRead)
+{
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  Platform::TrustedCertificates::SetLoadHook([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    released.wait(lock, [&] { return release; });
+  });
+  struct Undo
+  {
+    std::mutex& mutex;
+    std::condition_variable& released;
+    bool& release;
+    ~Undo()
+    {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+      }
+      released.notify_all();
+      EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
+      Platform::TrustedCertificates::SetLoadHook(nullptr);
+    }
+  } const undo{mutex, released, release};
+  const std::string bundle = hc::test::TempDir() + "/held-bundle.pem";
+  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::RefusingPort refusing;
+  const Outcome outcome = Upload("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit", 1, 1);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The upload was stopped because it took longer than 1 second, before the report was sent whole, so the "
+            "report did not arrive.",
+            outcome.m_message);
+}
+
 // Finite-field Diffie-Hellman lets the server pick a group of up to 10,000 bits, whose arithmetic would
 // hold the window's thread most of a second for every connection: a server that offers nothing else gets
 // no secure connection. Elliptic curves, which every current server offers, cost a millisecond.
@@ -779,6 +818,153 @@ TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTh
   }
 }
 
+// The trailer of a chunked answer comes once the body is over: what it names (a transfer coding, a
+// length) frames nothing, and the identifier the body held comes back. Its size still counts with the
+// heads.
+TEST_F(CrashServerAnswerTest, TheTrailerOfAChunkedAnswerFramesNothing)
+{
+  const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n";
+  const std::string body = "e\r\nCrashID=bp-42\n\r\n0\r\n";
+  std::string manyLines;
+  for (int i = 0; i < 800; ++i)
+    manyLines += "X-Pad-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
+  const struct
+  {
+    const char* m_name;
+    std::string m_answer;
+    const char* m_said; // null: the identifier comes back
+  } cases[] = {
+    {"a trailer that names a transfer coding", head + "\r\n" + body + "Transfer-Encoding: gzip\r\n\r\n", nullptr},
+    {"a trailer that names another length", head + "Content-Length: 14\r\n\r\n" + body + "Content-Length: 99\r\n\r\n",
+     nullptr},
+    {"a trailer that names a place", head + "\r\n" + body + "Location: http://127.0.0.1:1/\r\n\r\n", nullptr},
+    {"a trailer of 72 KB", head + "\r\n" + body + manyLines + "\r\n",
+     "The report was sent whole, but the crash server's answer was too large to read, so no crash identifier "
+     "came back."},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    ScriptedHttpServer server(hc::test::AnswerOf(test.m_answer));
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
+    EXPECT_EQ(test.m_said == nullptr ? "bp-42" : "", Std(outcome.m_crashID));
+  }
+}
+
+// An interim answer (1xx) has no body: a coding or a length its head names frames nothing, and the
+// final answer that follows is read as it comes.
+TEST_F(CrashServerAnswerTest, TheHeadOfAnInterimAnswerFramesNothing)
+{
+  const std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=bp-43\n";
+  const struct
+  {
+    const char* m_name;
+    std::string m_answer;
+  } cases[] = {
+    {"an interim answer that names a transfer coding", "HTTP/1.1 100 Continue\r\nTransfer-Encoding: gzip\r\n\r\n" + final},
+    {"an interim answer that names two lengths",
+     "HTTP/1.1 103 Early Hints\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n" + final},
+    {"an interim answer whose length differs from the final one's", "HTTP/1.1 100 Continue\r\nContent-Length: 3\r\n\r\n" + final},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    ScriptedHttpServer server(hc::test::AnswerOf(test.m_answer));
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+    EXPECT_EQ("bp-43", Std(outcome.m_crashID));
+  }
+}
+
+// A zero byte in the answer is one more control character: the identifier is read past it, and a zero
+// byte before the identifier's line does not hide the line.
+TEST_F(CrashServerAnswerTest, ZeroBytesInTheAnswerNeitherCutNorHideTheIdentifier)
+{
+  const struct
+  {
+    const char* m_name;
+    std::string m_body;
+    const char* m_id;
+  } cases[] = {
+    {"a zero byte within the identifier", std::string("CrashID=bp-12") + '\0' + "34\n", "bp-1234"},
+    {"a zero byte on a line before it", std::string("OK") + '\0' + "\nCrashID=bp-7\n", "bp-7"},
+    {"a zero byte just before the marker", std::string(1, '\0') + "CrashID=bp-8\n", "bp-8"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    ScriptedHttpServer server(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                 std::to_string(test.m_body.size()) + "\r\n\r\n" + test.m_body));
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+    EXPECT_EQ(test.m_id, Std(outcome.m_crashID));
+  }
+}
+
+// An answer whose head the connection's end cuts off never came, whatever its status line said: the
+// report is not taken for received, and a proxy that answers so for an http address is told as the
+// proxy.
+TEST_F(CrashServerAnswerTest, AnAnswerWhoseHeadIsCutOffNeverCame)
+{
+  const char* const brokeOff = "The report was sent whole, but the connection to the crash server broke off before "
+                               "its answer came, so no crash identifier came back.";
+  const struct
+  {
+    const char* m_name;
+    std::string m_answer;
+    bool m_bThroughAProxy;
+    const char* m_said;
+  } cases[] = {
+    {"a head cut within a line", "HTTP/1.1 200 OK\r\nContent-Len", false, brokeOff},
+    {"a head cut after its status line", "HTTP/1.1 200 OK\r\n", false, brokeOff},
+    {"a head cut after a header", "HTTP/1.1 201 Created\r\nX-Crash: 1\r\n", false, brokeOff},
+    {"a final answer's head cut after an interim answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nX-C",
+     false, brokeOff},
+    // A head that ended is an answer, whatever its status.
+    {"a switch of protocols that ended its head",
+     "HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\nCrashID=bp-1\n", false,
+     "The crash server answered with HTTP status 101."},
+    {"a proxy's head cut for an http address", "HTTP/1.1 200 OK\r\nX-Cr", true,
+     "The report was sent whole to the proxy that the environment names for the crash server, but the proxy gave no "
+     "HTTP answer, so no crash identifier came back."},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    ScriptedHttpServer server(hc::test::AnswerOf(test.m_answer));
+    std::vector<std::pair<const char*, std::string>> proxy;
+    if (test.m_bThroughAProxy)
+      proxy.emplace_back("http_proxy", server.GetBaseURL());
+    hc::test::ScopedProxies proxies(proxy);
+    const Outcome outcome = Upload(test.m_bThroughAProxy ? "http://crash.invalid/submit" : server.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said, outcome.m_message);
+  }
+}
+
+// Only a proxy that answers the request itself (an http address through an http or https proxy) can
+// answer it with a 407 of its own. Through a tunnel the proxy sees nothing of the request: a 407 that
+// comes through it is the crash server's answer, to a report it was sent whole.
+TEST_F(CrashServerAnswerTest, A407ThroughATunnelIsTheCrashServersAnswer)
+{
+  const auto& chain = hc::test::TestCertificates::Standard();
+  ScriptedHttpServer asking(hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                                               "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, asking.GetPort());
+  ASSERT_TRUE(server.IsRunning());
+  const std::string bundle = hc::test::TempDir() + "/tunnel-407-root.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::TunnelProxy tunnels;
+  hc::test::ScopedProxies proxies({{"https_proxy", "http://127.0.0.1:" + std::to_string(tunnels.GetPort())}});
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The crash server answered with HTTP status 407.", outcome.m_message);
+  EXPECT_EQ(1, tunnels.GetTunnels());
+}
+
 TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
 {
   struct Case
@@ -807,7 +993,7 @@ TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
   for (const Case& test : cases)
   {
     Crash::CrashReportUploader uploader;
-    uploader.OnUploadFinished(String(("OK\nCrashID=" + test.m_line + "\n").c_str()));
+    uploader.OnUploadFinished("OK\nCrashID=" + test.m_line + "\n");
     EXPECT_STREQ(test.m_id, uploader.m_crashID.c_str()) << test.m_line;
   }
 }

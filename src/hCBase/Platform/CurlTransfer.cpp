@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -313,6 +314,11 @@ bool CurlTransfer::LoadCertificates()
   return m_pCertificates != nullptr;
 }
 
+void CurlTransfer::RefuseAtTimeLimit()
+{
+  Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
+}
+
 CURLcode CurlTransfer::OnTlsContext(CURL*, void* sslContext, void* self)
 {
   const auto* transfer = static_cast<const CurlTransfer*>(self);
@@ -332,7 +338,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   const long left = Milliseconds(m_deadline - Clock::now());
   if (left <= 0)
   {
-    Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
+    RefuseAtTimeLimit();
     return false;
   }
   m_roundUrl = url;
@@ -346,6 +352,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_bTunnelMade = false;
   m_bConnected = false;
   m_bHeadJudged = false;
+  m_bHeadOpen = false;
   m_location.clear();
   m_contentLength.clear();
   m_bRequestSent = false;
@@ -435,6 +442,10 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
     return size;
   }
   m_uHeadBytes += size;
+  const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
+  // A trailer's end is not handed on: only an answer's head is watched for its end.
+  if (!m_bHeadJudged)
+    m_bHeadOpen = !headEnds;
   // On a connection kept from an earlier round the tunnel was made then: the server is answering.
   m_bTunnelMade = RoundTunnels();
   if (m_uHeadBytes > m_bounds.m_uMaxHeadBytes)
@@ -443,6 +454,12 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
            "the head of the answer is larger than " + std::to_string(m_bounds.m_uMaxHeadBytes) + " bytes");
     return 0;
   }
+  // Past the judged head come only the trailer lines of a chunked body, which is over by then, and an
+  // interim answer (1xx) has no body: both count with the heads, but a coding or a length they name frames
+  // nothing.
+  const long status = GetResponseCode();
+  if (m_bHeadJudged || (status >= 100 && status <= 199))
+    return size;
   std::string codings;
   if (HeaderValue(data, size, "transfer-encoding", codings) && !IsOnlyChunked(codings))
   {
@@ -469,22 +486,20 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
     }
     m_contentLength = length;
   }
-  const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
-  if (!headEnds || m_bHeadJudged)
+  // Only a final answer's head is judged, once it has ended.
+  if (!headEnds || status < 200)
     return size;
-  // Interim answers (1xx) end their heads too; only the final answer's head is judged.
-  if (GetResponseCode() < 200)
-  {
-    m_location.clear();
-    m_contentLength.clear();
-    return size;
-  }
   return JudgeAnswer() ? size : 0;
 }
 
 bool CurlTransfer::RoundTunnels() const
 {
   return m_proxy.IsUsed() && IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy);
+}
+
+bool CurlTransfer::ProxyAnswersTheRequest() const
+{
+  return m_proxy.IsUsed() && !IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy);
 }
 
 bool CurlTransfer::IsTunnelHead() const
@@ -539,8 +554,9 @@ bool CurlTransfer::JudgeAnswer()
     Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(m_location) + " refused: it names no address");
     return false;
   }
-  // A 407 is the proxy's own answer, never the server's: the proxy wants credentials before it goes on.
-  if (status == 407 && m_proxy.IsUsed())
+  // A 407 from a proxy that answers the request itself is its own: it wants credentials before it goes
+  // on. Through a tunnel (or a SOCKS proxy) the answer is the server's, whatever its status.
+  if (status == 407 && ProxyAnswersTheRequest())
   {
     RefuseByProxy(UrlFailure::ProxyAuthentication, "HTTP status 407");
     return false;
@@ -579,7 +595,7 @@ bool CurlTransfer::CheckProgress()
   NoteProgress(now);
   if (now >= m_deadline)
   {
-    Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
+    RefuseAtTimeLimit();
     return false;
   }
   if (!m_bConnected)
@@ -657,6 +673,13 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
     m_uHeadBytes = 0;
     return StartRound(m_redirectTarget) ? Step::Follow : Step::Failed;
   }
+  // libcurl ends a round well when the connection closes within an answer's head once it has the status
+  // line: that head never ended, so no answer came.
+  if (result == CURLE_OK && m_bHeadOpen)
+  {
+    std::snprintf(m_errorBuffer, sizeof(m_errorBuffer), "the connection ended before the head of the answer did");
+    result = CURLE_GOT_NOTHING;
+  }
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_bCut))
     return Step::Answered;
   Classify(result);
@@ -693,8 +716,7 @@ void CurlTransfer::Classify(CURLcode result)
   // whole, a connection it closes or breaks, or an answer that is no HTTP, is the proxy's doing.
   const bool notHttp = result == CURLE_WEIRD_SERVER_REPLY || (result == CURLE_UNSUPPORTED_PROTOCOL && HasConnected());
   const bool broken = result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
-  if (m_bReached && m_proxy.IsUsed() && !IsHttps(m_roundUrl) && TunnelsByConnect(m_proxy.m_proxy) && !m_bHeadJudged &&
-      (notHttp || broken))
+  if (m_bReached && ProxyAnswersTheRequest() && !m_bHeadJudged && (notHttp || broken))
   {
     RefuseByProxy(UrlFailure::ProxyFailed, message);
     return;

@@ -63,6 +63,11 @@ public:
   void TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem);
   // Loads them on the calling thread; false when the exchange is refused for want of them.
   bool LoadCertificates();
+  // How long the exchange has left before its time limit (nothing or less once it has passed).
+  Clock::duration GetTimeLeft() const { return m_deadline - Clock::now(); }
+  // Ends the exchange at its time limit, as the owner does while no round runs (the certificates still
+  // being read).
+  void RefuseAtTimeLimit();
 
   // Moves the body bytes kept since the last call to the end of bytes.
   void TakeBody(std::vector<unsigned char>& bytes);
@@ -104,6 +109,9 @@ private:
   size_t KeepHeader(const char* data, size_t size);
   // Whether the round reaches its https address through a tunnel the proxy makes (CONNECT).
   bool RoundTunnels() const;
+  // Whether the round's request goes to its proxy as the proxy's own (an http address through an http
+  // or https proxy), which the proxy answers for the server.
+  bool ProxyAnswersTheRequest() const;
   // Whether a head line now arriving belongs to the proxy's answer to the round's request for a tunnel.
   bool IsTunnelHead() const;
   void NoteTunnelHead(const char* data, size_t size);
@@ -158,6 +166,8 @@ private:
   bool m_bTunnelMade = false;
   bool m_bConnected = false;
   bool m_bHeadJudged = false;
+  // Whether the latest head line of the round's answer (interim or final) left its head unended.
+  bool m_bHeadOpen = false;
   std::string m_location;
   std::string m_contentLength;
   bool m_bRequestSent = false;

@@ -2,12 +2,32 @@
 
 #include "Platform/CurlLibrary.h"
 #include "Platform/CurlTransfer.h"
+#include "Platform/TrustedCertificates.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace Platform {
+namespace {
+
+// The trusted certificates read on a thread of their own, handed to the reader's thread. Shared with
+// the loading thread, which may end after the stream is gone.
+struct CertificateLoad
+{
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool bUnderWay = false;
+  bool bDone = false;
+  bool bWoken = false;
+  std::shared_ptr<const TrustedCertificates> pCertificates;
+  std::string problem;
+};
+
+} // namespace
 
 class HttpReadStream::Impl
 {
@@ -39,10 +59,17 @@ public:
   int m_iResponseCode = 0;
   std::vector<unsigned char> m_buffer;
   size_t m_uReadOffset = 0;
+  const std::shared_ptr<CertificateLoad> m_pLoad = std::make_shared<CertificateLoad>();
 
 private:
   void Perform();
   void Fail(CURLcode result);
+  // Runs the round the transfer is set for, once it has the certificates it needs: a read of them that
+  // never ends (a file system that stopped answering) holds no thread of the reader's, and the
+  // exchange's time limit still holds.
+  void RunRound();
+  void StartLoad();
+  void AwaitLoad(int timeoutMs);
 };
 
 bool HttpReadStream::Impl::Open()
@@ -50,8 +77,7 @@ bool HttpReadStream::Impl::Open()
   if (m_status != Status::NotOpen)
     return false;
   m_pTransfer = std::make_unique<CurlTransfer>(m_url, m_bounds);
-  // The reader's thread is no window's: it reads and parses the trusted certificates itself.
-  if (!m_pTransfer->Prepare() || (m_pTransfer->NeedsCertificates() && !m_pTransfer->LoadCertificates()))
+  if (!m_pTransfer->Prepare())
   {
     if (m_pTransfer->GetHandle() == nullptr)
       return false;
@@ -63,17 +89,79 @@ bool HttpReadStream::Impl::Open()
   CURLM* multi = CurlLibrary::Loaded().MultiInit();
   if (multi == nullptr)
     return false;
-  if (CurlLibrary::Loaded().MultiAddHandle(multi, m_pTransfer->GetHandle()) != CURLM_OK)
-  {
-    CurlLibrary::Loaded().MultiCleanup(multi);
-    return false;
-  }
   {
     std::lock_guard<std::mutex> guard(m_multiMutex);
     m_pMulti = multi;
   }
   m_status = Status::Open;
+  RunRound();
   return true;
+}
+
+void HttpReadStream::Impl::RunRound()
+{
+  if (m_pTransfer->NeedsCertificates())
+    StartLoad();
+  else if (CurlLibrary::Loaded().MultiAddHandle(m_pMulti, m_pTransfer->GetHandle()) != CURLM_OK)
+    Fail(CURLE_FAILED_INIT);
+}
+
+void HttpReadStream::Impl::StartLoad()
+{
+  {
+    std::lock_guard<std::mutex> guard(m_pLoad->mutex);
+    m_pLoad->bUnderWay = true;
+    m_pLoad->bDone = false;
+  }
+  const std::shared_ptr<CertificateLoad> load = m_pLoad;
+  const bool started = TrustedCertificates::LoadAside(
+    [load](std::shared_ptr<const TrustedCertificates> certificates, std::string problem) {
+      std::lock_guard<std::mutex> guard(load->mutex);
+      load->pCertificates = std::move(certificates);
+      load->problem = std::move(problem);
+      load->bDone = true;
+      load->changed.notify_all();
+    });
+  if (started)
+    return;
+  {
+    std::lock_guard<std::mutex> guard(m_pLoad->mutex);
+    m_pLoad->bUnderWay = false;
+  }
+  m_pTransfer->TakeCertificates(nullptr, "no thread could be started to read the certificates of SSL_CERT_FILE");
+  Fail(CURLE_OK);
+}
+
+void HttpReadStream::Impl::AwaitLoad(int timeoutMs)
+{
+  std::shared_ptr<const TrustedCertificates> certificates;
+  std::string problem;
+  {
+    std::unique_lock<std::mutex> guard(m_pLoad->mutex);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_pTransfer->GetTimeLeft());
+    const auto wait = std::max(std::chrono::milliseconds(0), std::min(std::chrono::milliseconds(timeoutMs), left));
+    m_pLoad->changed.wait_for(guard, wait, [this] { return m_pLoad->bDone || m_pLoad->bWoken; });
+    m_pLoad->bWoken = false;
+    if (!m_pLoad->bDone)
+    {
+      if (m_pTransfer->GetTimeLeft() <= CurlTransfer::Clock::duration::zero())
+      {
+        // Left to end by itself; what it reads then goes with it.
+        m_pLoad->bUnderWay = false;
+        m_pTransfer->RefuseAtTimeLimit();
+        Fail(CURLE_OK);
+      }
+      return;
+    }
+    m_pLoad->bUnderWay = false;
+    certificates = std::move(m_pLoad->pCertificates);
+    problem = std::move(m_pLoad->problem);
+  }
+  m_pTransfer->TakeCertificates(std::move(certificates), problem);
+  if (m_pTransfer->IsRefused())
+    Fail(CURLE_OK);
+  else if (CurlLibrary::Loaded().MultiAddHandle(m_pMulti, m_pTransfer->GetHandle()) != CURLM_OK)
+    Fail(CURLE_FAILED_INIT);
 }
 
 void HttpReadStream::Impl::Fail(CURLcode result)
@@ -106,10 +194,7 @@ void HttpReadStream::Impl::Perform()
     {
       case CurlTransfer::Step::Follow:
         CurlLibrary::Loaded().MultiRemoveHandle(m_pMulti, easy);
-        if (m_pTransfer->NeedsCertificates() && !m_pTransfer->LoadCertificates())
-          Fail(CURLE_OK);
-        else if (CurlLibrary::Loaded().MultiAddHandle(m_pMulti, easy) != CURLM_OK)
-          Fail(CURLE_FAILED_INIT);
+        RunRound();
         break;
       case CurlTransfer::Step::Answered:
         m_bTransferDone = true;
@@ -126,6 +211,16 @@ void HttpReadStream::Impl::Wait(int timeoutMs)
 {
   if (m_pMulti == nullptr || m_bTransferDone)
     return;
+  bool loading = false;
+  {
+    std::lock_guard<std::mutex> guard(m_pLoad->mutex);
+    loading = m_pLoad->bUnderWay;
+  }
+  if (loading)
+  {
+    AwaitLoad(timeoutMs);
+    return;
+  }
   Perform();
   if (m_bTransferDone || Buffered() > 0)
     return;
@@ -145,6 +240,11 @@ long HttpReadStream::Impl::Read(unsigned char* buffer, size_t maxCount)
 
 void HttpReadStream::Impl::Wakeup()
 {
+  {
+    std::lock_guard<std::mutex> guard(m_pLoad->mutex);
+    m_pLoad->bWoken = true;
+    m_pLoad->changed.notify_all();
+  }
   std::lock_guard<std::mutex> guard(m_multiMutex);
   if (m_pMulti != nullptr)
     CurlLibrary::Loaded().MultiWakeup(m_pMulti);

@@ -37,8 +37,9 @@ public:
   // Whether the text can be used as an address at all.
   static bool IsWellFormedURL(const std::string& url);
 
-  // False when the stream could not be made or started. A transfer refused before it starts (an https
-  // address whose trusted certificates cannot be read) opens and is in error at once.
+  // False when the stream could not be made or started. A transfer refused before it starts opens and
+  // is in error at once; the trusted certificates an https address needs are read on a thread of their
+  // own, and a Wait sees the transfer in error when they cannot be read.
   bool Open();
   // Lets the transfer work and waits at most timeoutMs for something to happen: bytes, the end,
   // an error or a Wakeup.

@@ -8,6 +8,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -45,6 +47,12 @@ private:
   // seconds, which the window's thread does not wait. The round runs when they are there.
   bool LoadCertificatesAside();
   void OnCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem);
+  // The exchange's time limit while the certificates are read, when nothing of libcurl's runs to see it:
+  // a read that never ends (a file system that stopped answering) would otherwise hold the exchange for
+  // good.
+  void LimitTheLoad();
+  void StopTheLoadLimit();
+  static gboolean OnLoadTimeLimit(gpointer self);
   void OnActivity();
   void TellResponse();
   void Fail();
@@ -54,6 +62,7 @@ private:
   CurlTransfer m_transfer;
   std::unique_ptr<CurlMultiGLib> m_pMulti;
   GSource* m_pRefusalSource = nullptr;
+  GSource* m_pLoadLimit = nullptr;
   bool m_bAdded = false;
   bool m_bToldResponse = false;
   bool m_bEnded = false;
@@ -76,6 +85,7 @@ UrlConnection::Impl::~Impl()
     g_source_destroy(m_pRefusalSource);
     g_source_unref(m_pRefusalSource);
   }
+  StopTheLoadLimit();
   if (m_bAdded)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_pMulti.reset();
@@ -172,12 +182,47 @@ bool UrlConnection::Impl::LoadCertificatesAside()
     g_main_context_unref(context);
     delete loaded;
   }
+  else
+  {
+    LimitTheLoad();
+  }
   return started;
+}
+
+void UrlConnection::Impl::LimitTheLoad()
+{
+  StopTheLoadLimit();
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_transfer.GetTimeLeft()).count();
+  m_pLoadLimit = g_timeout_source_new(guint(std::max<long long>(left, 0)));
+  g_source_set_callback(m_pLoadLimit, &Impl::OnLoadTimeLimit, this, nullptr);
+  g_source_attach(m_pLoadLimit, g_main_context_get_thread_default());
+}
+
+void UrlConnection::Impl::StopTheLoadLimit()
+{
+  if (m_pLoadLimit == nullptr)
+    return;
+  g_source_destroy(m_pLoadLimit);
+  g_source_unref(m_pLoadLimit);
+  m_pLoadLimit = nullptr;
+}
+
+gboolean UrlConnection::Impl::OnLoadTimeLimit(gpointer self)
+{
+  auto* impl = static_cast<Impl*>(self);
+  impl->StopTheLoadLimit();
+  // The load is left to end by itself; its outcome then finds the exchange ended.
+  impl->m_transfer.RefuseAtTimeLimit();
+  impl->Fail();
+  return G_SOURCE_REMOVE;
 }
 
 void UrlConnection::Impl::OnCertificates(std::shared_ptr<const TrustedCertificates> certificates,
                                          const std::string& problem)
 {
+  StopTheLoadLimit();
+  if (m_bEnded)
+    return;
   m_transfer.TakeCertificates(std::move(certificates), problem);
   if (m_transfer.IsRefused())
   {

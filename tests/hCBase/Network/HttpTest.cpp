@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -640,6 +642,40 @@ TEST(HttpTest, TrustedCertificatesAreParsedOncePerExchange)
   EXPECT_EQ("", Std(http.GetError()));
   EXPECT_EQ("Alpha|2.0|L\n", Std(http.GetResponseText()));
   EXPECT_EQ(1, loads.load());
+}
+
+// The trusted certificates are read away from the thread that starts the check, and the check's own
+// time-out holds meanwhile: a bundle whose read never ends (a file system that stopped answering) ends
+// the check at its time-out, with the read still under way, instead of holding the updater's thread.
+TEST(HttpTest, ATimeOutHoldsWhileTheCertificatesAreRead)
+{
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  bool returned = false;
+  Platform::TrustedCertificates::SetLoadHook([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    released.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+    returned = true;
+  });
+  const std::string bundle = hc::test::TempDir() + "/held-update-bundle.pem";
+  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::RefusingPort refusing;
+  {
+    Network::Http http;
+    http.BeginGet(("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + kVersionsPath).c_str(), 500);
+    ASSERT_TRUE(WaitDone(http));
+    EXPECT_EQ("HTTP Timeout", Std(http.GetError()));
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(returned) << "the check waited for the read";
+    release = true;
+  }
+  released.notify_all();
+  EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
+  Platform::TrustedCertificates::SetLoadHook(nullptr);
 }
 
 // One length named more than once, in one header or in two, is that length (the hostile answers hold

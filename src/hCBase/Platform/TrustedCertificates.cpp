@@ -251,9 +251,13 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
   const std::string shown = "the certificates of SSL_CERT_FILE cannot be read: " + Util::ShownText(std::string(name));
   std::string bytes;
   String reason;
-  if (Util::NamedFile::ReadWhole(name, kMaxFileBytes, bytes, &reason) != Util::NamedFile::State::Open)
+  const Util::NamedFile::State state = Util::NamedFile::ReadWhole(name, kMaxFileBytes, bytes, &reason);
+  if (state != Util::NamedFile::State::Open)
   {
-    problem = shown + " " + std::string(reason.c_str(), reason.Length());
+    // What the file is reads on from its name ("… is a FIFO, not a file"); the system's words for an
+    // error are set apart from it, as a damaged bundle's reason is.
+    const bool systemError = state == Util::NamedFile::State::Missing || state == Util::NamedFile::State::Refused;
+    problem = shown + (systemError ? ": " : " ") + std::string(reason.c_str(), reason.Length());
     return nullptr;
   }
 

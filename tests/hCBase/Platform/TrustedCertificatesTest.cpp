@@ -101,6 +101,29 @@ TEST(TrustedCertificatesTest, BlocksThatNeedAPassPhraseAreReadWithoutAsking)
   }
 }
 
+// Why a bundle cannot be read follows its name: what the file is reads on from the name, and the system's
+// words for an error are set apart from it.
+TEST(TrustedCertificatesTest, WhyABundleCannotBeReadFollowsItsName)
+{
+  const std::string folder = hc::test::TempDir();
+  const struct
+  {
+    std::string m_name;
+    std::string m_why;
+  } cases[] = {
+    {folder + "/nowhere.pem", ": No such file or directory"},
+    {folder, " is a folder, not a file"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    const hc::test::ScopedEnv trusted("SSL_CERT_FILE", test.m_name.c_str());
+    std::string problem;
+    EXPECT_EQ(nullptr, Platform::TrustedCertificates::Load(problem));
+    EXPECT_EQ("the certificates of SSL_CERT_FILE cannot be read: " + test.m_name + test.m_why, problem);
+  }
+}
+
 // The end of the process waits for the loads under way before the libraries' exit-time cleanup runs. A
 // load aside is under way from the call that starts it, before its thread has run at all, until its
 // outcome has been handed over: the thread is still inside the program's code while it hands it over.

@@ -414,3 +414,30 @@ TEST(ReporterStartTest, AWindowThreadHeldByAFileSystemThatStoppedAnsweringIsSaid
   EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(report));
   close(listener);
 }
+
+// The report itself on a file system that stopped answering holds the look at it on the command line,
+// before any display: the watch is there from the start, so the run ends within its patience with the
+// line that names the report, which stays.
+TEST(ReporterStartTest, AReportOnAFileSystemThatStoppedAnsweringIsSaid)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child's end waits for the request it was held in: the fixture's own end answers it.
+  hc::test::FuseFixture fuse(std::chrono::seconds(15));
+  ASSERT_EQ(fuse.Problem(), "");
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/crash.report", "BreakpadProduct\n4000\nshort\n");
+  ASSERT_EQ(fuse.Command("stall"), "ok");
+  EXPECT_EXIT(
+    {
+      // Far past the patience: a run held by the file system would end only once the fixture ends.
+      alarm(20);
+      SetStuckPatienceForTesting(std::chrono::milliseconds(100), 20);
+      RunCrashReporter({String((fuse.MountPath() + "/crash.report").c_str())});
+      _exit(3);
+    },
+    ::testing::ExitedWithCode(1),
+    "^CrashReporter: the window's thread has not come back for 2 seconds: it waits to (look at|open) "
+    "/[^ ]+/fuse-mount-[0-9]+/crash.report; the report was kept\n$");
+  EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(fuse.BackingPath() + "/crash.report"));
+}

@@ -357,8 +357,10 @@ TEST(ReporterStartTest, NearTheThreadLimitTheRunEndsWithALineOrGoesOn)
       [&] {
         unsetenv("DISPLAY");
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        // The user's other tasks count too; this one has a thread.
-        const rlimit some{TasksOfUser(getuid()) + room, TasksOfUser(getuid()) + room};
+        // The user's other tasks count too; this one has a thread. Counted once: another test's process of
+        // the same user may come or go between two counts, and a soft limit above the hard one is refused.
+        const rlim_t most = TasksOfUser(getuid()) + room;
+        const rlimit some{most, most};
         ASSERT_EQ(0, setrlimit(RLIMIT_NPROC, &some));
         const int saying = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(saying, 0);

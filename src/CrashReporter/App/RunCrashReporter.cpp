@@ -86,7 +86,6 @@ std::shared_ptr<UI::ReportFile> JudgeArguments(const std::vector<String>& argume
 bool PrepareProcess(std::string& displayName)
 {
   Platform::PrepareEnvironmentForToolkit();
-  Platform::FontLookup::SetAsideHostileConfigName();
   const char* displayVariable = std::getenv("DISPLAY");
   displayName = displayVariable != nullptr ? displayVariable : "";
   // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
@@ -97,6 +96,8 @@ bool PrepareProcess(std::string& displayName)
     setenv("GDK_GL", "disable", 1);
     Platform::Launcher::LeaveOutOfStartedPrograms("GDK_GL");
   }
+  // Last: its look at a file system that stopped answering is given up on, and leaves a thread behind.
+  Platform::FontLookup::SetAsideHostileConfigName();
   // A request to end (the session's end, a closed terminal) says what became of the report, and takes a
   // report the crash server took along.
   int error = 0;

@@ -443,3 +443,29 @@ TEST(ReporterStartTest, AReportOnAFileSystemThatStoppedAnsweringIsSaid)
     "/[^ ]+/fuse-mount-[0-9]+/crash.report; the report was kept\n$");
   EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(fuse.BackingPath() + "/crash.report"));
 }
+
+// FONTCONFIG_FILE on a file system that stopped answering: the start, which looks at it before any
+// watch stands, gives the look up and leaves the file to fontconfig, whose wait the watches bound; here
+// the run goes on to its display, which is not there.
+TEST(ReporterStartTest, AFontConfigurationOnAFileSystemThatStoppedAnsweringHoldsNoStart)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string report = hc::test::TempDir() + "/crash.report";
+  hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
+  // The child's end waits for the request its look was held in: the fixture's own end answers it.
+  hc::test::FuseFixture fuse(std::chrono::seconds(15));
+  ASSERT_EQ(fuse.Problem(), "");
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/fonts.conf", "<fontconfig/>");
+  ASSERT_EQ(fuse.Command("stall"), "ok");
+  EXPECT_EXIT(
+    {
+      alarm(20);
+      setenv("FONTCONFIG_FILE", (fuse.MountPath() + "/fonts.conf").c_str(), 1);
+      unsetenv("DISPLAY");
+      _exit(RunCrashReporter({String(report.c_str())}) == 1 ? 1 : 3);
+    },
+    ::testing::ExitedWithCode(1), "^CrashReporter: cannot open a display: DISPLAY is not set\n$");
+  EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(report));
+}

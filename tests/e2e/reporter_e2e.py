@@ -1272,6 +1272,39 @@ def a_second_signal_does_not_cut_the_first_short():
 
 
 @scenario
+def a_signal_late_in_the_end_ends_by_it():
+    """The report's folder stops answering as the window closes (the FUSE fixture holds every request), so
+    its removal does not finish. A session's end whose SIGTERM comes late in the 10 seconds the end may
+    take still ends the reporter by that signal, with its own line, not with the end's exit 1."""
+    run = new_run()
+    try:
+        mount = harness.FuseMount(run.folder)
+        run.minidump(100)
+        report = run.report("http://127.0.0.1:9")
+        inside = os.path.join(mount.backing, "crash.report")
+        shutil.move(report, inside)
+        with open(inside, "rb") as f:
+            expected = f.read()
+        run.start(os.path.join(mount.path, "crash.report"), prefix=mount.prefix())
+        window = run.main_window()
+        mount.command("stall")
+        run.display.click(window, centre(MAIN["Ignore Button"]))
+        time.sleep(8.5)
+        run.process.send_signal(signal.SIGTERM)
+        # A process whose descriptors lie on a file system that holds every request cannot finish ending
+        # until it answers; by then whatever ended the run has said its line.
+        time.sleep(6)
+        mount.command("answer")
+        finish(run, expected=-signal.SIGTERM)
+        line = "CrashReporter: ended by SIGTERM; the report's removal did not finish within 2 seconds"
+        check(said(run) == [line], "printed %r, expected %r" % (run.output, line))
+        with open(inside, "rb") as f:
+            check(f.read() == expected, "the report changed or went")
+    finally:
+        run.close()
+
+
+@scenario
 def asked_to_end_during_a_send_waits_for_the_answer():
     """SIGTERM while a Send is under way waits, at most 2 seconds, for the crash server's answer: a report
     the server took is removed (its answer still coming, or already in the socket as the signal comes),

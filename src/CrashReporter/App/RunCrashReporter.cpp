@@ -54,7 +54,7 @@ const char* const kUsage = "usage: CrashReporter CRASH-REPORT-FILE";
 // cannot be made.
 const unsigned kThreadsOfARun = 16;
 
-// The command line is judged before anything starts, so that a wrong call hears why at once, with or
+// The command line is judged before the display opens, so that a wrong call hears why at once, with or
 // without a display, and nothing is touched. The report is opened here, once: only a regular file is
 // read or removed, and a folder, a FIFO or a file larger than any report stays as it is. Null after the
 // line that says why.
@@ -81,12 +81,11 @@ std::shared_ptr<UI::ReportFile> JudgeArguments(const std::vector<String>& argume
 // a reader. Variables that make the libraries open files of their choosing go first. Then the first
 // thread of the process starts, the one that acts on a request to end, before anything of the toolkit's
 // (whose own threads end the process when they cannot be made): without room for the threads a run
-// has at once the run ends with a line, the report untouched. Answers the display a failed opening names: the user's own
+// has at once the run ends with a line, before the report is looked at. Answers the display a failed opening names: the user's own
 // setting, the first thing to look at.
 bool PrepareProcess(std::string& displayName)
 {
   Platform::PrepareEnvironmentForToolkit();
-  Platform::FontLookup::SetAsideHostileConfigName();
   const char* displayVariable = std::getenv("DISPLAY");
   displayName = displayVariable != nullptr ? displayVariable : "";
   // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
@@ -97,6 +96,8 @@ bool PrepareProcess(std::string& displayName)
     setenv("GDK_GL", "disable", 1);
     Platform::Launcher::LeaveOutOfStartedPrograms("GDK_GL");
   }
+  // Last: its look at a file system that stopped answering is given up on, and leaves a thread behind.
+  Platform::FontLookup::SetAsideHostileConfigName();
   // A request to end (the session's end, a closed terminal) says what became of the report, and takes a
   // report the crash server took along.
   int error = 0;
@@ -227,18 +228,19 @@ void End(Window& window, std::unique_ptr<CrashReport>& report, std::shared_ptr<A
 
 int RunCrashReporter(const std::vector<String>& arguments)
 {
+  std::string displayName;
+  if (!PrepareProcess(displayName))
+    return 1;
+  // From here on the window's thread is watched: the report's own look and open go to its file system,
+  // which may have stopped answering, and the toolkit and the libraries under it read files of the
+  // user's environment and folders that no bound of ours reaches.
+  Platform::WindowThreadWatch watch(UI::StuckTick(), UI::StuckTicks(), &UI::SayStuckAndEnd);
   const std::shared_ptr<UI::ReportFile> reportFile = JudgeArguments(arguments);
   if (!reportFile)
     return 1;
   const auto fate = std::make_shared<UI::ReportFate>(reportFile);
   UI::SetRunFate(fate);
 
-  std::string displayName;
-  if (!PrepareProcess(displayName))
-    return 1;
-  // From here on the window's thread is watched: the toolkit and the libraries under it read files of
-  // the user's environment and folders that no bound of ours reaches.
-  Platform::WindowThreadWatch watch(UI::StuckTick(), UI::StuckTicks(), &UI::SayStuckAndEnd);
   bool started = false;
   const bool displayed = OpenDisplay(started);
   // Made before the application, so gone after it: whatever returns, once the application (and the last

@@ -114,9 +114,11 @@ void SayStuckAndEnd(const Platform::ThreadWait& wait)
 }
 
 // The end of the run did not finish within its bound: the process ends with the line every exit with 1
-// has.
+// has. A request to end that came during the end settles the report within its own patience and ends
+// the process by its signal, as the session that sent it expects.
 void SayEndNotFinished()
 {
+  LeaveTheEndToARequest();
   const std::shared_ptr<ReportFate> fate = RunFate();
   Util::SayLine("CrashReporter: %s did not finish within %u seconds%s", g_pEnding.load(), kEndSeconds,
                 fate ? fate->DescribeFateSoFar() : "");

@@ -11,6 +11,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -180,6 +182,58 @@ bool EndsWith(const std::string& text, const std::string& tail)
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Why the file FONTCONFIG_FILE names must not reach fontconfig, empty when it may: read once here,
+// without waiting, as every named file is (a regular file whose read waits for more to come, the
+// kernel's log, would hold fontconfig's own read as a FIFO does).
+std::string ConfigFileProblem(const std::string& path)
+{
+  Util::NamedFile file = Util::NamedFile::OpenToRead(String(path.c_str()), kMostConfigBytes);
+  std::string bytes;
+  if (file.IsOpen())
+    file.ReadRest(bytes);
+  const Util::NamedFile::State judged = file.GetState();
+  const bool wouldWait = judged == Util::NamedFile::State::Refused && file.GetError() == EAGAIN;
+  if (judged != Util::NamedFile::State::TooLarge && !wouldWait &&
+      (judged != Util::NamedFile::State::NotAFile || S_ISDIR(file.GetType())))
+    return std::string();
+  return file.DescribeProblem().c_str();
+}
+
+// The look is made on a thread of its own and waited for this long: the name may lie on a file system
+// that stopped answering, and the program's start, where no watch bounds a wait yet, must not wait with
+// it. A look that does not come back leaves the file to fontconfig, whose wait the program's watches
+// bound.
+const std::chrono::seconds kConfigLookPatience(2);
+
+// The look's answer and the thread it ran on, whose end the kernel tells.
+struct ConfigLook
+{
+  std::string problem;
+  pid_t thread = 0;
+};
+
+// Once the look came back its thread is gone for the kernel too (a program counts its threads before it
+// changes its environment), or a second has passed.
+void WaitUntilGone(pid_t thread)
+{
+  const std::string task = "/proc/self/task/" + std::to_string(thread);
+  for (int look = 0; look < 1000 && ::access(task.c_str(), F_OK) == 0; ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string ConfigFileProblemAside(const std::string& path)
+{
+  Util::AsideCallOf<ConfigLook> look;
+  const auto judge = [path] { return ConfigLook{ConfigFileProblem(path), static_cast<pid_t>(::gettid())}; };
+  if (!look.Start(judge))
+    return ConfigFileProblem(path);
+  if (!look.WaitFor(kConfigLookPatience))
+    return std::string();
+  const ConfigLook answer = look.TakeResult();
+  WaitUntilGone(answer.thread);
+  return answer.problem;
+}
+
 // fontconfig opens and reads the file FONTCONFIG_FILE names with a plain open and read: a FIFO would keep
 // it, and every lookup and the toolkit's own text after it, waiting for good; /dev/zero would feed it
 // memory without end. So the name is judged before fontconfig first reads its configuration, as every
@@ -205,19 +259,11 @@ void JudgeConfigName(State& state)
   }
   if (path[0] != '/')
     return;
-  Util::NamedFile file = Util::NamedFile::OpenToRead(String(path.c_str()), kMostConfigBytes);
-  // Read once here, without waiting: a regular file whose read waits for more to come (the kernel's
-  // log) would hold fontconfig's own read as a FIFO does.
-  std::string bytes;
-  if (file.IsOpen())
-    file.ReadRest(bytes);
-  const Util::NamedFile::State judged = file.GetState();
-  const bool wouldWait = judged == Util::NamedFile::State::Refused && file.GetError() == EAGAIN;
-  if (judged != Util::NamedFile::State::TooLarge && !wouldWait &&
-      (judged != Util::NamedFile::State::NotAFile || S_ISDIR(file.GetType())))
+  const std::string problem = ConfigFileProblemAside(path);
+  if (problem.empty())
     return;
   Util::SayLine("Fonts: FONTCONFIG_FILE names %s, which %s; the desktop's font configuration is used instead",
-                Util::ShownText(named).c_str(), file.DescribeProblem().c_str());
+                Util::ShownText(named).c_str(), problem.c_str());
   ::unsetenv("FONTCONFIG_FILE");
 }
 

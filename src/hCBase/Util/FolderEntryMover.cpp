@@ -1,7 +1,9 @@
 #include "Util/FolderEntryMover.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/random.h>
@@ -61,6 +63,16 @@ int FolderEntryMover::MoveUnlessTaken(int folder, const std::string& from, const
   return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
 }
 
+std::string FolderEntryMover::CutToFit(int folder, const std::string& name, size_t added)
+{
+  const long most = ::fpathconf(folder, _PC_NAME_MAX);
+  const size_t room = most > 0 ? static_cast<size_t>(most) : NAME_MAX;
+  size_t cut = std::min(name.size(), room > added ? room - added : 0);
+  while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+    --cut;
+  return name.substr(0, cut);
+}
+
 int FolderEntryMover::MoveAside(int folder, const std::string& name, std::string& aside)
 {
   // In a folder others may write to (a shared /tmp), names planted ahead under the process's number
@@ -83,12 +95,22 @@ int FolderEntryMover::PutBack(int folder, const std::string& aside, const std::s
     landed = name;
   // Another item took the name meanwhile: it stays, and what was aside goes where it can be seen and
   // offered again, never under the private name, which nothing ever offers.
+  const std::string kept = ".kept-";
+  std::string stem = name;
   for (int round = 0; round < kRounds && error == EEXIST; ++round)
   {
-    const std::string beside = name + ".kept-" + UnforeseenLetters();
+    const std::string letters = UnforeseenLetters();
+    const std::string beside = stem + kept + letters;
     error = MoveUnlessTaken(folder, aside, beside, false);
     if (error == 0)
       landed = beside;
+    // A name near the longest the folder takes has no room for the mark: it is cut, where a character
+    // starts, so that what went aside still lands where it is seen, not under its private name.
+    if (error == ENAMETOOLONG && stem == name)
+    {
+      stem = CutToFit(folder, name, kept.size() + letters.size());
+      error = EEXIST;
+    }
   }
   return error;
 }

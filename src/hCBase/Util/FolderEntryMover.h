@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Util {
@@ -22,6 +23,8 @@ public:
   static std::string UnforeseenLetters();
 
 private:
+  // name cut so that added bytes more still make a name the folder takes.
+  static std::string CutToFit(int folder, const std::string& name, size_t added);
   static int MoveUnlessTaken(int folder, const std::string& from, const std::string& to, bool unforeseen);
 };
 

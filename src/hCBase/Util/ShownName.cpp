@@ -131,8 +131,37 @@ void WriteWithoutWaiting(int descriptor, bool socket, const std::string& line,
   }
 }
 
-// The one thread that writes lines to a file, one at a time, in the order they come; started with the
-// first such line and lasting as long as the process. Made on first use and never destroyed, as the kind
+// Writes the line through standard error's own description, which would wait, and is shared with the
+// processes that started this one (its flags are theirs): each piece only once poll says there is room,
+// and no larger than a write that cannot wait then.
+void WriteInPieces(size_t piece, const std::string& line, std::chrono::steady_clock::time_point until)
+{
+  const char* next = line.data();
+  size_t left = line.size();
+  while (left > 0 && AwaitRoom(STDERR_FILENO, until))
+  {
+    const ssize_t written = ::write(STDERR_FILENO, next, std::min(left, piece));
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      break;
+    next += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
+// Writes the line as standard error takes it where a write may wait: a file as it is (piece 0), a shared
+// description in pieces of that size as room comes.
+void WriteHeld(size_t piece, const std::string& line, std::chrono::steady_clock::time_point until)
+{
+  if (piece == 0)
+    WriteWithoutWaiting(STDERR_FILENO, false, line, until);
+  else
+    WriteInPieces(piece, line, until);
+}
+
+// The one thread that writes lines where a write may wait (a file, a shared description), one at a time,
+// in the order they come; started with the first such line and lasting as long as the process. Made on first use and never destroyed, as the kind
 // standard error was found to be.
 struct FileWriter
 {
@@ -144,6 +173,7 @@ struct FileWriter
   unsigned long long m_uHanded = 0; // lines handed over so far
   unsigned long long m_uDone = 0;   // lines written (or given up on) so far
   std::string m_line;
+  size_t m_uPiece = 0;
   std::chrono::steady_clock::time_point m_until;
 
   void Run()
@@ -153,9 +183,10 @@ struct FileWriter
     {
       m_changed.wait(lock, [this] { return m_bBusy; });
       const std::string line = std::move(m_line);
+      const size_t piece = m_uPiece;
       const auto until = m_until;
       lock.unlock();
-      WriteWithoutWaiting(STDERR_FILENO, false, line, until);
+      WriteHeld(piece, line, until);
       lock.lock();
       m_bBusy = false;
       ++m_uDone;
@@ -202,19 +233,21 @@ bool RunsOtherThreads()
   return field == nullptr || std::strtol(field + 1, nullptr, 10) != 1;
 }
 
-// Writes the line to a file, or a device that is not a terminal, as it is: no flag makes such a write
-// wait less, and one to a file system that stopped answering (a hard network mount whose server went, a
-// hung user-space file system) waits for good. So, once the process runs threads (the ones that end a
+// Writes the line where a write may wait for good: a file, or a device that is not a terminal, as it is
+// (no flag makes such a write wait less, and one to a file system that stopped answering, a hard network
+// mount whose server went or a hung user-space file system, waits for good), and standard error's shared
+// description, in pieces (poll's room may be taken by another writer of the same pipe or terminal before
+// the piece comes, and the description waits then). So, once the process runs threads (the ones that end a
 // run that is held are among them), the line is handed to the writer's thread and waited for until the
 // deadline; a line that comes while one is held waits for it within its own deadline, and is dropped
 // after it, so that a held write holds one thread, never the caller. A process of one thread writes
 // here, as it does without a thread to spare: nothing of its own waits to end it, the signals that end a
 // program still do, and it may change its environment only while it has that one thread.
-void WriteToFile(const std::string& line, std::chrono::steady_clock::time_point until)
+void WriteAside(size_t piece, const std::string& line, std::chrono::steady_clock::time_point until)
 {
   if (!RunsOtherThreads())
   {
-    WriteWithoutWaiting(STDERR_FILENO, false, line, until);
+    WriteHeld(piece, line, until);
     return;
   }
   FileWriter& writer = Writer();
@@ -225,7 +258,7 @@ void WriteToFile(const std::string& line, std::chrono::steady_clock::time_point 
     if (!lasting.Start([&writer] { writer.Run(); }))
     {
       lock.unlock();
-      WriteWithoutWaiting(STDERR_FILENO, false, line, until);
+      WriteHeld(piece, line, until);
       return;
     }
     writer.m_bStarted = true;
@@ -233,30 +266,12 @@ void WriteToFile(const std::string& line, std::chrono::steady_clock::time_point 
   if (!writer.m_changed.wait_until(lock, until, [&writer] { return !writer.m_bBusy; }))
     return;
   writer.m_line = line;
+  writer.m_uPiece = piece;
   writer.m_until = until;
   writer.m_bBusy = true;
   const unsigned long long ticket = ++writer.m_uHanded;
   writer.m_changed.notify_all();
   writer.m_changed.wait_until(lock, until, [&writer, ticket] { return writer.m_uDone >= ticket; });
-}
-
-// Writes the line through standard error's own description, which would wait, and is shared with the
-// processes that started this one (its flags are theirs): each piece only once poll says there is room,
-// and no larger than a write that cannot wait then.
-void WriteInPieces(size_t piece, const std::string& line, std::chrono::steady_clock::time_point until)
-{
-  const char* next = line.data();
-  size_t left = line.size();
-  while (left > 0 && AwaitRoom(STDERR_FILENO, until))
-  {
-    const ssize_t written = ::write(STDERR_FILENO, next, std::min(left, piece));
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      break;
-    next += written;
-    left -= static_cast<size_t>(written);
-  }
 }
 
 // Writes the line to standard error without waiting past the patience. An anonymous pipe or a terminal
@@ -274,7 +289,7 @@ void WriteToStandardError(const std::string& line)
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinePatienceMs);
   if (kind == ErrorKind::AsItIs)
   {
-    WriteToFile(line, until);
+    WriteAside(0, line, until);
     return;
   }
   if (kind == ErrorKind::Socket)
@@ -294,8 +309,15 @@ void WriteToStandardError(const std::string& line)
       ::close(own);
       return;
     }
+    // A process without a descriptor to spare cannot tell whether it runs other threads, nor do much
+    // else: its own pipe or terminal is written in pieces where it is, as room comes.
+    if (errno == EMFILE || errno == ENFILE)
+    {
+      WriteInPieces(kind == ErrorKind::Terminal ? kTerminalPiece : PIPE_BUF, line, until);
+      return;
+    }
   }
-  WriteInPieces(kind == ErrorKind::Terminal ? kTerminalPiece : PIPE_BUF, line, until);
+  WriteAside(kind == ErrorKind::Terminal ? kTerminalPiece : PIPE_BUF, line, until);
 }
 
 bool IsContinuation(unsigned char byte)

@@ -357,8 +357,10 @@ TEST(ReporterStartTest, NearTheThreadLimitTheRunEndsWithALineOrGoesOn)
       [&] {
         unsetenv("DISPLAY");
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        // The user's other tasks count too; this one has a thread.
-        const rlimit some{TasksOfUser(getuid()) + room, TasksOfUser(getuid()) + room};
+        // The user's other tasks count too; this one has a thread. Counted once: another test's process of
+        // the same user may come or go between two counts, and a soft limit above the hard one is refused.
+        const rlim_t most = TasksOfUser(getuid()) + room;
+        const rlimit some{most, most};
         ASSERT_EQ(0, setrlimit(RLIMIT_NPROC, &some));
         const int saying = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(saying, 0);
@@ -413,4 +415,57 @@ TEST(ReporterStartTest, AWindowThreadHeldByAFileSystemThatStoppedAnsweringIsSaid
     "Xauthority; the report was kept\n$");
   EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(report));
   close(listener);
+}
+
+// The report itself on a file system that stopped answering holds the look at it on the command line,
+// before any display: the watch is there from the start, so the run ends within its patience with the
+// line that names the report, which stays.
+TEST(ReporterStartTest, AReportOnAFileSystemThatStoppedAnsweringIsSaid)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child's end waits for the request it was held in: the fixture's own end answers it.
+  hc::test::FuseFixture fuse(std::chrono::seconds(15));
+  ASSERT_EQ(fuse.Problem(), "");
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/crash.report", "BreakpadProduct\n4000\nshort\n");
+  ASSERT_EQ(fuse.Command("stall"), "ok");
+  EXPECT_EXIT(
+    {
+      // Far past the patience: a run held by the file system would end only once the fixture ends.
+      alarm(20);
+      SetStuckPatienceForTesting(std::chrono::milliseconds(100), 20);
+      RunCrashReporter({String((fuse.MountPath() + "/crash.report").c_str())});
+      _exit(3);
+    },
+    ::testing::ExitedWithCode(1),
+    "^CrashReporter: the window's thread has not come back for 2 seconds: it waits to (look at|open) "
+    "/[^ ]+/fuse-mount-[0-9]+/crash.report; the report was kept\n$");
+  EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(fuse.BackingPath() + "/crash.report"));
+}
+
+// FONTCONFIG_FILE on a file system that stopped answering: the start, which looks at it before any
+// watch stands, gives the look up and leaves the file to fontconfig, whose wait the watches bound; here
+// the run goes on to its display, which is not there.
+TEST(ReporterStartTest, AFontConfigurationOnAFileSystemThatStoppedAnsweringHoldsNoStart)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string report = hc::test::TempDir() + "/crash.report";
+  hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
+  // The child's end waits for the request its look was held in: the fixture's own end answers it.
+  hc::test::FuseFixture fuse(std::chrono::seconds(15));
+  ASSERT_EQ(fuse.Problem(), "");
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/fonts.conf", "<fontconfig/>");
+  ASSERT_EQ(fuse.Command("stall"), "ok");
+  EXPECT_EXIT(
+    {
+      alarm(20);
+      setenv("FONTCONFIG_FILE", (fuse.MountPath() + "/fonts.conf").c_str(), 1);
+      unsetenv("DISPLAY");
+      _exit(RunCrashReporter({String(report.c_str())}) == 1 ? 1 : 3);
+    },
+    ::testing::ExitedWithCode(1), "^CrashReporter: cannot open a display: DISPLAY is not set\n$");
+  EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(report));
 }

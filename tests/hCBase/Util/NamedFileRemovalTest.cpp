@@ -187,6 +187,60 @@ TEST(NamedFileRemovalTest, TheNextReportWrittenDuringTheJudgingStays)
     GTEST_SKIP() << skipped;
 }
 
+// The same moment for a report whose name is nearly as long as a folder takes (254 bytes: a host's long
+// product name and date): the name beside it, which cannot be longer, is cut where a character starts to
+// make room for its mark, and the report written in place meanwhile lands there, seen, not under the
+// private name.
+TEST(NamedFileRemovalTest, AReportOfTheLongestNameWrittenDuringTheJudgingLandsBesideIt)
+{
+  std::string skipped;
+  for (const Place& place : kPlaces)
+  {
+    if (place.fault != nullptr && std::strcmp(place.fault, "rename-enospc") == 0)
+      continue;
+    SCOPED_TRACE(place.name);
+    const std::string why = InPlace(place, [&](const std::string& dir) {
+      // Two-byte characters, so that a cut in the middle of one would show.
+      std::string name = "rr";
+      while (name.size() + 2 <= 255)
+        name += "\xc3\xa9";
+      const std::string path = dir + "/" + name;
+      hc::test::WriteFileBytes(path, "report");
+      hc::test::ReadGate gate(path);
+      if (!gate.Problem().empty())
+      {
+        skipped = gate.Problem();
+        return;
+      }
+      NamedFile read = OpenedAndRead(path);
+      ASSERT_TRUE(read.IsOpen());
+      const int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+      gate.Arm();
+      Removal removal = Removal::Gone;
+      std::thread removing([&] { removal = read.RemoveName(PathText(path)); });
+      const bool held = gate.Hold([&] {
+        EXPECT_EQ(6, pwrite(writer, "second", 6, 0));
+        hc::test::WriteFileBytes(dir + "/next", "next report");
+        EXPECT_EQ(0, rename((dir + "/next").c_str(), path.c_str()));
+      });
+      removing.join();
+      close(writer);
+      EXPECT_TRUE(held) << "the removal never read the report again";
+      EXPECT_EQ(Removal::Changed, removal) << std::strerror(read.GetError());
+      EXPECT_EQ("next report", hc::test::ReadFileBytes(path));
+      const std::string stem = dir + "/" + name.substr(0, 240) + ".kept-";
+      ASSERT_EQ(0u, read.LeftAt().rfind(stem, 0)) << read.LeftAt();
+      EXPECT_EQ(stem.size() + 8, read.LeftAt().size());
+      EXPECT_EQ("second", hc::test::ReadFileBytes(read.LeftAt()));
+    });
+    if (!why.empty())
+      skipped = why;
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << skipped;
+}
+
 // A report whose bytes cannot be read again at the removal (the disk fails, the server of a network
 // file system times out) is not known to hold what was read: it stays, and the error is told.
 TEST(NamedFileRemovalTest, AReadAgainThatFailsKeepsTheReport)

@@ -8,9 +8,11 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +23,30 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+
+// Another writer of the same FIFO, as the test arms it: right after poll says standard error has room, it
+// takes that room, as a process writing to the same pipe between the look and the write does.
+namespace {
+
+std::atomic<int> g_takeRoomThrough{-1};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int poll(struct pollfd* descriptors, nfds_t count, int timeout)
+{
+  static const auto next = reinterpret_cast<int (*)(struct pollfd*, nfds_t, int)>(dlsym(RTLD_NEXT, "poll"));
+  const int ready = next(descriptors, count, timeout);
+  const int other = g_takeRoomThrough.load();
+  if (ready > 0 && other >= 0 && count == 1 && descriptors[0].fd == STDERR_FILENO &&
+      (descriptors[0].revents & POLLOUT) != 0 && g_takeRoomThrough.exchange(-1) == other)
+  {
+    const std::string block(4096, 'o');
+    while (::write(other, block.data(), block.size()) > 0)
+    {
+    }
+  }
+  return ready;
+}
 
 namespace {
 
@@ -293,6 +319,45 @@ TEST(ShownNameTest, ALineToAnotherUsersStandardErrorNobodyReadsIsGivenUp)
     ::close(ends[0]);
     ::close(ends[1]);
   }
+}
+
+// A FIFO (or another user's pipe) as standard error is written through the description it shares with
+// the other writers: another writer may take the room poll found before the piece comes, and the write
+// then waits until the reader reads, for good when it never does. In a program that runs threads the
+// line is still given up within its bound, and the program goes on.
+TEST(ShownNameTest, ALineWhoseRoomAnotherWriterTookIsGivenUp)
+{
+  const std::string fifo = hc::test::MakeTempSubdir("fifo-room") + "/log";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  int told[2];
+  ASSERT_EQ(0, ::pipe(told));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    ::close(told[0]);
+    std::thread([] { ::pause(); }).detach();
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ::dup2(writer, STDERR_FILENO);
+    const int other = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    g_takeRoomThrough.store(other);
+    Util::SayLine("held");
+    Util::SayLine("after");
+    (void)!::write(told[1], other >= 0 ? "said" : "fail", 4);
+    ::_exit(0);
+  }
+  ::close(told[1]);
+  struct pollfd said = {told[0], POLLIN, 0};
+  const bool gaveUp = ::poll(&said, 1, 10000) == 1;
+  char word[4] = {};
+  EXPECT_TRUE(gaveUp && ::read(told[0], word, sizeof(word)) == 4 && std::string(word, 4) == "said")
+    << "the line waited for the room another writer took";
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(told[0]);
+  ::close(reader);
 }
 
 // A FIFO as standard error, of a file system that stops answering: the line that says the program is

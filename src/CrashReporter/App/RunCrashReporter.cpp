@@ -79,10 +79,10 @@ std::shared_ptr<UI::ReportFile> JudgeArguments(const std::vector<String>& argume
 // The environment changes here, while the process has this one thread: the watch, fontconfig's loading
 // thread and the toolkit's threads read it, and the C library's setenv and unsetenv are not safe beside
 // a reader. Variables that make the libraries open files of their choosing go first. Then the first
-// thread of the process starts, the one that acts on a request to end, before anything of the toolkit's
-// (whose own threads end the process when they cannot be made): without room for the threads a run
-// has at once the run ends with a line, before the report is looked at. Answers the display a failed opening names: the user's own
-// setting, the first thing to look at.
+// thread of the process starts, the one that acts on a request to end, before anything of the toolkit's (whose own
+// threads end the process when they cannot be made): without room for the threads a run has at once the run ends with
+// a line, before the report is looked at. Answers the display a failed opening names: the user's own setting, the
+// first thing to look at.
 bool PrepareProcess(std::string& displayName)
 {
   Platform::PrepareEnvironmentForToolkit();

@@ -528,7 +528,8 @@ size_t CurlTransfer::KeepBody(const char* data, size_t size)
   const size_t room = m_bounds.m_uMaxBodyBytes - m_uKept;
   if (size > room && !m_bounds.m_bLongerBodyIsCut)
   {
-    Refuse(UrlFailure::AnswerTooLarge, "the answer is larger than " + std::to_string(m_bounds.m_uMaxBodyBytes) + " bytes");
+    Refuse(UrlFailure::AnswerTooLarge,
+           "the answer is larger than " + std::to_string(m_bounds.m_uMaxBodyBytes) + " bytes");
     return 0;
   }
   const size_t taken = std::min(size, room);

@@ -160,9 +160,9 @@ void WriteHeld(size_t piece, const std::string& line, std::chrono::steady_clock:
     WriteInPieces(piece, line, until);
 }
 
-// The one thread that writes lines where a write may wait (a file, a shared description), one at a time,
-// in the order they come; started with the first such line and lasting as long as the process. Made on first use and never destroyed, as the kind
-// standard error was found to be.
+// The one thread that writes lines where a write may wait (a file, a shared description), one at a time, in the order
+// they come; started with the first such line and lasting as long as the process. Made on first use and never
+// destroyed, as the kind standard error was found to be.
 struct FileWriter
 {
   pid_t m_process = 0;

@@ -50,6 +50,14 @@ extern "C" __attribute__((visibility("default"))) int poll(struct pollfd* descri
 
 namespace {
 
+// Whether a child that says lines told, within 10 s, that it had said them all ("said").
+bool HeardSaid(int told)
+{
+  struct pollfd said = {told, POLLIN, 0};
+  char word[4] = {};
+  return ::poll(&said, 1, 10000) == 1 && ::read(told, word, sizeof(word)) == 4 && std::string(word, 4) == "said";
+}
+
 // Outside text as it is shown and copied: not UTF-8 becomes U+FFFD, what would act instead of showing
 // goes, and the rest is cut after 256 bytes where a character starts, ended with an ellipsis.
 TEST(ShownNameTest, OutsideTextIsShownByOneRule)
@@ -349,10 +357,7 @@ TEST(ShownNameTest, ALineWhoseRoomAnotherWriterTookIsGivenUp)
     ::_exit(0);
   }
   ::close(told[1]);
-  struct pollfd said = {told[0], POLLIN, 0};
-  const bool gaveUp = ::poll(&said, 1, 10000) == 1;
-  char word[4] = {};
-  EXPECT_TRUE(gaveUp && ::read(told[0], word, sizeof(word)) == 4 && std::string(word, 4) == "said")
+  EXPECT_TRUE(HeardSaid(told[0]))
     << "the line waited for the room another writer took";
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
@@ -438,10 +443,7 @@ TEST(ShownNameTest, ALineToAFileOfAFileSystemThatStoppedAnsweringIsGivenUp)
     ::_exit(0);
   }
   ::close(told[1]);
-  struct pollfd said = {told[0], POLLIN, 0};
-  const bool gaveUp = ::poll(&said, 1, 10000) == 1;
-  char word[4] = {};
-  EXPECT_TRUE(gaveUp && ::read(told[0], word, sizeof(word)) == 4 && std::string(word, 4) == "said")
+  EXPECT_TRUE(HeardSaid(told[0]))
     << "the lines waited on the file system";
   // Held in the file system, the write can end, and the program with it, only once it is answered.
   EXPECT_EQ(fuse.Command("answer"), "ok");

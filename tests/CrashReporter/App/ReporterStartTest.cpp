@@ -101,6 +101,9 @@ extern "C" __attribute__((visibility("default"))) int putenv(char* text)
 // the report's read (a report that cannot be read ends it there), in a process of its own.
 TEST(ReporterStartTest, TheEnvironmentChangesOnlyWhileTheProcessHasOneThread)
 {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer keeps a thread of its own once the process started its first";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string folder = hc::test::TempDir();
   const std::string report = folder + "/crash.report";

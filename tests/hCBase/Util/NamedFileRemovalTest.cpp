@@ -129,20 +129,36 @@ TEST(NamedFileRemovalTest, EachFileSystemRemovesOnlyTheBytesThatWereRead)
 // The host writes its next report under the name at the very moment the removal judges the report: the
 // next report stays whatever the file system, and a report that is not to be removed (written in place
 // meanwhile) is not left under the hidden private name, where nothing would offer it again, but beside
-// its name, where it is seen, and LeftAt says where.
+// its name, where it is seen, and LeftAt says where. For a report whose name is nearly as long as a folder
+// takes (254 bytes: a host's long product name and date), the name beside it, which cannot be longer, is
+// cut where a character starts to make room for its mark.
 TEST(NamedFileRemovalTest, TheNextReportWrittenDuringTheJudgingStays)
 {
+  // Two-byte characters, so that a cut in the middle of one would show.
+  std::string longest = "rr";
+  while (longest.size() + 2 <= 255)
+    longest += "\xc3\xa9";
+  const struct
+  {
+    const char* m_what;
+    std::string m_name;
+    bool m_bWritten;
+  } cases[] = {
+    {"unchanged", "r", false},
+    {"written in place meanwhile", "r", true},
+    {"of the longest name, written in place meanwhile", longest, true},
+  };
   std::string skipped;
   for (const Place& place : kPlaces)
   {
     if (place.fault != nullptr && std::strcmp(place.fault, "rename-enospc") == 0)
       continue; // no private name there: the name is judged and unlinked in one step
     SCOPED_TRACE(place.name);
-    for (const bool written : {false, true})
+    for (const auto& test : cases)
     {
-      SCOPED_TRACE(written ? "written in place meanwhile" : "unchanged");
+      SCOPED_TRACE(test.m_what);
       const std::string why = InPlace(place, [&](const std::string& dir) {
-        const std::string path = dir + "/r";
+        const std::string path = dir + "/" + test.m_name;
         hc::test::WriteFileBytes(path, "report");
         hc::test::ReadGate gate(path);
         if (!gate.Problem().empty())
@@ -158,7 +174,7 @@ TEST(NamedFileRemovalTest, TheNextReportWrittenDuringTheJudgingStays)
         Removal removal = Removal::Gone;
         std::thread removing([&] { removal = read.RemoveName(PathText(path)); });
         const bool held = gate.Hold([&] {
-          if (written)
+          if (test.m_bWritten)
           {
             EXPECT_EQ(6, pwrite(writer, "second", 6, 0));
           }
@@ -168,74 +184,25 @@ TEST(NamedFileRemovalTest, TheNextReportWrittenDuringTheJudgingStays)
         removing.join();
         close(writer);
         EXPECT_TRUE(held) << "the removal never read the report again";
-        EXPECT_EQ(written ? Removal::Changed : Removal::Removed, removal) << std::strerror(read.GetError());
+        EXPECT_EQ(test.m_bWritten ? Removal::Changed : Removal::Removed, removal) << std::strerror(read.GetError());
         EXPECT_EQ("next report", hc::test::ReadFileBytes(path));
-        EXPECT_EQ(written ? "r r.kept- " : "r ", Entries(dir));
-        if (written)
+        if (test.m_name == "r")
         {
-          ASSERT_EQ(0u, read.LeftAt().rfind(dir + "/r.kept-", 0)) << read.LeftAt();
-          EXPECT_EQ("second", hc::test::ReadFileBytes(read.LeftAt()));
+          EXPECT_EQ(test.m_bWritten ? "r r.kept- " : "r ", Entries(dir));
         }
-        else
+        if (!test.m_bWritten)
+        {
           EXPECT_EQ("", read.LeftAt());
+          return;
+        }
+        const std::string stem = dir + "/" + test.m_name.substr(0, 240) + ".kept-";
+        ASSERT_EQ(0u, read.LeftAt().rfind(stem, 0)) << read.LeftAt();
+        EXPECT_EQ(stem.size() + 8, read.LeftAt().size());
+        EXPECT_EQ("second", hc::test::ReadFileBytes(read.LeftAt()));
       });
       if (!why.empty())
         skipped = why;
     }
-  }
-  if (!skipped.empty())
-    GTEST_SKIP() << skipped;
-}
-
-// The same moment for a report whose name is nearly as long as a folder takes (254 bytes: a host's long
-// product name and date): the name beside it, which cannot be longer, is cut where a character starts to
-// make room for its mark, and the report written in place meanwhile lands there, seen, not under the
-// private name.
-TEST(NamedFileRemovalTest, AReportOfTheLongestNameWrittenDuringTheJudgingLandsBesideIt)
-{
-  std::string skipped;
-  for (const Place& place : kPlaces)
-  {
-    if (place.fault != nullptr && std::strcmp(place.fault, "rename-enospc") == 0)
-      continue;
-    SCOPED_TRACE(place.name);
-    const std::string why = InPlace(place, [&](const std::string& dir) {
-      // Two-byte characters, so that a cut in the middle of one would show.
-      std::string name = "rr";
-      while (name.size() + 2 <= 255)
-        name += "\xc3\xa9";
-      const std::string path = dir + "/" + name;
-      hc::test::WriteFileBytes(path, "report");
-      hc::test::ReadGate gate(path);
-      if (!gate.Problem().empty())
-      {
-        skipped = gate.Problem();
-        return;
-      }
-      NamedFile read = OpenedAndRead(path);
-      ASSERT_TRUE(read.IsOpen());
-      const int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      ASSERT_GE(writer, 0);
-      gate.Arm();
-      Removal removal = Removal::Gone;
-      std::thread removing([&] { removal = read.RemoveName(PathText(path)); });
-      const bool held = gate.Hold([&] {
-        EXPECT_EQ(6, pwrite(writer, "second", 6, 0));
-        hc::test::WriteFileBytes(dir + "/next", "next report");
-        EXPECT_EQ(0, rename((dir + "/next").c_str(), path.c_str()));
-      });
-      removing.join();
-      close(writer);
-      EXPECT_TRUE(held) << "the removal never read the report again";
-      EXPECT_EQ(Removal::Changed, removal) << std::strerror(read.GetError());
-      EXPECT_EQ("next report", hc::test::ReadFileBytes(path));
-      const std::string stem = dir + "/" + name.substr(0, 240) + ".kept-";
-      ASSERT_EQ(0u, read.LeftAt().rfind(stem, 0)) << read.LeftAt();
-      EXPECT_EQ(stem.size() + 8, read.LeftAt().size());
-      EXPECT_EQ("second", hc::test::ReadFileBytes(read.LeftAt()));
-    });
-    if (!why.empty())
-      skipped = why;
   }
   if (!skipped.empty())
     GTEST_SKIP() << skipped;

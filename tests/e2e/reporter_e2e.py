@@ -1292,9 +1292,13 @@ def a_signal_late_in_the_end_ends_by_it():
         time.sleep(8.5)
         run.process.send_signal(signal.SIGTERM)
         # A process whose descriptors lie on a file system that holds every request cannot finish ending
-        # until it answers; by then whatever ended the run has said its line.
+        # until it answers, as a rule; by then whatever ended the run has said its line. Should it have
+        # ended all the same, the fixture that runs it ended with it and takes no command.
         time.sleep(6)
-        mount.command("answer")
+        try:
+            mount.command("answer")
+        except ScenarioFailed:
+            wait_for(lambda: run.process.poll() is not None, 5, "the reporter to end, or the fixture to answer")
         finish(run, expected=-signal.SIGTERM)
         line = "CrashReporter: ended by SIGTERM; the report's removal did not finish within 2 seconds"
         check(said(run) == [line], "printed %r, expected %r" % (run.output, line))

@@ -3,7 +3,7 @@
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/HTTPMultipartUpload.h"
 #include "CrashReporter/ReportText.h"
-#include "CrashReporter/UploadDelegate.h"
+#include "CrashReporter/UploadTransfer.h"
 #include "Platform/UrlConnection.h"
 #include "Util/NamedFile.h"
 #include "Util/ShownName.h"
@@ -53,14 +53,14 @@ CrashReportUploader::CrashReportUploader()
 
 CrashReportUploader::~CrashReportUploader()
 {
-  // Cancels a running transfer before anything it reports to is gone.
-  m_pConnection.reset();
-  m_pDelegate.reset();
+  // Nothing is told once the uploader is gone; the transfer ends on its own thread.
+  if (m_pTransfer)
+    m_pTransfer->Cancel();
 }
 
 bool CrashReportUploader::Start()
 {
-  if (m_pConnection)
+  if (m_pTransfer)
     return false;
   m_startFailure = StartFailure::None;
   if (m_pReport == nullptr)
@@ -96,11 +96,13 @@ bool CrashReportUploader::Start()
   Platform::UrlRequest request = upload.Request();
   request.m_iTimeLimitSeconds = m_iTimeLimitSeconds;
   request.m_uMaxAnswerBytes = kMaxAnswerBytes;
-  m_pDelegate = std::make_unique<UploadDelegate>(this);
-  m_pConnection = std::make_unique<Platform::UrlConnection>(std::move(request), m_pDelegate.get());
-  if (!m_pConnection->Start())
+  // The uploader cancels the transfer as it goes, after which nothing is told: this stays valid for it.
+  m_pTransfer = std::make_shared<UploadTransfer>(
+    m_iTimeoutSeconds, m_iTimeLimitSeconds, m_answerHook,
+    [this](int code, const String& crashID, const String& message) { Finish(code, crashID, message); });
+  if (!m_pTransfer->Start(std::move(request)))
   {
-    m_pConnection.reset();
+    m_pTransfer.reset();
     m_startFailure = StartFailure::ConnectionNotStarted;
     return false;
   }
@@ -147,34 +149,48 @@ CrashReportUploader::StartFailure CrashReportUploader::ReadMinidump(std::vector<
   return StartFailure::None;
 }
 
-void CrashReportUploader::OnUploadFinished(const std::string& body)
+String CrashReportUploader::CrashIDFrom(const std::string& body)
 {
-  m_pConnection.reset();
   // Looked for in the bytes, not in a text that ends at a zero byte: a zero byte before the identifier
   // would hide it, and one within it would cut it short.
   const size_t marker = body.find("CrashID=");
-  if (marker != std::string::npos)
-  {
-    const size_t start = marker + 8;
-    const size_t lineEnd = body.find('\n', start);
-    // A last line without its end is a line all the same, unless the answer was cut at its bound, where
-    // the line's end, and maybe the identifier's, lay past the cut.
-    const bool cut = body.size() >= kMaxAnswerBytes;
-    // The identifier is shown and copied as any outside text: a terminal or another program would act
-    // on its control characters (the carriage return of a CR LF line end and a zero byte among them),
-    // and the bidirectional ones would show it in another order than it is pasted.
-    if (lineEnd != std::string::npos)
-      m_crashID = String(Util::ShownText(body.substr(start, lineEnd - start)).c_str());
-    else if (!cut)
-      m_crashID = String(Util::ShownText(body.substr(start)).c_str());
-  }
-  m_finished.Emit(0, String());
+  if (marker == std::string::npos)
+    return String();
+  const size_t start = marker + 8;
+  const size_t lineEnd = body.find('\n', start);
+  // A last line without its end is a line all the same, unless the answer was cut at its bound, where
+  // the line's end, and maybe the identifier's, lay past the cut.
+  const bool cut = body.size() >= kMaxAnswerBytes;
+  // The identifier is shown and copied as any outside text: a terminal or another program would act
+  // on its control characters (the carriage return of a CR LF line end and a zero byte among them),
+  // and the bidirectional ones would show it in another order than it is pasted.
+  if (lineEnd != std::string::npos)
+    return String(Util::ShownText(body.substr(start, lineEnd - start)).c_str());
+  if (!cut)
+    return String(Util::ShownText(body.substr(start)).c_str());
+  return String();
+}
+
+void CrashReportUploader::OnUploadFinished(const std::string& body)
+{
+  const String crashID = CrashIDFrom(body);
+  if (m_answerHook)
+    m_answerHook(true);
+  Finish(0, crashID, String());
 }
 
 void CrashReportUploader::OnUploadFailed(const String& message)
 {
-  m_pConnection.reset();
-  m_finished.Emit(1, message);
+  if (m_answerHook)
+    m_answerHook(false);
+  Finish(1, String(), message);
+}
+
+void CrashReportUploader::Finish(int code, const String& crashID, const String& message)
+{
+  m_pTransfer.reset();
+  m_crashID = crashID;
+  m_finished.Emit(code, message);
 }
 
 } // namespace Crash

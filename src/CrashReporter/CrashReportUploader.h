@@ -1,32 +1,32 @@
 #pragma once
 
+#include "CrashReporter/UploadAnswerSink.h"
 #include "Util/FilePath.h"
 #include "Util/Object.h"
 #include "Util/Signal.h"
 #include "Util/String.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CrashReport;
-class UploadDelegate;
-
-namespace Platform {
-class UrlConnection;
-}
 
 namespace Crash {
 
+class UploadTransfer;
+
 // Sends one crash report to the crash server named in the report ("BreakpadURL"): a multipart
 // POST of the report's values, the user's description and address, and the minidump. The transfer
-// runs on the main loop; the finished signal comes exactly once, on the main thread:
+// runs on a thread of its own (UploadTransfer), whose answer hook hears the outcome there first; the
+// finished signal comes exactly once, on the main thread:
 //   (0, null)           the server answered with a 2xx status; m_crashID holds the identifier from
 //                       the reply as it can be shown (null when the reply carried none)
 //   (1, message)        the transfer failed or the server answered with another status
 // Destroying the uploader while it runs cancels the transfer, and no signal follows.
-class CrashReportUploader : public Object
+class CrashReportUploader : public Object, public UploadAnswerSink
 {
 public:
   // Minidumps of this size or more are not sent: the crash server takes no larger ones.
@@ -47,10 +47,13 @@ public:
   void SetReport(CrashReport* report) { m_pReport = report; }
   // How long connecting may take, and a transfer that moves less than a kilobyte.
   void SetTimeoutSeconds(int seconds) { m_iTimeoutSeconds = seconds; }
-  int GetTimeoutSeconds() const { return m_iTimeoutSeconds; }
+  int GetTimeoutSeconds() const override { return m_iTimeoutSeconds; }
   // How long the whole upload may take.
   void SetTimeLimitSeconds(int seconds) { m_iTimeLimitSeconds = seconds; }
-  int GetTimeLimitSeconds() const { return m_iTimeLimitSeconds; }
+  int GetTimeLimitSeconds() const override { return m_iTimeLimitSeconds; }
+  // Told on the transfer's own thread as soon as the outcome is known, before the finished signal and
+  // whatever the main thread does: taken when the crash server took the report. Set before Start.
+  void SetAnswerHook(std::function<void(bool taken)> hook) { m_answerHook = std::move(hook); }
 
   // Why Start sent nothing, so that the user can be told.
   enum class StartFailure
@@ -76,15 +79,23 @@ public:
   const Util::FilePath& GetMinidumpPath() const { return m_minidumpPath; }
   unsigned long long GetMinidumpSize() const { return m_uMinidumpSize; }
 
-  // The answer's bytes as they came, zero bytes included.
-  void OnUploadFinished(const std::string& body);
-  void OnUploadFailed(const String& message);
+  // The outcome of an exchange, handed over directly (the transfer hands it over on the main thread):
+  // the answer's bytes as they came, zero bytes included, or why it failed. Tells the answer hook, sets
+  // m_crashID and emits the finished signal.
+  void OnUploadFinished(const std::string& body) override;
+  void OnUploadFailed(const String& message) override;
+
+  // The identifier in an answer's body as it can be shown: from its "CrashID=" line, looked for in the
+  // bytes (a zero byte neither hides it nor cuts it short), through Util::ShownText; null when there is
+  // none, or when the line may go on past the kMaxAnswerBytes kept.
+  static String CrashIDFrom(const std::string& body);
 
   Signal<int, const String&> m_finished;
   String m_crashID;
 
 private:
   StartFailure ReadMinidump(std::vector<unsigned char>& bytes);
+  void Finish(int code, const String& crashID, const String& message);
 
   String m_comments;
   String m_email;
@@ -94,9 +105,8 @@ private:
   StartFailure m_startFailure = StartFailure::None;
   Util::FilePath m_minidumpPath;
   unsigned long long m_uMinidumpSize = 0;
-  // The connection refers to the delegate, so it is declared after it and goes first.
-  std::unique_ptr<UploadDelegate> m_pDelegate;
-  std::unique_ptr<Platform::UrlConnection> m_pConnection;
+  std::function<void(bool taken)> m_answerHook;
+  std::shared_ptr<UploadTransfer> m_pTransfer;
 };
 
 } // namespace Crash

@@ -1,11 +1,11 @@
 #include "CrashReporter/UploadDelegate.h"
 
-#include "CrashReporter/CrashReportUploader.h"
+#include "CrashReporter/UploadAnswerSink.h"
 #include "CrashReporter/UploadFailureText.h"
 
 #include <string>
 
-UploadDelegate::UploadDelegate(Crash::CrashReportUploader* uploader)
+UploadDelegate::UploadDelegate(Crash::UploadAnswerSink* uploader)
   : m_pUploader(uploader)
 {
 }

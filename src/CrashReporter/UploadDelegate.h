@@ -5,15 +5,15 @@
 #include <vector>
 
 namespace Crash {
-class CrashReportUploader;
+class UploadAnswerSink;
 }
 
-// Receives the events of the upload's connection on the main loop and forwards the outcome to its
-// uploader: the reply body when the server answered with a 2xx status, a failure otherwise.
+// Receives the events of the upload's connection on the thread that runs its loop and forwards the
+// outcome to its sink: the reply body when the server answered with a 2xx status, a failure otherwise.
 class UploadDelegate : public Platform::UrlConnectionDelegate
 {
 public:
-  explicit UploadDelegate(Crash::CrashReportUploader* uploader);
+  explicit UploadDelegate(Crash::UploadAnswerSink* uploader);
 
   void OnResponse(int status) override;
   void OnData(const unsigned char* bytes, size_t count) override;
@@ -22,7 +22,7 @@ public:
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
 private:
-  Crash::CrashReportUploader* m_pUploader;
+  Crash::UploadAnswerSink* m_pUploader;
   std::vector<unsigned char> m_data;
   bool m_bReportSent = false;
   int m_iStatus = 0;

@@ -1173,6 +1173,11 @@ def refused_resources_files():
             check(os.path.exists(report), "%s: the report was touched" % what)
 
 
+# What an end from outside says of a Send whose answer did not come within its patience.
+NO_ANSWER = ("the crash server had not answered within 2 seconds, so the report was kept; the server may have it "
+             "already, and it may be sent again")
+
+
 @scenario
 def display_going_away_says_why():
     """The X server ending, with the window up or during Send, ends the reporter with 1 and one line;
@@ -1193,8 +1198,10 @@ def display_going_away_says_why():
             run.display.stop()
             finish(run, expected=1)
             sent = when == "after the Send"
-            line = "CrashReporter: the display %s went away%s" % (
-                name, " after the report was sent" if sent else "; the report was kept")
+            tails = {"window up": "; the report was kept",
+                     "during Send": "; " + NO_ANSWER,
+                     "after the Send": " after the report was sent; it was removed"}
+            line = "CrashReporter: the display %s went away%s" % (name, tails[when])
             check(said(run) == [line], "%s: printed %r, expected %r" % (when, run.output, line))
             check(os.path.exists(report) != sent, "%s: the report %s" % (when, "stayed" if sent else "went"))
             check(os.path.exists(os.path.join(run.folder, "dumps", "0a1b2c3d.dmp")), "%s: the minidump went" % when)
@@ -1263,7 +1270,7 @@ def a_second_signal_does_not_cut_the_first_short():
         time.sleep(0.001)
         os.kill(run.process.pid, signal.SIGHUP)
         code = run.wait()
-        lines = {1: "CrashReporter: the display %s went away after the report was sent" % name,
+        lines = {1: "CrashReporter: the display %s went away after the report was sent; it was removed" % name,
                  -signal.SIGTERM: "CrashReporter: ended by SIGTERM after the report was sent; it was removed",
                  -signal.SIGHUP: "CrashReporter: ended by SIGHUP after the report was sent; it was removed"}
         check(code in lines, "the display first: exit code %s; output:\n%s" % (code, run.output))
@@ -1317,7 +1324,7 @@ def asked_to_end_during_a_send_waits_for_the_answer():
         ("the answer still coming", dict(mode="trickle", extra=("--trickle-delay-ms", "100", "--trickle-bytes", "4")),
          " after the report was sent; it was removed"),
         ("the answer already sent", dict(mode="normal"), " after the report was sent; it was removed"),
-        ("no answer", dict(mode="stall"), "; the crash server had not answered within 2 seconds, so the report was kept"),
+        ("no answer", dict(mode="stall"), "; " + NO_ANSWER),
     )
     for what, server_options, tail in cases:
         with new_run() as run:

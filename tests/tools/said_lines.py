@@ -21,7 +21,7 @@ from named_file_opens import (arguments, blank_comments_and_literals, check_case
 
 # Files that print on their own, each with its reason.
 ALLOWED = {
-    "src/hCBase/Util/ShownName.cpp": "SayLine itself",
+    "src/hCBase/Util/StandardErrorWriter.cpp": "the one writer of standard error, under SayLine",
     "tools/crash-server/": "the loopback test server: it prints for the test that starts it, and is no part of "
                            "the shipped program",
     "tools/resource-packer/": "a build tool that runs before the framework's libraries exist and links none of "

@@ -198,7 +198,7 @@ void MainWindow::StopUpdateCheck()
 
 void MainWindow::OnSend()
 {
-  if (m_pUploader)
+  if (m_pUploader || (m_mayStartSend && !m_mayStartSend()))
     return;
   StopUpdateCheck();
   m_pUploader.reset(new Crash::CrashReportUploader());
@@ -221,9 +221,12 @@ void MainWindow::OnSend()
   m_pUploader->SetComments(m_pCommentsBox ? m_pCommentsBox->GetText() : String());
   m_pUploader->SetReport(m_pReport);
   m_pUploader->m_finished.Connect(this, &MainWindow::OnUploadFinished);
+  m_pUploader->SetAnswerHook(m_sendEnded);
 
   if (!m_pUploader->Start())
   {
+    if (m_sendEnded)
+      m_sendEnded(false);
     // The user asked for the report to go: leaving without a word would look as if it had.
     if (m_pHostWindow)
       m_pHostWindow->Hide();
@@ -234,7 +237,6 @@ void MainWindow::OnSend()
       m_pApplication->Quit();
     return;
   }
-  m_sendStarted.Emit();
   if (m_pApplication && Util::ConfigFile(m_pApplication->GetPreferenceDomain()).GetBool("ShowServerReportID", false))
     m_bShowResults = true;
   if (m_pHostWindow)
@@ -249,6 +251,8 @@ void MainWindow::OnSendShowingResults()
 
 void MainWindow::OnIgnore()
 {
+  if (m_ending)
+    m_ending();
   StopUpdateCheck();
   // Gone at once, whatever is left to end before the program exits.
   if (m_pHostWindow)
@@ -259,9 +263,6 @@ void MainWindow::OnIgnore()
 
 void MainWindow::OnUploadFinished(int result, String message)
 {
-  if (result == 0)
-    m_reportSent.Emit();
-  m_sendEnded.Emit();
   // A failure is shown whatever the preference says: quitting in silence would look like success.
   if (m_bShowResults || result != 0)
   {

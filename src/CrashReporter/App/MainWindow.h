@@ -5,6 +5,7 @@
 #include "Updater/UpdateEntry.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class Application;
@@ -80,13 +81,14 @@ public:
   std::unique_ptr<Crash::CrashReportUploader> m_pUploader;
   // The check's result is taken once; after that, or once a stop was asked for, nothing polls.
   bool m_bUpdateCheckTaken = false;
-  // The crash server took the report (Send succeeded): emitted before the results show, so that
-  // whatever ends the run from here on knows the report went.
-  Signal<> m_reportSent;
-  // A Send under way: from the moment its request went out until its answer came (after m_reportSent)
-  // or it failed, so that an end from outside can wait for the answer of an exchange under way.
-  Signal<> m_sendStarted;
-  Signal<> m_sendEnded;
+  // Whoever owns what becomes of the report is told of each Send directly. Asked before a Send starts:
+  // false keeps it from starting (the run is ending).
+  std::function<bool()> m_mayStartSend;
+  // The Send ended: told on the transfer's own thread as its answer comes, whatever this window's thread
+  // does, or here when it could not start. taken once the crash server took the report.
+  std::function<void(bool taken)> m_sendEnded;
+  // Ignore ends the run: no Send may start after it.
+  std::function<void()> m_ending;
 
 private:
   SimplePushButton* CreateButton(const String& name, const String& caption);

@@ -2,14 +2,24 @@
 
 #include "CrashReporter/App/ReportFile.h"
 #include "Util/AsideCall.h"
+#include "Util/RunningPatience.h"
 #include "Util/ShownName.h"
 
 namespace UI {
 namespace {
 
-std::string Seconds(std::chrono::seconds patience)
+std::string Seconds(std::chrono::milliseconds patience)
 {
-  return std::to_string(patience.count()) + (patience.count() == 1 ? " second" : " seconds");
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+// Said when a Send's answer did not come within the patience: the request may have reached the crash
+// server all the same, and its answer be on the way.
+std::string NoAnswer(std::chrono::milliseconds patience)
+{
+  return "the crash server had not answered within " + Seconds(patience) +
+         ", so the report was kept; the server may have it already, and it may be sent again";
 }
 
 } // namespace
@@ -21,144 +31,177 @@ ReportFate::ReportFate(std::shared_ptr<ReportFile> file)
 
 ReportFate::~ReportFate() = default;
 
-void ReportFate::NoteSendStarted()
+bool ReportFate::BeginSend()
 {
   std::lock_guard<std::mutex> guard(m_sendLock);
-  m_bSendUnderWay = true;
+  if (m_bEnding)
+    return false;
+  m_send = Send::UnderWay;
+  return true;
 }
 
-void ReportFate::NoteTaken()
-{
-  m_bTaken.store(true);
-}
-
-void ReportFate::NoteSendEnded()
+void ReportFate::NoteSendEnded(bool taken)
 {
   {
     std::lock_guard<std::mutex> guard(m_sendLock);
-    m_bSendUnderWay = false;
+    m_send = Send::Ended;
+    m_bTaken = m_bTaken || taken;
   }
-  m_sendEnded.notify_all();
+  m_sendChanged.notify_all();
 }
 
-bool ReportFate::WaitForSend(std::chrono::steady_clock::time_point deadline)
-{
-  std::unique_lock<std::mutex> lock(m_sendLock);
-  return m_sendEnded.wait_until(lock, deadline, [this] { return !m_bSendUnderWay; });
-}
-
-bool ReportFate::IsSendUnderWay()
+void ReportFate::NoteWindowEnds()
 {
   std::lock_guard<std::mutex> guard(m_sendLock);
-  return m_bSendUnderWay;
+  m_bEnding = true;
+}
+
+bool ReportFate::EndSends(std::chrono::milliseconds patience)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_sendLock);
+    m_bEnding = true;
+    if (m_send != Send::UnderWay)
+      return true;
+  }
+  return Util::WaitRunning(patience, [this](std::chrono::milliseconds step) {
+    std::unique_lock<std::mutex> lock(m_sendLock);
+    return m_sendChanged.wait_for(lock, step, [this] { return m_send != Send::UnderWay; });
+  });
+}
+
+bool ReportFate::IsTaken() const
+{
+  std::lock_guard<std::mutex> guard(m_sendLock);
+  return m_bTaken;
+}
+
+std::string ReportFate::WhereLeft() const
+{
+  const String where = m_pFile->DescribeUnfinishedRemoval();
+  return where.IsEmpty() ? std::string() : std::string(" (") + where.c_str() + ")";
+}
+
+std::string ReportFate::DescribeFateSoFar() const
+{
+  if (m_bRemoved.load())
+    return "; the report was removed";
+  const String where = m_pFile->DescribeUnfinishedRemoval();
+  return where.IsEmpty() ? std::string() : std::string("; ") + where.c_str();
 }
 
 String ReportFate::SettleAfterWindow(bool& kept)
 {
   kept = false;
+  NoteWindowEnds();
   std::lock_guard<std::mutex> lock(m_fateLock);
-  const String said = m_bRemovalTaken.exchange(true) ? String() : m_pFile->RemoveAfterWindow(kept);
-  if (said.IsEmpty())
-    m_pFateSoFar.store("; the report was removed");
-  m_bDealtWith.store(true);
+  if (m_bSettled.exchange(true))
+    return String();
+  const String said = m_pFile->RemoveAfterWindow(kept);
+  m_bRemoved.store(said.IsEmpty());
   return said;
 }
 
 String ReportFate::SettleRefused()
 {
+  NoteWindowEnds();
   std::lock_guard<std::mutex> lock(m_fateLock);
-  const String said = m_pFile->Refuse();
-  m_bDealtWith.store(true);
+  m_bSettled.store(true);
+  return m_pFile->Refuse();
+}
+
+String ReportFate::RemoveTakenLocked(bool& removed)
+{
+  bool kept = false;
+  const String said = m_pFile->RemoveAfterWindow(kept);
+  removed = said.IsEmpty();
+  m_bRemoved.store(removed);
   return said;
 }
 
 void ReportFate::SayEndFromOutside(const std::string& why, std::chrono::milliseconds patience)
 {
+  const bool answered = EndSends(patience);
   std::lock_guard<std::mutex> lock(m_fateLock);
-  if (m_bDealtWith.load())
+  if (m_bSettled.exchange(true))
   {
-    Util::SayLine("CrashReporter: %s", why.c_str());
+    Util::SayLine("CrashReporter: %s%s", why.c_str(), DescribeFateSoFar().c_str());
     return;
   }
-  if (!m_bTaken.load())
+  if (!IsTaken())
   {
-    Util::SayLine("CrashReporter: %s; the report was kept", why.c_str());
+    Util::SayLine("CrashReporter: %s; %s", why.c_str(),
+                  answered ? "the report was kept" : NoAnswer(patience).c_str());
     return;
   }
-  Util::SayLine("CrashReporter: %s after the report was sent", why.c_str());
-  if (m_bRemovalTaken.exchange(true))
-    return;
-  const std::shared_ptr<ReportFile> file = m_pFile;
+  // The removal goes aside, so that a file system that hangs holds neither the line nor the process's end.
+  const std::shared_ptr<ReportFate> self = shared_from_this();
   Util::AsideCallOf<String> removal;
-  const auto remove = [file] {
-    bool kept = false;
-    return file->RemoveAfterWindow(kept);
+  const auto remove = [self] {
+    bool removed = false;
+    return self->RemoveTakenLocked(removed);
   };
   String said;
+  bool finished = true;
   if (!removal.Start(remove))
     said = remove();
   else if (removal.WaitFor(patience))
     said = removal.TakeResult();
   else
-    said = String(("CrashReporter: the report's removal did not finish within " +
-                   Seconds(std::chrono::duration_cast<std::chrono::seconds>(patience)) +
-                   "; it may stay and be sent again")
-                    .c_str());
-  if (!said.IsEmpty())
+    finished = false;
+  if (!finished)
+    Util::SayLine("CrashReporter: %s after the report was sent; its removal did not finish within %s, so it may stay "
+                  "and be sent again%s",
+                  why.c_str(), Seconds(patience).c_str(), WhereLeft().c_str());
+  else if (said.IsEmpty())
+    Util::SayLine("CrashReporter: %s after the report was sent; it was removed", why.c_str());
+  else
+  {
+    Util::SayLine("CrashReporter: %s after the report was sent; it was not removed", why.c_str());
     Util::SayLine("%s", said.c_str());
+  }
 }
 
 ReportFate::Settled ReportFate::SettleAskedToEnd(std::chrono::seconds patience)
 {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const bool answered = EndSends(patience);
   const std::shared_ptr<ReportFate> self = shared_from_this();
   Util::AsideCallOf<Settled> work;
-  const auto settle = [self, patience, deadline] { return self->SettleAskedToEndAside(patience, deadline); };
-  // Without a thread to spare, the work runs here: a Send's answer and a removal are still bounded, the
-  // fate's lock alone is not.
+  // Under the fate's lock, which the end of the run holds while it removes the report: taken aside, so
+  // that a removal on a file system that hangs does not hold the request past its patience.
+  const auto settle = [self, answered, patience]() -> Settled {
+    std::lock_guard<std::mutex> lock(self->m_fateLock);
+    if (self->m_bSettled.exchange(true))
+    {
+      const bool removed = self->m_bRemoved.load();
+      if (self->IsTaken())
+        return {removed ? " after the report was sent; it was removed" : " after the report was sent", String()};
+      return {removed ? "; the report was removed" : "", String()};
+    }
+    if (!self->IsTaken())
+      return {answered ? "; the report was kept" : "; " + NoAnswer(patience), String()};
+    bool removed = false;
+    const String said = self->RemoveTakenLocked(removed);
+    if (removed)
+      return {" after the report was sent; it was removed", String()};
+    return {" after the report was sent; it was not removed", said};
+  };
+  // Without a thread to spare, the work runs here: the answer was still bounded, the lock is not.
   if (!work.Start(settle))
     return settle();
-  if (work.WaitUntil(deadline))
+  const bool settled = Util::WaitRunning(
+    patience, [&work](std::chrono::milliseconds step) { return work.WaitFor(step); });
+  if (settled)
     return work.TakeResult();
   return DescribeUnsettled(patience);
 }
 
-ReportFate::Settled ReportFate::SettleAskedToEndAside(std::chrono::seconds patience,
-                                                     std::chrono::steady_clock::time_point deadline)
-{
-  const bool answered = WaitForSend(deadline);
-  std::lock_guard<std::mutex> lock(m_fateLock);
-  if (m_bDealtWith.load())
-  {
-    const bool removed = *m_pFateSoFar.load() != '\0';
-    return {m_bTaken.load() && removed ? " after the report was sent; it was removed" : m_pFateSoFar.load(), String()};
-  }
-  if (!m_bTaken.load())
-    return {answered ? "; the report was kept"
-                     : "; the crash server had not answered within " + Seconds(patience) + ", so the report was kept",
-            String()};
-  // A lost display's end took the removal and ends the process itself.
-  if (m_bRemovalTaken.exchange(true))
-    return {" after the report was sent", String()};
-  bool kept = false;
-  const String said = m_pFile->RemoveAfterWindow(kept);
-  m_bDealtWith.store(true);
-  if (said.IsEmpty())
-  {
-    m_pFateSoFar.store("; the report was removed");
-    return {" after the report was sent; it was removed", String()};
-  }
-  return {" after the report was sent; it was not removed", said};
-}
-
 ReportFate::Settled ReportFate::DescribeUnsettled(std::chrono::seconds patience)
 {
-  if (IsSendUnderWay())
-    return {"; the crash server had not answered within " + Seconds(patience) + ", so the report was kept", String()};
   const std::string removal = "the report's removal did not finish within " + Seconds(patience);
-  if (m_bTaken.load())
-    return {" after the report was sent; " + removal + ", so it may stay and be sent again", String()};
-  return {"; " + removal, String()};
+  if (IsTaken())
+    return {" after the report was sent; " + removal + ", so it may stay and be sent again" + WhereLeft(), String()};
+  return {"; " + removal + WhereLeft(), String()};
 }
 
 } // namespace UI

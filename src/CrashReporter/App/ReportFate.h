@@ -14,35 +14,42 @@ namespace UI {
 
 class ReportFile;
 
-// What becomes of the run's report, settled once by whoever comes first: the end of the run after the
-// window, a lost display, a request to end, the window's thread that stopped coming back. Each of them
-// holds it, and the report file with it, through a shared pointer: a thread given up on (a removal on
-// a file system that hangs) keeps both alive until it returns, whatever the main thread has ended.
-// Whoever settles holds the fate's lock; the one who comes second finds it settled.
+// What becomes of the run's report: the one owner of that decision, told directly by every thread that
+// knows part of it. The window asks it whether a Send may start; the Send's transfer tells it the answer
+// on the transfer's own thread, whatever the window's thread does (held in a library, or inside the
+// handler of a display that went away); and each end of the run settles the report through it: the end
+// after the window, a lost display, a request to end, the window's thread that stopped coming back. The
+// first end to begin closes the door to a Send; the first to settle decides, under the fate's lock, and
+// the ones after it find it settled. Each end holds the fate, and the report file with it, through a
+// shared pointer: a thread given up on (a removal on a file system that hangs) keeps both alive until it
+// returns, whatever the main thread has ended.
 class ReportFate : public std::enable_shared_from_this<ReportFate>, private noncopyable
 {
 public:
   explicit ReportFate(std::shared_ptr<ReportFile> file);
   ~ReportFate();
 
-  // The window's Send, told by the window's thread: under way from its start until its answer came or
-  // it failed; taken, once the crash server took the report (before the Send ends). Once the loop no
-  // longer turns, no answer can come: a Send still under way then never ends.
-  void NoteSendStarted();
-  void NoteTaken();
-  void NoteSendEnded();
+  // A Send asks to start: true, and it is under way until NoteSendEnded, unless an end of the run has
+  // begun (a request to end acted on, the display lost, the window's Ignore or Quit): then no Send starts.
+  bool BeginSend();
+  // The Send's end, from whichever thread knows it first: the transfer's as its answer comes, the
+  // window's when it could not start. taken once the crash server took the report (it answered 2xx).
+  void NoteSendEnded(bool taken);
+  // The window is about to end the run (Ignore, Quit, its closing): no Send starts from now on.
+  void NoteWindowEnds();
 
-  // The end of the run after the window: removes the report unless another end took it already.
+  // The end of the run after the window: removes the report unless another end settled it already.
   // Answers the line to print, empty when the report went as it should (or the other end said it);
   // kept is set when it stays.
   String SettleAfterWindow(bool& kept);
   // The report turned out unreadable or no report: answers the line that says what became of it.
   String SettleRefused();
 
-  // Ends from outside that say their line first (a lost display, a stuck window's thread): one line
-  // naming why, and, once the crash server took the report, its removal, waited for at most the
-  // patience. Only calls on the descriptors the report file holds, nothing of the toolkit, whose display
-  // may be gone.
+  // Ends from outside that end the process with 1 (a lost display, a stuck window's thread): one line
+  // naming why and what became of the report. A Send under way is waited for as a request to end waits
+  // for it, and a report the crash server took is removed, the removal waited for at most the patience.
+  // Only calls on the descriptors the report file holds, nothing of the toolkit, whose display may be
+  // gone.
   void SayEndFromOutside(const std::string& why, std::chrono::milliseconds patience);
 
   // What a request to end did with the report: the end of the line that names the signal, and the
@@ -52,37 +59,45 @@ public:
     std::string tail;
     String said;
   };
-  // A request to end: waits for a Send under way to end (the window's loop turns meanwhile, so its
-  // answer arrives as usual), then removes the report when the crash server took it. The whole is waited
-  // for at most the patience, a file system that hangs or the fate's lock held by the main thread's own
-  // removal included.
+  // A request to end: waits for a Send under way to get its answer, at most the patience, then removes
+  // the report when the crash server took it, waited for at most the patience again (a file system that
+  // hangs, or the fate's lock held by the end of the run's own removal).
   Settled SettleAskedToEnd(std::chrono::seconds patience);
 
   // What the end of the run did with the report, for the line that says the end did not finish.
-  const char* DescribeFateSoFar() const { return m_pFateSoFar.load(); }
+  std::string DescribeFateSoFar() const;
 
 private:
-  // True once no Send is under way, waiting at most until deadline.
-  bool WaitForSend(std::chrono::steady_clock::time_point deadline);
-  bool IsSendUnderWay();
-  // SettleAskedToEnd's work, on a thread of its own.
-  Settled SettleAskedToEndAside(std::chrono::seconds patience, std::chrono::steady_clock::time_point deadline);
-  // What the request's line says when its work did not finish in time.
+  enum class Send
+  {
+    None,
+    UnderWay,
+    Ended
+  };
+  // Shuts the door to a Send, and waits for one under way to end, for at most patience of the time the
+  // process ran. True once no Send is under way.
+  bool EndSends(std::chrono::milliseconds patience);
+  bool IsTaken() const;
+  // Under the fate's lock, the removal an end does for a report the crash server took: its line, empty
+  // when it went.
+  String RemoveTakenLocked(bool& removed);
+  // The clause that says where an unfinished removal may leave the report, or nothing.
+  std::string WhereLeft() const;
+  // A request to end's line when its removal did not finish within the patience.
   Settled DescribeUnsettled(std::chrono::seconds patience);
 
   const std::shared_ptr<ReportFile> m_pFile;
   // Held by whoever settles what becomes of the report.
   std::mutex m_fateLock;
-  // Set once the end of the run (or the refusal) dealt with the report.
-  std::atomic<bool> m_bDealtWith{false};
-  // Taken by the one who removes the report.
-  std::atomic<bool> m_bRemovalTaken{false};
-  std::atomic<bool> m_bTaken{false};
-  std::atomic<const char*> m_pFateSoFar{""};
+  // Set once an end settled the report; then none of the others removes it.
+  std::atomic<bool> m_bSettled{false};
+  std::atomic<bool> m_bRemoved{false};
 
-  std::mutex m_sendLock;
-  std::condition_variable m_sendEnded;
-  bool m_bSendUnderWay = false;
+  mutable std::mutex m_sendLock;
+  std::condition_variable m_sendChanged;
+  Send m_send = Send::None;
+  bool m_bTaken = false;
+  bool m_bEnding = false;
 };
 
 } // namespace UI

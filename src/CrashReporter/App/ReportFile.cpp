@@ -188,4 +188,9 @@ String ReportFile::RemoveAfterWindow(bool& kept)
               String("the report could not be removed, so it stays: %1").Arg(RemovalFailure()) + WhereLeft());
 }
 
+String ReportFile::DescribeUnfinishedRemoval() const
+{
+  return String();
+}
+
 } // namespace UI

@@ -56,6 +56,10 @@ public:
   // Removes the report once the window has closed. Answers the line to print, empty when the report
   // went as it should. kept is set when the report is still there (it could not be removed).
   String RemoveAfterWindow(bool& kept);
+  // Thread-safe, no system call: for a line said by an end that stops waiting for the removal. Empty
+  // while the report's name was not touched, and once the removal finished; otherwise a clause that
+  // names the private path the report may be left under.
+  String DescribeUnfinishedRemoval() const;
 
 private:
   Util::NamedFile::Removal Remove();

@@ -76,13 +76,13 @@ std::shared_ptr<UI::ReportFile> JudgeArguments(const std::vector<String>& argume
   return nullptr;
 }
 
-// The environment changes here, while the process has this one thread: the watch, fontconfig's loading
+// The environment changes here, before any thread that reads it starts: the watch, fontconfig's loading
 // thread and the toolkit's threads read it, and the C library's setenv and unsetenv are not safe beside
-// a reader. Variables that make the libraries open files of their choosing go first. Then the first
-// thread of the process starts, the one that acts on a request to end, before anything of the toolkit's (whose own
-// threads end the process when they cannot be made): without room for the threads a run has at once the run ends with
-// a line, before the report is looked at. Answers the display a failed opening names: the user's own setting, the
-// first thing to look at.
+// a reader (the writer of standard error and the taker of requests to end, already there, never read
+// it). Variables that make the libraries open files of their choosing go first. Then, before anything of
+// the toolkit's (whose own threads end the process when they cannot be made): without room for the
+// threads a run has at once the run ends with a line, before the report is looked at. Answers the
+// display a failed opening names: the user's own setting, the first thing to look at.
 bool PrepareProcess(std::string& displayName)
 {
   Platform::PrepareEnvironmentForToolkit();
@@ -98,10 +98,10 @@ bool PrepareProcess(std::string& displayName)
   }
   // Last: its look at a file system that stopped answering is given up on, and leaves a thread behind.
   Platform::FontLookup::SetAsideHostileConfigName();
-  // A request to end (the session's end, a closed terminal) says what became of the report, and takes a
-  // report the crash server took along.
+  // The program's main takes the requests to end before anything else; a run started by other means
+  // (a test) takes them here.
   int error = 0;
-  if (Util::AsideCall::HasRoomFor(kThreadsOfARun, error) && Platform::WhenAskedToEnd(&UI::SayAskedToEnd, error))
+  if (Platform::TakeEndRequests(&UI::SayAskedToEnd, error) && Util::AsideCall::HasRoomFor(kThreadsOfARun, error))
     return true;
   Util::SayLine("CrashReporter: cannot start a thread (%s); the report was left as it is", std::strerror(error));
   return false;
@@ -172,11 +172,11 @@ Window ShowWindow(const std::shared_ptr<Application>& application, CrashReport& 
 
   // The frame owns the main window from here on.
   UI::MainWindow* const window = new UI::MainWindow(shown.canvas.get(), shown.host.get(), application, &report);
-  // The fate lives as long as the window's signals may fire: the run holds it past the window.
-  UI::ReportFate* const watched = fate.get();
-  window->m_sendStarted.Connect([watched] { watched->NoteSendStarted(); });
-  window->m_reportSent.Connect([watched] { watched->NoteTaken(); });
-  window->m_sendEnded.Connect([watched] { watched->NoteSendEnded(); });
+  // Each Send reaches the fate directly, its answer on the transfer's own thread, which holds the fate
+  // for as long as it may tell it.
+  window->m_mayStartSend = [fate] { return fate->BeginSend(); };
+  window->m_sendEnded = [fate](bool taken) { fate->NoteSendEnded(taken); };
+  window->m_ending = [fate] { fate->NoteWindowEnds(); };
 
   UI::Native::HostWindow& host = *shown.host;
   const UI::Rect windowRect = host.GetWindowRect();
@@ -191,11 +191,10 @@ Window ShowWindow(const std::shared_ptr<Application>& application, CrashReport& 
 int RunLoop(Application& application, UI::Native::HostWindow& host, UI::ReportFate& fate)
 {
   const int exitCode = application.Run();
+  fate.NoteWindowEnds();
   // Quit takes the window away at once; what is left to end (a transfer, the update check) never keeps
   // it on screen.
   host.Hide();
-  // No answer to a Send reaches the window any more.
-  fate.NoteSendEnded();
   return exitCode;
 }
 
@@ -206,7 +205,7 @@ int RunLoop(Application& application, UI::Native::HostWindow& host, UI::ReportFa
 int DealWithReport(UI::ReportFate& fate, Platform::WindowThreadWatch& watch, int exitCode)
 {
   watch.LastFor(UI::kEndSeconds, &UI::SayEndNotFinished);
-  Platform::WaitForEndRequest(UI::kAskedToEndPatience + std::chrono::seconds(2));
+  Platform::WaitForEndRequest(UI::kAskedToEndBound);
   bool kept = false;
   const String said = fate.SettleAfterWindow(kept);
   if (!said.IsEmpty())

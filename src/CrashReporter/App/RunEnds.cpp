@@ -39,7 +39,7 @@ std::shared_ptr<ReportFate> RunFate()
 // the report: the other ends leave it to that.
 void LeaveTheEndToARequest()
 {
-  Platform::WaitForEndRequest(kAskedToEndPatience + std::chrono::seconds(2));
+  Platform::WaitForEndRequest(kAskedToEndBound);
 }
 
 void SayEndFromOutside(const std::string& why)
@@ -88,9 +88,10 @@ void SayAskedToEnd(int signal)
   const char* const name = sigabbrev_np(signal);
   const std::string ended = std::string("ended by SIG") + (name != nullptr ? name : std::to_string(signal).c_str());
   const std::shared_ptr<ReportFate> fate = RunFate();
+  // Before the report was opened, nothing of it was touched.
   if (!fate)
   {
-    Util::SayLine("CrashReporter: %s", ended.c_str());
+    Util::SayLine("CrashReporter: %s; the report was left as it is", ended.c_str());
     return;
   }
   const ReportFate::Settled settled = fate->SettleAskedToEnd(kAskedToEndPatience);
@@ -121,7 +122,7 @@ void SayEndNotFinished()
   LeaveTheEndToARequest();
   const std::shared_ptr<ReportFate> fate = RunFate();
   Util::SayLine("CrashReporter: %s did not finish within %u seconds%s", g_pEnding.load(), kEndSeconds,
-                fate ? fate->DescribeFateSoFar() : "");
+                fate ? fate->DescribeFateSoFar().c_str() : "");
   EndProcessAtOnce(1);
 }
 

@@ -25,10 +25,14 @@ const unsigned kEndSeconds = 10;
 // as the program.
 void NoteEnding(const char* step);
 
-// How long a request to end may take to settle the report: wait for a Send's answer under way, and
-// remove the report the crash server took (its folder may be on a file system that has stopped
-// answering, and the process must still end).
+// How long an end from outside (a request to end, a lost display, the window's thread that stopped
+// coming back) waits for a Send's answer under way, counted in the time the process ran; and then, at
+// most as long again, for the removal of a report the crash server took (its folder may be on a file
+// system that has stopped answering, and the process must still end).
 const std::chrono::seconds kAskedToEndPatience(2);
+// How long a request to end takes at most, its line included: another end that comes meanwhile waits
+// this long for it to end the process.
+const std::chrono::seconds kAskedToEndBound(2 * kAskedToEndPatience + std::chrono::seconds(1));
 
 // The window's thread's watch: ticks of its patience.
 std::chrono::milliseconds StuckTick();

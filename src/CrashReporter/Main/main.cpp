@@ -1,6 +1,7 @@
 #include "CrashReporter/App/MainWindowLayout.h"
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "CrashReporter/App/RunEnds.h"
+#include "CrashReporter/UploadTransfer.h"
 #include "Platform/EndRequest.h"
 #include "Platform/TrustedCertificates.h"
 #include "Util/FolderPath.h"
@@ -11,11 +12,21 @@
 #include "Util/ShownName.h"
 
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+  // First, before any thread of ours or of a library: from here on the signals that ask the process to
+  // end reach one thread only, whatever the others wait on.
+  int threadError = 0;
+  const bool takingEndRequests = Platform::TakeEndRequests(&UI::SayAskedToEnd, threadError);
   Util::PrepareProcessStart();
+  if (!takingEndRequests)
+  {
+    Util::SayLine("CrashReporter: cannot start a thread (%s); the report was left as it is", std::strerror(threadError));
+    return 1;
+  }
   // The report's path is bytes, as the file system takes them: a folder name in another encoding than
   // UTF-8 must still name the report.
   std::vector<String> arguments;
@@ -48,10 +59,10 @@ int main(int argc, char** argv)
   // seconds), or trusted certificates still being parsed for an upload that was given up, must not run
   // into the libraries' exit-time cleanup, so after a short wait the program ends without that cleanup
   // instead of waiting for the network or the parse.
-  const bool released =
-    Updater::UpdaterThread::WaitForReleased(300) && Platform::TrustedCertificates::WaitForLoads(100);
+  const bool released = Updater::UpdaterThread::WaitForReleased(300) && Crash::UploadTransfer::WaitForAllEnded(100) &&
+                        Platform::TrustedCertificates::WaitForLoads(100);
   // A request to end that came meanwhile ends the process by its signal, as it would have without us.
-  Platform::WaitForEndRequest(UI::kAskedToEndPatience + std::chrono::seconds(2));
+  Platform::WaitForEndRequest(UI::kAskedToEndBound);
   if (!released)
     UI::EndProcessAtOnce(exitCode);
   return exitCode;

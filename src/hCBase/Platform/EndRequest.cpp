@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -14,59 +14,9 @@ namespace {
 
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-std::atomic<EndRequestHandler> g_handler{nullptr};
-// The signal handler's only way out: the number, as one byte, to the thread that acts on it. Only the
-// first request writes, so the pipe never fills.
-int g_aPipe[2] = {-1, -1};
-// The request acted on, 0 before any; taken in the signal's handler, so that the first signal is the
-// one acted on however the thread that acts is scheduled.
+std::atomic<bool> g_bTaking{false};
+// The request acted on; 0 before any.
 std::atomic<int> g_iFirst{0};
-
-void EndBy(int signal)
-{
-  struct sigaction restored = {};
-  restored.sa_handler = SIG_DFL;
-  sigemptyset(&restored.sa_mask);
-  ::sigaction(signal, &restored, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-  // A signal that did not end the process (someone blocked it) still must.
-  ::_exit(128 + signal);
-}
-
-// Signal context: only calls that are safe there.
-void OnSignal(int signal)
-{
-  const int saved = errno;
-  int none = 0;
-  if (g_iFirst.compare_exchange_strong(none, signal))
-  {
-    const unsigned char number = static_cast<unsigned char>(signal);
-    if (::write(g_aPipe[1], &number, 1) != 1)
-      EndBy(signal);
-  }
-  errno = saved;
-}
-
-void ActOnSignals(sigset_t handled)
-{
-  // The one thread the handled signals reach.
-  ::pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
-  unsigned char number = 0;
-  ssize_t got = 0;
-  while ((got = ::read(g_aPipe[0], &number, 1)) < 0 && errno == EINTR)
-  {
-  }
-  if (got != 1)
-    return;
-  const EndRequestHandler handler = g_handler.load();
-  if (handler != nullptr)
-    handler(number);
-  EndBy(number);
-}
 
 bool IgnoredByTheStarter(int signal)
 {
@@ -74,60 +24,61 @@ bool IgnoredByTheStarter(int signal)
   return ::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
 }
 
+// The signal's default action, which no handler of ours ever replaced, taken on this thread, the only
+// one that may have it unblocked.
+[[noreturn]] void EndBy(int signal)
+{
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  // A signal that did not end the process (a debugger's choice) still must.
+  ::_exit(128 + signal);
+}
+
+// The taker's whole life: waits for the first request, acts on it, and ends the process by it. Requests
+// that come while the handler works stay pending in the blocked set, where they change nothing.
+[[noreturn]] void TakeRequests(sigset_t taken, EndRequestHandler handler)
+{
+  ::pthread_setname_np(::pthread_self(), "hc-end-request");
+  int signal = -1;
+  while ((signal = ::sigwaitinfo(&taken, nullptr)) < 0)
+  {
+  }
+  g_iFirst.store(signal);
+  handler(signal);
+  EndBy(signal);
+}
+
 } // namespace
 
-bool WhenAskedToEnd(EndRequestHandler handler, int& startError)
+bool TakeEndRequests(EndRequestHandler handler, int& startError)
 {
   startError = 0;
-  g_handler.store(handler);
-  if (g_aPipe[0] >= 0)
+  if (g_bTaking.exchange(true))
     return true;
-  if (::pipe2(g_aPipe, O_CLOEXEC) != 0)
-  {
-    startError = errno;
-    return false;
-  }
-  sigset_t handled;
-  sigemptyset(&handled);
+  sigset_t taken;
+  sigemptyset(&taken);
   for (const int signal : kSignals)
     if (!IgnoredByTheStarter(signal))
-      sigaddset(&handled, signal);
-  // The kernel hands a signal to any thread that does not block it, the main thread first, and the
-  // handler runs only once that thread comes back from the kernel: one held in a file system that
-  // stopped answering would keep the request from being acted on at all. So the signals are blocked
-  // here, in every thread started from now on with it, and reach only the thread that acts on them,
-  // which waits for nothing else. A program started later gets an empty mask from the launcher.
+      sigaddset(&taken, signal);
   sigset_t before;
-  ::pthread_sigmask(SIG_BLOCK, &handled, &before);
-  // The thread lives as long as the process and waits for the one request it acts on.
-  Util::AsideCall acting;
-  if (!acting.Start([handled] { ActOnSignals(handled); }))
-  {
-    startError = acting.GetStartError();
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    ::close(g_aPipe[0]);
-    ::close(g_aPipe[1]);
-    g_aPipe[0] = g_aPipe[1] = -1;
-    return false;
-  }
-  for (const int signal : kSignals)
-  {
-    if (!sigismember(&handled, signal))
-      continue;
-    struct sigaction action = {};
-    action.sa_handler = &OnSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-  }
-  return true;
+  ::pthread_sigmask(SIG_BLOCK, &taken, &before);
+  Util::AsideCall taker;
+  if (taker.Start([taken, handler] { TakeRequests(taken, handler); }))
+    return true;
+  startError = taker.GetStartError();
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  g_bTaking.store(false);
+  return false;
 }
 
 void WaitForEndRequest(std::chrono::milliseconds most)
 {
   if (g_iFirst.load() == 0)
     return;
-  // The thread that acts ends the process; nothing to be told before then.
+  // The taker ends the process; nothing to be told before then.
   std::this_thread::sleep_for(most);
 }
 

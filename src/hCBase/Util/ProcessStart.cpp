@@ -1,6 +1,6 @@
 #include "Util/ProcessStart.h"
 
-#include "Util/ShownName.h"
+#include "Util/StandardErrorWriter.h"
 
 #include <cerrno>
 #include <csignal>
@@ -51,7 +51,7 @@ void PrepareProcessStart()
 {
   OpenClosedStandardStreams();
   HandleWritesThatCannotLand();
-  NoteStandardError();
+  StandardErrorWriter::Start();
 }
 
 } // namespace Util

@@ -15,8 +15,8 @@ namespace Util {
 //   with SIGXFSZ or SIGPIPE: each writer then takes its half-written work back, or says what became of
 //   the report. A handler rather than ignoring the signal: a program started later gets the signal's
 //   default again, as it would have without us. A disposition the program's starter chose stays.
-// - What standard error is gets looked at once, before any thread waits on anything (see
-//   NoteStandardError).
+// - The one writer of standard error starts (Util/StandardErrorWriter.h), so that no line the process
+//   says, its first included, waits on standard error longer than its patience.
 void PrepareProcessStart();
 
 } // namespace Util

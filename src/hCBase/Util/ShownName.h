@@ -35,19 +35,12 @@ String ShownText(const String& text);
 String ShownText(const char* text);
 std::string ShownText(const std::string& text);
 
-// Writes one line to standard error, formatted as printf does, in one write where it can (another
-// user's pipe or terminal, and a FIFO, take it in pieces as room comes), waiting at most half a second
-// for it (a file's write, which no flag bounds, runs on a thread of its own for that once the process
-// runs other threads). Every line the program prints goes through here: whatever the pieces hold, the
-// line is one line, with every character ShownText removes taken out of it (line breaks, terminal
-// escapes, format characters) and bytes that are not UTF-8 shown as U+FFFD. Nothing is cut, so the outside text in a line (a path, a name, a
-// server's words) still goes through ShownText first, which also bounds its length.
+// Writes one line to standard error, formatted as printf does, in one write, through the process's one
+// writer (Util/StandardErrorWriter.h), waiting at most half a second for it. Every line the program prints
+// goes through here: whatever the pieces hold, the line is one line, with every character ShownText
+// removes taken out of it (line breaks, terminal escapes, format characters) and bytes that are not UTF-8
+// shown as U+FFFD. Nothing is cut, so the outside text in a line (a path, a name, a server's words) still
+// goes through ShownText first, which also bounds its length.
 void SayLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Looks at what standard error is, for the lines to come: a path's file is looked at once for each place
-// its link leads, so that a line said while a file system has stopped answering (the one standard
-// error's file is on, maybe) need not look at it again. Called at the program's start, before any thread
-// of its own waits on anything.
-void NoteStandardError();
 
 } // namespace Util

@@ -92,9 +92,8 @@ TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
     SCOPED_TRACE(c.what);
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = ReadReportsFate(report);
-    fate->NoteSendStarted();
-    fate->NoteTaken();
-    fate->NoteSendEnded();
+    ASSERT_TRUE(fate->BeginSend());
+    fate->NoteSendEnded(true);
     g_renamesHeld.store(0);
     g_bRenamesHang.store(true);
     std::thread releaser = ReleaseRenamesLater();
@@ -138,7 +137,9 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
   const Case cases[] = {
     {"the window up", false, false, false, "; the report was kept", true},
     {"a Send that has no answer", true, false, false,
-     "; the crash server had not answered within 1 second, so the report was kept", true},
+     "; the crash server had not answered within 1 second, so the report was kept; the server may have it already, "
+     "and it may be sent again",
+     true},
     {"the crash server took it", false, true, false, " after the report was sent; it was removed", false},
     {"the end of the run removed it after the Send", false, true, true, " after the report was sent; it was removed",
      false},
@@ -149,10 +150,12 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     SCOPED_TRACE(c.what);
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = ReadReportsFate(report);
-    if (c.sendUnderWay)
-      fate->NoteSendStarted();
+    if (c.sendUnderWay || c.taken)
+    {
+      ASSERT_TRUE(fate->BeginSend());
+    }
     if (c.taken)
-      fate->NoteTaken();
+      fate->NoteSendEnded(true);
     if (c.endOfRunRemoved)
     {
       bool kept = true;
@@ -163,6 +166,106 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     EXPECT_EQ(c.tail, settled.tail);
     EXPECT_TRUE(settled.said.IsEmpty()) << settled.said.c_str();
     EXPECT_EQ(c.stays, Exists(report));
+  }
+}
+
+// The Send's answer reaches the fate from the thread that takes it in, while an end from outside waits
+// for it (a request to end on its own thread, a lost display on the window's thread itself): no turn of
+// the window's loop is needed. An answer within the patience settles the report by what it says; one
+// that comes later finds the report kept, and the line says the crash server may have it already.
+TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
+{
+  struct Case
+  {
+    const char* what;
+    bool asked; // a request to end; otherwise a lost display
+    int answerMs;
+    bool taken;
+    const char* said;
+    bool stays;
+  };
+  const Case cases[] = {
+    {"a request, the report taken", true, 100, true, "ended by SIGTERM after the report was sent; it was removed",
+     false},
+    {"a request, the upload failed", true, 100, false, "ended by SIGTERM; the report was kept", true},
+    {"a request, the answer too late", true, 2000, true,
+     "ended by SIGTERM; the crash server had not answered within 1 second, so the report was kept; the server may "
+     "have it already, and it may be sent again",
+     true},
+    {"the display lost, the report taken", false, 100, true, "the display :9 went away after the report was sent; "
+                                                              "it was removed", false},
+    {"the display lost, the upload failed", false, 100, false, "the display :9 went away; the report was kept", true},
+    {"the display lost, the answer too late", false, 2000, true,
+     "the display :9 went away; the crash server had not answered within 1 second, so the report was kept; the "
+     "server may have it already, and it may be sent again",
+     true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
+    auto fate = ReadReportsFate(report);
+    ASSERT_TRUE(fate->BeginSend());
+    std::thread transfer([fate, c] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.answerMs));
+      fate->NoteSendEnded(c.taken);
+    });
+    std::string said;
+    if (c.asked)
+    {
+      const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
+      said = "ended by SIGTERM" + settled.tail;
+    }
+    else
+    {
+      ::testing::internal::CaptureStderr();
+      fate->SayEndFromOutside("the display :9 went away", std::chrono::seconds(1));
+      said = ::testing::internal::GetCapturedStderr();
+      const std::string prefix = "CrashReporter: ";
+      if (said.compare(0, prefix.size(), prefix) == 0 && !said.empty() && said.back() == '\n')
+        said = said.substr(prefix.size(), said.size() - prefix.size() - 1);
+    }
+    transfer.join();
+    EXPECT_EQ(c.said, said);
+    EXPECT_EQ(c.stays, Exists(report));
+    // What the end settled stays settled: the end after the window, should the run get there, removes
+    // nothing more.
+    bool kept = false;
+    EXPECT_EQ("", std::string(fate->SettleAfterWindow(kept).c_str()));
+    EXPECT_EQ(c.stays, Exists(report));
+  }
+}
+
+// Once an end of the run has begun, no Send starts: the window may still take a click while the end
+// says its line, and a Send then would upload a report the line says was kept.
+TEST(ReportFateTest, NoSendStartsOnceAnEndHasBegun)
+{
+  struct Case
+  {
+    const char* what;
+    void (*end)(UI::ReportFate& fate);
+  };
+  const Case cases[] = {
+    {"a request to end", [](UI::ReportFate& fate) { fate.SettleAskedToEnd(std::chrono::seconds(1)); }},
+    {"a lost display",
+     [](UI::ReportFate& fate) {
+       ::testing::internal::CaptureStderr();
+       fate.SayEndFromOutside("the display :9 went away", std::chrono::seconds(1));
+       ::testing::internal::GetCapturedStderr();
+     }},
+    {"Ignore", [](UI::ReportFate& fate) { fate.NoteWindowEnds(); }},
+    {"the end after the window",
+     [](UI::ReportFate& fate) {
+       bool kept = false;
+       fate.SettleAfterWindow(kept);
+     }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    auto fate = ReadReportsFate(hc::test::MakeTempSubdir("fate") + "/crash.report");
+    c.end(*fate);
+    EXPECT_FALSE(fate->BeginSend());
   }
 }
 

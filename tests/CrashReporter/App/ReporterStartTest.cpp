@@ -29,13 +29,27 @@
 
 // Every change of this test program's environment goes through these, the libraries' included (they
 // call the C library's functions, which the program's own definitions stand in for). While counting,
-// each change notes how many threads the process has at that moment.
+// each change notes how many threads that may read the environment the process has at that moment.
 namespace {
 
 std::atomic<bool> g_bCountingThreads{false};
 std::atomic<int> g_changesBesideThreads{0};
-// Written only while the process has one thread.
+// Written only while the process has no other thread that reads the environment.
 std::set<std::string> g_changed;
+
+// The threads the process starts first, before its environment changes, which never read it: the one
+// writer of standard error and the taker of requests to end.
+bool ReadsNoEnvironment(const std::string& task)
+{
+  char name[32] = {};
+  const int descriptor = open(("/proc/self/task/" + task + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
+    return false;
+  const ssize_t length = read(descriptor, name, sizeof(name) - 1);
+  close(descriptor);
+  const std::string comm(name, length > 0 ? size_t(length) : 0);
+  return comm == "hc-line-writer\n" || comm == "hc-end-request\n";
+}
 
 size_t ThreadsNow()
 {
@@ -43,7 +57,7 @@ size_t ThreadsNow()
   if (DIR* tasks = opendir("/proc/self/task"))
   {
     while (const dirent* entry = readdir(tasks))
-      count += entry->d_name[0] != '.';
+      count += entry->d_name[0] != '.' && !ReadsNoEnvironment(entry->d_name);
     closedir(tasks);
   }
   return count;
@@ -95,11 +109,12 @@ extern "C" __attribute__((visibility("default"))) int putenv(char* text)
 }
 
 // The reporter changes its environment (the variables that would make the libraries open files of
-// their choosing go, and GL is turned off) only while it has one thread: the C library's setenv and
-// unsetenv are not safe beside another thread reading the environment, and the window-thread watch,
-// fontconfig's loading thread and the toolkit's threads all start as it starts. The start runs up to
-// the report's read (a report that cannot be read ends it there), in a process of its own.
-TEST(ReporterStartTest, TheEnvironmentChangesOnlyWhileTheProcessHasOneThread)
+// their choosing go, and GL is turned off) only while no other thread that reads it runs: the C
+// library's setenv and unsetenv are not safe beside another thread reading the environment, and the
+// window-thread watch, fontconfig's loading thread and the toolkit's threads all start as it starts.
+// The start runs up to the report's read (a report that cannot be read ends it there), in a process of
+// its own.
+TEST(ReporterStartTest, TheEnvironmentChangesOnlyWhileNoThreadReadsIt)
 {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "ThreadSanitizer keeps a thread of its own once the process started its first";
@@ -130,7 +145,7 @@ TEST(ReporterStartTest, TheEnvironmentChangesOnlyWhileTheProcessHasOneThread)
         if (g_changed.count(variable) != 0)
           continue;
         seen = false;
-        std::fprintf(stderr, "%s was not changed on the one thread\n", variable);
+        std::fprintf(stderr, "%s was not changed before the threads that read it\n", variable);
       }
       std::fflush(stderr);
       _exit(g_changesBesideThreads.load() == 0 && seen ? 0 : 2);

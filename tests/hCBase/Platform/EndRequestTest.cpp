@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <poll.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,14 @@ int Ending(pid_t child)
   return -1;
 }
 
+// Holds the calling thread until the process ends: the child's own threads never end it, so that only
+// the request's signal can, however its threads are scheduled.
+[[noreturn]] void HoldForGood()
+{
+  for (;;)
+    pause();
+}
+
 // A child that acts on requests to end with Handler, each of whose calls works for work; what runs
 // before it is asked (ignoring a signal, as a starter would) comes first.
 pid_t StartChild(int channel[2], std::chrono::milliseconds work, void (*before)() = nullptr)
@@ -96,12 +106,10 @@ pid_t StartChild(int channel[2], std::chrono::milliseconds work, void (*before)(
   if (before != nullptr)
     before();
   int error = 0;
-  if (!Platform::WhenAskedToEnd(&Handler, error))
+  if (!Platform::TakeEndRequests(&Handler, error))
     _exit(3);
   Say("ready;");
-  for (int second = 0; second < 10; ++second)
-    sleep(1);
-  _exit(0);
+  HoldForGood();
 }
 
 void WaitUntilReady(int from)
@@ -209,20 +217,35 @@ TEST(EndRequestTest, ASignalIgnoredAtTheStartStaysIgnored)
   }
 }
 
-// What the kernel says a task of the process waits in.
-std::string WaitChannel(pid_t child)
+// The tasks (threads) of a process, by their numbers.
+std::vector<std::string> TasksOf(pid_t child)
 {
-  std::ifstream file("/proc/" + std::to_string(child) + "/wchan");
+  std::vector<std::string> tasks;
+  if (DIR* folder = opendir(("/proc/" + std::to_string(child) + "/task").c_str()))
+  {
+    while (const dirent* entry = readdir(folder))
+      if (entry->d_name[0] != '.')
+        tasks.push_back(entry->d_name);
+    closedir(folder);
+  }
+  return tasks;
+}
+
+// What the kernel says a task of the process waits in.
+std::string WaitChannel(pid_t child, const std::string& task)
+{
+  std::ifstream file("/proc/" + std::to_string(child) + "/task/" + task + "/wchan");
   std::string channel;
   std::getline(file, channel);
   return channel;
 }
 
-// The kernel hands a signal to the main thread first, and its handler runs only once that thread comes
-// back from the kernel: one held in a file system that stopped answering (a hard network mount whose
-// server went, a hung user-space file system) would keep a request to end from being acted on for as
-// long. The request is acted on all the same, by the thread that waits for it.
-TEST(EndRequestTest, ARequestIsActedOnWhileTheMainThreadIsHeldInAFileSystem)
+// The kernel hands a signal to any thread that has it unblocked, and a thread held in a file system that
+// stopped answering (a hard network mount whose server went, a hung user-space file system) takes it in
+// only once it comes back: a request to end would wait as long. Taken before any other thread starts,
+// the requests reach the one thread that waits for them, whichever of the others the file system holds:
+// the main thread, and a thread started afterwards (as a library's look at a file of its configuration).
+TEST(EndRequestTest, ARequestIsActedOnWhileTheOtherThreadsAreHeldInAFileSystem)
 {
   SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
   if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
@@ -240,18 +263,30 @@ TEST(EndRequestTest, ARequestIsActedOnWhileTheMainThreadIsHeldInAFileSystem)
     close(channel[0]);
     g_iToTest = channel[1];
     int error = 0;
-    if (!Platform::WhenAskedToEnd(&Handler, error) || fuse.Command("stall") != "ok")
+    if (!Platform::TakeEndRequests(&Handler, error) || fuse.Command("stall") != "ok")
       _exit(3);
+    std::thread([&file] {
+      struct stat info;
+      (void)stat(file.c_str(), &info);
+      HoldForGood();
+    }).detach();
     Say("ready;");
     struct stat info;
     (void)stat(file.c_str(), &info);
-    _exit(0);
+    HoldForGood();
   }
   close(channel[1]);
   WaitUntilReady(channel[0]);
-  for (int look = 0; look < 1000 && WaitChannel(child) != "request_wait_answer"; ++look)
+  // Both the main thread and the one it started wait for the file system's answer.
+  const auto held = [child] {
+    int waiting = 0;
+    for (const std::string& task : TasksOf(child))
+      waiting += WaitChannel(child, task) == "request_wait_answer";
+    return waiting;
+  };
+  for (int look = 0; look < 1000 && held() < 2; ++look)
     usleep(10000);
-  ASSERT_EQ(WaitChannel(child), "request_wait_answer");
+  ASSERT_EQ(held(), 2);
   kill(child, SIGTERM);
   EXPECT_EQ("handled 15 TERM; done", Heard(channel[0], " done"));
   // The main thread can end with the process only once its request is answered.

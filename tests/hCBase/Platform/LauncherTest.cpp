@@ -111,7 +111,7 @@ TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
       setenv("HC_TEST_KEPT", "1", 1);
       Platform::Launcher::LeaveOutOfStartedPrograms("HC_TEST_LEFT_OUT");
       int error = 0;
-      if (!Platform::WhenAskedToEnd([](int) {}, error))
+      if (!Platform::TakeEndRequests([](int) {}, error))
         _exit(4);
       if (!Platform::Launcher::OpenURI("hc-test-env:x"))
         _exit(2);

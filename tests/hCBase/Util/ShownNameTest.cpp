@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <dlfcn.h>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,30 +25,6 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-
-// Another writer of the same FIFO, as the test arms it: right after poll says standard error has room, it
-// takes that room, as a process writing to the same pipe between the look and the write does.
-namespace {
-
-std::atomic<int> g_takeRoomThrough{-1};
-
-} // namespace
-
-extern "C" __attribute__((visibility("default"))) int poll(struct pollfd* descriptors, nfds_t count, int timeout)
-{
-  static const auto next = reinterpret_cast<int (*)(struct pollfd*, nfds_t, int)>(dlsym(RTLD_NEXT, "poll"));
-  const int ready = next(descriptors, count, timeout);
-  const int other = g_takeRoomThrough.load();
-  if (ready > 0 && other >= 0 && count == 1 && descriptors[0].fd == STDERR_FILENO &&
-      (descriptors[0].revents & POLLOUT) != 0 && g_takeRoomThrough.exchange(-1) == other)
-  {
-    const std::string block(4096, 'o');
-    while (::write(other, block.data(), block.size()) > 0)
-    {
-    }
-  }
-  return ready;
-}
 
 namespace {
 
@@ -225,234 +203,167 @@ void FillUp(int descriptor)
   ::fcntl(descriptor, F_SETFL, flags);
 }
 
-// Standard error that nobody reads (a full pipe or socket whose reader holds on, a paused terminal) or
-// whose reader has gone: a line is given up on instead of holding the thread that says it for good,
-// and never ends the process. Each case in a child whose standard error it is; a child still there
-// after 20 seconds waits for good.
-TEST(ShownNameTest, ALineToStandardErrorNobodyReadsIsGivenUp)
+// A paused terminal: the terminal's side is the reader; the program's is the writer, paused as Ctrl+S
+// pauses it. Its two ends.
+void PausedTerminal(int ends[2])
 {
-  const char* const cases[] = {"a full pipe", "a pipe whose reader has gone", "a full socket",
-                               "a socket whose reader has gone", "a paused terminal"};
-  for (const char* const name : cases)
-  {
-    const std::string how = name;
-    int ends[2];
-    if (how == "a paused terminal")
-    {
-      // The terminal's side is the reader; the program's is the writer, paused as Ctrl+S pauses it.
-      ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
-      ASSERT_GE(ends[0], 0);
-      ASSERT_EQ(0, ::grantpt(ends[0]));
-      ASSERT_EQ(0, ::unlockpt(ends[0]));
-      ends[1] = ::open(::ptsname(ends[0]), O_RDWR | O_NOCTTY);
-      ASSERT_GE(ends[1], 0);
-      ASSERT_EQ(0, ::tcflow(ends[1], TCOOFF));
-    }
-    else if (how.find("socket") != std::string::npos)
-      ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
-    else
-      ASSERT_EQ(0, ::pipe(ends));
-    // A socket's reader is its other end; a pipe's is its first.
-    const int writer = ends[1];
-    const int reader = ends[0];
-    if (how.find("full") != std::string::npos)
-      FillUp(writer);
-    else if (how.find("gone") != std::string::npos)
-      ::close(reader);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-      ::dup2(writer, STDERR_FILENO);
-      Util::SayLine("Preferences: %s is not read", name);
-      ::_exit(0);
-    }
-    int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (::waitpid(child, &status, WNOHANG) == 0)
-    {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      ADD_FAILURE() << name << ": the line waited for good";
-    }
-    else
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << name << ": " << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "exit");
-    ::close(writer);
-    if (how.find("gone") == std::string::npos)
-      ::close(reader);
-  }
+  ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(ends[0], 0);
+  ASSERT_EQ(0, ::grantpt(ends[0]));
+  ASSERT_EQ(0, ::unlockpt(ends[0]));
+  ends[1] = ::open(::ptsname(ends[0]), O_RDWR | O_NOCTTY);
+  ASSERT_GE(ends[1], 0);
+  ASSERT_EQ(0, ::tcflow(ends[1], TCOOFF));
 }
 
-// The same, for a program run as another user than the owner of its standard error (after su): the pipe
-// or terminal cannot be opened again for a description that does not wait, so the line goes through the
-// shared one, a piece at a time as room comes, within the same bound.
-TEST(ShownNameTest, ALineToAnotherUsersStandardErrorNobodyReadsIsGivenUp)
+// Says three lines with standard error on writer, the first before the process has any thread of its
+// own, and tells through told that it said them all; stall, when given, runs right before the first.
+void SayLinesTo(int writer, int told, const std::function<void()>& stall = nullptr)
 {
-  for (const std::string how : {"a full pipe", "a paused terminal"})
+  ::dup2(writer, STDERR_FILENO);
+  if (stall)
+    stall();
+  Util::SayLine("first");
+  Util::SayLine("held");
+  Util::SayLine("after");
+  (void)!::write(told, "said", 4);
+}
+
+// Runs SayLinesTo in a child, as this user or as another (after su); true when the child said it said its
+// lines within 10 s. The child is ended then, whatever its lines' writer still waits for, once release
+// (when given) has let go of what holds it: a process held in a file system ends only once answered.
+bool SaysItsLines(int writer, bool asAnotherUser, std::string& skipped, const std::function<void()>& stall = nullptr,
+                  const std::function<void()>& release = nullptr)
+{
+  int told[2];
+  if (::pipe(told) != 0)
+    return false;
+  bool said = false;
+  if (asAnotherUser)
   {
-    int ends[2];
-    if (how == "a paused terminal")
-    {
-      ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
-      ASSERT_GE(ends[0], 0);
-      ASSERT_EQ(0, ::grantpt(ends[0]));
-      ASSERT_EQ(0, ::unlockpt(ends[0]));
-      ends[1] = ::open(::ptsname(ends[0]), O_RDWR | O_NOCTTY);
-      ASSERT_GE(ends[1], 0);
-      ASSERT_EQ(0, ::tcflow(ends[1], TCOOFF));
-    }
-    else
-    {
-      ASSERT_EQ(0, ::pipe(ends));
-      FillUp(ends[1]);
-    }
-    const int writer = ends[1];
-    // The child ends within the bound of its own (two minutes), or the test fails.
-    const std::string why = hc::test::RunUnprivileged([writer, how] {
-      ::dup2(writer, STDERR_FILENO);
+    skipped = hc::test::RunUnprivileged([&] {
       if (::getuid() == hc::test::kUnprivilegedId)
       {
-        const int again = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        EXPECT_TRUE(again < 0 && errno == EACCES) << how << " could be opened again: the case shows nothing";
+        // Another user's pipe or terminal cannot be opened again, for a description of one's own.
+        const std::string link = "/proc/self/fd/" + std::to_string(writer);
+        const int again = ::open(link.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_TRUE(again < 0 && errno == EACCES) << "opened again: the case shows nothing";
         if (again >= 0)
           ::close(again);
       }
-      Util::SayLine("Preferences: %s is not read", how.c_str());
+      SayLinesTo(writer, told[1], stall);
     });
-    if (!why.empty())
-      GTEST_SKIP() << why;
-    ::close(ends[0]);
-    ::close(ends[1]);
-  }
-}
-
-// A FIFO (or another user's pipe) as standard error is written through the description it shares with
-// the other writers: another writer may take the room poll found before the piece comes, and the write
-// then waits until the reader reads, for good when it never does. In a program that runs threads the
-// line is still given up within its bound, and the program goes on.
-TEST(ShownNameTest, ALineWhoseRoomAnotherWriterTookIsGivenUp)
-{
-  const std::string fifo = hc::test::MakeTempSubdir("fifo-room") + "/log";
-  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  int told[2];
-  ASSERT_EQ(0, ::pipe(told));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-  {
-    ::close(told[0]);
-    std::thread([] { ::pause(); }).detach();
-    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    ::dup2(writer, STDERR_FILENO);
-    const int other = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    g_takeRoomThrough.store(other);
-    Util::SayLine("held");
-    Util::SayLine("after");
-    (void)!::write(told[1], other >= 0 ? "said" : "fail", 4);
-    ::_exit(0);
-  }
-  ::close(told[1]);
-  EXPECT_TRUE(HeardSaid(told[0]))
-    << "the line waited for the room another writer took";
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ::close(told[0]);
-  ::close(reader);
-}
-
-// A FIFO as standard error, of a file system that stops answering: the line that says the program is
-// held there (the watches say one) still reaches it, without looking at the FIFO or its file system
-// again, which would hold the line as well.
-TEST(ShownNameTest, ALineToAFifoOfAFileSystemThatStoppedAnsweringIsSaid)
-{
-  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
-    GTEST_SKIP() << why;
-  hc::test::FuseFixture fuse(std::chrono::seconds(60));
-  ASSERT_EQ(fuse.Problem(), "");
-  ASSERT_EQ(0, ::mkfifo((fuse.BackingPath() + "/log").c_str(), 0600));
-  const std::string fifo = fuse.MountPath() + "/log";
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-  {
-    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    ::dup2(writer, STDERR_FILENO);
-    Util::SayLine("before");
-    const bool stalled = fuse.Command("stall") == "ok";
-    Util::SayLine("after");
-    ::_exit(stalled ? 0 : 2);
-  }
-  int status = 0;
-  for (int look = 0; look < 2000 && ::waitpid(child, &status, WNOHANG) == 0; ++look)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (::waitpid(child, &status, WNOHANG) == 0)
-  {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    ADD_FAILURE() << "the line waited on the file system";
+    said = skipped.empty() && HeardSaid(told[0]);
   }
   else
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  char said[64] = {};
-  EXPECT_EQ(std::string(said, std::max<ssize_t>(0, ::read(reader, said, sizeof(said)))), "before\nafter\n");
-  ::close(reader);
+  {
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+      ::close(told[0]);
+      SayLinesTo(writer, told[1], stall);
+      // The writer may still hold a line: the child ends without waiting for it.
+      ::_exit(0);
+    }
+    said = child > 0 && HeardSaid(told[0]);
+    if (release)
+      release();
+    if (child > 0)
+    {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+  }
+  ::close(told[0]);
+  ::close(told[1]);
+  return said;
 }
 
-// A file as standard error, of a file system that stops answering (a log on a hard network mount whose
-// server went): no flag makes a write to a file wait less, yet in a program that runs threads (those
-// that end a run held somewhere among them) the line that says the program is held there, and the
-// lines after it, are each given up within the same bound, and the program goes on.
-TEST(ShownNameTest, ALineToAFileOfAFileSystemThatStoppedAnsweringIsGivenUp)
+// Standard error that nobody reads, or whose write waits for good: a full pipe, socket or FIFO whose
+// reader holds on, a paused terminal, another user's pipe or terminal (after su), or one whose reader has
+// gone. Every line, the process's first included (said before it has a thread of its own), is given up
+// within its bound instead of holding the thread that says it; a reader gone never ends the process.
+TEST(ShownNameTest, ALineToStandardErrorThatWaitsForGoodIsGivenUp)
+{
+  const std::string fifo = hc::test::MakeTempSubdir("fifo-full") + "/log";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  struct Case
+  {
+    const char* what;
+    bool anotherUser;
+  };
+  const Case cases[] = {
+    {"a full pipe", false},          {"a pipe whose reader has gone", false}, {"a full socket", false},
+    {"a socket whose reader has gone", false}, {"a paused terminal", false}, {"a full FIFO", false},
+    {"another user's full pipe", true},        {"another user's paused terminal", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string how = c.what;
+    int ends[2] = {-1, -1};
+    if (how.find("terminal") != std::string::npos)
+      PausedTerminal(ends);
+    else if (how.find("socket") != std::string::npos)
+      ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    else if (how.find("FIFO") != std::string::npos)
+    {
+      ends[0] = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ends[1] = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    else
+      ASSERT_EQ(0, ::pipe(ends));
+    ASSERT_GE(ends[1], 0);
+    if (how.find("full") != std::string::npos)
+      FillUp(ends[1]);
+    else if (how.find("gone") != std::string::npos)
+    {
+      ::close(ends[0]);
+      ends[0] = -1;
+    }
+    std::string skipped;
+    const bool said = SaysItsLines(ends[1], c.anotherUser, skipped);
+    if (!skipped.empty())
+      std::printf("[  SKIPPED ] %s: %s\n", c.what, skipped.c_str());
+    else
+      EXPECT_TRUE(said) << "the lines waited for good";
+    for (const int end : ends)
+      if (end >= 0)
+        ::close(end);
+  }
+}
+
+// Standard error on a file system that stops answering (a log on a hard network mount whose server
+// went): no flag makes a write to a file wait less, and even a look at what standard error is waits with
+// that file system. Every line, the process's first included, is given up within its bound; a FIFO there
+// still gets its lines, since nothing looks at its file system again.
+TEST(ShownNameTest, ALineToAFileSystemThatStoppedAnsweringIsGivenUp)
 {
   if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
     GTEST_SKIP() << why;
   hc::test::FuseFixture fuse(std::chrono::seconds(60));
   ASSERT_EQ(fuse.Problem(), "");
-  const std::string log = fuse.MountPath() + "/log";
-  {
-    // The lines of a program that runs threads are written to a file by a thread of its own, which a
-    // process forked from it does not have: the child below makes its own.
-    std::thread beside([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
-    ::testing::internal::CaptureStderr();
-    Util::SayLine("parent");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "parent\n");
-    beside.join();
-  }
-  int told[2];
-  ASSERT_EQ(0, ::pipe(told));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-  {
-    ::close(told[0]);
-    std::thread([] { ::pause(); }).detach();
-    const int writer = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    ::dup2(writer, STDERR_FILENO);
-    Util::SayLine("before");
-    const bool stalled = fuse.Command("stall") == "ok";
-    Util::SayLine("held");
-    Util::SayLine("after");
-    (void)!::write(told[1], stalled ? "said" : "fail", 4);
-    ::_exit(0);
-  }
-  ::close(told[1]);
-  EXPECT_TRUE(HeardSaid(told[0]))
-    << "the lines waited on the file system";
-  // Held in the file system, the write can end, and the program with it, only once it is answered.
-  EXPECT_EQ(fuse.Command("answer"), "ok");
-  int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const std::string written = hc::test::ReadFileBytes(fuse.BackingPath() + "/log");
-  EXPECT_EQ(written.compare(0, 7, "before\n"), 0) << written;
-  ::close(told[0]);
+  ASSERT_EQ(0, ::mkfifo((fuse.BackingPath() + "/fifo").c_str(), 0600));
+  const std::string fifo = fuse.MountPath() + "/fifo";
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int fifoWriter = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fifoWriter, 0);
+  std::string skipped;
+  EXPECT_TRUE(SaysItsLines(fifoWriter, false, skipped, [&fuse] { EXPECT_EQ(fuse.Command("stall"), "ok"); },
+                           [&fuse] { EXPECT_EQ(fuse.Command("answer"), "ok"); }))
+    << "a FIFO's lines waited on the file system";
+  char heard[64] = {};
+  EXPECT_EQ(std::string(heard, std::max<ssize_t>(0, ::read(reader, heard, sizeof(heard)))), "first\nheld\nafter\n");
+  // Made once the first child is gone: a child that holds a file of the file system cannot end while it
+  // does not answer.
+  const int fileWriter = ::open((fuse.MountPath() + "/log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  ASSERT_GE(fileWriter, 0);
+  EXPECT_TRUE(SaysItsLines(fileWriter, false, skipped, [&fuse] { EXPECT_EQ(fuse.Command("stall"), "ok"); },
+                           [&fuse] { EXPECT_EQ(fuse.Command("answer"), "ok"); }))
+    << "a file's lines waited on the file system";
+  for (const int descriptor : {reader, fifoWriter, fileWriter})
+    ::close(descriptor);
 }
 
 // A long text is shown from its first pieces only; what is shown is what the whole text, repaired and

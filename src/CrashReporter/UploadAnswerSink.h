@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Util/String.h"
+
+#include <string>
+
+namespace Crash {
+
+// Where an upload's delegate hands the outcome of its exchange: the answer's body when the crash server
+// answered with a 2xx status, the sentence that says why otherwise. It also gives the bounds the
+// exchange ran with, for that sentence.
+class UploadAnswerSink
+{
+public:
+  virtual ~UploadAnswerSink() = default;
+  // The answer's bytes as they came, zero bytes included.
+  virtual void OnUploadFinished(const std::string& body) = 0;
+  virtual void OnUploadFailed(const String& message) = 0;
+  virtual int GetTimeoutSeconds() const = 0;
+  virtual int GetTimeLimitSeconds() const = 0;
+};
+
+} // namespace Crash

@@ -1,0 +1,129 @@
+#include "Util/StandardErrorWriter.h"
+
+#include "Util/AsideCall.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace Util {
+namespace {
+
+// Writes the whole line where standard error takes it, however long that waits: a description others
+// made non-blocking is waited on for room.
+void WriteWhole(const std::string& line)
+{
+  const char* next = line.data();
+  size_t left = line.size();
+  while (left > 0)
+  {
+    const ssize_t written = ::write(STDERR_FILENO, next, left);
+    if (written > 0)
+    {
+      next += written;
+      left -= static_cast<size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR)
+      continue;
+    struct pollfd room = {STDERR_FILENO, POLLOUT, 0};
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ::poll(&room, 1, -1) >= 0)
+      continue;
+    return;
+  }
+}
+
+// The writer of one process. Made on first use and never destroyed: a line may be said from any thread,
+// also while the process ends.
+struct Writer
+{
+  pid_t m_process = 0;
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_bStarted = false;
+  bool m_bBusy = false; // a line is handed over and not yet written
+  unsigned long long m_uHanded = 0;
+  unsigned long long m_uDone = 0;
+  std::string m_line;
+
+  void Run()
+  {
+    ::pthread_setname_np(::pthread_self(), "hc-line-writer");
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;)
+    {
+      m_changed.wait(lock, [this] { return m_bBusy; });
+      const std::string line = std::move(m_line);
+      lock.unlock();
+      WriteWhole(line);
+      lock.lock();
+      m_bBusy = false;
+      ++m_uDone;
+      m_changed.notify_all();
+    }
+  }
+
+  // Under the lock.
+  bool StartLocked()
+  {
+    if (m_bStarted)
+      return true;
+    AsideCall lasting;
+    m_bStarted = lasting.Start([this] { Run(); });
+    return m_bStarted;
+  }
+};
+
+std::atomic<Writer*> g_pWriter{nullptr};
+
+// The writer of this process, made when the process has none yet.
+Writer& ThisProcesssWriter()
+{
+  const pid_t self = ::getpid();
+  Writer* writer = g_pWriter.load();
+  while (writer == nullptr || writer->m_process != self)
+  {
+    Writer* const made = new Writer;
+    made->m_process = self;
+    if (g_pWriter.compare_exchange_strong(writer, made))
+      return *made;
+    delete made;
+  }
+  return *writer;
+}
+
+} // namespace
+
+bool StandardErrorWriter::Start()
+{
+  Writer& writer = ThisProcesssWriter();
+  std::lock_guard<std::mutex> guard(writer.m_lock);
+  return writer.StartLocked();
+}
+
+void StandardErrorWriter::Write(const std::string& line)
+{
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  Writer& writer = ThisProcesssWriter();
+  std::unique_lock<std::mutex> lock(writer.m_lock);
+  if (!writer.StartLocked())
+  {
+    lock.unlock();
+    WriteWhole(line);
+    return;
+  }
+  if (!writer.m_changed.wait_until(lock, until, [&writer] { return !writer.m_bBusy; }))
+    return;
+  writer.m_line = line;
+  writer.m_bBusy = true;
+  const unsigned long long ticket = ++writer.m_uHanded;
+  writer.m_changed.notify_all();
+  writer.m_changed.wait_until(lock, until, [&writer, ticket] { return writer.m_uDone >= ticket; });
+}
+
+} // namespace Util

@@ -478,16 +478,17 @@ class Run:
         write_report(path, {k: v for k, v in values.items() if v is not None})
         return path
 
-    def start(self, *arguments, prefix=(), unprivileged=False):
+    def start(self, *arguments, prefix=(), unprivileged=False, stderr=subprocess.STDOUT):
         """prefix: a command that runs the reporter in its place (prlimit with its limits, say);
-        unprivileged: as a user whom permissions bind, owning the run's folder."""
+        unprivileged: as a user whom permissions bind, owning the run's folder; stderr: where its
+        standard error goes, by default with its standard output into run.output."""
         drop = None
         if unprivileged:
             hand_over(self.folder)
             drop = unprivileged_start()
         try:
             self.process = subprocess.Popen(list(prefix) + [self.reporter] + list(arguments), env=self.environment(),
-                                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                            stdout=subprocess.PIPE, stderr=stderr, text=True,
                                             preexec_fn=drop)
         except subprocess.SubprocessError as error:
             raise ScenarioSkipped("cannot start the reporter as an unprivileged user: %s" % error)

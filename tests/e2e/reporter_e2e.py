@@ -11,6 +11,7 @@ import fcntl
 import json
 import mmap
 import os
+import select
 import shutil
 import signal
 import stat
@@ -1341,6 +1342,214 @@ def asked_to_end_during_a_send_waits_for_the_answer():
             check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
             kept = server_options["mode"] == "stall"
             check(os.path.exists(report) == kept, "%s: the report %s" % (what, "went" if kept else "stayed"))
+
+
+def reporter_pid(run):
+    """The reporter's process: the one run started, or the one a prefix started in its place."""
+    reporter = os.path.realpath(run.reporter)
+    pending = [run.process.pid]
+    while pending:
+        pid = pending.pop()
+        try:
+            if os.path.realpath("/proc/%d/exe" % pid) == reporter:
+                return pid
+            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                pending += [int(child) for child in f.read().split()]
+        except OSError:
+            pass
+    return None
+
+
+def end_request_taker_runs(run):
+    """Whether the reporter's first act, the thread that takes requests to end, has been done."""
+    folder = "/proc/%s/task" % reporter_pid(run)
+    try:
+        for task in os.listdir(folder):
+            with open(os.path.join(folder, task, "comm")) as f:
+                if f.read().strip() == "hc-end-request":
+                    return True
+    except OSError:
+        pass
+    return False
+
+
+def said_so_far(run, until, timeout):
+    """What the reporter printed until its output holds until, or timeout seconds passed; the rest is read
+    as it ends (run.output then starts with this)."""
+    got = b""
+    end = time.monotonic() + timeout
+    descriptor = run.process.stdout.fileno()
+    while until.encode() not in got and time.monotonic() < end:
+        ready, _, _ = select.select([descriptor], [], [], max(0.0, end - time.monotonic()))
+        if not ready:
+            break
+        piece = os.read(descriptor, 4096)
+        if not piece:
+            break
+        got += piece
+    return got.decode(errors="replace")
+
+
+@scenario
+def a_signal_at_any_moment_of_the_start_says_its_line():
+    """SIGTERM in the first moments of a run (its environment prepared, the report looked at, the display
+    opening, the window coming up) ends the reporter by SIGTERM with one line, and the report stays: the
+    signals are taken by one thread from the first act of the program on."""
+    for delay in (0, 0.005, 0.01, 0.02, 0.04, 0.08, 0.16):
+        with new_run() as run:
+            _, report = served_report(run)
+            run.start(report)
+            wait_for(lambda: end_request_taker_runs(run), 10, "the reporter's first act")
+            time.sleep(delay)
+            run.process.send_signal(signal.SIGTERM)
+            finish(run, expected=-signal.SIGTERM)
+            lines = said(run)
+            expected = ("CrashReporter: ended by SIGTERM; the report was left as it is",
+                        "CrashReporter: ended by SIGTERM; the report was kept")
+            check(len(lines) == 1 and lines[0] in expected, "after %s s: printed %r" % (delay, run.output))
+            check(os.path.exists(report), "after %s s: the report went" % delay)
+
+
+@scenario
+def a_signal_reaches_a_reporter_whose_font_configuration_hangs():
+    """FONTCONFIG_FILE on a file system that stopped answering holds the thread that looks at it. A single
+    SIGTERM (kill, systemctl stop, timeout) is acted on at once all the same: the line comes while that
+    thread is still held, and the reporter ends by the signal once the file system lets the thread go."""
+    run = new_run()
+    try:
+        mount = harness.FuseMount(run.folder)
+        _, report = served_report(run)
+        shutil.copy(OPTIONS.fonts, os.path.join(mount.backing, "fonts.conf"))
+        run.extra_env["FONTCONFIG_FILE"] = os.path.join(mount.path, "fonts.conf")
+        run.start(report, prefix=mount.prefix("stall"))
+        wait_for(lambda: end_request_taker_runs(run), 10, "the reporter's first act")
+        time.sleep(1)
+        run.process.send_signal(signal.SIGTERM)
+        early = said_so_far(run, "\n", 5)
+        mount.command("answer")
+        finish(run, expected=-signal.SIGTERM)
+        run.output = early + run.output
+        check(early.startswith("CrashReporter: ended by SIGTERM"), "no line while the look was held: %r" % early)
+        check(len(said(run)) == 1, "printed %r" % run.output)
+        check(os.path.exists(report), "the report went")
+    finally:
+        run.close()
+
+
+@scenario
+def standard_error_on_a_file_system_that_stopped_answering():
+    """Standard error a file on a file system that stopped answering (a log on a network mount whose
+    server went), with OPENSSL_CONF set, whose line the reporter says as it starts: only the thread that
+    writes the lines waits there. The window comes up and works, and a SIGTERM still ends the reporter
+    by that signal."""
+    for end in ("Ignore", "SIGTERM"):
+        run = new_run()
+        try:
+            mount = harness.FuseMount(run.folder)
+            _, report = served_report(run)
+            go = os.path.join(run.folder, "go")
+            os.mkfifo(go)
+            # The log is opened on the file system before it stops answering; the reporter starts after.
+            shell = ["/bin/sh", "-c", 'exec 2>>"$1"; read go < "$2"; shift 2; exec "$@"',
+                     "sh", os.path.join(mount.path, "log"), go]
+            run.extra_env["OPENSSL_CONF"] = "/etc/ssl/openssl.cnf"
+            run.start(report, prefix=mount.prefix() + shell)
+            wait_for(lambda: os.path.exists(os.path.join(mount.backing, "log")), 10, "the log to be opened")
+            mount.command("stall")
+            with open(go, "w") as f:
+                f.write("go\n")
+            window = run.main_window()
+            if end == "Ignore":
+                run.display.click(window, centre(MAIN["Ignore Button"]))
+            else:
+                run.process.send_signal(signal.SIGTERM)
+            # A process whose thread is held in the file system ends only once it answers.
+            time.sleep(2)
+            mount.command("answer")
+            finish(run, expected=0 if end == "Ignore" else -signal.SIGTERM)
+            check(os.path.exists(report) == (end != "Ignore"), "%s: the report %s" % (
+                end, "stayed" if end == "Ignore" else "went"))
+        finally:
+            run.close()
+
+
+@scenario
+def a_session_end_during_a_send_hears_the_answer():
+    """A logout takes the X server away the moment the crash server has the POST, with or without SIGTERM
+    and SIGHUP right after, and the server answers with its crash ID a moment later. The answer is heard
+    on the upload's own thread, whatever became of the window's: the report the server took is removed,
+    and the one line says so."""
+    for delay_ms, signals in ((50, False), (1000, False), (50, True), (1000, True)):
+        what = "answered after %d ms%s" % (delay_ms, ", SIGTERM and SIGHUP" if signals else "")
+        with new_run() as run:
+            server, report = served_report(run, extra=("--answer-delay-ms", str(delay_ms)))
+            run.start(report)
+            press_send(run, run.main_window())
+            wait_for(lambda: server.uploads_stored(), 10, "the upload to be stored")
+            name = run.display.name
+            run.display.process.kill()
+            if signals:
+                run.process.send_signal(signal.SIGTERM)
+                time.sleep(0.001)
+                run.process.send_signal(signal.SIGHUP)
+            code = run.wait()
+            sent = " after the report was sent; it was removed"
+            lines = {1: "CrashReporter: the display %s went away%s" % (name, sent),
+                     -signal.SIGTERM: "CrashReporter: ended by SIGTERM" + sent,
+                     -signal.SIGHUP: "CrashReporter: ended by SIGHUP" + sent}
+            check(code in lines and (signals or code == 1), "%s: exit code %s; output:\n%s" % (what, code, run.output))
+            check(said(run) == [lines.get(code)], "%s: printed %r, expected %r" % (what, run.output, lines.get(code)))
+            check(not os.path.exists(report), "%s: the sent report stayed" % what)
+            check(len(server.posts()) == 1, "%s: expected one POST, got %s" % (what, server.posts()))
+
+
+@scenario
+def a_stopped_reporter_still_hears_the_answer():
+    """A request to end during a Send waits 2 seconds for the answer, counted in the time the reporter ran:
+    stopped right after the signal (SIGSTOP 50 ms after SIGTERM, SIGCONT 3 s later), it still takes in the
+    answer that came meanwhile, and removes the report the crash server took."""
+    for delay_ms in (100, 500):
+        with new_run() as run:
+            server, report = served_report(run, extra=("--answer-delay-ms", str(delay_ms)))
+            run.start(report)
+            press_send(run, run.main_window())
+            wait_for(lambda: server.uploads_stored(), 10, "the upload to be stored")
+            run.process.send_signal(signal.SIGTERM)
+            time.sleep(0.05)
+            run.process.send_signal(signal.SIGSTOP)
+            time.sleep(3)
+            run.process.send_signal(signal.SIGCONT)
+            finish(run, expected=-signal.SIGTERM)
+            line = "CrashReporter: ended by SIGTERM after the report was sent; it was removed"
+            check(said(run) == [line], "answered after %d ms: printed %r" % (delay_ms, run.output))
+            check(not os.path.exists(report), "answered after %d ms: the sent report stayed" % delay_ms)
+
+
+@scenario
+def no_send_starts_once_asked_to_end():
+    """With standard error a full pipe, the line a request to end says takes its half second. A click on
+    Send meanwhile starts nothing: the crash server is not even reached, and the report stays."""
+    for delay in (0, 0.1, 0.3):
+        with new_run() as run:
+            server, report = served_report(run)
+            reader, writer = os.pipe()
+            os.set_blocking(writer, False)
+            try:
+                while os.write(writer, b"x" * 4096):
+                    pass
+            except BlockingIOError:
+                pass
+            os.set_blocking(writer, True)
+            run.start(report, stderr=writer)
+            os.close(writer)
+            window = run.main_window()
+            run.process.send_signal(signal.SIGTERM)
+            time.sleep(delay)
+            press_send(run, window)
+            finish(run, expected=-signal.SIGTERM)
+            os.close(reader)
+            check(server.connections() == 0, "after %s s: the crash server was reached" % delay)
+            check(os.path.exists(report), "after %s s: the report went" % delay)
 
 
 @scenario

@@ -112,6 +112,9 @@ void InstallHandlers(httplib::Server& server, const ServerConfig& config, Upload
       return;
     }
     const std::string id = store.Store(req.files);
+    // Stored first, so that a test that sees the upload knows the server has it, then answered after
+    // the delay: what a client does meanwhile is the answer's to meet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(config.m_iAnswerDelayMs));
     if (id.empty())
       Answer(config, res, 500, "could not store the upload\n");
     else

@@ -10,12 +10,13 @@ const char* const kUsage =
   "usage: crash-server [--host ADDR] [--port N] [--store DIR] [--versions FILE] [--raw-log DIR]\n"
   "                    [--mode normal|stall|reset|500|redirect|trickle] [--redirect-to URL]\n"
   "                    [--redirect-status N] [--tls] [--certificate-out FILE] [--trickle-delay-ms N]\n"
-  "                    [--trickle-bytes N] [--tls-ciphers LIST] [--tls-groups LIST]\n"
+  "                    [--trickle-bytes N] [--tls-ciphers LIST] [--tls-groups LIST] [--answer-delay-ms N]\n"
   "  --certificate-out: with --tls, the server's certificate is written there (PEM) for clients to trust.\n"
   "  --tls-ciphers: with --tls, TLS 1.2 at most with only these cipher suites; --tls-groups: only these\n"
   "                 key-exchange groups.\n"
   "  --port 0 picks a free port; the port is printed as \"listening on PORT\".\n"
-  "  trickle: requests are read 4096 bytes per period, replies written --trickle-bytes per period.\n";
+  "  trickle: requests are read 4096 bytes per period, replies written --trickle-bytes per period.\n"
+  "  --answer-delay-ms: an upload is stored at once and answered that much later.\n";
 
 bool ParseMode(const std::string& text, Mode& mode)
 {
@@ -85,6 +86,8 @@ bool ParseCommandLine(int argc, char** argv, ServerConfig& config)
       ok = ParseNumber(value, 300, 399, number) && (config.m_iRedirectStatus = int(number), true);
     else if (option == "--trickle-delay-ms")
       ok = ParseNumber(value, 0, 60000, number) && (config.m_iTrickleDelayMs = int(number), true);
+    else if (option == "--answer-delay-ms")
+      ok = ParseNumber(value, 0, 60000, number) && (config.m_iAnswerDelayMs = int(number), true);
     else if (option == "--trickle-bytes")
       ok = ParseNumber(value, 1, 1 << 20, number) && (config.m_uTrickleBytes = std::size_t(number), true);
     else

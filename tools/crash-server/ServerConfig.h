@@ -35,6 +35,8 @@ struct ServerConfig
   std::string m_tlsGroups;
   int m_iTrickleDelayMs = 10;
   std::size_t m_uTrickleBytes = 4096;
+  // How long an upload waits, stored, before it is answered.
+  int m_iAnswerDelayMs = 0;
 };
 
 // Parses the command line; on an error writes the usage to stderr and returns false.

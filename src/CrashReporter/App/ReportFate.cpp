@@ -119,21 +119,15 @@ String ReportFate::RemoveTakenLocked(bool& removed)
   return said;
 }
 
-void ReportFate::SayEndFromOutside(const std::string& why, std::chrono::milliseconds patience)
+std::vector<std::string> ReportFate::SettleFromOutside(const std::string& why, std::chrono::milliseconds patience)
 {
   const bool answered = EndSends(patience);
+  const std::string ended = "CrashReporter: " + why;
   std::lock_guard<std::mutex> lock(m_fateLock);
   if (m_bSettled.exchange(true))
-  {
-    Util::SayLine("CrashReporter: %s%s", why.c_str(), DescribeFateSoFar().c_str());
-    return;
-  }
+    return {ended + DescribeFateSoFar()};
   if (!IsTaken())
-  {
-    Util::SayLine("CrashReporter: %s; %s", why.c_str(),
-                  answered ? "the report was kept" : NoAnswer(patience).c_str());
-    return;
-  }
+    return {ended + "; " + (answered ? std::string("the report was kept") : NoAnswer(patience))};
   // The removal goes aside, so that a file system that hangs holds neither the line nor the process's end.
   const std::shared_ptr<ReportFate> self = shared_from_this();
   Util::AsideCallOf<String> removal;
@@ -142,24 +136,16 @@ void ReportFate::SayEndFromOutside(const std::string& why, std::chrono::millisec
     return self->RemoveTakenLocked(removed);
   };
   String said;
-  bool finished = true;
   if (!removal.Start(remove))
     said = remove();
-  else if (removal.WaitFor(patience))
+  else if (!Util::WaitRunning(patience, [&removal](std::chrono::milliseconds step) { return removal.WaitFor(step); }))
+    return {ended + " after the report was sent; its removal did not finish within " + Seconds(patience) +
+            ", so it may stay and be sent again" + WhereLeft()};
+  else
     said = removal.TakeResult();
-  else
-    finished = false;
-  if (!finished)
-    Util::SayLine("CrashReporter: %s after the report was sent; its removal did not finish within %s, so it may stay "
-                  "and be sent again%s",
-                  why.c_str(), Seconds(patience).c_str(), WhereLeft().c_str());
-  else if (said.IsEmpty())
-    Util::SayLine("CrashReporter: %s after the report was sent; it was removed", why.c_str());
-  else
-  {
-    Util::SayLine("CrashReporter: %s after the report was sent; it was not removed", why.c_str());
-    Util::SayLine("%s", said.c_str());
-  }
+  if (said.IsEmpty())
+    return {ended + " after the report was sent; it was removed"};
+  return {ended + " after the report was sent; it was not removed", said.c_str()};
 }
 
 ReportFate::Settled ReportFate::SettleAskedToEnd(std::chrono::seconds patience)

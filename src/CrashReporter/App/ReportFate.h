@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace UI {
 
@@ -45,12 +46,12 @@ public:
   // The report turned out unreadable or no report: answers the line that says what became of it.
   String SettleRefused();
 
-  // Ends from outside that end the process with 1 (a lost display, a stuck window's thread): one line
-  // naming why and what became of the report. A Send under way is waited for as a request to end waits
-  // for it, and a report the crash server took is removed, the removal waited for at most the patience.
-  // Only calls on the descriptors the report file holds, nothing of the toolkit, whose display may be
-  // gone.
-  void SayEndFromOutside(const std::string& why, std::chrono::milliseconds patience);
+  // Ends from outside that end the process with 1 (a lost display, a stuck window's thread): answers the
+  // lines that name why and what became of the report, the first of them ending "CrashReporter: " and
+  // why. A Send under way is waited for as a request to end waits for it, and a report the crash server
+  // took is removed, the removal waited for at most the patience. Only calls on the descriptors the
+  // report file holds, nothing of the toolkit, whose display may be gone.
+  std::vector<std::string> SettleFromOutside(const std::string& why, std::chrono::milliseconds patience);
 
   // What a request to end did with the report: the end of the line that names the signal, and the
   // removal's own line when it has one (the report could not be removed, or the name holds another file).

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace UI {
 namespace {
@@ -46,10 +47,18 @@ void SayEndFromOutside(const std::string& why)
 {
   LeaveTheEndToARequest();
   const std::shared_ptr<ReportFate> fate = RunFate();
-  if (fate)
-    fate->SayEndFromOutside(why, kAskedToEndPatience);
-  else
-    Util::SayLine("CrashReporter: %s; the report was kept", why.c_str());
+  const std::vector<std::string> lines =
+    fate ? fate->SettleFromOutside(why, kAskedToEndPatience)
+         : std::vector<std::string>{"CrashReporter: " + why + "; the report was kept"};
+  // A request to end that came meanwhile says what became of the report in its own line, and ends the
+  // process by its signal.
+  if (Platform::IsActingOnEndRequest())
+  {
+    LeaveTheEndToARequest();
+    return;
+  }
+  for (const std::string& line : lines)
+    Util::SayLine("%s", line.c_str());
 }
 
 } // namespace

@@ -24,7 +24,8 @@ int main(int argc, char** argv)
   Util::PrepareProcessStart();
   if (!takingEndRequests)
   {
-    Util::SayLine("CrashReporter: cannot start a thread (%s); the report was left as it is", std::strerror(threadError));
+    Util::SayLine("CrashReporter: cannot start a thread (%s); the report was left as it is",
+                  std::strerror(threadError));
     return 1;
   }
   // The report's path is bytes, as the file system takes them: a folder name in another encoding than

@@ -74,9 +74,14 @@ bool TakeEndRequests(EndRequestHandler handler, int& startError)
   return false;
 }
 
+bool IsActingOnEndRequest()
+{
+  return g_iFirst.load() != 0;
+}
+
 void WaitForEndRequest(std::chrono::milliseconds most)
 {
-  if (g_iFirst.load() == 0)
+  if (!IsActingOnEndRequest())
     return;
   // The taker ends the process; nothing to be told before then.
   std::this_thread::sleep_for(most);

@@ -25,6 +25,9 @@ using EndRequestHandler = void (*)(int signal);
 // set is then as it was, and the signals keep their defaults. A second call changes nothing.
 bool TakeEndRequests(EndRequestHandler handler, int& startError);
 
+// Whether a request to end is being acted on: the process ends by its signal once its handler returns.
+bool IsActingOnEndRequest();
+
 // For a thread about to end the process another way (its own end, a lost display): while a request to
 // end is acted on, waits for it to end the process, at most most; returns at once when none is.
 void WaitForEndRequest(std::chrono::milliseconds most);

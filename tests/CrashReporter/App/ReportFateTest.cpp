@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Renames of this test program go through here, the library's included: while held, a rename waits as
 // one on a file system that has stopped answering does.
@@ -218,12 +219,13 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
     }
     else
     {
-      ::testing::internal::CaptureStderr();
-      fate->SayEndFromOutside("the display :9 went away", std::chrono::seconds(1));
-      said = ::testing::internal::GetCapturedStderr();
+      const std::vector<std::string> lines =
+        fate->SettleFromOutside("the display :9 went away", std::chrono::seconds(1));
+      EXPECT_EQ(1u, lines.size());
       const std::string prefix = "CrashReporter: ";
-      if (said.compare(0, prefix.size(), prefix) == 0 && !said.empty() && said.back() == '\n')
-        said = said.substr(prefix.size(), said.size() - prefix.size() - 1);
+      said = lines.empty() ? std::string() : lines[0];
+      if (said.compare(0, prefix.size(), prefix) == 0)
+        said = said.substr(prefix.size());
     }
     transfer.join();
     EXPECT_EQ(c.said, said);
@@ -248,11 +250,7 @@ TEST(ReportFateTest, NoSendStartsOnceAnEndHasBegun)
   const Case cases[] = {
     {"a request to end", [](UI::ReportFate& fate) { fate.SettleAskedToEnd(std::chrono::seconds(1)); }},
     {"a lost display",
-     [](UI::ReportFate& fate) {
-       ::testing::internal::CaptureStderr();
-       fate.SayEndFromOutside("the display :9 went away", std::chrono::seconds(1));
-       ::testing::internal::GetCapturedStderr();
-     }},
+     [](UI::ReportFate& fate) { fate.SettleFromOutside("the display :9 went away", std::chrono::seconds(1)); }},
     {"Ignore", [](UI::ReportFate& fate) { fate.NoteWindowEnds(); }},
     {"the end after the window",
      [](UI::ReportFate& fate) {

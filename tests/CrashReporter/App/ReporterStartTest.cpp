@@ -397,11 +397,15 @@ TEST(ReporterStartTest, NearTheThreadLimitTheRunEndsWithALineOrGoesOn)
   EXPECT_EQ(contents, hc::test::ReadFileBytes(report));
 }
 
-// A file system that stops answering holds the window's thread in its look at a file there (here the X
-// authority file): the watch looks only at what the kernel tells of the thread, never at that file
-// system, so the run still ends within its patience with the line, naming the file, and the report
-// stays.
-TEST(ReporterStartTest, AWindowThreadHeldByAFileSystemThatStoppedAnsweringIsSaid)
+// A file the start reads on a file system that stops answering holds no start for good: the watches look
+// only at what the kernel tells of the window's thread, never at that file system, and the start looks at
+// none of the files it hands to the libraries itself but aside. The X authority file, read as the display
+// opens: the run ends within its patience with the line that names the file. The report itself, looked
+// at on the command line before any display: the watch is there from the start, and the line names the
+// report. FONTCONFIG_FILE, looked at before any watch stands: the look is given up and the file left to
+// fontconfig, whose wait the watches bound; here the run goes on to its display, which is not there.
+// Each time the report stays as it was.
+TEST(ReporterStartTest, AFileOnAFileSystemThatStoppedAnsweringHoldsNoStart)
 {
   if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
     GTEST_SKIP() << why;
@@ -410,80 +414,54 @@ TEST(ReporterStartTest, AWindowThreadHeldByAFileSystemThatStoppedAnsweringIsSaid
   const int number = SilentDisplayForStart(listener);
   ASSERT_GE(number, 0);
   const std::string display = ":" + std::to_string(number);
-  const std::string report = hc::test::TempDir() + "/crash.report";
-  hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
-  // The process that runs the case serves a file system of its own, which stops answering.
-  hc::test::FuseFixture fuse(std::chrono::seconds(30));
-  ASSERT_EQ(fuse.Problem(), "");
-  hc::test::WriteFileBytes(fuse.BackingPath() + "/Xauthority", "");
-  ASSERT_EQ(fuse.Command("stall"), "ok");
-  EXPECT_EXIT(
-    {
-      // Far past the patience: a watch held by the file system would speak only once the fixture ends.
-      alarm(20);
-      setenv("DISPLAY", display.c_str(), 1);
-      setenv("XAUTHORITY", (fuse.MountPath() + "/Xauthority").c_str(), 1);
-      Platform::SetDisplayPatienceForTesting(std::chrono::seconds(60));
-      SetStuckPatienceForTesting(std::chrono::milliseconds(100), 20);
-      RunCrashReporter({String(report.c_str())});
-      _exit(3);
-    },
-    ::testing::ExitedWithCode(1),
-    "^CrashReporter: the window's thread has not come back for 2 seconds: it waits to look at /[^ ]+/fuse-mount-[0-9]+/"
-    "Xauthority; the report was kept\n$");
-  EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(report));
+  const std::string kReport = "BreakpadProduct\n4000\nshort\n";
+  struct Case
+  {
+    const char* held; // the file on the file system that stops answering
+    const char* variable; // what names it, or null for the report
+    const char* line;
+  };
+  const Case cases[] = {
+    {"Xauthority", "XAUTHORITY",
+     "^CrashReporter: the window's thread has not come back for 2 seconds: it waits to look at "
+     "/[^ ]+/fuse-mount-[0-9]+/Xauthority; the report was kept\n$"},
+    {"crash.report", nullptr,
+     "^CrashReporter: the window's thread has not come back for 2 seconds: it waits to (look at|open) "
+     "/[^ ]+/fuse-mount-[0-9]+/crash.report; the report was kept\n$"},
+    {"fonts.conf", "FONTCONFIG_FILE", "^CrashReporter: cannot open a display: DISPLAY is not set\n$"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.held);
+    // The process that runs the case serves a file system of its own, which stops answering; the
+    // child's end waits for the request it was held in, which the fixture's own end answers.
+    hc::test::FuseFixture fuse(std::chrono::seconds(20));
+    ASSERT_EQ(fuse.Problem(), "");
+    const std::string report =
+      c.variable == nullptr ? fuse.MountPath() + "/crash.report" : hc::test::TempDir() + "/crash.report";
+    const std::string reportBytes = c.variable == nullptr ? fuse.BackingPath() + "/crash.report" : report;
+    hc::test::WriteFileBytes(reportBytes, kReport);
+    if (c.variable != nullptr)
+      hc::test::WriteFileBytes(fuse.BackingPath() + "/" + c.held,
+                               std::string(c.held) == "fonts.conf" ? "<fontconfig/>" : "");
+    ASSERT_EQ(fuse.Command("stall"), "ok");
+    EXPECT_EXIT(
+      {
+        // Far past the patience: a run held by the file system would end only once the fixture ends.
+        alarm(15);
+        if (std::string(c.held) == "fonts.conf")
+          unsetenv("DISPLAY");
+        else
+          setenv("DISPLAY", display.c_str(), 1);
+        if (c.variable != nullptr)
+          setenv(c.variable, (fuse.MountPath() + "/" + c.held).c_str(), 1);
+        Platform::SetDisplayPatienceForTesting(std::chrono::seconds(60));
+        SetStuckPatienceForTesting(std::chrono::milliseconds(100), 20);
+        _exit(RunCrashReporter({String(report.c_str())}) == 1 ? 1 : 3);
+      },
+      ::testing::ExitedWithCode(1), c.line);
+    fuse.Unmount();
+    EXPECT_EQ(kReport, hc::test::ReadFileBytes(reportBytes));
+  }
   close(listener);
-}
-
-// The report itself on a file system that stopped answering holds the look at it on the command line,
-// before any display: the watch is there from the start, so the run ends within its patience with the
-// line that names the report, which stays.
-TEST(ReporterStartTest, AReportOnAFileSystemThatStoppedAnsweringIsSaid)
-{
-  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
-    GTEST_SKIP() << why;
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The child's end waits for the request it was held in: the fixture's own end answers it.
-  hc::test::FuseFixture fuse(std::chrono::seconds(15));
-  ASSERT_EQ(fuse.Problem(), "");
-  hc::test::WriteFileBytes(fuse.BackingPath() + "/crash.report", "BreakpadProduct\n4000\nshort\n");
-  ASSERT_EQ(fuse.Command("stall"), "ok");
-  EXPECT_EXIT(
-    {
-      // Far past the patience: a run held by the file system would end only once the fixture ends.
-      alarm(20);
-      SetStuckPatienceForTesting(std::chrono::milliseconds(100), 20);
-      RunCrashReporter({String((fuse.MountPath() + "/crash.report").c_str())});
-      _exit(3);
-    },
-    ::testing::ExitedWithCode(1),
-    "^CrashReporter: the window's thread has not come back for 2 seconds: it waits to (look at|open) "
-    "/[^ ]+/fuse-mount-[0-9]+/crash.report; the report was kept\n$");
-  EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(fuse.BackingPath() + "/crash.report"));
-}
-
-// FONTCONFIG_FILE on a file system that stopped answering: the start, which looks at it before any
-// watch stands, gives the look up and leaves the file to fontconfig, whose wait the watches bound; here
-// the run goes on to its display, which is not there.
-TEST(ReporterStartTest, AFontConfigurationOnAFileSystemThatStoppedAnsweringHoldsNoStart)
-{
-  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
-    GTEST_SKIP() << why;
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string report = hc::test::TempDir() + "/crash.report";
-  hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
-  // The child's end waits for the request its look was held in: the fixture's own end answers it.
-  hc::test::FuseFixture fuse(std::chrono::seconds(15));
-  ASSERT_EQ(fuse.Problem(), "");
-  hc::test::WriteFileBytes(fuse.BackingPath() + "/fonts.conf", "<fontconfig/>");
-  ASSERT_EQ(fuse.Command("stall"), "ok");
-  EXPECT_EXIT(
-    {
-      alarm(20);
-      setenv("FONTCONFIG_FILE", (fuse.MountPath() + "/fonts.conf").c_str(), 1);
-      unsetenv("DISPLAY");
-      _exit(RunCrashReporter({String(report.c_str())}) == 1 ? 1 : 3);
-    },
-    ::testing::ExitedWithCode(1), "^CrashReporter: cannot open a display: DISPLAY is not set\n$");
-  EXPECT_EQ("BreakpadProduct\n4000\nshort\n", hc::test::ReadFileBytes(report));
 }

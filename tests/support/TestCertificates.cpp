@@ -116,6 +116,24 @@ std::string TestCertificates::EncryptedKeyPem(int key)
   return pem;
 }
 
+std::string TestCertificates::EncryptedPem(const std::string& certificatePem, const std::string& passPhrase)
+{
+  BIO* in = BIO_new_mem_buf(certificatePem.data(), int(certificatePem.size()));
+  X509* certificate = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
+  BIO_free(in);
+  BIO* bio = BIO_new(BIO_s_mem());
+  // A pass phrase given, even an empty one, is used as it is: none is asked for.
+  unsigned char* phrase = reinterpret_cast<unsigned char*>(const_cast<char*>(passPhrase.c_str()));
+  PEM_ASN1_write_bio(reinterpret_cast<i2d_of_void*>(i2d_X509), PEM_STRING_X509, bio, certificate, EVP_aes_128_cbc(),
+                     phrase, int(passPhrase.size()), nullptr, nullptr);
+  X509_free(certificate);
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  std::string pem(data, size_t(size));
+  BIO_free(bio);
+  return pem;
+}
+
 const TestCertificates::Chain& TestCertificates::Standard()
 {
   static const Chain chain = [] {

@@ -39,6 +39,9 @@ public:
   static std::string KeyPem(int key);
   // The private key in the traditional PEM form, encrypted (its block names the encryption).
   static std::string EncryptedKeyPem(int key);
+  // The certificate's block encrypted under the pass phrase, which may be empty (its block names the
+  // encryption).
+  static std::string EncryptedPem(const std::string& certificatePem, const std::string& passPhrase);
 
   // One chain made once per test binary: a root (key 0), an intermediate it issued (key 1), and a
   // server's certificate for 127.0.0.1 the intermediate issued (key 2).

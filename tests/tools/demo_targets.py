@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""tools/demo builds every program the README tells a user to run with it: the reporter, the loopback
-server and the automation library that the README's automation commands load. A stand-in cmake on the
-PATH notes what the demo asks to build and stops it there.
+"""tools/demo builds every program the README and docs/ tell a user to run with it: the reporter, the
+loopback server and the automation library that the automation commands of docs/test-automation.md load. A
+stand-in cmake on the PATH notes what the demo asks to build and stops it there.
 
 usage: demo_targets.py SOURCE-DIR
 """

@@ -140,8 +140,10 @@ struct LoadUnderWay
   LoadUnderWay& operator=(const LoadUnderWay&) = delete;
 };
 
-// Nothing read from outside ever asks for a pass phrase. A block that names one is read with an empty
-// one, as the TLS library's own reading of a bundle by name does; it then fails, and the whole file with it.
+// Nothing read from outside ever asks for a pass phrase. A certificate's or revocation list's block that
+// names an encryption is decrypted with the empty one, as the TLS library's own reading of a bundle by name
+// does: it is read when that works, and fails the whole file when it does not. A key's block is never
+// decrypted.
 int NoPassPhrase(char*, int, int, void*)
 {
   return 0;

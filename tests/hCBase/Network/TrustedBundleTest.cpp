@@ -152,6 +152,12 @@ const BundleCase kCases[] = {
   {"AKeyBesideTheRoot", [] { return TestCertificates::KeyPem(5) + Root(); }, Server::Chain, true},
   // Kept as it is, never decrypted: nothing asks for its pass phrase.
   {"AnEncryptedKeyBesideTheRoot", [] { return TestCertificates::EncryptedKeyPem(5) + Root(); }, Server::Chain, true},
+  // A certificate's block that names an encryption is decrypted with the empty pass phrase, never asked
+  // for: it is trusted when that works, and fails the whole file when it does not.
+  {"TheRootEncryptedUnderTheEmptyPassPhrase", [] { return TestCertificates::EncryptedPem(Root(), ""); },
+   Server::Chain, true},
+  {"TheRootEncryptedUnderAPassPhrase", [] { return TestCertificates::EncryptedPem(Root(), "secret") + Root(); },
+   Server::Chain, false},
   {"TheIntermediateAlone", [] { return TestCertificates::Standard().m_intermediate; }, Server::Chain, true},
   {"AnImpostorOfTheRootsName", [] { return GetOthers().m_impostorRoot; }, Server::Chain, false},
   {"AnImpostorBeforeTheRoot", [] { return GetOthers().m_impostorRoot + Root(); }, Server::Chain, false},

@@ -66,9 +66,9 @@ int LoadInAChildWithoutTerminal(std::string& problem, std::string& said)
 }
 
 // A block that names an encryption would need a pass phrase: nothing asks for one, on a terminal or on
-// standard input or standard error. A certificate's block is refused at once, and the file with it; an
-// encrypted key's is passed over, never decrypted: the TLS library's own reading of a bundle by name
-// does the same.
+// standard input or standard error. A certificate's block is decrypted with the empty pass phrase: it is
+// read when that works, and refused, with the whole file, when it does not. An encrypted key's block is
+// passed over, never decrypted. The TLS library's own reading of a bundle by name does the same.
 TEST(TrustedCertificatesTest, BlocksThatNeedAPassPhraseAreReadWithoutAsking)
 {
   const std::string& root = hc::test::TestCertificates::Standard().m_root;
@@ -82,6 +82,8 @@ TEST(TrustedCertificatesTest, BlocksThatNeedAPassPhraseAreReadWithoutAsking)
     int m_iExit; // 0: loaded, 3: refused
   } cases[] = {
     {"an encrypted certificate", encrypted + root, 3},
+    {"a certificate encrypted under the empty pass phrase", hc::test::TestCertificates::EncryptedPem(root, ""), 0},
+    {"a certificate encrypted under a pass phrase", hc::test::TestCertificates::EncryptedPem(root, "secret") + root, 3},
     {"an encrypted key", hc::test::TestCertificates::EncryptedKeyPem(5) + root, 0},
   };
   for (const auto& test : cases)

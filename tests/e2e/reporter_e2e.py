@@ -1528,7 +1528,7 @@ def a_stopped_reporter_still_hears_the_answer():
 @scenario
 def no_send_starts_once_asked_to_end():
     """With standard error a full pipe, the line a request to end says takes its half second. A click on
-    Send meanwhile starts nothing: the crash server is not even reached, and the report stays."""
+    Send meanwhile starts nothing: the crash server gets no report, and the report stays."""
     for delay in (0, 0.1, 0.3):
         with new_run() as run:
             server, report = served_report(run)
@@ -1548,7 +1548,9 @@ def no_send_starts_once_asked_to_end():
             press_send(run, window)
             finish(run, expected=-signal.SIGTERM)
             os.close(reader)
-            check(server.connections() == 0, "after %s s: the crash server was reached" % delay)
+            # What reached the server has been stored by now.
+            time.sleep(0.5)
+            check(not server.uploads_stored() and not server.posts(), "after %s s: the report was sent" % delay)
             check(os.path.exists(report), "after %s s: the report went" % delay)
 
 

@@ -44,8 +44,9 @@ bool IgnoredByTheStarter(int signal)
   ::pthread_setname_np(::pthread_self(), "hc-end-request");
   int signal = -1;
   while ((signal = ::sigwaitinfo(&taken, nullptr)) < 0)
-  {
-  }
+    if (errno != EINTR)
+      for (;;)
+        ::pause();
   g_iFirst.store(signal);
   handler(signal);
   EndBy(signal);
@@ -63,6 +64,9 @@ bool TakeEndRequests(EndRequestHandler handler, int& startError)
   for (const int signal : kSignals)
     if (!IgnoredByTheStarter(signal))
       sigaddset(&taken, signal);
+  // Every one ignored: there is nothing to take.
+  if (sigisemptyset(&taken))
+    return true;
   sigset_t before;
   ::pthread_sigmask(SIG_BLOCK, &taken, &before);
   Util::AsideCall taker;

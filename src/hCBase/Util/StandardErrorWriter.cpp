@@ -47,6 +47,8 @@ struct Writer
   std::condition_variable m_changed;
   bool m_bStarted = false;
   bool m_bBusy = false; // a line is handed over and not yet written
+  // Until when the caller of the line handed over waited for it: past that, the writer is held.
+  std::chrono::steady_clock::time_point m_busyUntil;
   unsigned long long m_uHanded = 0;
   unsigned long long m_uDone = 0;
   std::string m_line;
@@ -117,10 +119,16 @@ void StandardErrorWriter::Write(const std::string& line)
     WriteWhole(line);
     return;
   }
+  // A writer held past its line's patience (a reader that stopped reading, a file system that stopped
+  // answering) takes no other line, and the lines that come meanwhile wait for it no longer: a burst of
+  // them would otherwise hold their thread half a second each.
+  if (writer.m_bBusy && std::chrono::steady_clock::now() > writer.m_busyUntil)
+    return;
   if (!writer.m_changed.wait_until(lock, until, [&writer] { return !writer.m_bBusy; }))
     return;
   writer.m_line = line;
   writer.m_bBusy = true;
+  writer.m_busyUntil = until;
   const unsigned long long ticket = ++writer.m_uHanded;
   writer.m_changed.notify_all();
   writer.m_changed.wait_until(lock, until, [&writer, ticket] { return writer.m_uDone >= ticket; });

@@ -24,9 +24,10 @@ public:
   static bool Start();
 
   // Writes line to standard error through the writer, waiting at most kPatienceMs. A line that finds the
-  // writer still held by one before it after that long is dropped; one the writer has taken is written
-  // whole when standard error takes it, whoever still waits for it. A reader gone fails the write
-  // (EPIPE) and never ends the process.
+  // writer still held by one before it after that long is dropped, and one that finds it held past the
+  // patience of the line it writes is dropped at once; one the writer has taken is written whole when
+  // standard error takes it, whoever still waits for it. A reader gone fails the write (EPIPE) and never
+  // ends the process.
   static void Write(const std::string& line);
 };
 

@@ -216,8 +216,12 @@ void PausedTerminal(int ends[2])
   ASSERT_EQ(0, ::tcflow(ends[1], TCOOFF));
 }
 
-// Says three lines with standard error on writer, the first before the process has any thread of its
-// own, and tells through told that it said them all; stall, when given, runs right before the first.
+// How many lines follow the first two: a burst, as a library that warns of each of its files says them.
+const int kLinesAfter = 40;
+
+// Says a line with standard error on writer before the process has any thread of its own, then one more
+// and a burst, and tells through told that it said them all; stall, when given, runs right before the
+// first.
 void SayLinesTo(int writer, int told, const std::function<void()>& stall = nullptr)
 {
   ::dup2(writer, STDERR_FILENO);
@@ -225,7 +229,8 @@ void SayLinesTo(int writer, int told, const std::function<void()>& stall = nullp
     stall();
   Util::SayLine("first");
   Util::SayLine("held");
-  Util::SayLine("after");
+  for (int line = 0; line < kLinesAfter; ++line)
+    Util::SayLine("after");
   (void)!::write(told, "said", 4);
 }
 
@@ -282,7 +287,8 @@ bool SaysItsLines(int writer, bool asAnotherUser, std::string& skipped, const st
 // Standard error that nobody reads, or whose write waits for good: a full pipe, socket or FIFO whose
 // reader holds on, a paused terminal, another user's pipe or terminal (after su), or one whose reader has
 // gone. Every line, the process's first included (said before it has a thread of its own), is given up
-// within its bound instead of holding the thread that says it; a reader gone never ends the process.
+// within its bound instead of holding the thread that says it, and a burst of lines behind one that is
+// held costs that bound once, not once a line; a reader gone never ends the process.
 TEST(ShownNameTest, ALineToStandardErrorThatWaitsForGoodIsGivenUp)
 {
   const std::string fifo = hc::test::MakeTempSubdir("fifo-full") + "/log";
@@ -353,8 +359,11 @@ TEST(ShownNameTest, ALineToAFileSystemThatStoppedAnsweringIsGivenUp)
   EXPECT_TRUE(SaysItsLines(fifoWriter, false, skipped, [&fuse] { EXPECT_EQ(fuse.Command("stall"), "ok"); },
                            [&fuse] { EXPECT_EQ(fuse.Command("answer"), "ok"); }))
     << "a FIFO's lines waited on the file system";
-  char heard[64] = {};
-  EXPECT_EQ(std::string(heard, std::max<ssize_t>(0, ::read(reader, heard, sizeof(heard)))), "first\nheld\nafter\n");
+  std::string expected = "first\nheld\n";
+  for (int line = 0; line < kLinesAfter; ++line)
+    expected += "after\n";
+  char heard[4096] = {};
+  EXPECT_EQ(std::string(heard, std::max<ssize_t>(0, ::read(reader, heard, sizeof(heard)))), expected);
   // Made once the first child is gone: a child that holds a file of the file system cannot end while it
   // does not answer.
   const int fileWriter = ::open((fuse.MountPath() + "/log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

@@ -23,7 +23,8 @@ namespace Crash {
 // POST of the report's values, the user's description and address, and the minidump. The transfer
 // runs on the main loop; the finished signal comes exactly once, on the main thread:
 //   (0, null)           the server answered with a 2xx status; m_crashID holds the identifier from
-//                       the reply as it can be shown (null when the reply carried none)
+//                       the reply as it can be shown (null when the reply carried none); an answer that
+//                       fails after its whole identifier line came counts as such an answer
 //   (1, message)        the transfer failed or the server answered with another status
 // Destroying the uploader while it runs cancels the transfer, and no signal follows.
 class CrashReportUploader : public Object
@@ -78,6 +79,9 @@ public:
 
   // The answer's bytes as they came, zero bytes included.
   void OnUploadFinished(const std::string& body);
+  // Whether an answer's bytes hold the identifier's line whole, up to its line feed: then the crash server
+  // has taken the report, even when the rest of its answer never comes.
+  static bool HoldsWholeIdentifier(const std::string& body);
   void OnUploadFailed(const String& message);
 
   Signal<int, const String&> m_finished;

@@ -4,16 +4,32 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
-// The crash server's answer is whatever it chose to send: the identifier taken from it must be text the
-// dialog can show and the clipboard can take, UTF-8 without a control character.
+// The crash server's answer is whatever it chose to send, and may end in a failure after any byte (the
+// first byte says whether it does): the identifier taken from it must be text the dialog can show and the
+// clipboard can take, UTF-8 without a control character, and an answer that fails counts as a success
+// exactly when it holds a whole identifier line.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  if (size == 0)
+    return 0;
+  const bool fails = (data[0] & 1) != 0;
+  const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   Crash::CrashReportUploader uploader;
+  int code = -1;
+  uploader.m_finished.Connect([&code](int finished, const String&) { code = finished; });
   UploadDelegate delegate(&uploader);
   delegate.OnResponse(200);
-  delegate.OnData(data, size);
-  delegate.OnFinished();
+  delegate.OnData(data + 1, size - 1);
+  if (fails)
+    delegate.OnFailed(Platform::UrlFailure::Stalled, "stalled");
+  else
+    delegate.OnFinished();
+  const size_t marker = body.find("CrashID=");
+  const bool whole = marker != std::string::npos && body.find('\n', marker) != std::string::npos;
+  if (code != (fails && !whole ? 1 : 0))
+    std::abort();
   const String& id = uploader.m_crashID;
   if (!Util::Utf::IsValidUtf8(id.c_str(), id.Length()))
     std::abort();

@@ -27,6 +27,9 @@ const struct
   {"ProductName", "BreakpadProduct"},
 };
 
+// Where the crash server's answer names the identifier: it runs from here to the line's end.
+const std::string kIdentifierMarker = "CrashID=";
+
 // Text goes out as UTF-8: bytes of another encoding go out as U+FFFD, so a name written in, say,
 // Latin-1 still arrives with everything else it holds.
 String PlatformText(const String& text)
@@ -153,10 +156,10 @@ String CrashReportUploader::CrashIDFrom(const std::string& body)
 {
   // Looked for in the bytes, not in a text that ends at a zero byte: a zero byte before the identifier
   // would hide it, and one within it would cut it short.
-  const size_t marker = body.find("CrashID=");
+  const size_t marker = body.find(kIdentifierMarker);
   if (marker == std::string::npos)
     return String();
-  const size_t start = marker + 8;
+  const size_t start = marker + kIdentifierMarker.size();
   const size_t lineEnd = body.find('\n', start);
   // A last line without its end is a line all the same, unless the answer was cut at its bound, where
   // the line's end, and maybe the identifier's, lay past the cut.
@@ -177,6 +180,12 @@ void CrashReportUploader::OnUploadFinished(const std::string& body)
   if (m_answerHook)
     m_answerHook(true);
   Finish(0, crashID, String());
+}
+
+bool CrashReportUploader::HoldsWholeIdentifier(const std::string& body)
+{
+  const size_t marker = body.find(kIdentifierMarker);
+  return marker != std::string::npos && body.find('\n', marker + kIdentifierMarker.size()) != std::string::npos;
 }
 
 void CrashReportUploader::OnUploadFailed(const String& message)

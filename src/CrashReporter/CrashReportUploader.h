@@ -23,7 +23,8 @@ class UploadTransfer;
 // runs on a thread of its own (UploadTransfer), whose answer hook hears the outcome there first; the
 // finished signal comes exactly once, on the main thread:
 //   (0, null)           the server answered with a 2xx status; m_crashID holds the identifier from
-//                       the reply as it can be shown (null when the reply carried none)
+//                       the reply as it can be shown (null when the reply carried none); an answer that
+//                       fails after its whole identifier line came counts as such an answer
 //   (1, message)        the transfer failed or the server answered with another status
 // Destroying the uploader while it runs cancels the transfer, and no signal follows.
 class CrashReportUploader : public Object, public UploadAnswerSink
@@ -89,6 +90,9 @@ public:
   // bytes (a zero byte neither hides it nor cuts it short), through Util::ShownText; null when there is
   // none, or when the line may go on past the kMaxAnswerBytes kept.
   static String CrashIDFrom(const std::string& body);
+  // Whether an answer's bytes hold the identifier's line whole, up to its line feed: then the crash server
+  // has taken the report, even when the rest of its answer never comes.
+  static bool HoldsWholeIdentifier(const std::string& body);
 
   Signal<int, const String&> m_finished;
   String m_crashID;

@@ -1,5 +1,6 @@
 #include "CrashReporter/UploadDelegate.h"
 
+#include "CrashReporter/CrashReportUploader.h"
 #include "CrashReporter/UploadAnswerSink.h"
 #include "CrashReporter/UploadFailureText.h"
 
@@ -41,7 +42,17 @@ void UploadDelegate::OnFinished()
 
 void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& message)
 {
-  if (m_pUploader != nullptr)
-    m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),
+  if (m_pUploader == nullptr)
+    return;
+  // The crash server that gave a success and a whole identifier line has taken the report, whatever
+  // becomes of the rest of its answer (it stalls, trickles, breaks off or is malformed): the identifier
+  // is kept, and the report is not sent again.
+  const std::string body(m_data.begin(), m_data.end());
+  if (m_iStatus >= 200 && m_iStatus <= 299 && Crash::CrashReportUploader::HoldsWholeIdentifier(body))
+  {
+    m_pUploader->OnUploadFinished(body);
+    return;
+  }
+  m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),
                                                              m_pUploader->GetTimeLimitSeconds(), m_bReportSent));
 }

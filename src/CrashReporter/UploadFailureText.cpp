@@ -14,6 +14,12 @@ String Duration(int seconds)
   return seconds == 1 ? String("1 second") : String("%1 seconds").Arg(seconds);
 }
 
+// Words from outside (the library's, or a server's quoted in them) as the dialog shows outside text.
+String Shown(const std::string& message)
+{
+  return Util::ShownText(String(message.c_str(), uint32_t(message.size())));
+}
+
 } // namespace
 
 String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
@@ -28,11 +34,22 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
       return "The crash server could not be reached.";
     case UrlFailure::Insecure:
       return "No secure connection to the crash server could be made.";
+    case UrlFailure::CertificateRefused:
+      // The TLS library's reason, as curl gives it: an expired certificate and a server of another name
+      // call for different people to act.
+      return String("No secure connection to the crash server could be made: its certificate was refused (%1), so "
+                    "the report was not sent.")
+        .Arg(Shown(message));
+    case UrlFailure::TlsAlert:
+      // The server's TLS ended the exchange before its HTTP read anything, however much of the report had
+      // been written into the connection.
+      return String("The crash server refused the secure connection with the TLS alert \"%1\", so the report did "
+                    "not arrive.")
+        .Arg(Shown(message));
     case UrlFailure::UnusableCertificates:
       // The file is the user's own setting, and the server was never asked: the sentence names the
       // file and why it is refused, so that nobody looks for the fault at the crash server.
-      return String("The report was not sent, because %1.")
-        .Arg(Util::ShownText(String(message.c_str(), uint32_t(message.size()))));
+      return String("The report was not sent, because %1.").Arg(Shown(message));
     case UrlFailure::HandshakeStalled:
       return String("The crash server was reached, but it made no secure connection within %1, so the report was "
                     "not sent.")
@@ -108,7 +125,7 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
   if (message.empty())
     return String();
   // The library's words may quote what the server sent, so they are shown as outside text is.
-  const String words = Util::ShownText(String(message.c_str(), uint32_t(message.size())));
+  const String words = Shown(message);
   if (reportSent)
     return String("The report was sent whole, but then the connection to the crash server failed (%1), so no crash "
                   "identifier came back.")

@@ -1,12 +1,9 @@
 // What the uploader makes of a crash server that answers with redirects, trickles, floods or bytes of
 // any kind.
-#include "CrashReporter/CrashReportUploader.h"
-
-#include "CrashReporter/CrashReport.h"
-#include "CrashReporter/UploadFailureText.h"
-#include "Platform/TrustedCertificates.h"
+#include "CrashServerAnswerTest.h"
 
 #include "CrashServerProcess.h"
+#include "HeldCertificateLoad.h"
 #include "HostileAnswers.h"
 #include "MainLoopRunner.h"
 #include "ScopedEnv.h"
@@ -40,6 +37,7 @@
 namespace CrashServerAnswers {
 
 using hc::test::AnswerScript;
+using hc::test::CrashServerAnswerTest;
 using hc::test::CrashServerOptions;
 using hc::test::CrashServerProcess;
 using hc::test::HostileAnswer;
@@ -47,6 +45,7 @@ using hc::test::HostileKind;
 using hc::test::MainLoopRunner;
 using hc::test::ScriptedHttpServer;
 using hc::test::Std;
+using Outcome = hc::test::UploadOutcome;
 
 const int kGuardMs = 60000;
 const char* const kDropsForm = "The crash server sent the upload on to another page without taking the report, so the "
@@ -55,54 +54,6 @@ const char* const kToHttp =
   "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
 const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server's answer stalled (less "
                                            "than 1 KB of it came in 1 second), so no crash identifier came back.";
-
-std::string RecordLine(const std::string& key, const std::string& value)
-{
-  return key + "\n" + std::to_string(value.size()) + "\n" + value + "\n";
-}
-
-struct Outcome
-{
-  int m_iCode = -1;
-  std::string m_message;
-  String m_crashID;
-};
-
-class CrashServerAnswerTest : public ::testing::Test
-{
-protected:
-  // Sends a report with a small minidump to the address and runs the main loop until the upload ends.
-  Outcome Upload(const std::string& url, int timeoutSeconds = 10, int timeLimitSeconds = 300,
-                 size_t dumpBytes = 4)
-  {
-    const std::string folder = hc::test::MakeTempSubdir("answer-dumps");
-    hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(dumpBytes - 4, 'd'));
-    const std::string path = hc::test::TempDir() + "/answer.report";
-    hc::test::WriteFileBytes(path, RecordLine("BreakpadURL", url) + RecordLine("MinidumpDir", folder) +
-                                     RecordLine("MinidumpID", "dump") + RecordLine("BreakpadProduct", "Alpha"));
-    CrashReport report;
-    EXPECT_TRUE(report.Read(Util::FilePath(path.c_str())));
-    Crash::CrashReportUploader uploader;
-    uploader.SetReport(&report);
-    uploader.SetTimeoutSeconds(timeoutSeconds);
-    uploader.SetTimeLimitSeconds(timeLimitSeconds);
-    Outcome outcome;
-    MainLoopRunner loop;
-    uploader.m_finished.Connect([&outcome, &loop](int code, const String& message) {
-      outcome.m_iCode = code;
-      outcome.m_message = Std(message);
-      loop.Quit();
-    });
-    if (!uploader.Start())
-    {
-      ADD_FAILURE() << "the upload did not start";
-      return outcome;
-    }
-    EXPECT_TRUE(loop.Run(kGuardMs)) << "no finished signal";
-    outcome.m_crashID = uploader.m_crashID;
-    return outcome;
-  }
-};
 
 bool AnyConnectionHolds(const CrashServerProcess& server, const std::string& text)
 {
@@ -171,95 +122,6 @@ TEST_F(CrashServerAnswerTest, HttpsNeverRedirectsToHttp)
   }
 }
 
-// The bundle SSL_CERT_FILE names is read and parsed once for an exchange, however many connections it
-// makes, on a thread of its own: the loop turns while it is parsed. Verification stays on: a bundle
-// without the server's certificate trusts no server.
-TEST_F(CrashServerAnswerTest, TrustedCertificatesAreParsedOncePerExchangeWhileTheLoopTurns)
-{
-  const std::string folder = hc::test::MakeTempSubdir("bundle");
-  CrashServerOptions options;
-  options.m_bTls = true;
-  options.m_certificateOut = folder + "/other.pem";
-  CrashServerProcess other(options);
-  options.m_certificateOut = folder + "/last.pem";
-  CrashServerProcess last(options);
-  options.m_mode = "redirect";
-  options.m_redirectTo = last.GetBaseURL() + "/submit";
-  options.m_certificateOut = folder + "/first.pem";
-  CrashServerProcess first(options);
-  ASSERT_TRUE(other.IsRunning() && last.IsRunning() && first.IsRunning());
-  const std::string others = hc::test::ReadFileBytes(folder + "/other.pem");
-  hc::test::WriteFileBytes(folder + "/bundle.pem", others + hc::test::ReadFileBytes(folder + "/first.pem") +
-                                                     hc::test::ReadFileBytes(folder + "/last.pem"));
-  hc::test::WriteFileBytes(folder + "/others.pem", others);
-
-  // Each load waits until the loop has turned since it began, which it cannot while the loop's own
-  // thread parses.
-  std::mutex mutex;
-  std::condition_variable turned;
-  bool loading = false;
-  bool loopTurned = false;
-  int loads = 0;
-  bool awayFromTheLoop = true;
-  const std::thread::id loopThread = std::this_thread::get_id();
-  Platform::TrustedCertificates::SetLoadHook([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    ++loads;
-    awayFromTheLoop = awayFromTheLoop && std::this_thread::get_id() != loopThread;
-    loading = true;
-    loopTurned = false;
-    if (awayFromTheLoop)
-      turned.wait_for(lock, std::chrono::seconds(10), [&] { return loopTurned; });
-    loading = false;
-  });
-  struct Watch
-  {
-    std::mutex* pMutex;
-    std::condition_variable* pTurned;
-    bool* pLoading;
-    bool* pLoopTurned;
-    int iTurnsWhileLoading = 0;
-  } watch{&mutex, &turned, &loading, &loopTurned};
-  const guint ticks = g_timeout_add(5, [](gpointer data) -> gboolean {
-    auto* seen = static_cast<Watch*>(data);
-    std::lock_guard<std::mutex> lock(*seen->pMutex);
-    if (*seen->pLoading)
-    {
-      *seen->pLoopTurned = true;
-      ++seen->iTurnsWhileLoading;
-      seen->pTurned->notify_all();
-    }
-    return G_SOURCE_CONTINUE;
-  }, &watch);
-  struct Undo
-  {
-    guint ticks;
-    ~Undo()
-    {
-      g_source_remove(ticks);
-      Platform::TrustedCertificates::SetLoadHook(nullptr);
-    }
-  } const undo{ticks};
-
-  {
-    hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/bundle.pem").c_str());
-    const Outcome outcome = Upload(first.GetBaseURL() + "/submit");
-    EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
-    EXPECT_EQ(1u, last.GetUploads().size());
-  }
-  {
-    hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/others.pem").c_str());
-    const Outcome outcome = Upload(last.GetBaseURL() + "/submit");
-    EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
-    EXPECT_EQ(1u, last.GetUploads().size());
-  }
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(2, loads) << "one load for each exchange";
-  EXPECT_TRUE(awayFromTheLoop);
-  EXPECT_GE(watch.iTurnsWhileLoading, 2);
-}
-
 // The identifier is in the first line: a flood after it is cut off, and the upload succeeds.
 TEST_F(CrashServerAnswerTest, EndlessAnswerIsCutAfterItsBound)
 {
@@ -291,6 +153,87 @@ TEST_F(CrashServerAnswerTest, TrickleEndsWithinTheIdleTime)
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
+  }
+}
+
+// A success whose body holds a whole identifier line says that the crash server took the report, whatever
+// becomes of the rest of the answer: the identifier is kept, and the upload ends as a success. A line
+// without its end, or the identifier of an error page, is no such word.
+TEST_F(CrashServerAnswerTest, AWholeIdentifierThatCameIsKept)
+{
+  const std::string lengthHead = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+  const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const auto silentAfter = [](std::string start) {
+    AnswerScript script = hc::test::AnswerOf(std::move(start));
+    script.m_rest = "x";
+    script.m_iPauseMs = 600000;
+    return script;
+  };
+  AnswerScript trickle = hc::test::AnswerOf(lengthHead + "OK\nCrashID=bp-2\n");
+  trickle.m_rest = std::string(100000, 'x');
+  trickle.m_uPieceBytes = 1;
+  trickle.m_iPauseMs = 200;
+  AnswerScript reset = hc::test::AnswerOf(lengthHead + "CrashID=bp-4\n");
+  reset.m_bReset = true;
+  const struct
+  {
+    const char* m_name;
+    AnswerScript m_answer;
+    const char* m_id;   // null: the upload fails, with m_said
+    const char* m_said;
+  } cases[] = {
+    {"a stall after the identifier", silentAfter(lengthHead + "CrashID=bp-1\n"), "bp-1", nullptr},
+    {"a trickle after the identifier", trickle, "bp-2", nullptr},
+    {"a close after the identifier", hc::test::AnswerOf(lengthHead + "CrashID=bp-3\r\n"), "bp-3", nullptr},
+    {"a reset after the identifier", reset, "bp-4", nullptr},
+    {"a malformed chunk after the identifier", silentAfter(chunkedHead + "d\r\nCrashID=bp-5\n\r\nzz\r\n"), "bp-5",
+     nullptr},
+    {"a stall within the identifier's line", silentAfter(lengthHead + "CrashID=bp-6"), nullptr, kStalledAfterTheReport},
+    {"an error page's identifier, then a close",
+     hc::test::AnswerOf("HTTP/1.1 500 Oops\r\nContent-Length: 100000\r\n\r\nCrashID=bp-7\n"), nullptr,
+     "The report was sent whole, but the connection to the crash server broke off before its answer came, so no "
+     "crash identifier came back."},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    ScriptedHttpServer server(test.m_answer);
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
+    EXPECT_EQ(test.m_id != nullptr ? 0 : 1, outcome.m_iCode);
+    EXPECT_EQ(test.m_id != nullptr ? "" : test.m_said, outcome.m_message);
+    EXPECT_EQ(test.m_id != nullptr ? test.m_id : "", Std(outcome.m_crashID));
+  }
+}
+
+// A chunked body whose framing cannot be read is a malformed answer, as one that names two lengths is, not
+// a connection that broke off: the connection stays up after it.
+TEST_F(CrashServerAnswerTest, AMalformedChunkedBodyIsNoBrokenConnection)
+{
+  const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const struct
+  {
+    const char* m_name;
+    std::string m_body;
+  } cases[] = {
+    {"a size that is no number", "zz\r\nOK\r\n0\r\n\r\n"},
+    {"a size with a sign", "-2\r\nOK\r\n0\r\n\r\n"},
+    {"a size past sixty-four bits", "1FFFFFFFFFFFFFFFFF\r\nOK\r\n0\r\n\r\n"},
+    {"an empty size line", "\r\nOK\r\n0\r\n\r\n"},
+    {"a chunk shorter than its size", "5\r\nOK\r\n2\r\nno\r\n0\r\n\r\n"},
+    {"a chunk longer than its size", "2\r\nOKAY\r\n0\r\n\r\n"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    AnswerScript script = hc::test::AnswerOf(head + test.m_body);
+    script.m_rest = "x";
+    script.m_iPauseMs = 600000;
+    ScriptedHttpServer server(script);
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ("The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier came "
+              "back.",
+              outcome.m_message);
   }
 }
 
@@ -445,192 +388,14 @@ TEST_F(CrashServerAnswerTest, RedirectToWhatIsNoAddressFails)
   {
     SCOPED_TRACE(location);
     AnswerScript script;
-    script.m_start = std::string("HTTP/1.1 307 Temporary Redirect\r\nLocation: ") + location + "\r\nContent-Length: 0\r\n\r\n";
+    script.m_start =
+      std::string("HTTP/1.1 307 Temporary Redirect\r\nLocation: ") + location + "\r\nContent-Length: 0\r\n\r\n";
     ScriptedHttpServer server(script);
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.",
               outcome.m_message);
     EXPECT_EQ(1, server.GetRequestCount());
-  }
-}
-
-// libcurl would open the named file itself and wait for a FIFO's writer for good: the file is read as a
-// regular file only, and anything else refuses the https exchange at once, also one a redirect leads to,
-// with a sentence that names the file and why, not the crash server. An http server needs no
-// certificates: the report goes there whatever the variable names.
-TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
-{
-  CrashServerOptions secure;
-  secure.m_bTls = true;
-  CrashServerProcess tls(secure);
-  ASSERT_TRUE(tls.IsRunning());
-  CrashServerOptions toHttps;
-  toHttps.m_mode = "redirect";
-  toHttps.m_redirectTo = tls.GetBaseURL() + "/submit";
-  CrashServerProcess redirecting(toHttps);
-  ASSERT_TRUE(redirecting.IsRunning());
-  CrashServerProcess plain{CrashServerOptions()};
-  ASSERT_TRUE(plain.IsRunning());
-  const std::string fifo = hc::test::TempDir() + "/certificates.fifo";
-  ::unlink(fifo.c_str());
-  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
-  hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
-  for (const std::string& url : {tls.GetBaseURL(), redirecting.GetBaseURL()})
-  {
-    SCOPED_TRACE(url);
-    const Outcome outcome = Upload(url + "/submit");
-    EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ("The report was not sent, because the certificates of SSL_CERT_FILE cannot be read: " + fifo +
-                " is a FIFO, not a file.",
-              outcome.m_message);
-  }
-  EXPECT_TRUE(tls.GetUploads().empty());
-
-  const Outcome outcome = Upload(plain.GetBaseURL() + "/submit");
-  EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
-  EXPECT_EQ(1u, plain.GetUploads().size());
-}
-
-// A load aside that ends before the loop turns (a FIFO is refused at once) still hands its outcome over
-// on the loop's thread, when the loop turns: never on the loading thread, beside the loop's own work.
-TEST_F(CrashServerAnswerTest, CertificatesLoadedAsideAreHandedOverOnTheLoopsThread)
-{
-  const std::string fifo = hc::test::TempDir() + "/handed-over.fifo";
-  ::unlink(fifo.c_str());
-  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
-  hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
-  // No server is needed: the https exchange is refused before any connection.
-  hc::test::RefusingPort refusing;
-  const std::string folder = hc::test::MakeTempSubdir("handed-over");
-  hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP");
-  hc::test::WriteFileBytes(folder + "/r",
-                           RecordLine("BreakpadURL", "https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/") +
-                             RecordLine("MinidumpDir", folder) + RecordLine("MinidumpID", "dump"));
-  CrashReport report;
-  ASSERT_TRUE(report.Read(Util::FilePath((folder + "/r").c_str())));
-  Crash::CrashReportUploader uploader;
-  uploader.SetReport(&report);
-  std::atomic<int> told{0};
-  std::atomic<bool> onTheLoopsThread{false};
-  const std::thread::id loopThread = std::this_thread::get_id();
-  MainLoopRunner loop;
-  uploader.m_finished.Connect([&](int, const String&) {
-    onTheLoopsThread = std::this_thread::get_id() == loopThread;
-    ++told;
-    loop.Quit();
-  });
-  ASSERT_TRUE(uploader.Start());
-  ASSERT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
-  EXPECT_EQ(0, told.load()) << "told before the loop turned";
-  if (told.load() == 0)
-  {
-    EXPECT_TRUE(loop.Run(kGuardMs));
-  }
-  EXPECT_EQ(1, told.load());
-  EXPECT_TRUE(onTheLoopsThread.load());
-}
-
-// The upload's time limit holds while the trusted certificates are still being read, as it does once
-// the transfer runs: a bundle whose read never ends (a file system that stopped answering) ends the
-// upload at its limit instead of keeping it, and the reporter that waits for it, for good.
-TEST_F(CrashServerAnswerTest, ATimeLimitHoldsWhileTheCertificatesAreRead)
-{
-  std::mutex mutex;
-  std::condition_variable released;
-  bool release = false;
-  Platform::TrustedCertificates::SetLoadHook([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    released.wait(lock, [&] { return release; });
-  });
-  struct Undo
-  {
-    std::mutex& mutex;
-    std::condition_variable& released;
-    bool& release;
-    ~Undo()
-    {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-      }
-      released.notify_all();
-      EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
-      Platform::TrustedCertificates::SetLoadHook(nullptr);
-    }
-  } const undo{mutex, released, release};
-  const std::string bundle = hc::test::TempDir() + "/held-bundle.pem";
-  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
-  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
-  hc::test::RefusingPort refusing;
-  const Outcome outcome = Upload("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit", 1, 1);
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The upload was stopped because it took longer than 1 second, before the report was sent whole, so the "
-            "report did not arrive.",
-            outcome.m_message);
-}
-
-// Finite-field Diffie-Hellman lets the server pick a group of up to 10,000 bits, whose arithmetic would
-// hold the window's thread most of a second for every connection: a server that offers nothing else gets
-// no secure connection. Elliptic curves, which every current server offers, cost a millisecond.
-struct KeyExchange
-{
-  const char* m_ciphers;
-  const char* m_groups;
-  bool m_bRefused;
-};
-const KeyExchange kKeyExchanges[] = {
-  {"DHE-RSA-AES128-GCM-SHA256", "", true},
-  {"", "ffdhe2048", true},
-  {"ECDHE-RSA-AES128-GCM-SHA256", "", false},
-  {"", "X25519", false},
-};
-
-// A TLS crash server that offers only the exchange's cipher suites or groups.
-CrashServerOptions OfferingOnly(const KeyExchange& exchange, const std::string& certificateOut)
-{
-  CrashServerOptions secure;
-  secure.m_bTls = true;
-  secure.m_certificateOut = certificateOut;
-  secure.m_tlsCiphers = exchange.m_ciphers;
-  secure.m_tlsGroups = exchange.m_groups;
-  return secure;
-}
-
-TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefused)
-{
-  const std::string certificate = hc::test::TempDir() + "/key-exchange-certificate.pem";
-  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
-  for (const KeyExchange& test : kKeyExchanges)
-  {
-    SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
-    CrashServerProcess tls(OfferingOnly(test, certificate));
-    ASSERT_TRUE(tls.IsRunning());
-    const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
-    EXPECT_EQ(test.m_bRefused ? 1 : 0, outcome.m_iCode) << outcome.m_message;
-    if (test.m_bRefused)
-    {
-      EXPECT_EQ("No secure connection to the crash server could be made.", outcome.m_message);
-    }
-    EXPECT_EQ(test.m_bRefused ? 0u : 1u, tls.GetUploads().size());
-  }
-}
-
-// An https proxy is held to the same key exchange as a crash server: a proxy that offers nothing but
-// finite-field Diffie-Hellman gets no secure connection, however trusted its certificate.
-TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefusedToAnHttpsProxy)
-{
-  const std::string certificate = hc::test::TempDir() + "/proxy-key-exchange-certificate.pem";
-  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
-  for (const KeyExchange& test : kKeyExchanges)
-  {
-    SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
-    CrashServerProcess proxy(OfferingOnly(test, certificate));
-    ASSERT_TRUE(proxy.IsRunning());
-    hc::test::ScopedProxies proxies({{"all_proxy", proxy.GetBaseURL()}});
-    const Outcome outcome = Upload("http://crash.invalid/submit");
-    EXPECT_EQ(test.m_bRefused, outcome.m_message.find("No secure connection to the proxy") == 0) << outcome.m_message;
-    EXPECT_EQ(test.m_bRefused ? 0u : 1u, proxy.GetUploads().size());
   }
 }
 
@@ -697,57 +462,6 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     const Outcome outcome = Upload(test.m_url, 1);
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(test.m_said, outcome.m_message);
-  }
-}
-
-// An https proxy's TLS connection trusts the bundle SSL_CERT_FILE names, as a server's does: an http
-// upload through a proxy the bundle vouches for goes through, and one through a proxy it does not vouch
-// for fails at the proxy. A 407 is the proxy's own answer, to the upload or to the request for a tunnel.
-TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThemselves)
-{
-  ScriptedHttpServer behind(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=proxy\n"));
-  ScriptedHttpServer asking(hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-                                         "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
-  const auto& chain = hc::test::TestCertificates::Standard();
-  hc::test::TlsRelayServer proxy(chain.Sent(), chain.m_serverKey, behind.GetPort());
-  hc::test::TlsRelayServer askingProxy(chain.Sent(), chain.m_serverKey, asking.GetPort());
-  ASSERT_TRUE(proxy.IsRunning() && askingProxy.IsRunning());
-  const std::string vouching = hc::test::TempDir() + "/vouching.pem";
-  hc::test::WriteFileBytes(vouching, chain.m_root);
-  const std::string other = hc::test::TempDir() + "/other.pem";
-  hc::test::WriteFileBytes(other, hc::test::TestCertificates::Make({"Another Root", 3}));
-  const char* const asksForCredentials = "The proxy that the environment names for the crash server asks for "
-                                         "credentials (HTTP status 407), so the report was not sent.";
-  const struct
-  {
-    const char* m_name;
-    std::string m_bundle;
-    std::vector<std::pair<const char*, std::string>> m_proxies;
-    std::string m_url;
-    const char* m_said; // null: the upload goes through
-  } cases[] = {
-    {"an https proxy the bundle vouches for", vouching, {{"http_proxy", proxy.GetBaseURL()}}, "http://crash.invalid/submit",
-     nullptr},
-    {"an https proxy the bundle does not vouch for", other, {{"http_proxy", proxy.GetBaseURL()}},
-     "http://crash.invalid/submit",
-     "No secure connection to the proxy that the environment names for the crash server could be made, so the "
-     "report was not sent."},
-    {"an https proxy that asks for credentials", vouching, {{"all_proxy", askingProxy.GetBaseURL()}},
-     "http://crash.invalid/submit", asksForCredentials},
-    {"an http proxy that asks for credentials", "", {{"http_proxy", asking.GetBaseURL()}},
-     "http://crash.invalid/submit", asksForCredentials},
-    {"a proxy that asks for credentials for its tunnel", "", {{"https_proxy", asking.GetBaseURL()}},
-     "https://crash.invalid/submit", asksForCredentials},
-  };
-  for (const auto& test : cases)
-  {
-    SCOPED_TRACE(test.m_name);
-    hc::test::ScopedProxies proxies(test.m_proxies);
-    hc::test::ScopedEnv trusted("SSL_CERT_FILE", test.m_bundle.empty() ? nullptr : test.m_bundle.c_str());
-    const Outcome outcome = Upload(test.m_url, 10);
-    EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode) << outcome.m_message;
-    EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
-    EXPECT_EQ(test.m_said == nullptr ? "proxy" : "", Std(outcome.m_crashID));
   }
 }
 
@@ -820,7 +534,7 @@ TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTh
 
 // The trailer of a chunked answer comes once the body is over: what it names (a transfer coding, a
 // length) frames nothing, and the identifier the body held comes back. Its size still counts with the
-// heads.
+// heads: a trailer past their bound fails the answer, which is told when no whole identifier came before.
 TEST_F(CrashServerAnswerTest, TheTrailerOfAChunkedAnswerFramesNothing)
 {
   const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n";
@@ -838,7 +552,8 @@ TEST_F(CrashServerAnswerTest, TheTrailerOfAChunkedAnswerFramesNothing)
     {"a trailer that names another length", head + "Content-Length: 14\r\n\r\n" + body + "Content-Length: 99\r\n\r\n",
      nullptr},
     {"a trailer that names a place", head + "\r\n" + body + "Location: http://127.0.0.1:1/\r\n\r\n", nullptr},
-    {"a trailer of 72 KB", head + "\r\n" + body + manyLines + "\r\n",
+    {"a trailer of 72 KB after the identifier", head + "\r\n" + body + manyLines + "\r\n", nullptr},
+    {"a trailer of 72 KB", head + "\r\n" + "2\r\nOK\r\n0\r\n" + manyLines + "\r\n",
      "The report was sent whole, but the crash server's answer was too large to read, so no crash identifier "
      "came back."},
   };
@@ -863,10 +578,12 @@ TEST_F(CrashServerAnswerTest, TheHeadOfAnInterimAnswerFramesNothing)
     const char* m_name;
     std::string m_answer;
   } cases[] = {
-    {"an interim answer that names a transfer coding", "HTTP/1.1 100 Continue\r\nTransfer-Encoding: gzip\r\n\r\n" + final},
+    {"an interim answer that names a transfer coding",
+     "HTTP/1.1 100 Continue\r\nTransfer-Encoding: gzip\r\n\r\n" + final},
     {"an interim answer that names two lengths",
      "HTTP/1.1 103 Early Hints\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n" + final},
-    {"an interim answer whose length differs from the final one's", "HTTP/1.1 100 Continue\r\nContent-Length: 3\r\n\r\n" + final},
+    {"an interim answer whose length differs from the final one's",
+     "HTTP/1.1 100 Continue\r\nContent-Length: 3\r\n\r\n" + final},
   };
   for (const auto& test : cases)
   {
@@ -938,7 +655,8 @@ TEST_F(CrashServerAnswerTest, AnAnswerWhoseHeadIsCutOffNeverCame)
     if (test.m_bThroughAProxy)
       proxy.emplace_back("http_proxy", server.GetBaseURL());
     hc::test::ScopedProxies proxies(proxy);
-    const Outcome outcome = Upload(test.m_bThroughAProxy ? "http://crash.invalid/submit" : server.GetBaseURL() + "/submit");
+    const Outcome outcome =
+      Upload(test.m_bThroughAProxy ? "http://crash.invalid/submit" : server.GetBaseURL() + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(test.m_said, outcome.m_message);
   }
@@ -950,8 +668,9 @@ TEST_F(CrashServerAnswerTest, AnAnswerWhoseHeadIsCutOffNeverCame)
 TEST_F(CrashServerAnswerTest, A407ThroughATunnelIsTheCrashServersAnswer)
 {
   const auto& chain = hc::test::TestCertificates::Standard();
-  ScriptedHttpServer asking(hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-                                               "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
+  ScriptedHttpServer asking(
+    hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                       "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
   hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, asking.GetPort());
   ASSERT_TRUE(server.IsRunning());
   const std::string bundle = hc::test::TempDir() + "/tunnel-407-root.pem";
@@ -963,108 +682,6 @@ TEST_F(CrashServerAnswerTest, A407ThroughATunnelIsTheCrashServersAnswer)
   EXPECT_EQ(1, outcome.m_iCode);
   EXPECT_EQ("The crash server answered with HTTP status 407.", outcome.m_message);
   EXPECT_EQ(1, tunnels.GetTunnels());
-}
-
-TEST(CrashIdentifierTest, IsShownAsTextWithoutControlCharacters)
-{
-  struct Case
-  {
-    std::string m_line;
-    const char* m_id;
-  } const cases[] = {
-    {"ab-12", "ab-12"},
-    {"Caf\xE9-\xFF\xFE", "Caf\xEF\xBF\xBD-\xEF\xBF\xBD\xEF\xBF\xBD"},
-    {"\x1B[31mred\x1B[0m\x07", "[31mred[0m"},
-    {"tab\there\x7F\r", "tabhere"},
-    // U+009B, the terminals' one-byte escape, and U+00A0 after it, which stays.
-    {"x\xC2\x9B" "1m\xC2\xA0y", "x1m\xC2\xA0y"},
-    // The bidirectional controls would show the ID in another order than it is copied: "bp-" U+202E
-    // "321" reads "bp-123". Each of them goes, the letters between stay in their order.
-    {"bp-\xE2\x80\xAE" "321", "bp-321"},
-    {"a\xE2\x80\xAA" "b\xE2\x80\xAB" "c\xE2\x80\xAC" "d\xE2\x80\xAD" "e", "abcde"},
-    {"a\xE2\x81\xA6" "b\xE2\x81\xA7" "c\xE2\x81\xA8" "d\xE2\x81\xA9" "e", "abcde"},
-    {"a\xE2\x80\x8E" "b\xE2\x80\x8F" "c\xD8\x9C" "d", "abcd"},
-    // Invisible format characters would be copied with the ID, which then matches nothing where it is
-    // pasted: seven of them between its letters (zero-width space, non-joiner, joiner, word joiner,
-    // invisible plus, byte order mark, soft hyphen) and a tag.
-    {"bp-\xE2\x80\x8B" "1\xE2\x80\x8C" "2\xE2\x80\x8D" "3\xE2\x81\xA0" "4-\xE2\x81\xA4" "5\xEF\xBB\xBF" "6\xC2\xAD"
-     "7\xF3\xA0\x80\x81" "8", "bp-1234-5678"},
-  };
-  for (const Case& test : cases)
-  {
-    Crash::CrashReportUploader uploader;
-    uploader.OnUploadFinished("OK\nCrashID=" + test.m_line + "\n");
-    EXPECT_STREQ(test.m_id, uploader.m_crashID.c_str()) << test.m_line;
-  }
-}
-
-TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
-{
-  using Platform::UrlFailure;
-  struct Case
-  {
-    UrlFailure m_failure;
-    const char* m_message;
-    int m_timeout;
-    int m_limit;
-    const char* m_text;
-  } const cases[] = {
-    {UrlFailure::Unreachable, "Failed to connect to 127.0.0.1 port 9 after 0 ms", 10, 300,
-     "The crash server could not be reached."},
-    {UrlFailure::Stalled, "Operation too slow. Less than 103 bytes/sec transferred the last 10 seconds", 10, 300,
-     "The upload stalled before the report was sent whole (less than 1 KB moved in 10 seconds), so the report did "
-     "not arrive."},
-    {UrlFailure::TimeLimit, "Operation timed out after 300000 milliseconds", 10, 300,
-     "The upload was stopped because it took longer than 5 minutes, before the report was sent whole, so the report "
-     "did not arrive."},
-    {UrlFailure::TimeLimit, "", 10, 60,
-     "The upload was stopped because it took longer than 1 minute, before the report was sent whole, so the report "
-     "did not arrive."},
-    {UrlFailure::RedirectToHttp, "redirect refused", 10, 300, kToHttp},
-    {UrlFailure::RedirectDropsBody, "redirect refused", 10, 300, kDropsForm},
-    {UrlFailure::Insecure, "SSL certificate problem", 10, 300,
-     "No secure connection to the crash server could be made."},
-    {UrlFailure::UnusableCertificates, "the certificates of SSL_CERT_FILE cannot be read: /a\x1b[2J\nb holds no certificate",
-     10, 300, "The report was not sent, because the certificates of SSL_CERT_FILE cannot be read: /a[2Jb holds no "
-     "certificate."},
-    {UrlFailure::HandshakeStalled, "SSL connection timeout", 10, 300,
-     "The crash server was reached, but it made no secure connection within 10 seconds, so the report was not "
-     "sent."},
-    {UrlFailure::Other, "Weird server reply", 10, 300,
-     "The connection to the crash server failed before the report was sent whole (Weird server reply), so the "
-     "report did not arrive."},
-    // The library's words may quote the server: its line breaks, escapes and direction marks go.
-    {UrlFailure::Other, "Weird reply: \r\nX-Fake:\t\x1b[31mred\xe2\x80\xae\xff", 10, 300,
-     "The connection to the crash server failed before the report was sent whole (Weird reply: "
-     "X-Fake:[31mred\xef\xbf\xbd), so the report did not arrive."},
-  };
-  for (const Case& test : cases)
-  {
-    const String text = Crash::DescribeUploadFailure(test.m_failure, test.m_message, test.m_timeout, test.m_limit);
-    EXPECT_EQ(test.m_text, Std(text));
-  }
-  EXPECT_TRUE(Crash::DescribeUploadFailure(UrlFailure::Other, "", 10, 300).IsNull());
-}
-
-// Every failure that can come before or after the report went out whole (the server may answer early,
-// stall while it reads, or never answer) says which: whether the report can have arrived is what the user
-// needs to know.
-TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
-{
-  using Platform::UrlFailure;
-  for (UrlFailure failure : {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding,
-                             UrlFailure::ConnectionLost, UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other})
-  {
-    SCOPED_TRACE(int(failure));
-    const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));
-    const std::string unsent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, false));
-    EXPECT_EQ(0u, sent.find("The report was sent whole, but ")) << sent;
-    EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
-    EXPECT_EQ(std::string::npos, unsent.find("sent whole, but")) << unsent;
-    const bool told = unsent.find("so the report did not arrive.") != std::string::npos ||
-                      unsent.find("before the upload was complete.") != std::string::npos;
-    EXPECT_TRUE(told) << unsent;
-  }
 }
 
 } // namespace CrashServerAnswers

@@ -131,6 +131,12 @@ void ScriptedHttpServer::Answer(int connection)
         return;
     }
   }
+  if (m_script.m_bReset)
+  {
+    // A linger of no time makes the close that follows send a reset.
+    const linger now = {1, 0};
+    ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+  }
 }
 
 } // namespace hc::test

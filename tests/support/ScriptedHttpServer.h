@@ -19,6 +19,8 @@ struct AnswerScript
   size_t m_uPieceBytes = 65536;
   int m_iPauseMs = 0;
   size_t m_uRounds = 1;
+  // The end of the script resets the connection instead of closing it.
+  bool m_bReset = false;
 };
 
 // A script of one answer, sent at once.

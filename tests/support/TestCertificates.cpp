@@ -75,15 +75,18 @@ std::string TestCertificates::Make(const CertificateFields& fields)
   SetName(X509_get_issuer_name(certificate), selfIssued ? fields.m_name : fields.m_issuerName);
   if (fields.m_bCa)
   {
-    AddExtension(certificate, certificate, NID_basic_constraints, "critical,CA:TRUE");
+    const std::string bound = fields.m_iPathLength >= 0 ? ",pathlen:" + std::to_string(fields.m_iPathLength) : "";
+    AddExtension(certificate, certificate, NID_basic_constraints, "critical,CA:TRUE" + bound);
     AddExtension(certificate, certificate, NID_key_usage, "critical,keyCertSign,cRLSign");
+    if (!fields.m_nameConstraints.empty())
+      AddExtension(certificate, certificate, NID_name_constraints, "critical," + fields.m_nameConstraints);
   }
   else
   {
     AddExtension(certificate, certificate, NID_basic_constraints, "critical,CA:FALSE");
     const bool isAddress = fields.m_host.find_first_not_of("0123456789.") == std::string::npos;
     AddExtension(certificate, certificate, NID_subject_alt_name, (isAddress ? "IP:" : "DNS:") + fields.m_host);
-    AddExtension(certificate, certificate, NID_ext_key_usage, "serverAuth");
+    AddExtension(certificate, certificate, NID_ext_key_usage, fields.m_purpose);
   }
   AddExtension(certificate, certificate, NID_subject_key_identifier, "hash");
   X509_sign(certificate, Key(selfIssued ? fields.m_iKey : fields.m_iIssuerKey), EVP_sha256());

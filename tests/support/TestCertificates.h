@@ -24,6 +24,9 @@ struct CertificateFields
   std::string m_host = "127.0.0.1";
   int m_iFromDays = -1;     // valid from and until so many days from now
   int m_iUntilDays = 30;
+  std::string m_purpose = "serverAuth"; // what a server's certificate is for (its extended key usage)
+  int m_iPathLength = -1;               // a CA's bound on the CAs below it; -1: none
+  std::string m_nameConstraints;        // a CA's constraints on the names below it, as OpenSSL writes them
 };
 
 // Certificates made at test time with the TLS library, on elliptic-curve keys made once per test binary

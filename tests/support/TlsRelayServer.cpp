@@ -29,7 +29,7 @@ int PickHttp2(SSL*, const unsigned char** out, unsigned char* outLength, const u
   return SSL_TLSEXT_ERR_OK;
 }
 
-SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, bool offerHttp2)
+SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, bool offerHttp2, bool askClientCertificate)
 {
   SSL_CTX* context = SSL_CTX_new(TLS_server_method());
   BIO* chain = BIO_new_mem_buf(chainPem.data(), int(chainPem.size()));
@@ -39,7 +39,8 @@ SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, boo
     X509* certificate = PEM_read_bio_X509(chain, nullptr, &NoPassPhrase, nullptr);
     if (certificate == nullptr)
       break;
-    ok = i == 0 ? SSL_CTX_use_certificate(context, certificate) == 1 : SSL_CTX_add0_chain_cert(context, certificate) == 1;
+    ok =
+      i == 0 ? SSL_CTX_use_certificate(context, certificate) == 1 : SSL_CTX_add0_chain_cert(context, certificate) == 1;
     if (i == 0 || !ok)
       X509_free(certificate);
   }
@@ -52,6 +53,11 @@ SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, boo
   EVP_PKEY_free(key);
   if (ok && offerHttp2)
     SSL_CTX_set_alpn_select_cb(context, &PickHttp2, nullptr);
+  if (ok && askClientCertificate)
+  {
+    SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  }
   if (!ok && context != nullptr)
   {
     SSL_CTX_free(context);
@@ -62,8 +68,9 @@ SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, boo
 
 } // namespace
 
-TlsRelayServer::TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2)
-  : m_pContext(MakeContext(chainPem, keyPem, offerHttp2))
+TlsRelayServer::TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2,
+                               bool askClientCertificate)
+  : m_pContext(MakeContext(chainPem, keyPem, offerHttp2, askClientCertificate))
   , m_iBackendPort(backendPort)
 {
   if (m_pContext != nullptr)
@@ -111,6 +118,18 @@ void TlsRelayServer::Relay(int connection)
     }
     SSL_shutdown(tls);
     ::close(backend);
+  }
+  else
+  {
+    // A refused handshake: what the client still sends is read and dropped until it goes (or the
+    // patience above runs out), as a close with unread bytes would reset the connection.
+    char buffer[16384];
+    for (;;)
+    {
+      pollfd waits[2] = {{connection, POLLIN, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
+      if (::poll(waits, 2, 5000) <= 0 || waits[1].revents != 0 || ::recv(connection, buffer, sizeof(buffer), 0) <= 0)
+        break;
+    }
   }
   SSL_free(tls);
   ERR_clear_error();

@@ -10,11 +10,15 @@ namespace hc::test {
 // A loopback TLS server of a test's own: it shows the chain it is given (the server's certificate first,
 // then whatever else the server sends) and relays each connection's bytes, once its handshake is made,
 // to a plain server on the backend port (a ScriptedHttpServer, say), one connection at a time. With
-// m_bOfferHttp2 it picks "h2" when the client offers it, whatever the backend then speaks.
+// offerHttp2 it picks "h2" when the client offers it, whatever the backend then speaks. With
+// askClientCertificate it speaks TLS 1.3 only and refuses a client without a certificate, as TLS 1.3 does:
+// after the client's handshake has ended, with the alert "certificate required"; it then reads what the
+// client sends until the client goes, so that the alert is not lost to a reset.
 class TlsRelayServer
 {
 public:
-  TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2 = false);
+  TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2 = false,
+                 bool askClientCertificate = false);
   // Stops at once, also in the middle of a relay.
   ~TlsRelayServer();
   TlsRelayServer(const TlsRelayServer&) = delete;

@@ -119,6 +119,10 @@ void HttpHelper::Run()
       else
       {
         const std::string reason = m_pStream->GetErrorMessage();
+        {
+          Atomic::CriticalSection::Locker locker(*m_pLock);
+          m_pClient->NoteFailure(m_pStream->GetFailure(), String(reason.c_str(), uint32_t(reason.size())));
+        }
         Fail(String("Internal stream error %1, %2: %3")
                .Arg(m_pStream->GetErrorDomain())
                .Arg(m_pStream->GetErrorCode())
@@ -195,6 +199,9 @@ void Http::BeginGet(const String& url, int timeoutMs)
     Atomic::CriticalSection::Locker locker(*m_pLock);
     m_responseText = "";
     m_error = "";
+    m_bTransferFailed = false;
+    m_failure = Platform::UrlFailure::Other;
+    m_failureWords = "";
     m_bCompleted.store(false);
     m_bCancel.store(false);
     m_iTimeoutMs = timeoutMs;
@@ -247,6 +254,21 @@ String Http::GetResponseText()
   m_pResponse->push_back(0);
   m_responseText = String(reinterpret_cast<const char*>(m_pResponse->data()), uint32_t(m_pResponse->size()));
   return m_responseText;
+}
+
+bool Http::GetFailure(Platform::UrlFailure& failure, String& words)
+{
+  Atomic::CriticalSection::Locker locker(*m_pLock);
+  failure = m_failure;
+  words = m_failureWords;
+  return m_bTransferFailed;
+}
+
+void Http::NoteFailure(Platform::UrlFailure failure, const String& words)
+{
+  m_bTransferFailed = true;
+  m_failure = failure;
+  m_failureWords = words;
 }
 
 std::shared_ptr<std::vector<unsigned char>> Http::GetResponseData()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/TransferBounds.h"
+#include "Platform/UrlFailure.h"
 #include "Util/Exception.h"
 #include "Util/Noncopyable.h"
 #include "Util/String.h"
@@ -90,6 +91,9 @@ public:
   // and sets the error "HTTP Timeout").
   bool IsDone();
   String GetError();
+  // Once done with an error of the transfer itself (not a status, a time-out or a cancel): true, with its
+  // class and the transfer's words for it.
+  bool GetFailure(Platform::UrlFailure& failure, String& words);
   // The reply up to its first zero byte.
   String GetResponseText();
   std::shared_ptr<std::vector<unsigned char>> GetResponseData();
@@ -106,7 +110,11 @@ public:
   void SetTransferBounds(const Platform::TransferBounds& bounds) { m_bounds = bounds; }
 
 private:
+  friend class HttpHelper;
+
   bool IsHelperRunning();
+  // Called by the helper, under the lock, when the transfer failed.
+  void NoteFailure(Platform::UrlFailure failure, const String& words);
   void Publish(std::shared_ptr<HttpHelper> helper, std::shared_ptr<Platform::HttpReadStream> stream);
 
   Platform::TransferBounds m_bounds;
@@ -114,6 +122,9 @@ private:
   std::atomic<bool> m_bCompleted{false};
   String m_responseText;
   String m_error;
+  bool m_bTransferFailed = false;
+  Platform::UrlFailure m_failure = Platform::UrlFailure::Other;
+  String m_failureWords;
   int m_iTimeoutMs = -1;
   uint32_t m_uStart = 0;
   std::shared_ptr<std::vector<unsigned char>> m_pResponse;

@@ -22,88 +22,6 @@ namespace {
 
 // libcurl leaves a name lookup behind without waiting for it from this version on.
 const unsigned int kQuickExitVersion = 0x075700;
-// The idle rule keeps one mark of progress per this much time, so its record stays small.
-const std::chrono::milliseconds kProgressMarkSpacing(100);
-// Server text quoted in a message is cut here.
-const size_t kMaxQuotedBytes = 200;
-
-std::string Quoted(const char* data, size_t size)
-{
-  std::string text(data, std::min(size, kMaxQuotedBytes));
-  for (char& c : text)
-  {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      c = ' ';
-  }
-  return size > kMaxQuotedBytes ? text + "..." : text;
-}
-
-std::string Quoted(const std::string& text)
-{
-  return Quoted(text.data(), text.size());
-}
-
-std::string Trimmed(const char* begin, const char* end)
-{
-  while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\r' || *begin == '\n'))
-    ++begin;
-  while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n'))
-    --end;
-  return std::string(begin, end);
-}
-
-// The value of a header line of that name (case-insensitive), or false.
-bool HeaderValue(const char* line, size_t size, const char* name, std::string& value)
-{
-  const size_t length = std::strlen(name);
-  if (size <= length || line[length] != ':' || g_ascii_strncasecmp(line, name, length) != 0)
-    return false;
-  value = Trimmed(line + length + 1, line + size);
-  return true;
-}
-
-// The one length a Content-Length value names. A list that repeats one length ("17, 17") names it, as
-// two headers of the same length do; false with the first two that differ otherwise.
-bool OneLength(const std::string& value, std::string& length, std::string& other)
-{
-  length.clear();
-  size_t start = 0;
-  while (start <= value.size())
-  {
-    size_t end = value.find(',', start);
-    if (end == std::string::npos)
-      end = value.size();
-    const std::string piece = Trimmed(value.data() + start, value.data() + end);
-    if (!piece.empty() && length.empty())
-      length = piece;
-    else if (!piece.empty() && piece != length)
-    {
-      other = piece;
-      return false;
-    }
-    start = end + 1;
-  }
-  return true;
-}
-
-// Only chunked is undone by libcurl without harm: any other coding (gzip, deflate, zstd...) would be
-// inflated before a bound could look at it.
-bool IsOnlyChunked(const std::string& codings)
-{
-  size_t start = 0;
-  while (start <= codings.size())
-  {
-    size_t end = codings.find(',', start);
-    if (end == std::string::npos)
-      end = codings.size();
-    const std::string coding = Trimmed(codings.data() + start, codings.data() + end);
-    if (!coding.empty() && g_ascii_strcasecmp(coding.c_str(), "chunked") != 0)
-      return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // The absolute address a Location names, seen from the address that answered; false when it names
 // none that libcurl could go to.
 bool ResolveTarget(const std::string& from, const std::string& location, std::string& target)
@@ -189,6 +107,7 @@ CurlTransfer::CurlTransfer(std::string url, const TransferBounds& bounds, const 
   , m_bounds(bounds)
   , m_pBody(body)
   , m_headers(headers)
+  , m_idle(bounds.m_iIdleMs, TransferBounds::kMinProgressBytes)
 {
 }
 
@@ -219,14 +138,7 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl->EasySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl->EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl->EasySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl->EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl->EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
-  curl->EasySetopt(easy, CURLOPT_SSL_EC_CURVES, TlsRule::GetKeyExchangeGroups());
-  // An https proxy's connection is held to the same checks and the same key exchange as the server's.
-  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
-  curl->EasySetopt(easy, CURLOPT_PROXY_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
+  m_tls.Configure(easy);
   curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
   // HTTP/1.1 only, never offered HTTP/2: every bound and every word of a failure is made for HTTP/1.1
   // heads, and an HTTP/2 layer that gives up on a server (a head past its own bound, an answer in another
@@ -235,18 +147,6 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (curl->GetVersion() >= kQuickExitVersion)
     curl->EasySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
-  curl->EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::OnTlsContext);
-  curl->EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
-  m_bNamedCertificates = TrustedCertificates::GetNamedFile() != nullptr;
-  if (m_bNamedCertificates)
-  {
-    // The bundle SSL_CERT_FILE names is trusted instead of the system's, which libcurl then never reads;
-    // every TLS connection, the server's and an https proxy's, shares the store read for the exchange.
-    curl->EasySetopt(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-    curl->EasySetopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    curl->EasySetopt(easy, CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
-    curl->EasySetopt(easy, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
-  }
   // Which proxy a round goes through is chosen for it (ProxyRule), never by libcurl's own reading of the
   // environment: a failure then says truly whether the proxy failed or the server.
   curl->EasySetopt(easy, CURLOPT_NOPROXY, "");
@@ -295,42 +195,33 @@ bool CurlTransfer::Prepare()
 
 bool CurlTransfer::NeedsCertificates() const
 {
-  return !m_bCertificatesTaken && (IsHttps(m_roundUrl) || IsHttpsProxy(m_proxy)) && m_bNamedCertificates;
+  return m_tls.NeedsCertificates() && (IsHttps(m_roundUrl) || IsHttpsProxy(m_proxy));
 }
 
 void CurlTransfer::TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem)
 {
-  m_bCertificatesTaken = true;
-  m_pCertificates = std::move(certificates);
-  if (!m_pCertificates)
+  const bool taken = certificates != nullptr;
+  m_tls.TakeCertificates(std::move(certificates));
+  if (!taken)
     Refuse(UrlFailure::UnusableCertificates, problem);
 }
 
-bool CurlTransfer::LoadCertificates()
+CurlTransfer::Clock::duration CurlTransfer::GetLoadTimeLeft() const
 {
-  std::string problem;
-  std::shared_ptr<const TrustedCertificates> certificates = TrustedCertificates::Load(problem);
-  TakeCertificates(std::move(certificates), problem);
-  return m_pCertificates != nullptr;
+  return std::min(m_deadline, m_loadDeadline) - Clock::now();
+}
+
+void CurlTransfer::RefuseUnfinishedLoad()
+{
+  if (Clock::now() >= m_deadline || m_deadline <= m_loadDeadline)
+    RefuseAtTimeLimit();
+  else
+    Refuse(UrlFailure::UnusableCertificates, TrustedCertificates::DescribeUnfinishedLoad(m_bounds.m_iConnectMs));
 }
 
 void CurlTransfer::RefuseAtTimeLimit()
 {
   Refuse(UrlFailure::TimeLimit, "the time limit of " + std::to_string(m_bounds.m_iTimeLimitMs) + " ms was reached");
-}
-
-CURLcode CurlTransfer::OnTlsContext(CURL*, void* sslContext, void* self)
-{
-  const auto* transfer = static_cast<const CurlTransfer*>(self);
-  if (!TlsRule::LimitKeyExchange(sslContext))
-    return CURLE_SSL_CIPHER;
-  if (!transfer->m_bNamedCertificates)
-    return CURLE_OK;
-  // Without the certificates of the exchange, no connection is trusted.
-  if (!transfer->m_pCertificates)
-    return CURLE_SSL_CACERT_BADFILE;
-  transfer->m_pCertificates->Install(sslContext);
-  return CURLE_OK;
 }
 
 bool CurlTransfer::StartRound(const std::string& url)
@@ -342,7 +233,9 @@ bool CurlTransfer::StartRound(const std::string& url)
     return false;
   }
   m_roundUrl = url;
+  m_loadDeadline = Clock::now() + std::chrono::milliseconds(std::max(m_bounds.m_iConnectMs, 1));
   m_proxy = ProxyFor(url);
+  m_tls.StartRound();
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_PROXY, m_proxy.m_proxy.c_str());
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_URL, url.c_str());
   // A stop in libcurl's own hands as well, should the progress callback not come in time.
@@ -353,11 +246,10 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_bConnected = false;
   m_bHeadJudged = false;
   m_bHeadOpen = false;
-  m_location.clear();
-  m_contentLength.clear();
+  m_head.Clear();
   m_bRequestSent = false;
   m_uploadedNow = 0;
-  m_progress.clear();
+  m_idle.Clear();
   return true;
 }
 
@@ -442,7 +334,7 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
     return size;
   }
   m_uHeadBytes += size;
-  const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
+  const bool headEnds = AnswerHead::IsEnd(data, size);
   // A trailer's end is not handed on: only an answer's head is watched for its end.
   if (!m_bHeadJudged)
     m_bHeadOpen = !headEnds;
@@ -460,31 +352,12 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
   const long status = GetResponseCode();
   if (m_bHeadJudged || (status >= 100 && status <= 199))
     return size;
-  std::string codings;
-  if (HeaderValue(data, size, "transfer-encoding", codings) && !IsOnlyChunked(codings))
+  UrlFailure failure = UrlFailure::Other;
+  std::string message;
+  if (!m_head.Judge(data, size, failure, message))
   {
-    Refuse(UrlFailure::RefusedCoding, "the answer's transfer coding \"" + Quoted(codings) + "\" is not accepted");
+    Refuse(failure, message);
     return 0;
-  }
-  std::string location;
-  if (HeaderValue(data, size, "location", location) && m_location.empty())
-    m_location = location;
-  std::string value;
-  if (HeaderValue(data, size, "content-length", value))
-  {
-    // Two lengths that differ, in two headers or in one, leave the answer's end to a guess (libcurl takes
-    // the last header, and the first number of a list): the identifier could be cut off or a stranger's
-    // bytes taken for it. Such an answer is no HTTP.
-    std::string length;
-    std::string other;
-    if (!OneLength(value, length, other) || (!m_contentLength.empty() && length != m_contentLength))
-    {
-      const std::string& first = other.empty() ? m_contentLength : length;
-      Refuse(UrlFailure::NotHttp,
-             "the answer names two lengths, " + Quoted(first) + " and " + Quoted(other.empty() ? length : other));
-      return 0;
-    }
-    m_contentLength = length;
   }
   // Only a final answer's head is judged, once it has ended.
   if (!headEnds || status < 200)
@@ -515,8 +388,7 @@ void CurlTransfer::NoteTunnelHead(const char* data, size_t size)
   // answer's heads, its transfer coding or lengths would refuse a tunnel that works, and tell a refusal
   // as the crash server's. libcurl bounds it itself, within the connect rule's time. The tunnel stands
   // only once that head has ended with success: a 200 whose head never ends made no way to the server.
-  const bool headEnds = (size == 2 && data[0] == '\r' && data[1] == '\n') || (size == 1 && data[0] == '\n');
-  if (headEnds && IsSuccess(GetTunnelCode()))
+  if (AnswerHead::IsEnd(data, size) && IsSuccess(GetTunnelCode()))
     m_bTunnelMade = true;
 }
 
@@ -549,10 +421,12 @@ bool CurlTransfer::JudgeAnswer()
   const std::string from = GetInfoText(CURLINFO_EFFECTIVE_URL);
   const long status = GetResponseCode();
   std::string target;
-  if (!m_location.empty() && !ResolveTarget(from, m_location, target) && RedirectRule::IsRedirectStatus(status))
+  const std::string& location = m_head.GetLocation();
+  if (!location.empty() && !ResolveTarget(from, location, target) && RedirectRule::IsRedirectStatus(status))
   {
     // Followed, it would fail as an unusable address, which people would take for the one they gave.
-    Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(m_location) + " refused: it names no address");
+    Refuse(UrlFailure::RedirectRefused,
+           "redirect to " + AnswerHead::Quoted(location) + " refused: it names no address");
     return false;
   }
   // A 407 from a proxy that answers the request itself is its own: it wants credentials before it goes
@@ -572,16 +446,17 @@ bool CurlTransfer::JudgeAnswer()
       m_redirectTarget = target;
       return false;
     case Verdict::ToUnencrypted:
-      Refuse(UrlFailure::RedirectToHttp, "redirect from https to " + Quoted(target) + " refused");
+      Refuse(UrlFailure::RedirectToHttp, "redirect from https to " + AnswerHead::Quoted(target) + " refused");
       return false;
     case Verdict::DropsBody:
-      Refuse(UrlFailure::RedirectDropsBody, "redirect to " + Quoted(target) + " without the request's body refused");
+      Refuse(UrlFailure::RedirectDropsBody,
+             "redirect to " + AnswerHead::Quoted(target) + " without the request's body refused");
       return false;
     case Verdict::BadTarget:
-      Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(target) + " refused");
+      Refuse(UrlFailure::RedirectRefused, "redirect to " + AnswerHead::Quoted(target) + " refused");
       return false;
     case Verdict::TooMany:
-      Refuse(UrlFailure::RedirectRefused, "redirect to " + Quoted(target) + " refused after " +
+      Refuse(UrlFailure::RedirectRefused, "redirect to " + AnswerHead::Quoted(target) + " refused after " +
                                             std::to_string(RedirectRule::kMaxRedirects) + " redirects");
       return false;
   }
@@ -599,17 +474,7 @@ bool CurlTransfer::CheckProgress()
     RefuseAtTimeLimit();
     return false;
   }
-  if (!m_bConnected)
-    return true;
-  // What had moved one idle window ago: the latest mark at or before then (the connection's own mark
-  // is the first, so there is one once a whole window has passed since).
-  const Clock::time_point windowStart = now - std::chrono::milliseconds(std::max(m_bounds.m_iIdleMs, 1));
-  if (m_progress.front().first > windowStart)
-    return true;
-  while (m_progress.size() >= 2 && m_progress[1].first <= windowStart)
-    m_progress.pop_front();
-  const unsigned long long moved = m_progress.back().second - m_progress.front().second;
-  if (moved >= static_cast<unsigned long long>(TransferBounds::kMinProgressBytes))
+  if (!m_idle.IsIdle(now))
     return true;
   Refuse(UrlFailure::Stalled, "less than " + std::to_string(TransferBounds::kMinProgressBytes) + " bytes moved in " +
                                 std::to_string(m_bounds.m_iIdleMs) + " ms");
@@ -627,17 +492,10 @@ void CurlTransfer::NoteProgress(Clock::time_point now)
       return;
     m_bConnected = true;
     m_bRequestSent = m_pBody == nullptr || m_uploadedNow >= curl_off_t(m_pBody->size());
-    m_progress.emplace_back(now, moved);
+    m_idle.Start(now, moved);
     return;
   }
-  if (moved == m_progress.back().second)
-    return;
-  // Each mark says exactly how much had moved by its time; the last one moves on until the one before
-  // it is kProgressMarkSpacing old.
-  if (m_progress.size() >= 2 && now - m_progress[m_progress.size() - 2].first < kProgressMarkSpacing)
-    m_progress.back() = {now, moved};
-  else
-    m_progress.emplace_back(now, moved);
+  m_idle.Note(now, moved);
 }
 
 bool CurlTransfer::HasConnected() const
@@ -700,13 +558,8 @@ void CurlTransfer::Classify(CURLcode result)
     RefuseByProxy(UrlFailure::ProxyAuthentication, "HTTP status 407");
     return;
   }
-  // The TLS of an https proxy comes first: an http round has no other, an https one has its server's
-  // only inside the tunnel.
-  if (TlsRule::IsTlsFailure(result) && IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !m_bTunnelMade))
-  {
-    RefuseByProxy(UrlFailure::ProxyInsecure, message);
+  if (ClassifyTls(result, message))
     return;
-  }
   if ((m_bReached || tunnel != 0) && RoundTunnels() && !m_bTunnelMade)
   {
     RefuseByProxy(UrlFailure::ProxyFailed, message);
@@ -765,6 +618,16 @@ void CurlTransfer::Classify(CURLcode result)
       RefuseByProxy(UrlFailure::ProxyFailed, message);
       return;
     case CURLE_RECV_ERROR:
+    case CURLE_BAD_CONTENT_ENCODING:
+      // libcurl undoes the chunked coding as the body arrives and tells a frame it cannot read only in
+      // its words: such an answer is malformed, however whole the connection that carried it.
+      if (message.find("chunk") != std::string::npos)
+      {
+        Refuse(UrlFailure::NotHttp, message);
+        return;
+      }
+      Refuse(result == CURLE_RECV_ERROR ? UrlFailure::ConnectionLost : UrlFailure::Other, message);
+      return;
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
@@ -774,6 +637,32 @@ void CurlTransfer::Classify(CURLcode result)
       Refuse(TlsRule::IsTlsFailure(result) ? UrlFailure::Insecure : UrlFailure::Other, message);
       return;
   }
+}
+
+bool CurlTransfer::ClassifyTls(CURLcode result, const std::string& message)
+{
+  const std::string alert = m_tls.GetAlert();
+  if (!TlsRule::IsTlsFailure(result) && alert.empty())
+    return false;
+  // The TLS of an https proxy comes first: an http round has no other, an https one has its server's
+  // only inside the tunnel.
+  const bool proxy = IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !m_bTunnelMade);
+  const std::string refused = TransferTls::GetRefusedCertificate(m_pHandle, proxy, result, message);
+  if (proxy)
+  {
+    RefuseByProxy(UrlFailure::ProxyInsecure,
+                  !alert.empty()     ? "it ended the secure connection with the TLS alert \"" + alert + "\""
+                  : !refused.empty() ? "its certificate was refused (" + refused + ")"
+                                     : message);
+    return true;
+  }
+  // An alert ends the exchange in the TLS layer, whatever had been written into the connection by then:
+  // the server's HTTP never read the request.
+  if (!alert.empty())
+    Refuse(UrlFailure::TlsAlert, alert);
+  else if (!refused.empty())
+    Refuse(UrlFailure::CertificateRefused, refused);
+  return !alert.empty() || !refused.empty();
 }
 
 void CurlTransfer::RefuseUnconnected(const std::string& message)

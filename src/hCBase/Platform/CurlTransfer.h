@@ -1,13 +1,15 @@
 #pragma once
 
+#include "Platform/AnswerHead.h"
+#include "Platform/IdleRule.h"
 #include "Platform/ProxyRule.h"
 #include "Platform/TransferBounds.h"
+#include "Platform/TransferTls.h"
 #include "Platform/UrlFailure.h"
 
 #include <curl/curl.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,18 +20,16 @@ namespace Platform {
 class TrustedCertificates;
 
 // One exchange with a server over a libcurl handle, the same for every transfer of this program:
-// - only http and https, in HTTP/1.1; TLS peer and host name verification on; the trusted certificates
-//   are the system's, or those of the file SSL_CERT_FILE names (TrustedCertificates), which the owner has
-//   read into a store once an https address or an https proxy is to be reached (NeedsCertificates), and
-//   which every TLS connection shares ready, so libcurl never opens a name that could block it; key
-//   exchange on elliptic curves only, whose cost the server cannot raise;
+// - only http and https, in HTTP/1.1; its TLS as TransferTls sets it up, with the certificates of the file
+//   SSL_CERT_FILE names, when it names one, read by the owner once an https address or an https proxy is
+//   to be reached (NeedsCertificates), within the time connecting may take;
 // - the proxy each round goes through chosen by ProxyRule and handed to libcurl, so that a failure
 //   tells the proxy's from the server's;
 // - every bound of TransferBounds enforced in the callbacks while the bytes arrive: lookup and
-//   connection, the idle rule (counted here, for any pattern of bursts), the time limit (on this
-//   exchange's own clock), the head's and the body's sizes;
-// - no decoding of any coding: a transfer coding other than chunked is refused, content codings are
-//   passed through as they are;
+//   connection, the idle rule (IdleRule), the time limit (on this exchange's own clock), the head's and
+//   the body's sizes;
+// - no decoding of any coding: the final answer's head is judged as it arrives (AnswerHead), content
+//   codings are passed through as they are;
 // - redirects judged once, by RedirectRule, as soon as an answer's head is whole; libcurl's own
 //   following stays off;
 // - a transfer cancelled during its name lookup is not waited for (where libcurl can leave its lookup
@@ -55,19 +55,18 @@ public:
   CURL* GetHandle() const { return m_pHandle; }
 
   // True when the round about to run is the exchange's first to an https address or through an https
-  // proxy, and SSL_CERT_FILE names certificates: the owner hands them over (TakeCertificates, after TrustedCertificates::Load on
-  // a thread of its choice, or LoadCertificates on its own) before it runs the handle. A round run
-  // without them trusts no server.
+  // proxy, and SSL_CERT_FILE names certificates: the owner hands them over (TakeCertificates, after
+  // TrustedCertificates::Load on a thread of its choice) before it runs the handle. A round run without
+  // them trusts no server.
   bool NeedsCertificates() const;
   // The certificates of the exchange, or null and why: then the exchange is refused as insecure.
   void TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem);
-  // Loads them on the calling thread; false when the exchange is refused for want of them.
-  bool LoadCertificates();
-  // How long the exchange has left before its time limit (nothing or less once it has passed).
-  Clock::duration GetTimeLeft() const { return m_deadline - Clock::now(); }
-  // Ends the exchange at its time limit, as the owner does while no round runs (the certificates still
-  // being read).
-  void RefuseAtTimeLimit();
+  // How long the owner waits for the certificates: the time connecting may take, from the round's start,
+  // as they are read instead of a connection's being made (and never past the time limit).
+  Clock::duration GetLoadTimeLeft() const;
+  // Ends the exchange when the certificates did not come within GetLoadTimeLeft: at its time limit, or
+  // as certificates that could not be read within the connect time (a file system that stopped answering).
+  void RefuseUnfinishedLoad();
 
   // Moves the body bytes kept since the last call to the end of bytes.
   void TakeBody(std::vector<unsigned char>& bytes);
@@ -102,7 +101,6 @@ private:
   static int OnSocketMade(void* self, curl_socket_t socket, curlsocktype purpose);
   static int OnSocketClosing(void* self, curl_socket_t socket);
   static int OnProgress(void* self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow);
-  static CURLcode OnTlsContext(CURL* easy, void* sslContext, void* self);
 
   // Starts a round at the address: its proxy, per-round state, and the time the exchange has left.
   bool StartRound(const std::string& url);
@@ -122,6 +120,10 @@ private:
   // Judges the head that has just ended; false when the transfer ends here (a redirect, or a refusal).
   bool JudgeAnswer();
   void Refuse(UrlFailure failure, const std::string& message);
+  void RefuseAtTimeLimit();
+  // A round that ended in its TLS: the proxy's, or what the TLS library says of the server's; false when
+  // the round's end was no TLS failure.
+  bool ClassifyTls(CURLcode result, const std::string& message);
   // A round that ran out of time before its connection was ready: who was reached and who was not.
   void RefuseUnconnected(const std::string& message);
   void RefuseByProxy(UrlFailure failure, const std::string& message);
@@ -141,15 +143,14 @@ private:
   Headers m_headers;
   CURL* m_pHandle = nullptr;
   curl_slist* m_pHeaderList = nullptr;
-  // Each connection holds its own reference to the store; this one keeps it for the connections to come.
-  std::shared_ptr<const TrustedCertificates> m_pCertificates;
-  bool m_bNamedCertificates = false; // SSL_CERT_FILE names the certificates trusted
-  bool m_bCertificatesTaken = false;
+  TransferTls m_tls;
   char m_errorBuffer[CURL_ERROR_SIZE] = {};
   // The connection's socket, whose unsent bytes do not count as moved.
   curl_socket_t m_socket = CURL_SOCKET_BAD;
 
   Clock::time_point m_deadline;
+  // When the certificates the round needs are given up on.
+  Clock::time_point m_loadDeadline;
   int m_iRedirects = 0;
   std::string m_redirectTarget;
   UrlFailure m_failure = UrlFailure::Other;
@@ -168,8 +169,7 @@ private:
   bool m_bHeadJudged = false;
   // Whether the latest head line of the round's answer (interim or final) left its head unended.
   bool m_bHeadOpen = false;
-  std::string m_location;
-  std::string m_contentLength;
+  AnswerHead m_head;
   bool m_bRequestSent = false;
   // Bytes of the request's body that have left the socket in the current round.
   curl_off_t m_uploadedNow = 0;
@@ -180,9 +180,7 @@ private:
   size_t m_uKept = 0;
   bool m_bCut = false;
   std::vector<unsigned char> m_pending;
-  // (time, bytes moved by then), at least about 100 ms apart, from the connection on: the idle rule
-  // looks up how much had moved one idle window ago.
-  std::deque<std::pair<Clock::time_point, unsigned long long>> m_progress;
+  IdleRule m_idle;
 };
 
 } // namespace Platform

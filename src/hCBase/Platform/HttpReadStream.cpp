@@ -65,8 +65,8 @@ private:
   void Perform();
   void Fail(CURLcode result);
   // Runs the round the transfer is set for, once it has the certificates it needs: a read of them that
-  // never ends (a file system that stopped answering) holds no thread of the reader's, and the
-  // exchange's time limit still holds.
+  // never ends (a file system that stopped answering) holds no thread of the reader's, and is given up
+  // on once connecting would have taken too long.
   void RunRound();
   void StartLoad();
   void AwaitLoad(int timeoutMs);
@@ -138,17 +138,17 @@ void HttpReadStream::Impl::AwaitLoad(int timeoutMs)
   std::string problem;
   {
     std::unique_lock<std::mutex> guard(m_pLoad->mutex);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_pTransfer->GetTimeLeft());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_pTransfer->GetLoadTimeLeft());
     const auto wait = std::max(std::chrono::milliseconds(0), std::min(std::chrono::milliseconds(timeoutMs), left));
     m_pLoad->changed.wait_for(guard, wait, [this] { return m_pLoad->bDone || m_pLoad->bWoken; });
     m_pLoad->bWoken = false;
     if (!m_pLoad->bDone)
     {
-      if (m_pTransfer->GetTimeLeft() <= CurlTransfer::Clock::duration::zero())
+      if (m_pTransfer->GetLoadTimeLeft() <= CurlTransfer::Clock::duration::zero())
       {
         // Left to end by itself; what it reads then goes with it.
         m_pLoad->bUnderWay = false;
-        m_pTransfer->RefuseAtTimeLimit();
+        m_pTransfer->RefuseUnfinishedLoad();
         Fail(CURLE_OK);
       }
       return;

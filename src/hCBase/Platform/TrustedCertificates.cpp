@@ -274,6 +274,15 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
   return std::shared_ptr<const TrustedCertificates>(new TrustedCertificates(std::move(store)));
 }
 
+std::string TrustedCertificates::DescribeUnfinishedLoad(int milliseconds)
+{
+  const char* name = GetNamedFile();
+  const int seconds = (milliseconds + 999) / 1000;
+  return "the certificates of SSL_CERT_FILE cannot be read: " +
+         Util::ShownText(std::string(name != nullptr ? name : "")) + " was not read within " + std::to_string(seconds) +
+         (seconds == 1 ? " second" : " seconds");
+}
+
 bool TrustedCertificates::LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told)
 {
   // Counted from here, not from when the thread first runs: the process may end before then, and the

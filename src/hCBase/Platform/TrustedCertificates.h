@@ -30,14 +30,18 @@ public:
   // read, one of its blocks cannot be decoded, or it holds neither a certificate nor a revocation list.
   static std::shared_ptr<const TrustedCertificates> Load(std::string& problem);
 
+  // The reason an exchange gives up on a load that has not ended within milliseconds (a file system that
+  // stopped answering holds the read for good), naming the file.
+  static std::string DescribeUnfinishedLoad(int milliseconds);
+
   // Loads on a thread of its own and hands the outcome (null with the reason in words) to `told` on that
   // thread. The load counts as under way from this call until `told` has returned and been destroyed;
   // false, with nothing started, when no thread can be made.
   static bool LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told);
 
   // Waits at most `milliseconds` for loads still under way on other threads to end, and for the stores
-  // being freed on threads of their own; false when one still is. A process that ends meanwhile must skip the libraries' exit-time cleanup, which a load running
-  // into it would crash on.
+  // being freed on threads of their own; false when one still is. A process that ends meanwhile must skip the
+  // libraries' exit-time cleanup, which a load running into it would crash on.
   static bool WaitForLoads(int milliseconds);
 
   // For tests: called on the loading thread as each load starts.

@@ -47,9 +47,9 @@ private:
   // seconds, which the window's thread does not wait. The round runs when they are there.
   bool LoadCertificatesAside();
   void OnCertificates(std::shared_ptr<const TrustedCertificates> certificates, const std::string& problem);
-  // The exchange's time limit while the certificates are read, when nothing of libcurl's runs to see it:
-  // a read that never ends (a file system that stopped answering) would otherwise hold the exchange for
-  // good.
+  // The certificates are waited for as long as connecting may take (never past the exchange's time
+  // limit), when nothing of libcurl's runs to see the time: a read that never ends (a file system that
+  // stopped answering) would otherwise hold the exchange for good.
   void LimitTheLoad();
   void StopTheLoadLimit();
   static gboolean OnLoadTimeLimit(gpointer self);
@@ -192,7 +192,7 @@ bool UrlConnection::Impl::LoadCertificatesAside()
 void UrlConnection::Impl::LimitTheLoad()
 {
   StopTheLoadLimit();
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_transfer.GetTimeLeft()).count();
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_transfer.GetLoadTimeLeft()).count();
   m_pLoadLimit = g_timeout_source_new(guint(std::max<long long>(left, 0)));
   g_source_set_callback(m_pLoadLimit, &Impl::OnLoadTimeLimit, this, nullptr);
   g_source_attach(m_pLoadLimit, g_main_context_get_thread_default());
@@ -212,7 +212,7 @@ gboolean UrlConnection::Impl::OnLoadTimeLimit(gpointer self)
   auto* impl = static_cast<Impl*>(self);
   impl->StopTheLoadLimit();
   // The load is left to end by itself; its outcome then finds the exchange ended.
-  impl->m_transfer.RefuseAtTimeLimit();
+  impl->m_transfer.RefuseUnfinishedLoad();
   impl->Fail();
   return G_SOURCE_REMOVE;
 }

@@ -5,6 +5,7 @@
 #include "Util/AsideCall.h"
 #include "Util/ConfigFile.h"
 #include "Util/CriticalSection.h"
+#include "Util/ShownName.h"
 #include "Util/Time.h"
 
 #include <chrono>
@@ -42,6 +43,42 @@ void Freed()
 String PreferenceDomain()
 {
   return String("com.%1.%2").Arg(String("Halcyra").ToLower()).Arg(String("Updater").ToLower());
+}
+
+// A check that fails says nothing: the window goes on without a notice. A secure connection that could not
+// be made is said, with its cause, as it is no passing fault of the network: a server that is not to be
+// trusted, or the user's own SSL_CERT_FILE, which no other word would point to.
+void SayWhyNotSecure(Network::Http& http)
+{
+  using Platform::UrlFailure;
+  UrlFailure failure = UrlFailure::Other;
+  String words;
+  if (!http.GetFailure(failure, words))
+    return;
+  const String why = Util::ShownText(words);
+  switch (failure)
+  {
+    case UrlFailure::UnusableCertificates:
+      Util::SayLine("Update check: the update server was not asked, because %s", why.c_str());
+      return;
+    case UrlFailure::CertificateRefused:
+      Util::SayLine("Update check: no secure connection to the update server could be made: its certificate was "
+                    "refused (%s)",
+                    why.c_str());
+      return;
+    case UrlFailure::TlsAlert:
+      Util::SayLine("Update check: the update server refused the secure connection with the TLS alert \"%s\"",
+                    why.c_str());
+      return;
+    case UrlFailure::Insecure:
+      Util::SayLine("Update check: no secure connection to the update server could be made (%s)", why.c_str());
+      return;
+    case UrlFailure::ProxyInsecure:
+      Util::SayLine("Update check: %s", why.c_str());
+      return;
+    default:
+      return;
+  }
 }
 
 } // namespace
@@ -134,6 +171,7 @@ void UpdaterThread::Check()
   const String error = m_pHttp->GetError();
   if (!error.IsEmpty())
   {
+    SayWhyNotSecure(*m_pHttp);
     SetResult(false, error);
     return;
   }

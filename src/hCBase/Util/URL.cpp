@@ -1,6 +1,7 @@
 #include "Util/URL.h"
 
 #include "Platform/Launcher.h"
+#include "Util/ShownName.h"
 
 #include <glib.h>
 
@@ -92,8 +93,13 @@ bool OpenURL(const String& text, bool isFile)
     return Platform::Launcher::OpenURI(fileUri);
   }
   const std::string address = PlatformText(text.Replace(String(" "), String("%20")));
-  if (!IsWebAddress(address))
+  if (!IsWebAddress(address)) {
+    // Nothing else is ever handed to the desktop, which would run whatever handles the scheme; a press
+    // that opens nothing says why, the address shown as the outside text it is.
+    Util::SayLine("The link %s was not opened: only an http or https address with a host is opened",
+                  Util::ShownText(text).c_str());
     return false;
+  }
   return Platform::Launcher::OpenURI(address);
 }
 

@@ -2,6 +2,7 @@
 #include "Platform/TrustedCertificates.h"
 
 #include "CrashServerProcess.h"
+#include "HeldCertificateLoad.h"
 #include "HostileAnswers.h"
 #include "ScopedEnv.h"
 #include "ScopedProxies.h"
@@ -118,7 +119,8 @@ TEST_P(HttpReplyTest, ReadsTheWholeReply)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, HttpReplyTest, ::testing::ValuesIn(kReplyCases),
-                         [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.m_name); });
+                         [](const ::testing::TestParamInfo<ReplyCase>& info)
+                         { return std::string(info.param.m_name); });
 
 struct ErrorCase
 {
@@ -137,20 +139,25 @@ void PrintTo(const ErrorCase& test, std::ostream* out)
 }
 
 const ErrorCase kErrorCases[] = {
-  {"NotFound", "normal", false, nullptr, [](const std::string& base, int) { return base + "/nothing/here"; }, "HTTP status 404"},
-  {"ServerError", "500", false, nullptr, [](const std::string& base, int) { return base + kVersionsPath; }, "HTTP status 500"},
+  {"NotFound", "normal", false, nullptr, [](const std::string& base, int) { return base + "/nothing/here"; },
+   "HTTP status 404"},
+  {"ServerError", "500", false, nullptr, [](const std::string& base, int) { return base + kVersionsPath; },
+   "HTTP status 500"},
   {"RefusedConnection", nullptr, false, nullptr,
    [](const std::string&, int port) { return "http://127.0.0.1:" + std::to_string(port) + kVersionsPath; },
    "Internal stream error 1, 7"},
-  {"Reset", "reset", false, nullptr, [](const std::string& base, int) { return base + kVersionsPath; }, "Internal stream error 1, "},
+  {"Reset", "reset", false, nullptr, [](const std::string& base, int) { return base + kVersionsPath; },
+   "Internal stream error 1, "},
   {"EndlessRedirects", "redirect", false, "/loop", [](const std::string& base, int) { return base + "/loop"; },
    "Internal stream error 2, 9: redirect to "},
-  {"RedirectToFile", "redirect", false, "file:///etc/passwd", [](const std::string& base, int) { return base + kVersionsPath; },
+  {"RedirectToFile", "redirect", false, "file:///etc/passwd",
+   [](const std::string& base, int) { return base + kVersionsPath; },
    "Internal stream error 2, 9: redirect to file:///etc/passwd refused"},
   {"FtpAddress", nullptr, false, nullptr,
-   [](const std::string&, int port) { return "ftp://127.0.0.1:" + std::to_string(port) + "/"; }, "Internal stream error 1, 1"},
+   [](const std::string&, int port) { return "ftp://127.0.0.1:" + std::to_string(port) + "/"; },
+   "Internal stream error 1, 1"},
   {"UntrustedCertificate", "normal", true, nullptr, [](const std::string& base, int) { return base + kVersionsPath; },
-   "Internal stream error 1, 60"},
+   "Internal stream error 2, 19: self-signed certificate"},
 };
 
 class HttpErrorTest : public ::testing::TestWithParam<ErrorCase>
@@ -182,7 +189,8 @@ TEST_P(HttpErrorTest, CompletesWithError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HttpErrorTest, ::testing::ValuesIn(kErrorCases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.m_name); });
+                         [](const ::testing::TestParamInfo<ErrorCase>& info)
+                         { return std::string(info.param.m_name); });
 
 // Refused as it arrives: no more than the bound is ever held.
 TEST(HttpTest, ReplyLargerThanItsBoundIsAnError)
@@ -248,7 +256,8 @@ TEST(HttpTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
   Network::Http http;
   http.BeginGet((tls.GetBaseURL() + kVersionsPath).c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
-  EXPECT_EQ(0u, Std(http.GetError()).find("Internal stream error 2, 16: the certificates of SSL_CERT_FILE cannot be read: "))
+  EXPECT_EQ(
+    0u, Std(http.GetError()).find("Internal stream error 2, 16: the certificates of SSL_CERT_FILE cannot be read: "))
     << Std(http.GetError());
   EXPECT_TRUE(tls.GetRawConnections().empty());
 
@@ -629,8 +638,8 @@ TEST(HttpTest, TrustedCertificatesAreParsedOncePerExchange)
   options.m_certificateOut = folder + "/first.pem";
   CrashServerProcess first(options);
   ASSERT_TRUE(last.IsRunning() && first.IsRunning());
-  hc::test::WriteFileBytes(folder + "/bundle.pem",
-                           hc::test::ReadFileBytes(folder + "/first.pem") + hc::test::ReadFileBytes(folder + "/last.pem"));
+  hc::test::WriteFileBytes(folder + "/bundle.pem", hc::test::ReadFileBytes(folder + "/first.pem") +
+                                                     hc::test::ReadFileBytes(folder + "/last.pem"));
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/bundle.pem").c_str());
   std::atomic<int> loads{0};
   Platform::TrustedCertificates::SetLoadHook([&loads] { ++loads; });
@@ -649,33 +658,36 @@ TEST(HttpTest, TrustedCertificatesAreParsedOncePerExchange)
 // the check at its time-out, with the read still under way, instead of holding the updater's thread.
 TEST(HttpTest, ATimeOutHoldsWhileTheCertificatesAreRead)
 {
-  std::mutex mutex;
-  std::condition_variable released;
-  bool release = false;
-  bool returned = false;
-  Platform::TrustedCertificates::SetLoadHook([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    released.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
-    returned = true;
-  });
+  hc::test::HeldCertificateLoad held;
   const std::string bundle = hc::test::TempDir() + "/held-update-bundle.pem";
   hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
   hc::test::RefusingPort refusing;
-  {
-    Network::Http http;
-    http.BeginGet(("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + kVersionsPath).c_str(), 500);
-    ASSERT_TRUE(WaitDone(http));
-    EXPECT_EQ("HTTP Timeout", Std(http.GetError()));
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_FALSE(returned) << "the check waited for the read";
-    release = true;
-  }
-  released.notify_all();
-  EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
-  Platform::TrustedCertificates::SetLoadHook(nullptr);
+  Network::Http http;
+  http.BeginGet(("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + kVersionsPath).c_str(), 500);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("HTTP Timeout", Std(http.GetError()));
+  EXPECT_FALSE(held.HasReturned()) << "the check waited for the read";
+}
+
+// A bundle whose read does not end (a file system that stopped answering) is given up on when connecting
+// would have been, long before the check's own time-out: the error names the file.
+TEST(HttpTest, ACertificateReadIsGivenUpAfterTheConnectTime)
+{
+  hc::test::HeldCertificateLoad held;
+  const std::string bundle = hc::test::TempDir() + "/unanswered-update-bundle.pem";
+  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::RefusingPort refusing;
+  Platform::TransferBounds bounds = Network::Http::DefaultBounds();
+  bounds.m_iConnectMs = 1000;
+  Network::Http http;
+  http.SetTransferBounds(bounds);
+  http.BeginGet(("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + kVersionsPath).c_str(), 20000);
+  ASSERT_TRUE(WaitDone(http));
+  EXPECT_EQ("Internal stream error 2, 16: the certificates of SSL_CERT_FILE cannot be read: " + bundle +
+              " was not read within 1 second",
+            Std(http.GetError()));
 }
 
 // One length named more than once, in one header or in two, is that length (the hostile answers hold

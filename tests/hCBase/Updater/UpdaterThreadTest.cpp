@@ -3,8 +3,12 @@
 
 #include "CrashServerProcess.h"
 #include "HostileAnswers.h"
+#include "ScopedEnv.h"
 #include "ScriptedHttpServer.h"
+#include "TestCertificates.h"
 #include "TestEnvironment.h"
+#include "TlsCauses.h"
+#include "TlsRelayServer.h"
 #include "Util/ConfigFile.h"
 #include "TextHelpers.h"
 
@@ -80,12 +84,16 @@ void PrintTo(const CheckCase& test, std::ostream* out)
 }
 
 const CheckCase kCheckCases[] = {
-  {"NewerVersionWithNumbersAndEdition", {{"Alpha", "2.01"}}, "Alpha|2.02|L|7,8|Standard\n",
+  {"NewerVersionWithNumbersAndEdition",
+   {{"Alpha", "2.01"}},
+   "Alpha|2.02|L|7,8|Standard\n",
    {{"Alpha", "2.01", "2.02", "L", true, "Standard", {"7", "8"}}}},
   {"SameVersion", {{"Alpha", "2.01"}}, "Alpha|2.01|L|7,8|Standard\n", {}},
   {"OlderVersion", {{"Alpha", "2.01"}}, "Alpha|1.5|L|7,8|Standard\n", {}},
   {"ThreeFields", {{"Alpha", "2.01"}}, "Alpha|2.10|L", {{"Alpha", "2.01", "2.10", "L", false, "", {}}}},
-  {"CarriageReturnLineEnds", {{"Alpha", "2.01"}}, "Alpha|2.10|L\r\nAlpha|2.20|M|9|Pro\r\n",
+  {"CarriageReturnLineEnds",
+   {{"Alpha", "2.01"}},
+   "Alpha|2.10|L\r\nAlpha|2.20|M|9|Pro\r\n",
    {{"Alpha", "2.01", "2.10", "L", false, "", {}}, {"Alpha", "2.01", "2.20", "M", true, "Pro", {"9"}}}},
   {"InstalledVersionNotANumber", {{"Alpha", "abc"}}, "Alpha|2.10|L\n", {}},
   {"ServerVersionNotANumber", {{"Alpha", "1"}}, "Alpha|new|L\n", {}},
@@ -96,7 +104,8 @@ const CheckCase kCheckCases[] = {
   {"DecimalComma", {{"Alpha", "1,5"}}, "Alpha|1.75|L\n", {{"Alpha", "1,5", "1.75", "L", false, "", {}}}},
   {"OnlyNewerOfSeveralProductsInReplyOrder",
    {{"Alpha", "1.0"}, {"Beta", "3.0"}, {"Gamma", "0.5"}},
-   "Gamma|0.6|G|1|Standard\nBeta|2.9|B\nbroken line\nAlpha|1.1|A1|1,2,3|Pro\nDelta|9|D\nAlpha|0.9|A0\nAlpha|1.2|A2||Standard\n",
+   "Gamma|0.6|G|1|Standard\nBeta|2.9|B\nbroken "
+   "line\nAlpha|1.1|A1|1,2,3|Pro\nDelta|9|D\nAlpha|0.9|A0\nAlpha|1.2|A2||Standard\n",
    {{"Gamma", "0.5", "0.6", "G", true, "Standard", {"1"}},
     {"Alpha", "1.0", "1.1", "A1", true, "Pro", {"1", "2", "3"}},
     {"Alpha", "1.0", "1.2", "A2", true, "Standard", {""}}}},
@@ -137,7 +146,8 @@ TEST_P(UpdaterCheckTest, FindsExactlyTheNewerVersions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, UpdaterCheckTest, ::testing::ValuesIn(kCheckCases),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.m_name); });
+                         [](const ::testing::TestParamInfo<CheckCase>& info)
+                         { return std::string(info.param.m_name); });
 
 struct FailureCase
 {
@@ -180,17 +190,57 @@ TEST_P(UpdaterFailureTest, FailsWithMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UpdaterFailureTest, ::testing::ValuesIn(kFailureCases),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.m_name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& info)
+                         { return std::string(info.param.m_name); });
 
 TEST(UpdaterThreadTest, RefusedConnectionFails)
 {
   hc::test::RefusingPort refusing;
-  UpdaterThread thread("Updater Thread", ("http://127.0.0.1:" + std::to_string(refusing.GetPort()) + kVersionsPath).c_str(),
-                       true, 2);
+  UpdaterThread thread("Updater Thread",
+                       ("http://127.0.0.1:" + std::to_string(refusing.GetPort()) + kVersionsPath).c_str(), true, 2);
   RunCheck(thread);
   std::vector<std::shared_ptr<UpdateEntry>> entries;
   EXPECT_FALSE(thread.GetUpdates(entries));
   EXPECT_EQ(0u, Std(thread.GetResultMessage()).find("Internal stream error 1, 7: ")) << Std(thread.GetResultMessage());
+}
+
+// A check that fails says nothing, but one whose secure connection could not be made says why in one
+// line, as the crash upload's dialog says it (the same table of causes): a server not to be trusted, a
+// server that refuses the connection, or the user's own SSL_CERT_FILE, which nothing else would point to.
+TEST(UpdaterThreadTest, ASecureConnectionThatCannotBeMadeIsSaid)
+{
+  hc::test::ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nAlpha|9|L\n"));
+  const std::string bundle = hc::test::TempDir() + "/update-cause-bundle.pem";
+  const auto check = [&bundle](const std::string& url) {
+    const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+    UpdaterThread thread("Updater Thread", (url + kVersionsPath).c_str(), true, 2);
+    ::testing::internal::CaptureStderr();
+    RunCheck(thread);
+    return ::testing::internal::GetCapturedStderr();
+  };
+  for (const hc::test::TlsCause& test : hc::test::TlsCauses())
+  {
+    SCOPED_TRACE(test.m_name);
+    const auto server = test.Serve(backend.GetPort(), bundle);
+    ASSERT_TRUE(server->IsRunning());
+    const std::string cause = test.m_cause;
+    EXPECT_EQ(test.m_bAlert ? "Update check: the update server refused the secure connection with the TLS alert \"" +
+                                cause + "\"\n"
+                            : "Update check: no secure connection to the update server could be made: its "
+                              "certificate was refused (" + cause + ")\n",
+              check(server->GetBaseURL()));
+  }
+  EXPECT_EQ(0, backend.GetRequestCount());
+
+  const auto& chain = hc::test::TestCertificates::Standard();
+  hc::test::TlsRelayServer trusted(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  hc::test::WriteFileBytes(bundle, "-----BEGIN CERTIFICATE-----\n*\n-----END CERTIFICATE-----\n");
+  EXPECT_EQ(0u, check(trusted.GetBaseURL())
+                  .find("Update check: the update server was not asked, because the certificates of SSL_CERT_FILE "
+                        "cannot be read: " + bundle + ": "));
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  EXPECT_EQ("", check(trusted.GetBaseURL()));
+  EXPECT_EQ(1, backend.GetRequestCount());
 }
 
 TEST(UpdaterThreadTest, RequestThatCannotStartIsAConnectionError)
@@ -229,7 +279,8 @@ TEST(UpdaterThreadTest, DestroyingARunningCheckStopsIt)
 {
   auto server = StartServer("", "stall");
   ASSERT_TRUE(server->IsRunning());
-  auto thread = std::make_unique<UpdaterThread>("Updater Thread", (server->GetBaseURL() + kVersionsPath).c_str(), true, 2);
+  auto thread =
+    std::make_unique<UpdaterThread>("Updater Thread", (server->GetBaseURL() + kVersionsPath).c_str(), true, 2);
   thread->Start();
   thread.reset();
 }

@@ -64,15 +64,25 @@ TEST_F(URLTest, WebAddresses)
     {"mailto:someone@example.com", nullptr},
     {"ftp://example.com/file", nullptr},
     {"smb://server/share", nullptr},
+    {"data:text/html,<b>x</b>", nullptr},
+    {"ssh://example.com/", nullptr},
+    {"http:", nullptr},
     {"", nullptr},
   };
   for (const auto& c : cases) {
     m_opened.clear();
+    ::testing::internal::CaptureStderr();
     const bool result = Util::System::OpenURL(c.text, false);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     if (c.opened == nullptr) {
       EXPECT_FALSE(result) << c.text;
       EXPECT_TRUE(m_opened.empty()) << c.text;
+      // A link that opens nothing (the update server's, say) says so once, naming what it holds.
+      if (*c.text != '\0')
+        EXPECT_EQ(said, std::string("The link ") + c.text +
+                          " was not opened: only an http or https address with a host is opened\n");
     } else {
+      EXPECT_EQ(said, "") << c.text;
       EXPECT_TRUE(result) << c.text;
       EXPECT_EQ(m_opened, std::vector<std::string>{c.opened}) << c.text;
     }

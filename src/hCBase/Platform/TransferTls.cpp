@@ -1,0 +1,204 @@
+#include "Platform/TransferTls.h"
+
+#include "Platform/CurlLibrary.h"
+#include "Platform/TlsRule.h"
+#include "Platform/TrustedCertificates.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace Platform {
+namespace {
+
+// The TLS library's functions that tell what happened to a connection, found among libcurl's dependencies
+// so that they are the very library whose contexts libcurl hands over. None is needed for a connection to
+// work: without them a failure is told in libcurl's words alone.
+struct Telling
+{
+  decltype(&CRYPTO_get_ex_new_index) NewIndex = nullptr;
+  decltype(&SSL_CTX_set_ex_data) SetData = nullptr;
+  decltype(&SSL_CTX_get_ex_data) GetData = nullptr;
+  decltype(&SSL_get_SSL_CTX) ContextOf = nullptr;
+  decltype(&SSL_CTX_set_info_callback) SetInfoCallback = nullptr;
+  decltype(&SSL_alert_desc_string_long) AlertText = nullptr;
+  decltype(&X509_verify_cert_error_string) VerifyText = nullptr;
+  int iIndex = -1;
+};
+
+template <class Function>
+void Find(const CurlLibrary& curl, const char* name, Function& function)
+{
+  function = reinterpret_cast<Function>(curl.FindSymbol(name));
+}
+
+void FreeAlerts(void*, void* data, CRYPTO_EX_DATA*, int, long, void*);
+
+const Telling& GetTelling()
+{
+  static std::once_flag once;
+  static Telling telling;
+  std::call_once(once, [] {
+    const CurlLibrary& curl = CurlLibrary::Loaded();
+    if (curl.GetTlsLibrary().compare(0, 8, "OpenSSL/") != 0)
+      return;
+    Find(curl, "CRYPTO_get_ex_new_index", telling.NewIndex);
+    Find(curl, "SSL_CTX_set_ex_data", telling.SetData);
+    Find(curl, "SSL_CTX_get_ex_data", telling.GetData);
+    Find(curl, "SSL_get_SSL_CTX", telling.ContextOf);
+    Find(curl, "SSL_CTX_set_info_callback", telling.SetInfoCallback);
+    Find(curl, "SSL_alert_desc_string_long", telling.AlertText);
+    Find(curl, "X509_verify_cert_error_string", telling.VerifyText);
+    if (telling.NewIndex != nullptr)
+      telling.iIndex = telling.NewIndex(CRYPTO_EX_INDEX_SSL_CTX, 0, nullptr, nullptr, nullptr, &FreeAlerts);
+  });
+  return telling;
+}
+
+} // namespace
+
+// The fatal alert the other end sent last, as the TLS library numbers it; written and read on the thread
+// that runs the exchange's connections.
+struct TransferTls::Alerts
+{
+  int iAlert = -1;
+};
+
+namespace {
+
+using SharedAlerts = std::shared_ptr<TransferTls::Alerts>;
+
+// A context's reference to the exchange's alerts goes with the context.
+void FreeAlerts(void*, void* data, CRYPTO_EX_DATA*, int, long, void*)
+{
+  delete static_cast<SharedAlerts*>(data);
+}
+
+void OnInfo(const SSL* ssl, int where, int value)
+{
+  // Only an alert read counts, one that came from the other end: those written say this end's refusals.
+  if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value >> 8) != SSL3_AL_FATAL)
+    return;
+  const Telling& telling = GetTelling();
+  auto* alerts = static_cast<SharedAlerts*>(telling.GetData(telling.ContextOf(ssl), telling.iIndex));
+  if (alerts != nullptr)
+    (*alerts)->iAlert = value & 0xFF;
+}
+
+} // namespace
+
+TransferTls::TransferTls()
+  : m_pAlerts(std::make_shared<Alerts>())
+{
+}
+
+TransferTls::~TransferTls() = default;
+
+void TransferTls::Configure(CURL* easy)
+{
+  const CurlLibrary& curl = CurlLibrary::Loaded();
+  curl.EasySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl.EasySetopt(easy, CURLOPT_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
+  curl.EasySetopt(easy, CURLOPT_SSL_EC_CURVES, TlsRule::GetKeyExchangeGroups());
+  // An https proxy's connection is held to the same checks and the same key exchange as the server's.
+  curl.EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+  curl.EasySetopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+  curl.EasySetopt(easy, CURLOPT_PROXY_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
+  curl.EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TransferTls::OnContext);
+  curl.EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
+  m_bNamedCertificates = TrustedCertificates::GetNamedFile() != nullptr;
+  if (m_bNamedCertificates)
+  {
+    // The bundle SSL_CERT_FILE names is trusted instead of the system's, which libcurl then never reads;
+    // every TLS connection, the server's and an https proxy's, shares the store read for the exchange.
+    curl.EasySetopt(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    curl.EasySetopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    curl.EasySetopt(easy, CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
+    curl.EasySetopt(easy, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+  }
+}
+
+void TransferTls::TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates)
+{
+  m_bCertificatesTaken = true;
+  m_pCertificates = std::move(certificates);
+}
+
+void TransferTls::StartRound()
+{
+  m_pAlerts->iAlert = -1;
+}
+
+std::string TransferTls::GetAlert() const
+{
+  const int alert = m_pAlerts->iAlert;
+  if (alert < 0)
+    return std::string();
+  // The library's long text, where it has one: it names no alert that TLS 1.3 brought.
+  const Telling& telling = GetTelling();
+  const char* text = telling.AlertText != nullptr ? telling.AlertText(alert) : nullptr;
+  if (text != nullptr && std::strcmp(text, "unknown") != 0)
+    return text;
+  switch (alert)
+  {
+    case 109:
+      return "missing extension";
+    case 116:
+      return "certificate required";
+    case 120:
+      return "no application protocol";
+    default:
+      return "number " + std::to_string(alert);
+  }
+}
+
+std::string TransferTls::GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words)
+{
+  if (result != CURLE_PEER_FAILED_VERIFICATION)
+    return std::string();
+  long verified = X509_V_OK;
+  CurlLibrary::Loaded().EasyGetinfo(easy, proxy ? CURLINFO_PROXY_SSL_VERIFYRESULT : CURLINFO_SSL_VERIFYRESULT,
+                                    &verified);
+  const Telling& telling = GetTelling();
+  if (verified != X509_V_OK && verified != X509_V_ERR_UNSPECIFIED && telling.VerifyText != nullptr)
+    return telling.VerifyText(verified);
+  // The chain was trusted, and libcurl's own check of the host name refused it (which leaves the result
+  // unspecified): its words say why.
+  for (const char* prefix : {"SSL certificate problem: ", "SSL: "})
+  {
+    const std::string start(prefix);
+    if (words.compare(0, start.size(), start) == 0)
+      return words.substr(start.size());
+  }
+  return words;
+}
+
+CURLcode TransferTls::OnContext(CURL*, void* sslContext, void* self)
+{
+  const auto* tls = static_cast<const TransferTls*>(self);
+  if (!TlsRule::LimitKeyExchange(sslContext))
+    return CURLE_SSL_CIPHER;
+  const Telling& telling = GetTelling();
+  auto* context = static_cast<SSL_CTX*>(sslContext);
+  if (telling.iIndex >= 0 && telling.SetData != nullptr && telling.SetInfoCallback != nullptr &&
+      telling.GetData != nullptr && telling.ContextOf != nullptr)
+  {
+    auto* alerts = new SharedAlerts(tls->m_pAlerts);
+    if (telling.SetData(context, telling.iIndex, alerts) == 1)
+      telling.SetInfoCallback(context, &OnInfo);
+    else
+      delete alerts;
+  }
+  if (!tls->m_bNamedCertificates)
+    return CURLE_OK;
+  // Without the certificates of the exchange, no connection is trusted.
+  if (!tls->m_pCertificates)
+    return CURLE_SSL_CACERT_BADFILE;
+  tls->m_pCertificates->Install(sslContext);
+  return CURLE_OK;
+}
+
+} // namespace Platform

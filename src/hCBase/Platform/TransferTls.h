@@ -1,0 +1,59 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+namespace Platform {
+
+class TrustedCertificates;
+
+// The TLS of one exchange, the same for every connection it makes, the server's and an https proxy's:
+// - peer and host name verification on, key exchange on elliptic curves only (TlsRule);
+// - the certificates trusted are the system's, or those of the file SSL_CERT_FILE names, read once for
+//   the exchange by its owner (TrustedCertificates) and shared ready by every connection, so libcurl never
+//   opens a name that could block it;
+// - what the TLS library says when a connection fails, in its own words: the fatal alert the other end
+//   sent (a server that refuses the secure session, wanting a client certificate, say), and why a
+//   certificate was refused (the result of its verification).
+class TransferTls
+{
+public:
+  TransferTls();
+  ~TransferTls();
+  TransferTls(const TransferTls&) = delete;
+  TransferTls& operator=(const TransferTls&) = delete;
+
+  // Sets the handle's TLS options; every connection it makes then comes to this object for its set-up.
+  void Configure(CURL* easy);
+
+  // True when SSL_CERT_FILE names certificates and the exchange has not been handed them yet.
+  bool NeedsCertificates() const { return m_bNamedCertificates && !m_bCertificatesTaken; }
+  // The certificates of the exchange; null: no TLS connection is trusted.
+  void TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates);
+
+  // A new round: what earlier connections said is forgotten.
+  void StartRound();
+  // The description of the fatal alert the other end of a connection of this round sent ("certificate
+  // required"); empty when none came.
+  std::string GetAlert() const;
+  // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
+  // round that ended with result; empty when it refused none.
+  static std::string GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words);
+
+  // What the TLS library told of the exchange's connections as they ran.
+  struct Alerts;
+
+private:
+  static CURLcode OnContext(CURL* easy, void* sslContext, void* self);
+
+  // Shared with the contexts of the connections, which may outlive a round.
+  std::shared_ptr<Alerts> m_pAlerts;
+  // Each connection holds its own reference to the store; this one keeps it for the connections to come.
+  std::shared_ptr<const TrustedCertificates> m_pCertificates;
+  bool m_bNamedCertificates = false;
+  bool m_bCertificatesTaken = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CrashReporter/CrashReport.h"
+#include "CrashReporter/CrashReportUploader.h"
+
+#include "MainLoopRunner.h"
+#include "TestEnvironment.h"
+#include "TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+namespace hc::test {
+
+// A record of a crash report, as the host writes it.
+inline std::string RecordLine(const std::string& key, const std::string& value)
+{
+  return key + "\n" + std::to_string(value.size()) + "\n" + value + "\n";
+}
+
+// How an upload ended: the uploader's signal, and the crash ID it kept.
+struct UploadOutcome
+{
+  int m_iCode = -1;
+  std::string m_message;
+  String m_crashID;
+};
+
+// The uploader against crash servers of the test's own.
+class CrashServerAnswerTest : public ::testing::Test
+{
+protected:
+  // Sends a report with a small minidump to the address and runs the main loop until the upload ends.
+  UploadOutcome Upload(const std::string& url, int timeoutSeconds = 10, int timeLimitSeconds = 300,
+                       size_t dumpBytes = 4)
+  {
+    const std::string folder = MakeTempSubdir("answer-dumps");
+    WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(dumpBytes - 4, 'd'));
+    const std::string path = TempDir() + "/answer.report";
+    WriteFileBytes(path, RecordLine("BreakpadURL", url) + RecordLine("MinidumpDir", folder) +
+                           RecordLine("MinidumpID", "dump") + RecordLine("BreakpadProduct", "Alpha"));
+    CrashReport report;
+    EXPECT_TRUE(report.Read(Util::FilePath(path.c_str())));
+    Crash::CrashReportUploader uploader;
+    uploader.SetReport(&report);
+    uploader.SetTimeoutSeconds(timeoutSeconds);
+    uploader.SetTimeLimitSeconds(timeLimitSeconds);
+    UploadOutcome outcome;
+    MainLoopRunner loop;
+    uploader.m_finished.Connect([&outcome, &loop](int code, const String& message) {
+      outcome.m_iCode = code;
+      outcome.m_message = Std(message);
+      loop.Quit();
+    });
+    if (!uploader.Start())
+    {
+      ADD_FAILURE() << "the upload did not start";
+      return outcome;
+    }
+    EXPECT_TRUE(loop.Run(60000)) << "no finished signal";
+    outcome.m_crashID = uploader.m_crashID;
+    return outcome;
+  }
+};
+
+} // namespace hc::test

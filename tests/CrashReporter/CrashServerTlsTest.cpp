@@ -1,0 +1,421 @@
+// What the uploader makes of a crash server's secure connection, and of the certificates it trusts: a
+// server that is not to be trusted, or refuses the connection, is told by the cause the TLS library gives.
+#include "CrashServerAnswerTest.h"
+
+#include "Platform/TrustedCertificates.h"
+
+#include "CrashServerProcess.h"
+#include "HeldCertificateLoad.h"
+#include "ScopedEnv.h"
+#include "ScopedProxies.h"
+#include "ScriptedHttpServer.h"
+#include "TestCertificates.h"
+#include "TestEnvironment.h"
+#include "TextHelpers.h"
+#include "TlsCauses.h"
+#include "TlsRelayServer.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+// Named: the test files of a folder are compiled as one unit.
+namespace CrashServerTls {
+
+using hc::test::CrashServerAnswerTest;
+using hc::test::CrashServerOptions;
+using hc::test::CrashServerProcess;
+using hc::test::MainLoopRunner;
+using hc::test::RecordLine;
+using hc::test::ScriptedHttpServer;
+using hc::test::Std;
+using Outcome = hc::test::UploadOutcome;
+
+const int kGuardMs = 60000;
+
+// Each cause is named in the dialog's sentence as the TLS library words it, as curl names it on the same
+// server with the same bundle: a certificate this end refused, or the alert with which the server refused
+// the connection (after TLS 1.3 ended its handshake, when the report was already written into it: still
+// the TLS layer ended the exchange, and no request reached the server).
+TEST_F(CrashServerAnswerTest, ASecureConnectionThatCannotBeMadeSaysWhy)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const std::string bundle = hc::test::TempDir() + "/cause-bundle.pem";
+  bool curlRan = true;
+  for (const hc::test::TlsCause& test : hc::test::TlsCauses())
+  {
+    SCOPED_TRACE(test.m_name);
+    const auto server = test.Serve(backend.GetPort(), bundle);
+    ASSERT_TRUE(server->IsRunning());
+    const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+    const Outcome outcome = Upload(server->GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    const std::string cause = test.m_cause;
+    EXPECT_EQ(test.m_bAlert ? "The crash server refused the secure connection with the TLS alert \"" + cause +
+                                "\", so the report did not arrive."
+                            : "No secure connection to the crash server could be made: its certificate was refused (" +
+                                cause + "), so the report was not sent.",
+              outcome.m_message);
+    EXPECT_EQ(0, backend.GetRequestCount());
+
+    std::string said;
+    const int curl = hc::test::AskCurl(bundle, server->GetBaseURL() + "/submit", said);
+    curlRan = curlRan && curl != -1;
+    if (curl != -1)
+    {
+      EXPECT_EQ(test.m_iCurlExit, curl) << said;
+      EXPECT_NE(std::string::npos, said.find(cause)) << said;
+    }
+  }
+  if (!curlRan)
+    GTEST_SKIP() << "curl cannot be run here: the causes were not compared with curl's";
+}
+
+// A bundle whose read does not end (a file system that stopped answering) is given up on when connecting
+// would have been: the sentence names the file, at once rather than at the end of the upload's time limit.
+TEST_F(CrashServerAnswerTest, ACertificateReadIsGivenUpAfterTheConnectTime)
+{
+  hc::test::HeldCertificateLoad held;
+  const std::string bundle = hc::test::TempDir() + "/unanswered-bundle.pem";
+  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::RefusingPort refusing;
+  const Outcome outcome = Upload("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit", 1, 20);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The report was not sent, because the certificates of SSL_CERT_FILE cannot be read: " + bundle +
+              " was not read within 1 second.",
+            outcome.m_message);
+}
+
+// The bundle SSL_CERT_FILE names is read and parsed once for an exchange, however many connections it
+// makes, on a thread of its own: the loop turns while it is parsed. Verification stays on: a bundle
+// without the server's certificate trusts no server.
+TEST_F(CrashServerAnswerTest, TrustedCertificatesAreParsedOncePerExchangeWhileTheLoopTurns)
+{
+  const std::string folder = hc::test::MakeTempSubdir("bundle");
+  CrashServerOptions options;
+  options.m_bTls = true;
+  options.m_certificateOut = folder + "/other.pem";
+  CrashServerProcess other(options);
+  options.m_certificateOut = folder + "/last.pem";
+  CrashServerProcess last(options);
+  options.m_mode = "redirect";
+  options.m_redirectTo = last.GetBaseURL() + "/submit";
+  options.m_certificateOut = folder + "/first.pem";
+  CrashServerProcess first(options);
+  ASSERT_TRUE(other.IsRunning() && last.IsRunning() && first.IsRunning());
+  const std::string others = hc::test::ReadFileBytes(folder + "/other.pem");
+  hc::test::WriteFileBytes(folder + "/bundle.pem", others + hc::test::ReadFileBytes(folder + "/first.pem") +
+                                                     hc::test::ReadFileBytes(folder + "/last.pem"));
+  hc::test::WriteFileBytes(folder + "/others.pem", others);
+
+  // Each load waits until the loop has turned since it began, which it cannot while the loop's own
+  // thread parses.
+  std::mutex mutex;
+  std::condition_variable turned;
+  bool loading = false;
+  bool loopTurned = false;
+  int loads = 0;
+  bool awayFromTheLoop = true;
+  const std::thread::id loopThread = std::this_thread::get_id();
+  Platform::TrustedCertificates::SetLoadHook([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++loads;
+    awayFromTheLoop = awayFromTheLoop && std::this_thread::get_id() != loopThread;
+    loading = true;
+    loopTurned = false;
+    if (awayFromTheLoop)
+      turned.wait_for(lock, std::chrono::seconds(10), [&] { return loopTurned; });
+    loading = false;
+  });
+  struct Watch
+  {
+    std::mutex* pMutex;
+    std::condition_variable* pTurned;
+    bool* pLoading;
+    bool* pLoopTurned;
+    int iTurnsWhileLoading = 0;
+  } watch{&mutex, &turned, &loading, &loopTurned};
+  const guint ticks = g_timeout_add(5, [](gpointer data) -> gboolean {
+    auto* seen = static_cast<Watch*>(data);
+    std::lock_guard<std::mutex> lock(*seen->pMutex);
+    if (*seen->pLoading)
+    {
+      *seen->pLoopTurned = true;
+      ++seen->iTurnsWhileLoading;
+      seen->pTurned->notify_all();
+    }
+    return G_SOURCE_CONTINUE;
+  }, &watch);
+  struct Undo
+  {
+    guint ticks;
+    ~Undo()
+    {
+      g_source_remove(ticks);
+      Platform::TrustedCertificates::SetLoadHook(nullptr);
+    }
+  } const undo{ticks};
+
+  {
+    hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/bundle.pem").c_str());
+    const Outcome outcome = Upload(first.GetBaseURL() + "/submit");
+    EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+    EXPECT_EQ(1u, last.GetUploads().size());
+  }
+  {
+    hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/others.pem").c_str());
+    const Outcome outcome = Upload(last.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ("No secure connection to the crash server could be made: its certificate was refused (self-signed "
+              "certificate), so the report was not sent.",
+              outcome.m_message);
+    EXPECT_EQ(1u, last.GetUploads().size());
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(2, loads) << "one load for each exchange";
+  EXPECT_TRUE(awayFromTheLoop);
+  EXPECT_GE(watch.iTurnsWhileLoading, 2);
+}
+
+
+// libcurl would open the named file itself and wait for a FIFO's writer for good: the file is read as a
+// regular file only, and anything else refuses the https exchange at once, also one a redirect leads to,
+// with a sentence that names the file and why, not the crash server. An http server needs no
+// certificates: the report goes there whatever the variable names.
+TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
+{
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  CrashServerProcess tls(secure);
+  ASSERT_TRUE(tls.IsRunning());
+  CrashServerOptions toHttps;
+  toHttps.m_mode = "redirect";
+  toHttps.m_redirectTo = tls.GetBaseURL() + "/submit";
+  CrashServerProcess redirecting(toHttps);
+  ASSERT_TRUE(redirecting.IsRunning());
+  CrashServerProcess plain{CrashServerOptions()};
+  ASSERT_TRUE(plain.IsRunning());
+  const std::string fifo = hc::test::TempDir() + "/certificates.fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
+  for (const std::string& url : {tls.GetBaseURL(), redirecting.GetBaseURL()})
+  {
+    SCOPED_TRACE(url);
+    const Outcome outcome = Upload(url + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ("The report was not sent, because the certificates of SSL_CERT_FILE cannot be read: " + fifo +
+                " is a FIFO, not a file.",
+              outcome.m_message);
+  }
+  EXPECT_TRUE(tls.GetUploads().empty());
+
+  const Outcome outcome = Upload(plain.GetBaseURL() + "/submit");
+  EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+  EXPECT_EQ(1u, plain.GetUploads().size());
+}
+
+// A load aside that ends before the loop turns (a FIFO is refused at once) still hands its outcome over
+// on the loop's thread, when the loop turns: never on the loading thread, beside the loop's own work.
+TEST_F(CrashServerAnswerTest, CertificatesLoadedAsideAreHandedOverOnTheLoopsThread)
+{
+  const std::string fifo = hc::test::TempDir() + "/handed-over.fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
+  // No server is needed: the https exchange is refused before any connection.
+  hc::test::RefusingPort refusing;
+  const std::string folder = hc::test::MakeTempSubdir("handed-over");
+  hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP");
+  hc::test::WriteFileBytes(folder + "/r",
+                           RecordLine("BreakpadURL", "https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/") +
+                             RecordLine("MinidumpDir", folder) + RecordLine("MinidumpID", "dump"));
+  CrashReport report;
+  ASSERT_TRUE(report.Read(Util::FilePath((folder + "/r").c_str())));
+  Crash::CrashReportUploader uploader;
+  uploader.SetReport(&report);
+  std::atomic<int> told{0};
+  std::atomic<bool> onTheLoopsThread{false};
+  const std::thread::id loopThread = std::this_thread::get_id();
+  MainLoopRunner loop;
+  uploader.m_finished.Connect([&](int, const String&) {
+    onTheLoopsThread = std::this_thread::get_id() == loopThread;
+    ++told;
+    loop.Quit();
+  });
+  ASSERT_TRUE(uploader.Start());
+  ASSERT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
+  EXPECT_EQ(0, told.load()) << "told before the loop turned";
+  if (told.load() == 0)
+  {
+    EXPECT_TRUE(loop.Run(kGuardMs));
+  }
+  EXPECT_EQ(1, told.load());
+  EXPECT_TRUE(onTheLoopsThread.load());
+}
+
+// The upload's time limit holds while the trusted certificates are still being read, as it does once
+// the transfer runs: a bundle whose read never ends (a file system that stopped answering) ends the
+// upload at its limit instead of keeping it, and the reporter that waits for it, for good.
+TEST_F(CrashServerAnswerTest, ATimeLimitHoldsWhileTheCertificatesAreRead)
+{
+  hc::test::HeldCertificateLoad held;
+  const std::string bundle = hc::test::TempDir() + "/held-bundle.pem";
+  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::RefusingPort refusing;
+  const Outcome outcome = Upload("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit", 1, 1);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The upload was stopped because it took longer than 1 second, before the report was sent whole, so the "
+            "report did not arrive.",
+            outcome.m_message);
+}
+
+// Finite-field Diffie-Hellman lets the server pick a group of up to 10,000 bits, whose arithmetic would
+// hold the window's thread most of a second for every connection: a server that offers nothing else gets
+// no secure connection (it finds nothing it shares, and ends the handshake with its alert). Elliptic
+// curves, which every current server offers, cost a millisecond.
+struct KeyExchange
+{
+  const char* m_ciphers;
+  const char* m_groups;
+  bool m_bRefused;
+};
+const KeyExchange kKeyExchanges[] = {
+  {"DHE-RSA-AES128-GCM-SHA256", "", true},
+  {"", "ffdhe2048", true},
+  {"ECDHE-RSA-AES128-GCM-SHA256", "", false},
+  {"", "X25519", false},
+};
+
+// A TLS crash server that offers only the exchange's cipher suites or groups.
+CrashServerOptions OfferingOnly(const KeyExchange& exchange, const std::string& certificateOut)
+{
+  CrashServerOptions secure;
+  secure.m_bTls = true;
+  secure.m_certificateOut = certificateOut;
+  secure.m_tlsCiphers = exchange.m_ciphers;
+  secure.m_tlsGroups = exchange.m_groups;
+  return secure;
+}
+
+TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefused)
+{
+  const std::string certificate = hc::test::TempDir() + "/key-exchange-certificate.pem";
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
+  for (const KeyExchange& test : kKeyExchanges)
+  {
+    SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
+    CrashServerProcess tls(OfferingOnly(test, certificate));
+    ASSERT_TRUE(tls.IsRunning());
+    const Outcome outcome = Upload(tls.GetBaseURL() + "/submit");
+    EXPECT_EQ(test.m_bRefused ? 1 : 0, outcome.m_iCode) << outcome.m_message;
+    if (test.m_bRefused)
+    {
+      EXPECT_EQ("The crash server refused the secure connection with the TLS alert \"handshake failure\", so the "
+                "report did not arrive.",
+                outcome.m_message);
+    }
+    EXPECT_EQ(test.m_bRefused ? 0u : 1u, tls.GetUploads().size());
+  }
+}
+
+// An https proxy is held to the same key exchange as a crash server: a proxy that offers nothing but
+// finite-field Diffie-Hellman gets no secure connection, however trusted its certificate.
+TEST_F(CrashServerAnswerTest, FiniteFieldKeyExchangeIsRefusedToAnHttpsProxy)
+{
+  const std::string certificate = hc::test::TempDir() + "/proxy-key-exchange-certificate.pem";
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", certificate.c_str());
+  for (const KeyExchange& test : kKeyExchanges)
+  {
+    SCOPED_TRACE(std::string(test.m_ciphers) + test.m_groups);
+    CrashServerProcess proxy(OfferingOnly(test, certificate));
+    ASSERT_TRUE(proxy.IsRunning());
+    hc::test::ScopedProxies proxies({{"all_proxy", proxy.GetBaseURL()}});
+    const Outcome outcome = Upload("http://crash.invalid/submit");
+    EXPECT_EQ(test.m_bRefused, outcome.m_message.find("No secure connection to the proxy") == 0) << outcome.m_message;
+    EXPECT_EQ(test.m_bRefused ? 0u : 1u, proxy.GetUploads().size());
+  }
+}
+
+
+// An https proxy's TLS connection trusts the bundle SSL_CERT_FILE names, as a server's does: an http
+// upload through a proxy the bundle vouches for goes through, and one through a proxy it does not vouch
+// for fails at the proxy. A 407 is the proxy's own answer, to the upload or to the request for a tunnel.
+TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThemselves)
+{
+  ScriptedHttpServer behind(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=proxy\n"));
+  ScriptedHttpServer asking(
+    hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                       "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  hc::test::TlsRelayServer proxy(chain.Sent(), chain.m_serverKey, behind.GetPort());
+  hc::test::TlsRelayServer askingProxy(chain.Sent(), chain.m_serverKey, asking.GetPort());
+  ASSERT_TRUE(proxy.IsRunning() && askingProxy.IsRunning());
+  const std::string vouching = hc::test::TempDir() + "/vouching.pem";
+  hc::test::WriteFileBytes(vouching, chain.m_root);
+  const std::string other = hc::test::TempDir() + "/other.pem";
+  hc::test::WriteFileBytes(other, hc::test::TestCertificates::Make({"Another Root", 3}));
+  const char* const asksForCredentials = "The proxy that the environment names for the crash server asks for "
+                                         "credentials (HTTP status 407), so the report was not sent.";
+  const struct
+  {
+    const char* m_name;
+    std::string m_bundle;
+    std::vector<std::pair<const char*, std::string>> m_proxies;
+    std::string m_url;
+    const char* m_said; // null: the upload goes through
+  } cases[] = {
+    {"an https proxy the bundle vouches for",
+     vouching,
+     {{"http_proxy", proxy.GetBaseURL()}},
+     "http://crash.invalid/submit",
+     nullptr},
+    {"an https proxy the bundle does not vouch for",
+     other,
+     {{"http_proxy", proxy.GetBaseURL()}},
+     "http://crash.invalid/submit",
+     "No secure connection to the proxy that the environment names for the crash server could be made, so the "
+     "report was not sent."},
+    {"an https proxy that asks for credentials",
+     vouching,
+     {{"all_proxy", askingProxy.GetBaseURL()}},
+     "http://crash.invalid/submit",
+     asksForCredentials},
+    {"an http proxy that asks for credentials",
+     "",
+     {{"http_proxy", asking.GetBaseURL()}},
+     "http://crash.invalid/submit",
+     asksForCredentials},
+    {"a proxy that asks for credentials for its tunnel",
+     "",
+     {{"https_proxy", asking.GetBaseURL()}},
+     "https://crash.invalid/submit",
+     asksForCredentials},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    hc::test::ScopedProxies proxies(test.m_proxies);
+    hc::test::ScopedEnv trusted("SSL_CERT_FILE", test.m_bundle.empty() ? nullptr : test.m_bundle.c_str());
+    const Outcome outcome = Upload(test.m_url, 10);
+    EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode) << outcome.m_message;
+    EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
+    EXPECT_EQ(test.m_said == nullptr ? "proxy" : "", Std(outcome.m_crashID));
+  }
+}
+
+
+} // namespace CrashServerTls

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <pthread.h>
 #include <string>
 
 namespace Crash {
@@ -94,10 +93,12 @@ bool UploadTransfer::Start(Platform::UrlRequest request)
   const std::shared_ptr<UploadTransfer> self = shared_from_this();
   CountRunning(+1);
   Util::AsideCall thread;
-  if (thread.Start([self] {
-        self->Run();
-        CountRunning(-1);
-      }))
+  if (thread.Start(
+        [self] {
+          self->Run();
+          CountRunning(-1);
+        },
+        "hc-upload"))
     return true;
   CountRunning(-1);
   m_pConnection.reset();
@@ -106,7 +107,6 @@ bool UploadTransfer::Start(Platform::UrlRequest request)
 
 void UploadTransfer::Run()
 {
-  ::pthread_setname_np(::pthread_self(), "hc-upload");
   g_main_context_push_thread_default(m_pContext);
   while (!m_bEnded.load() && !m_bCancelRequested.load())
     g_main_context_iteration(m_pContext, TRUE);

@@ -41,7 +41,6 @@ bool IgnoredByTheStarter(int signal)
 // that come while the handler works stay pending in the blocked set, where they change nothing.
 [[noreturn]] void TakeRequests(sigset_t taken, EndRequestHandler handler)
 {
-  ::pthread_setname_np(::pthread_self(), "hc-end-request");
   int signal = -1;
   while ((signal = ::sigwaitinfo(&taken, nullptr)) < 0)
     if (errno != EINTR)
@@ -70,7 +69,7 @@ bool TakeEndRequests(EndRequestHandler handler, int& startError)
   sigset_t before;
   ::pthread_sigmask(SIG_BLOCK, &taken, &before);
   Util::AsideCall taker;
-  if (taker.Start([taken, handler] { TakeRequests(taken, handler); }))
+  if (taker.Start([taken, handler] { TakeRequests(taken, handler); }, "hc-end-request"))
     return true;
   startError = taker.GetStartError();
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);

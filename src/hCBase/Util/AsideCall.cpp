@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@ struct AsideCall::Shared
   std::mutex mutex;
   std::condition_variable ended;
   bool bEnded = false;
+  bool bNamed = false;
 };
 
 AsideCall::AsideCall()
@@ -25,12 +27,26 @@ AsideCall::~AsideCall() = default;
 
 bool AsideCall::Start(std::function<void()> call)
 {
+  return Start(std::move(call), nullptr);
+}
+
+bool AsideCall::Start(std::function<void()> call, const char* name)
+{
   const std::shared_ptr<Shared> shared = m_pShared;
   try
   {
     // The one detached thread of the sources: it holds the call and the shared state until the call has
     // returned, and nothing of the caller's.
-    std::thread([shared, call = std::move(call)]() mutable {
+    std::thread([shared, name, call = std::move(call)]() mutable {
+      if (name != nullptr)
+      {
+        ::pthread_setname_np(::pthread_self(), name);
+        {
+          std::lock_guard<std::mutex> guard(shared->mutex);
+          shared->bNamed = true;
+        }
+        shared->ended.notify_all();
+      }
       call();
       // What the call captured goes before the call counts as ended: a caller that saw it end may count
       // on nothing of the call being left.
@@ -46,6 +62,12 @@ bool AsideCall::Start(std::function<void()> call)
   {
     m_iStartError = error.code().value();
     return false;
+  }
+  if (name != nullptr)
+  {
+    // A new thread runs at once; the bound only keeps a machine that starves it from holding the caller.
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->ended.wait_for(lock, std::chrono::seconds(1), [&shared] { return shared->bNamed; });
   }
   return true;
 }

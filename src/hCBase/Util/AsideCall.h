@@ -25,6 +25,9 @@ public:
   // the call has not run and never will, and GetStartError tells why; the caller decides whether to
   // run it where it is or to do without.
   bool Start(std::function<void()> call);
+  // The same, the thread named first (at most 15 bytes, as the system keeps): Start returns once the
+  // thread bears its name, so that whoever looks at the process from then on (a debugger, /proc) sees it.
+  bool Start(std::function<void()> call, const char* name);
   int GetStartError() const { return m_iStartError; }
 
   // Whether threads more can run beside the process's own at this moment: starts them, each held until

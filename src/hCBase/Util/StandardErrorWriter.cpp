@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace Util {
@@ -55,7 +54,6 @@ struct Writer
 
   void Run()
   {
-    ::pthread_setname_np(::pthread_self(), "hc-line-writer");
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;)
     {
@@ -76,7 +74,7 @@ struct Writer
     if (m_bStarted)
       return true;
     AsideCall lasting;
-    m_bStarted = lasting.Start([this] { Run(); });
+    m_bStarted = lasting.Start([this] { Run(); }, "hc-line-writer");
     return m_bStarted;
   }
 };

@@ -78,9 +78,10 @@ TEST_F(URLTest, WebAddresses)
       EXPECT_FALSE(result) << c.text;
       EXPECT_TRUE(m_opened.empty()) << c.text;
       // A link that opens nothing (the update server's, say) says so once, naming what it holds.
-      if (*c.text != '\0')
+      if (*c.text != '\0') {
         EXPECT_EQ(said, std::string("The link ") + c.text +
                           " was not opened: only an http or https address with a host is opened\n");
+      }
     } else {
       EXPECT_EQ(said, "") << c.text;
       EXPECT_TRUE(result) << c.text;

@@ -39,18 +39,6 @@ void CountRunning(int change)
   running.m_changed.notify_all();
 }
 
-// What is told to the main thread: made on the exchange's thread, read on the main one. Plain bytes, so
-// that nothing shared crosses between the two.
-struct Told
-{
-  std::shared_ptr<UploadTransfer> m_pTransfer;
-  int m_iCode = 0;
-  bool m_bHasID = false;
-  std::string m_crashID;
-  bool m_bHasMessage = false;
-  std::string m_message;
-};
-
 std::string Bytes(const String& text)
 {
   return std::string(text.c_str(), text.Length());
@@ -138,20 +126,42 @@ void UploadTransfer::Tell(int code, const String& crashID, const String& message
   m_bEnded.store(true);
   if (m_hook)
     m_hook(code == 0);
-  auto* told = new Told{shared_from_this(), code, !crashID.IsNull(), Bytes(crashID), !message.IsNull(), Bytes(message)};
-  g_idle_add_full(
-    G_PRIORITY_DEFAULT,
-    [](gpointer data) -> gboolean {
-      const Told& outcome = *static_cast<Told*>(data);
-      UploadTransfer& transfer = *outcome.m_pTransfer;
-      if (!transfer.m_bCancelled && transfer.m_finish)
-        transfer.m_finish(outcome.m_iCode,
-                          outcome.m_bHasID ? String(outcome.m_crashID.data(), outcome.m_crashID.size()) : String(),
-                          outcome.m_bHasMessage ? String(outcome.m_message.data(), outcome.m_message.size())
-                                                : String());
-      return G_SOURCE_REMOVE;
-    },
-    told, [](gpointer data) { delete static_cast<Told*>(data); });
+  {
+    std::lock_guard<std::mutex> guard(m_toldLock);
+    m_told.m_iCode = code;
+    m_told.m_bHasID = !crashID.IsNull();
+    m_told.m_crashID = Bytes(crashID);
+    m_told.m_bHasMessage = !message.IsNull();
+    m_told.m_message = Bytes(message);
+    // Held until the main thread has been told, or its loop let the telling go.
+    m_pHeldForTelling = shared_from_this();
+  }
+  g_idle_add_full(G_PRIORITY_DEFAULT, &UploadTransfer::TellMainThread, this, &UploadTransfer::LetGoOfTelling);
+}
+
+gboolean UploadTransfer::TellMainThread(gpointer data)
+{
+  UploadTransfer& transfer = *static_cast<UploadTransfer*>(data);
+  std::unique_lock<std::mutex> lock(transfer.m_toldLock);
+  const Told told = transfer.m_told;
+  lock.unlock();
+  if (!transfer.m_bCancelled && transfer.m_finish)
+    transfer.m_finish(told.m_iCode,
+                      told.m_bHasID ? String(told.m_crashID.data(), told.m_crashID.size()) : String(),
+                      told.m_bHasMessage ? String(told.m_message.data(), told.m_message.size()) : String());
+  return G_SOURCE_REMOVE;
+}
+
+void UploadTransfer::LetGoOfTelling(gpointer data)
+{
+  UploadTransfer& transfer = *static_cast<UploadTransfer*>(data);
+  std::shared_ptr<UploadTransfer> held;
+  {
+    std::lock_guard<std::mutex> guard(transfer.m_toldLock);
+    held = std::move(transfer.m_pHeldForTelling);
+  }
+  // The last hold may go here, and the transfer with it: outside its own lock.
+  held.reset();
 }
 
 bool UploadTransfer::WaitForAllEnded(int milliseconds)

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
-typedef struct _GMainContext GMainContext;
+#include <glib.h>
 
 namespace Crash {
 
@@ -45,8 +47,23 @@ public:
   static bool WaitForAllEnded(int milliseconds);
 
 private:
+  // What is told to the main thread: written on the exchange's thread, read on the main one, as plain
+  // bytes, so that nothing shared crosses between the two. It lives in the transfer, which the main
+  // thread made, and is guarded by a lock of its own: GLib's queue orders the hand-over as well, but not in
+  // a way the thread checker sees.
+  struct Told
+  {
+    int m_iCode = 0;
+    bool m_bHasID = false;
+    std::string m_crashID;
+    bool m_bHasMessage = false;
+    std::string m_message;
+  };
+
   void Run();
   void Tell(int code, const String& crashID, const String& message);
+  static gboolean TellMainThread(gpointer data);
+  static void LetGoOfTelling(gpointer data);
 
   const int m_iTimeoutSeconds;
   const int m_iTimeLimitSeconds;
@@ -59,6 +76,9 @@ private:
   // Read on the main thread only, where Cancel sets it.
   bool m_bCancelled = false;
   std::atomic<bool> m_bCancelRequested{false};
+  std::mutex m_toldLock;
+  Told m_told;
+  std::shared_ptr<UploadTransfer> m_pHeldForTelling;
 };
 
 } // namespace Crash

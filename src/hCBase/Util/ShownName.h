@@ -35,6 +35,16 @@ String ShownText(const String& text);
 String ShownText(const char* text);
 std::string ShownText(const std::string& text);
 
+// A path from outside as a line or a window shows it: cleaned as ShownText cleans a text, and, when the
+// whole is longer than kMaxShownNameBytes, cut in its folders (ended with an ellipsis before the last
+// slash), never in its last component, the name of the file itself, when that is no longer than a name
+// can be (kMaxNameBytes). A longer last component names no file, and is cut as ShownText cuts. What is
+// opened or removed keeps the path whole.
+const uint32_t kMaxNameBytes = 255;
+String ShownPath(const String& path);
+String ShownPath(const char* path);
+std::string ShownPath(const std::string& path);
+
 // Writes one line to standard error, formatted as printf does, in one write where it can (another
 // user's pipe or terminal, and a FIFO, take it in pieces as room comes), waiting at most half a second
 // for it (a file's write, which no flag bounds, runs on a thread of its own for that once the process

@@ -847,11 +847,14 @@ def sent_report_whose_metadata_changed_is_removed():
 def report_another_reporter_shows_is_left():
     """The host offers the same report again while a reporter shows it: the second reporter says so in one
     line and exits with 1 before any window, touching nothing; the first one goes on, and its Send is the
-    only one."""
+    only one. A lock on the report itself, which any process that may read it can take (another user's),
+    keeps neither from knowing of the other."""
     with new_run() as run:
         server, report = served_report(run)
         with open(report, "rb") as f:
             expected = f.read()
+        holder = open(report, "rb")
+        fcntl.flock(holder, fcntl.LOCK_EX)
         run.start(report)
         window = run.main_window()
         second = subprocess.run([OPTIONS.reporter, report], env=run.environment(), stdin=subprocess.DEVNULL,
@@ -866,19 +869,21 @@ def report_another_reporter_shows_is_left():
         finish(run)
         check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
         check(not os.path.exists(report), "the report sent is still there")
+        holder.close()
 
 
 @scenario
 def report_whose_read_fails_is_kept():
     """A read of the report fails (the FUSE fixture fails it as a disk or a network file system does):
     after the first 64 KiB of an intact report of 200 KB with EIO, or at once with EAGAIN for a read that
-    would wait. Neither is a report cut short: no window, one line naming the error, exit 1, the report
-    as it was."""
+    would wait; or its open fails, as a network file system's time-out fails it. None is a report cut
+    short: no window, one line naming the error, exit 1, the report as it was."""
     cases = (
-        ("read-fails EIO 70000", 200000, os.strerror(errno.EIO)),
-        ("nonblocking-eagain", 1000, "would make the program wait for more to come"),
+        ("read-fails EIO 70000", 200000, "read", os.strerror(errno.EIO)),
+        ("nonblocking-eagain", 1000, "read", "would make the program wait for more to come"),
+        ("open-fails ETIMEDOUT", 1000, "opened", os.strerror(errno.ETIMEDOUT)),
     )
-    for fault, size, why in cases:
+    for fault, size, verb, why in cases:
         with new_run() as run:
             mount = harness.FuseMount(run.folder)
             run.minidump(100)
@@ -890,7 +895,7 @@ def report_whose_read_fails_is_kept():
             path = os.path.join(mount.path, "crash.report")
             run.start(path, prefix=mount.prefix(fault))
             finish(run, expected=1)
-            line = "CrashReporter: %s: could not be read (%s); it was left as it is" % (path, why)
+            line = "CrashReporter: %s: could not be %s (%s); it was left as it is" % (path, verb, why)
             check(said(run) == [line], "%s: printed %r, expected %r" % (fault, run.output, line))
             with open(inside, "rb") as f:
                 check(f.read() == expected, "%s: the report changed or went" % fault)

@@ -9,8 +9,10 @@ namespace hc::test {
 // A FUSE file system for the test that fails as real ones do (tests/support/fuse): it serves a fresh
 // backing folder as it is at a mount point, and on command fails reads (read-fails ERRNO OFFSET),
 // answers EAGAIN to non-blocking reads (nonblocking-eagain), holds blocking ones (blocking-read-waits),
-// refuses renames with flags (no-rename2) or to longer names (rename-enospc), holds every request
-// (stall, until answer) or answers nothing any more (stop); "answer" ends the faults. FaultPlan.h there
+// refuses renames with flags (no-rename2) or to longer names (rename-enospc), hard links (no-link) or
+// opens (open-fails ERRNO) or unlinks (unlink-fails ERRNO), holds unlinks (unlink-waits) or every
+// request (stall, until answer) or
+// answers nothing any more (stop); "answer" ends the faults. FaultPlan.h there
 // says each command in full.
 //
 // It mounts in a mount namespace of the test process's own, which the first FuseFixture enters: only

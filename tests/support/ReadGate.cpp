@@ -56,6 +56,10 @@ bool ReadGate::Hold(const std::function<void()>& meanwhile)
     return false;
   lock.unlock();
   meanwhile();
+  // The later reads are not asked about at all: meanwhile may have unlinked the file, and a file of a
+  // user-space file system that has no name any more cannot be opened for the event, which the system
+  // then denies (EPERM).
+  ::fanotify_mark(m_iGroup, FAN_MARK_FLUSH, 0, AT_FDCWD, nullptr);
   lock.lock();
   m_bReleased = true;
   m_changed.notify_all();

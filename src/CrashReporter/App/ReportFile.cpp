@@ -2,10 +2,10 @@
 
 #include "CrashReporter/CrashReport.h"
 #include "Util/ShownName.h"
+#include "Util/UserLock.h"
 
 #include <cerrno>
-#include <cstring>
-#include <sys/file.h>
+#include <string>
 #include <sys/stat.h>
 
 namespace UI {
@@ -15,7 +15,26 @@ namespace {
 // would act on the terminal, and a placeholder in it would take the text meant for the line's own.
 String Line(const String& path, const String& text)
 {
-  return String("CrashReporter: %1: %2").Args({ Util::ShownText(path), text });
+  return String("CrashReporter: %1: %2").Args({ Util::ShownPath(path), text });
+}
+
+// The reporters of one user share a folder of their own for the reports' locks.
+const char* const kLockFolder = "com.halcyra.crashreporter";
+
+// Only a refusal of permission says the file itself is not to be read by this user: an unreadable
+// report. Any other failure of the open (the disk, the network, a lease another program holds while it
+// finishes the file, the process's own limits) says nothing of what the file holds.
+bool RefusedForPermission(int error)
+{
+  return error == EACCES || error == EPERM;
+}
+
+String OpenError(int error)
+{
+  // A lease's holder (the host, finishing the file) would have to let go first.
+  if (error == EWOULDBLOCK || error == EAGAIN)
+    return "another program holds it while it writes it";
+  return Util::NamedFile::DescribeError(error);
 }
 
 } // namespace
@@ -23,17 +42,23 @@ String Line(const String& path, const String& text)
 ReportFile::ReportFile(const String& path)
   : m_sPath(path)
   , m_file(Util::NamedFile::OpenToRead(path, CrashReport::kMaxFileBytes))
+  , m_removal(m_file)
 {
   switch (m_file.GetState())
   {
   case Util::NamedFile::State::Open:
+  {
     m_kind = ReportFileKind::Regular;
     // Another reporter that holds the lock shows this report, and may send it: a second Send would
-    // upload one crash twice. A file system that gives no locks (ENOLCK, or EINVAL and EBADF on some
-    // network file systems) stops nothing.
-    if (::flock(m_file.GetDescriptor(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    // upload one crash twice. The lock is the file the report is held by, by its identity, which its
+    // name may lose meanwhile.
+    const struct stat& info = m_file.GetInfo();
+    m_pLock = std::make_unique<Util::UserLock>(
+      kLockFolder, "report-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
+    if (m_pLock->GetState() == Util::UserLock::State::HeldElsewhere)
       m_kind = ReportFileKind::Shown;
     break;
+  }
   case Util::NamedFile::State::TooLarge:
     m_kind = ReportFileKind::TooLarge;
     break;
@@ -51,6 +76,14 @@ ReportFile::ReportFile(const String& path)
 }
 
 ReportFile::~ReportFile() = default;
+
+String ReportFile::DescribeUnfinishedRemoval() const
+{
+  const std::string aside = m_removal.PathWhileAside();
+  if (aside.empty())
+    return String();
+  return String("the report may be left under the hidden name %1").Arg(Util::ShownPath(aside).c_str());
+}
 
 String ReportFile::DescribeProblem() const
 {
@@ -80,13 +113,15 @@ String ReportFile::RefusalLine() const
 bool ReportFile::Read(CrashReport& report)
 {
   const bool read = report.Read(m_file);
-  // A read that failed (a network file system's time-out, a disk's error) says nothing of what the file
-  // holds: an intact report stays for a later run.
-  if (report.GetReadError() != 0)
+  // An open or a read that failed (a network file system's time-out, a disk's error, a lease) says
+  // nothing of what the file holds: an intact report stays for a later run.
+  if (m_file.GetState() == Util::NamedFile::State::Refused && !RefusedForPermission(m_file.GetError()))
+    m_contents = Contents::OpenFailed;
+  else if (report.GetReadError() != 0)
     m_contents = Contents::ReadFailed;
   // A file that names neither the crashed product nor the crash server is no report, whatever else it
-  // holds: text typed by hand, a file given by a wrong launcher. One that was never opened is judged
-  // by nothing, and stays an unreadable report.
+  // holds: text typed by hand, a file given by a wrong launcher. One that may not be opened is judged by
+  // nothing, and stays an unreadable report.
   else if (m_file.IsOpen() && !report.NamesProductOrServer())
     m_contents = Contents::NotAReport;
   else if (report.HasTooManyRecords())
@@ -99,41 +134,55 @@ bool ReportFile::Read(CrashReport& report)
 
 String ReportFile::Refuse()
 {
+  String said;
   switch (m_contents)
   {
+  case Contents::OpenFailed:
+    said = Line(m_sPath, String("could not be opened (%1); it was left as it is").Arg(OpenError(m_file.GetError())));
+    break;
   case Contents::ReadFailed:
-    return Line(m_sPath, String("could not be read (%1); it was left as it is")
+    said = Line(m_sPath, String("could not be read (%1); it was left as it is")
                            .Arg(Util::NamedFile::DescribeError(m_file.GetError())));
+    break;
   case Contents::NotAReport:
-    return Line(m_sPath, "is not a crash report (it names no crashed product and no crash server); it was left as "
+    said = Line(m_sPath, "is not a crash report (it names no crashed product and no crash server); it was left as "
                          "it is");
+    break;
   case Contents::TooManyRecords:
-    return Line(m_sPath, String("holds more than %1 records, more than a crash report may; it was left as it is")
+    said = Line(m_sPath, String("holds more than %1 records, more than a crash report may; it was left as it is")
                            .Arg(CrashReport::kMaxRecords));
+    break;
   case Contents::NotRead:
   case Contents::Report:
   case Contents::Unreadable:
-    break;
+    return RemoveUnreadable();
   }
-  return RemoveUnreadable();
+  // Left as it is, and no longer this run's to show.
+  if (m_pLock)
+    m_pLock->Release();
+  return said;
 }
 
-Util::NamedFile::Removal ReportFile::Remove()
+Util::NameRemoval::Result ReportFile::Remove()
 {
-  return m_file.RemoveName(m_sPath);
+  const Util::NameRemoval::Result result = m_removal.Remove(m_sPath);
+  // Removed or not, the run is done with the report.
+  if (m_pLock)
+    m_pLock->Release();
+  return result;
 }
 
 String ReportFile::RemovalFailure() const
 {
-  return m_file.GetError() != 0 ? Util::NamedFile::DescribeError(m_file.GetError()) : String("unknown reason");
+  return m_removal.GetError() != 0 ? Util::NamedFile::DescribeError(m_removal.GetError()) : String("unknown reason");
 }
 
 String ReportFile::WhereLeft() const
 {
-  const std::string& left = m_file.LeftAt();
+  const std::string& left = m_removal.LeftAt();
   if (left.empty())
     return String();
-  return String(" (it could not go back under its name, so it is now %1)").Arg(Util::ShownText(left).c_str());
+  return String(" (it could not go back under its name, so it is now %1)").Arg(Util::ShownPath(left).c_str());
 }
 
 String ReportFile::RemoveUnreadable()
@@ -144,17 +193,17 @@ String ReportFile::RemoveUnreadable()
     problem.IsEmpty() ? String("not a readable crash report") : String("not a readable crash report (%1)").Arg(problem);
   switch (Remove())
   {
-  case Util::NamedFile::Removal::Removed:
+  case Util::NameRemoval::Result::Removed:
     return Line(m_sPath, unreadable + "; it was removed");
-  case Util::NamedFile::Removal::Gone:
+  case Util::NameRemoval::Result::Gone:
     return Line(m_sPath, unreadable + "; it is no longer there");
-  case Util::NamedFile::Removal::Moved:
+  case Util::NameRemoval::Result::Moved:
     return Line(m_sPath, unreadable + "; it was moved away (renamed, or its folder moved), so it was left as it is");
-  case Util::NamedFile::Removal::Replaced:
+  case Util::NameRemoval::Result::Replaced:
     return Line(m_sPath, unreadable + "; the name holds another file by now, which was left as it is" + WhereLeft());
-  case Util::NamedFile::Removal::Changed:
+  case Util::NameRemoval::Result::Changed:
     return Line(m_sPath, unreadable + "; it was written to after it was read, so it was left as it is" + WhereLeft());
-  case Util::NamedFile::Removal::Failed:
+  case Util::NameRemoval::Result::Failed:
     break;
   }
   return Line(m_sPath, unreadable + String("; it could not be removed: %1").Arg(RemovalFailure()) + WhereLeft());
@@ -165,22 +214,22 @@ String ReportFile::RemoveAfterWindow(bool& kept)
   kept = false;
   switch (Remove())
   {
-  case Util::NamedFile::Removal::Removed:
-  case Util::NamedFile::Removal::Gone:
+  case Util::NameRemoval::Result::Removed:
+  case Util::NameRemoval::Result::Gone:
     return String();
-  case Util::NamedFile::Removal::Replaced:
+  case Util::NameRemoval::Result::Replaced:
     // Another report written under the same name meanwhile is the next run's to show.
     return Line(m_sPath,
                 "the name holds another file than the report that was read; that file was left as it is" + WhereLeft());
-  case Util::NamedFile::Removal::Moved:
+  case Util::NameRemoval::Result::Moved:
     // Still there under another name, where whoever moved it may offer it again.
     return Line(m_sPath, "the report was moved away after it was read (renamed, or its folder moved); it was left "
                          "as it is");
-  case Util::NamedFile::Removal::Changed:
+  case Util::NameRemoval::Result::Changed:
     // Written in place meanwhile, as a host writes its next report under the same name: that report is
     // the next run's.
     return Line(m_sPath, "the report was written to after it was read; it was left as it is" + WhereLeft());
-  case Util::NamedFile::Removal::Failed:
+  case Util::NameRemoval::Result::Failed:
     break;
   }
   kept = true;

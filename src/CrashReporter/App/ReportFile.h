@@ -1,10 +1,17 @@
 #pragma once
 
+#include "Util/NameRemoval.h"
 #include "Util/NamedFile.h"
 #include "Util/Noncopyable.h"
 #include "Util/String.h"
 
+#include <memory>
+
 class CrashReport;
+
+namespace Util {
+class UserLock;
+}
 
 namespace UI {
 
@@ -16,16 +23,18 @@ enum class ReportFileKind
   TooLarge, // a regular file larger than CrashReport::kMaxFileBytes, which no host writes: never read
             // and never removed
   Other,    // a folder, FIFO, device or socket: never read and never removed
-  Shown     // a regular file another crash reporter holds (it shows the report): never read and never
-            // removed here, so that one crash is sent once
+  Shown     // a regular file another crash reporter of the same user holds (it shows the report): never
+            // read and never removed here, so that one crash is sent once
 };
 
 // The report named on the command line, acted on by exactly the bytes given there: the path's
 // canonical text would read a backslash as a separator and fold "..", and so read and delete another
 // file. It is opened once, when made; what was opened is what is judged and read, and it stays open
-// until the end of the run, so that its inode passes to no other file meanwhile, and locked (flock) for
-// as long, so that a second reporter given the same report refuses it. The name is removed only while it
-// still holds that very file, holding the very bytes that were read.
+// until the end of the run, so that its inode passes to no other file meanwhile. A lock that only the
+// user's own processes can take (Util::UserLock, named by the report's device and inode) is held for
+// as long, so that a second reporter of the same user given the same report refuses it, and another
+// user, who may read the report, cannot keep it from being shown. The name is removed only while it
+// still holds that very file, holding the very bytes that were read (Util::NameRemoval).
 class ReportFile : private noncopyable
 {
 public:
@@ -41,13 +50,14 @@ public:
   String RefusalLine() const;
 
   // Reads what was opened into the report, once; true for a crash report read whole. False for a file
-  // whose read failed (an I/O error, a read that would wait), for one that holds no record naming the
-  // crashed product or the crash server, for one of more records than a report may hold, and for an
-  // unreadable report (one that names them and then breaks off, or that could not be opened at all).
+  // whose open or read failed (an I/O error, a time-out, a lease another program holds, a read that
+  // would wait), for one that holds no record naming the crashed product or the crash server, for one of
+  // more records than a report may hold, and for an unreadable report (one that names them and then
+  // breaks off, or that may not be opened at all: permission denied).
   bool Read(CrashReport& report);
   // After Read answered false: deals with the file and answers the one line that says why and what
-  // became of it. A file whose read failed, one that is no crash report, or holds too many records, is
-  // left as it is; an unreadable report is removed (RemoveUnreadable).
+  // became of it. A file whose open or read failed, one that is no crash report, or holds too many
+  // records, is left as it is; an unreadable report is removed (RemoveUnreadable).
   String Refuse();
 
   // Removes the report that Read could not read and answers the line that says so, and what became of
@@ -61,8 +71,13 @@ public:
   // names the private path the report may be left under.
   String DescribeUnfinishedRemoval() const;
 
+  // Thread-safe, no system call: for a line said by an end that stops waiting for the removal. Empty while
+  // the report's name was not touched, and once the removal finished; otherwise a clause that names the
+  // private path the report may be left under, shown as a line shows a path (Util::ShownPath).
+  String DescribeUnfinishedRemoval() const;
+
 private:
-  Util::NamedFile::Removal Remove();
+  Util::NameRemoval::Result Remove();
   // The system's reason after a removal failed.
   String RemovalFailure() const;
   // Where the removal left what it moved aside, when not under the report's name; empty otherwise.
@@ -71,6 +86,7 @@ private:
   enum class Contents
   {
     NotRead,
+    OpenFailed,
     ReadFailed,
     Report,
     NotAReport,
@@ -80,6 +96,9 @@ private:
 
   String m_sPath;
   Util::NamedFile m_file;
+  Util::NameRemoval m_removal;
+  // Held from the open on while the report is this run's, let go once its removal is over.
+  std::unique_ptr<Util::UserLock> m_pLock;
   ReportFileKind m_kind = ReportFileKind::Missing;
   Contents m_contents = Contents::NotRead;
 };

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
   if (!resources.IsLoaded() || !problem.IsEmpty())
   {
     // The program's folder may be named anything; the line stays one line.
-    const String container = Util::ShownText(resources.GetContainerPath());
+    const String container = Util::ShownPath(resources.GetContainerPath());
     if (problem.IsEmpty())
       Util::SayLine("CrashReporter: cannot read its resources file %s", container.c_str());
     else

@@ -263,7 +263,7 @@ void JudgeConfigName(State& state)
   if (problem.empty())
     return;
   Util::SayLine("Fonts: FONTCONFIG_FILE names %s, which %s; the desktop's font configuration is used instead",
-                Util::ShownText(named).c_str(), problem.c_str());
+                Util::ShownPath(named).c_str(), problem.c_str());
   ::unsetenv("FONTCONFIG_FILE");
 }
 

@@ -72,7 +72,7 @@ bool HasEnded(PreferenceLockWait& wait, std::chrono::milliseconds within)
 // The lock's path is the user's folder, shown as outside text; what follows it is the line's own.
 void Say(PreferenceLockState& state, const std::string& path, const std::string& rest)
 {
-  const std::string line = Util::ShownText(path) + rest;
+  const std::string line = Util::ShownPath(path) + rest;
   if (state.said.insert(line).second)
     Util::SayLine("Preferences: %s", line.c_str());
 }

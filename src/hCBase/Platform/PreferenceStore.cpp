@@ -104,8 +104,8 @@ std::string ProblemOf(const std::string& path, const Util::NamedFile& file, cons
 {
   const std::string problem = file.DescribeProblem().c_str();
   if (file.GetState() == Util::NamedFile::State::Refused)
-    return Util::ShownText(path) + " cannot be " + verb + " (" + problem + ")";
-  return Util::ShownText(path) + " " + problem;
+    return Util::ShownPath(path) + " cannot be " + verb + " (" + problem + ")";
+  return Util::ShownPath(path) + " " + problem;
 }
 
 // What a file was when it was last read, so that it is read again only once it changed: by its
@@ -229,14 +229,14 @@ bool WriteValues(const std::string& path, const ValueMap& values, FileStamp& sta
   bytes += '\n';
   if (bytes.size() > kMostFileBytes) {
     // Written, it would be refused when read again, and every value with it.
-    SayOnce(path + "\n(size)", Util::ShownText(path) + " would be larger than 4 MiB; the changes are not saved");
+    SayOnce(path + "\n(size)", Util::ShownPath(path) + " would be larger than 4 MiB; the changes are not saved");
     return false;
   }
   String reason;
   if (Util::NamedFile::ReplaceWhole(String(path.c_str()), bytes.data(), bytes.size(), 0600, &reason) !=
       Util::NamedFile::State::Open) {
     SayOnce(path + "\n(write)",
-            Util::ShownText(path) + " cannot be written (" + reason.c_str() + "); the changes are not saved");
+            Util::ShownPath(path) + " cannot be written (" + reason.c_str() + "); the changes are not saved");
     return false;
   }
   stamp = StampNow(path);
@@ -495,7 +495,7 @@ bool PreferenceStore::Synchronize(const std::string& domain)
   if (!hasChanges) {
     RefreshUser(*cache);
   } else if (!MakeFolders(cache->folder)) {
-    SayOnce(cache->folder, Util::ShownText(cache->folder) + " cannot be made a folder; the changes are not saved");
+    SayOnce(cache->folder, Util::ShownPath(cache->folder) + " cannot be made a folder; the changes are not saved");
     ok = false;
   } else {
     PreferenceLock lock(cache->folder, cache->lock, "the changes to the preferences are not saved now");

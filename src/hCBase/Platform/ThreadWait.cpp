@@ -215,7 +215,7 @@ std::vector<std::string> BusPlaces(const char* addresses)
 
 std::string Shown(const std::string& text)
 {
-  return Util::ShownText(String(text.c_str())).c_str();
+  return Util::ShownPath(text);
 }
 
 // Whether the kernel's name of where the thread sleeps is a FIFO's: an open that waits for the other

@@ -250,7 +250,7 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
   const OpenSsl* ssl = GetOpenSsl(problem);
   if (ssl == nullptr)
     return nullptr;
-  const std::string shown = "the certificates of SSL_CERT_FILE cannot be read: " + Util::ShownText(std::string(name));
+  const std::string shown = "the certificates of SSL_CERT_FILE cannot be read: " + Util::ShownPath(std::string(name));
   std::string bytes;
   String reason;
   const Util::NamedFile::State state = Util::NamedFile::ReadWhole(name, kMaxFileBytes, bytes, &reason);

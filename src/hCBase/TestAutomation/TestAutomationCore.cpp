@@ -108,14 +108,14 @@ bool TestAutomationCore::Initialize(const String& serverName)
     return false;
   if (!file.IsTrusted())
   {
-    Util::SayLine("hCTestAutomation: %s not loaded: %s", Util::ShownText(path).c_str(), file.GetError().c_str());
+    Util::SayLine("hCTestAutomation: %s not loaded: %s", Util::ShownPath(path).c_str(), file.GetError().c_str());
     return false;
   }
   if (!state.m_pLibrary)
     state.m_pLibrary.reset(new Util::Library(file.GetLoadPath()));
   if (!state.m_pLibrary->IsLoaded() && !state.m_pLibrary->Load())
   {
-    Util::SayLine("hCTestAutomation: %s could not be loaded", Util::ShownText(path).c_str());
+    Util::SayLine("hCTestAutomation: %s could not be loaded", Util::ShownPath(path).c_str());
     state.m_pLibrary.reset();
     return false;
   }

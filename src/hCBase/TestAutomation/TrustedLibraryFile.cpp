@@ -85,13 +85,13 @@ bool TrustedLibraryFile::CheckFolders(const String& path, bool resolved)
     // On the given path a link is followed as the loader would; the resolved path holds none.
     if ((resolved ? lstat(folder.c_str(), &info) : stat(folder.c_str(), &info)) != 0 || !S_ISDIR(info.st_mode))
     {
-      m_sError = String("%1: not a folder").Arg(Util::ShownText(folder.c_str()));
+      m_sError = String("%1: not a folder").Arg(Util::ShownPath(folder).c_str());
       return false;
     }
     const bool stickyRoot = info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
     if (!OwnedByRootOrUser(info) || (WritableByOthers(info) && (own || !stickyRoot)))
     {
-      m_sError = String("%1: owned or writable by another user").Arg(Util::ShownText(folder.c_str()));
+      m_sError = String("%1: owned or writable by another user").Arg(Util::ShownPath(folder).c_str());
       return false;
     }
     own = false;

@@ -46,7 +46,7 @@ const unsigned long long kMostFileBytes = 4ull * 1024 * 1024;
 
 bool Fail(const std::string& what, const std::string& path, int error)
 {
-  Util::SayLine("Layout file %s: %s failed: %s", Util::ShownText(path).c_str(), what.c_str(), std::strerror(error));
+  Util::SayLine("Layout file %s: %s failed: %s", Util::ShownPath(path).c_str(), what.c_str(), std::strerror(error));
   return false;
 }
 
@@ -81,7 +81,7 @@ bool WriteAtomically(const std::string& path, const std::string& text)
     Util::NamedFile::ReplaceWhole(String(path.c_str()), text.data(), text.size(), 0644, &reason);
   if (state == Util::NamedFile::State::Open)
     return true;
-  Util::SayLine("Layout file %s not written: %s", Util::ShownText(path).c_str(), reason.c_str());
+  Util::SayLine("Layout file %s not written: %s", Util::ShownPath(path).c_str(), reason.c_str());
   return false;
 }
 
@@ -296,7 +296,7 @@ bool LayoutFile::Read(const Util::FolderPath& folder, const String& fileName, Fr
   }
   else if (state != Util::NamedFile::State::Missing)
   {
-    Util::SayLine("Layout file %s not read: %s", Util::ShownText(path).c_str(), reason.c_str());
+    Util::SayLine("Layout file %s not read: %s", Util::ShownPath(path).c_str(), reason.c_str());
     return false;
   }
   else

@@ -73,7 +73,8 @@ std::string FolderEntryMover::CutToFit(int folder, const std::string& name, size
   return name.substr(0, cut);
 }
 
-int FolderEntryMover::MoveAside(int folder, const std::string& name, std::string& aside)
+int FolderEntryMover::MoveAside(int folder, const std::string& name, std::string& aside,
+                                const std::function<void(const std::string&)>& naming)
 {
   // In a folder others may write to (a shared /tmp), names planted ahead under the process's number
   // would otherwise stop the move.
@@ -82,6 +83,7 @@ int FolderEntryMover::MoveAside(int folder, const std::string& name, std::string
   {
     aside = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++g_uMoveCounter) + "-" +
             UnforeseenLetters();
+    naming(aside);
     error = MoveUnlessTaken(folder, name, aside, true);
   }
   return error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Util {
@@ -14,8 +15,10 @@ class FolderEntryMover
 {
 public:
   // Moves name to a private name in the same folder (".removing-", the process's number, a count and
-  // eight letters no one can foresee), set in aside.
-  static int MoveAside(int folder, const std::string& name, std::string& aside);
+  // eight letters no one can foresee), set in aside. Each private name tried is given to naming right
+  // before the move to it.
+  static int MoveAside(int folder, const std::string& name, std::string& aside,
+                       const std::function<void(const std::string&)>& naming);
   // Moves aside back to name or, when another item has taken name meanwhile, to a visible name beside
   // it that nothing else has (name, ".kept-" and eight letters); landed is set to the one it went to.
   static int PutBack(int folder, const std::string& aside, const std::string& name, std::string& landed);

@@ -1,7 +1,5 @@
 #include "Util/NamedFile.h"
 
-#include "Util/FolderEntryMover.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -9,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
@@ -74,27 +70,6 @@ bool WouldWait(int error)
 
 std::atomic<unsigned> g_uReplaceCounter{0};
 
-// Whether the entry name of folder is a link that reaches its item only through a link of the kernel's
-// process files (/dev/stdin, /dev/fd/N, /proc/PID/fd/N): such a link names whatever that process
-// holds open, for every process its own, so the item reached is no file the link names.
-bool ReachesThroughDescriptor(int folder, const std::string& name)
-{
-  struct stat own;
-  if (::fstatat(folder, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(own.st_mode))
-    return false;
-  struct open_how how = {};
-  how.flags = O_PATH | O_CLOEXEC;
-  how.resolve = RESOLVE_NO_MAGICLINKS;
-  const long descriptor = ::syscall(SYS_openat2, folder, name.c_str(), &how, sizeof(how));
-  if (descriptor >= 0)
-  {
-    ::close(static_cast<int>(descriptor));
-    return false;
-  }
-  // The link was followed to the file a moment ago, so a refusal to follow it now is for such a link.
-  return errno == ELOOP;
-}
-
 } // namespace
 
 NamedFile::NamedFile(NamedFile&& other) noexcept
@@ -114,7 +89,6 @@ NamedFile& NamedFile::operator=(NamedFile&& other) noexcept
     m_uBound = other.m_uBound;
     m_info = other.m_info;
     m_read = std::move(other.m_read);
-    m_sLeftAt = std::move(other.m_sLeftAt);
   }
   return *this;
 }
@@ -215,8 +189,10 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
   int flags = O_WRONLY;
   if (how == Writing::Append)
     flags = O_WRONLY | O_APPEND;
-  else if (how == Writing::Update)
+  else if (how == Writing::Update || how == Writing::UpdateOwn)
     flags = O_RDWR;
+  // Looked at without following a link, a link is judged as itself: not a regular file.
+  const int look = O_PATH | O_CLOEXEC | (how == Writing::UpdateOwn ? O_NOFOLLOW : 0);
   const std::string text = Bytes(name);
   NamedFile file;
   if (!CanNameAFile(text))
@@ -231,7 +207,7 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
   {
     if (how != Writing::CreateNew)
     {
-      const int path = ::open(text.c_str(), O_PATH | O_CLOEXEC);
+      const int path = ::open(text.c_str(), look);
       if (path >= 0)
       {
         if (file.Judge(path))
@@ -566,172 +542,6 @@ bool NamedFile::KnowsItsFile() const
 int NamedFile::HeldDescriptor() const
 {
   return m_iDescriptor >= 0 ? m_iDescriptor : m_iPinned;
-}
-
-NamedFile::Removal NamedFile::JudgeBytes()
-{
-  // Nothing was read from what was only looked at: its identity, held, is all there is to judge.
-  if (m_iDescriptor < 0)
-    return Removal::Removed;
-  // What a change of the bytes always brings, seen without reading them: another size.
-  struct stat now;
-  if (::fstat(m_iDescriptor, &now) == 0 && static_cast<unsigned long long>(now.st_size) != m_read.GetCount())
-    return Removal::Changed;
-  // Read again from the start, a byte past what was read at most: a write in place (through write() or a
-  // shared mapping, of the same size, whatever the times say) shows in the digest, a file grown since in
-  // the count. Times, permissions, attributes and links are not the report and do not count.
-  ByteDigest again;
-  char chunk[kChunk];
-  while (again.GetCount() <= m_read.GetCount())
-  {
-    const ssize_t arrived = ::pread(m_iDescriptor, chunk, sizeof(chunk), static_cast<off_t>(again.GetCount()));
-    if (arrived < 0 && errno == EINTR)
-      continue;
-    if (arrived < 0)
-    {
-      // Not known to be the bytes read: it stays.
-      m_iError = errno;
-      return Removal::Failed;
-    }
-    if (arrived == 0)
-      break;
-    again.Add(chunk, static_cast<size_t>(arrived));
-  }
-  return again.GetCount() == m_read.GetCount() && again.Text() == m_read.Text() ? Removal::Removed : Removal::Changed;
-}
-
-NamedFile::Removal NamedFile::RemoveName(const String& name)
-{
-  m_sLeftAt.clear();
-  const std::string text = Bytes(name);
-  if (!KnowsItsFile() || !CanNameAFile(text))
-    return Removal::Gone;
-  const Removal removal = RemoveNamed(text);
-  // Nothing by the name, yet the file read is still linked into a folder: it was moved, or its folder
-  // was, and is still there to be offered; saying nothing would let it pass for removed.
-  struct stat held;
-  const int descriptor = HeldDescriptor();
-  if (removal == Removal::Gone && descriptor >= 0 && ::fstat(descriptor, &held) == 0 && held.st_nlink > 0)
-    return Removal::Moved;
-  return removal;
-}
-
-NamedFile::Removal NamedFile::RemoveNamed(const std::string& text)
-{
-  const std::string folder = FolderOf(text);
-  const size_t slash = text.rfind('/');
-  const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
-  if (last.empty() || last == "." || last == "..")
-    return Removal::Replaced;
-  const int folderDescriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folderDescriptor < 0)
-  {
-    m_iError = errno;
-    return MeansMissing(m_iError) ? Removal::Gone : Removal::Failed;
-  }
-  Removal removal = Removal::Removed;
-  struct stat now;
-  struct stat entry;
-  std::string landed = last;
-  if (::fstatat(folderDescriptor, last.c_str(), &now, 0) != 0)
-  {
-    m_iError = errno;
-    // A link that leads nowhere now is not the file that was read.
-    removal = ::fstatat(folderDescriptor, last.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 ? Removal::Replaced
-              : MeansMissing(m_iError)                                                 ? Removal::Gone
-                                                                                       : Removal::Failed;
-  }
-  else if (!SameFile(now, m_info))
-    removal = Removal::Replaced;
-  else if (ReachesThroughDescriptor(folderDescriptor, last))
-  {
-    // Removing it would take a name the system keeps for every process (root may remove /dev/stdin),
-    // and would leave the file itself where it is.
-    m_iError = EPERM;
-    removal = Removal::Failed;
-  }
-  else if (::fstatat(folderDescriptor, last.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
-  {
-    m_iError = errno;
-    removal = MeansMissing(m_iError) ? Removal::Gone : Removal::Failed;
-  }
-  else
-    removal = RemoveEntry(folderDescriptor, last, entry, landed);
-  ::close(folderDescriptor);
-  if (landed != last)
-    m_sLeftAt = (slash == std::string::npos ? std::string() : text.substr(0, slash + 1)) + landed;
-  return removal;
-}
-
-NamedFile::Removal NamedFile::RemoveEntry(int folder, const std::string& last, const struct stat& entry,
-                                          std::string& landed)
-{
-  // Between the judging and an unlink by the name, the name could come to hold another item; moved
-  // first to a name of its own, the entry is judged where nothing else can come.
-  std::string aside;
-  const int error = FolderEntryMover::MoveAside(folder, last, aside);
-  if (error == ENOSPC || error == EDQUOT)
-    return UnlinkJudged(folder, last, entry);
-  if (error != 0)
-  {
-    m_iError = error;
-    return MeansMissing(error) ? Removal::Gone : Removal::Failed;
-  }
-  struct stat there;
-  struct stat reached;
-  const bool same = ::fstatat(folder, aside.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry) &&
-                    ::fstatat(folder, aside.c_str(), &reached, 0) == 0 && SameFile(reached, m_info);
-  Removal removal = same ? JudgeBytes() : Removal::Replaced;
-  if (removal == Removal::Removed)
-  {
-    if (::unlinkat(folder, aside.c_str(), 0) == 0)
-      return Removal::Removed;
-    m_iError = errno;
-    removal = Removal::Failed;
-  }
-  // What is not to be removed goes back, never over an item that took the name meanwhile.
-  const int back = FolderEntryMover::PutBack(folder, aside, last, landed);
-  if (back != 0 && removal != Removal::Failed)
-  {
-    m_iError = back;
-    removal = Removal::Failed;
-  }
-  return removal;
-}
-
-NamedFile::Removal NamedFile::UnlinkJudged(int folder, const std::string& last, const struct stat& entry)
-{
-  // The folder has no room for the longer private name (a full disk), where an unlink still works: the
-  // name is judged once more right before it is unlinked. Only an item that takes the name in between
-  // the two would go in the report's place; the held file's count of names tells afterwards whether it
-  // was the report that went.
-  const Removal judged = JudgeBytes();
-  if (judged != Removal::Removed)
-    return judged;
-  struct stat before;
-  struct stat still;
-  const int held = HeldDescriptor();
-  if (held < 0 || ::fstat(held, &before) != 0 || ::fstatat(folder, last.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0)
-  {
-    m_iError = errno;
-    return MeansMissing(m_iError) ? Removal::Gone : Removal::Failed;
-  }
-  if (!SameFile(still, entry))
-    return Removal::Replaced;
-  if (::unlinkat(folder, last.c_str(), 0) != 0)
-  {
-    m_iError = errno;
-    return MeansMissing(m_iError) ? Removal::Gone : Removal::Failed;
-  }
-  // A symbolic link's removal leaves the file's count as it was. A file system that serves no file
-  // without a name (a user-space one) answers that it is gone (ESTALE).
-  struct stat after;
-  if (S_ISLNK(entry.st_mode))
-    return Removal::Removed;
-  if (::fstat(held, &after) == 0 ? after.st_nlink < before.st_nlink : errno == ESTALE || errno == ENOENT)
-    return Removal::Removed;
-  m_iError = ENOSPC;
-  return Removal::Failed;
 }
 
 } // namespace Util

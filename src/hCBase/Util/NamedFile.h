@@ -48,6 +48,8 @@ public:
     Replace,  // written from the start, emptied first
     Append,   // every write lands at the end
     Update,   // read and written in place, never emptied
+    UpdateOwn, // as Update, but a symbolic link under the name is refused, not followed: a file of the
+               // program's own that only a link someone put there could lead elsewhere (a lock file)
     CreateNew // made now; an existing name of any kind, a dangling link included, is refused
   };
 
@@ -102,7 +104,7 @@ public:
   bool ReadRest(std::string& bytes, unsigned long long bound = kNoBound);
   bool Write(const void* buffer, size_t count);
   // Reads on from the current position, keeping nothing, up to the size the file had when it was
-  // opened, so that what was read (see RemoveName) is the whole file; false when a read failed.
+  // opened, so that what was read (see NameRemoval) is the whole file; false when a read failed.
   bool ReadOnToItsSize();
 
   // Hands the descriptor over to the caller, who closes it; the state stays as it was.
@@ -113,33 +115,14 @@ public:
 
   // Whether name still holds the file that was opened (itself, or a symbolic link to it).
   bool IsStillNamedBy(const String& name) const;
-  enum class Removal
-  {
-    Removed,
-    Gone,     // nothing by that name any more
-    Replaced, // the name holds another item now: left as it is
-    Changed,  // the file is still open here and holds other bytes than were read from it: left as it is
-    Moved,    // nothing by that name any more, but the file still open here is still in a folder: it
-              // was renamed, its folder moved, or the name was another link to it
-    Failed    // the system would not remove it, or would not read it again to judge it; GetError tells why
-  };
-  // Removes name when it still holds the file that was opened, holding exactly the bytes read from it,
-  // or the regular file that was found there and then refused or found too large (what was looked at
-  // stays held, so that its inode passes to no other file); a symbolic link loses only the link, unless
-  // it reaches the file only through a process's open descriptor (/dev/stdin, /dev/fd/N): that is no
-  // name of the file, and it stays (Failed, EPERM). The folder is looked at through one descriptor, so
-  // the name judged is the name removed. The entry is moved to a private name in the same folder (never
-  // over another item), judged there by its identity and by its bytes, read again through the held
-  // descriptor (times, permissions and links do not count), and removed; an item that is not the file
-  // read, unchanged, goes back under its name, or beside it when another item took the name meanwhile
-  // (LeftAt). Where the folder has no room for the private name (ENOSPC), the name is judged the same
-  // way and removed directly. A name that holds nothing by then is Moved while the open file still has
-  // a name somewhere, and Gone otherwise.
-  Removal RemoveName(const String& name);
-  // After RemoveName: where the item it moved aside was left when it could not go back under its own
-  // name (another item took it meanwhile, or the system refused the move); empty when it went back, or
-  // was removed.
-  const std::string& LeftAt() const { return m_sLeftAt; }
+  // Whether the file's identity is known: it is open, or it is a regular file that was looked at and
+  // then refused or found too large.
+  bool KnowsItsFile() const;
+  // The descriptor that holds the file, open or only looked at (O_PATH), so that its inode passes to no
+  // other file; -1 when none does.
+  int HeldDescriptor() const;
+  // Every byte read through the descriptor so far, from its start on (see NameRemoval).
+  const ByteDigest& GetReadDigest() const { return m_read; }
 
 private:
   void Fail(State state, int error);
@@ -148,12 +131,6 @@ private:
   bool MayReplace(const std::string& name);
   void WriteBeside(const std::string& name, const void* bytes, size_t count, mode_t mode);
   static NamedFile OpenExisting(const String& name, int flags, unsigned long long bound);
-  bool KnowsItsFile() const;
-  int HeldDescriptor() const;
-  Removal JudgeBytes();
-  Removal RemoveNamed(const std::string& text);
-  Removal RemoveEntry(int folder, const std::string& last, const struct stat& entry, std::string& landed);
-  Removal UnlinkJudged(int folder, const std::string& last, const struct stat& entry);
 
   int m_iDescriptor = -1;
   // What was looked at (O_PATH) and then not opened: a regular file refused or too large.
@@ -164,7 +141,6 @@ private:
   struct stat m_info = {};
   // Every byte read through the descriptor, from its start on.
   ByteDigest m_read;
-  std::string m_sLeftAt;
 };
 
 } // namespace Util

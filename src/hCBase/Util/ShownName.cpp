@@ -95,18 +95,16 @@ std::string WithoutWhatActs(const char* text, size_t size, size_t enough = SIZE_
   return shown;
 }
 
-} // namespace
-
-String CutShownName(const String& name)
+// Where bytes cut to at most limit end: before the character that the limit falls in, as CutShownName
+// says.
+uint32_t CutEnd(const String& name, uint32_t limit)
 {
-  if (name.Length() <= kMaxShownNameBytes)
-    return name;
-  uint32_t end = kMaxShownNameBytes;
+  uint32_t end = limit;
   // The character the limit falls in starts at most three bytes back; a byte that looks like the middle
   // of a character but has no lead byte that close (a Latin-1 letter, say) is a character of its own.
   if (IsContinuation(static_cast<unsigned char>(name.At(end))))
   {
-    for (uint32_t back = 1; back < kMaxCharacterBytes; ++back)
+    for (uint32_t back = 1; back < kMaxCharacterBytes && back <= end; ++back)
     {
       const unsigned char byte = static_cast<unsigned char>(name.At(end - back));
       if (IsContinuation(byte))
@@ -116,7 +114,45 @@ String CutShownName(const String& name)
       break;
     }
   }
-  return name.Left(end) + "\xE2\x80\xA6";
+  return end;
+}
+
+const char* const kEllipsis = "\xE2\x80\xA6";
+
+std::string CutText(const std::string& shown)
+{
+  if (shown.size() <= kMaxShownNameBytes)
+    return shown;
+  const String text(shown.data(), static_cast<uint32_t>(shown.size()));
+  return shown.substr(0, CutEnd(text, kMaxShownNameBytes)) + kEllipsis;
+}
+
+// The path as ShownPath shows it, from its bytes.
+std::string ShownPathOf(const char* text, size_t size)
+{
+  const void* found = size > 0 ? ::memrchr(text, '/', size) : nullptr;
+  const size_t slash = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - text) : size;
+  const size_t lastSize = slash < size ? size - slash - 1 : 0;
+  // No folder to cut, or a last component that names no file: cut as any text.
+  if (slash == size || lastSize == 0 || lastSize > kMaxNameBytes)
+    return CutText(WithoutWhatActs(text, size, kEnoughToCut));
+  const std::string last = "/" + WithoutWhatActs(text + slash + 1, lastSize);
+  // The folders are looked at up to what the cut keeps of them, and a character more.
+  const size_t room = kMaxShownNameBytes > last.size() ? kMaxShownNameBytes - last.size() : 0;
+  const std::string folders = WithoutWhatActs(text, slash, room + kMaxCharacterBytes);
+  if (folders.size() <= room)
+    return folders + last;
+  const String kept(folders.data(), static_cast<uint32_t>(folders.size()));
+  return folders.substr(0, CutEnd(kept, static_cast<uint32_t>(room))) + kEllipsis + last;
+}
+
+} // namespace
+
+String CutShownName(const String& name)
+{
+  if (name.Length() <= kMaxShownNameBytes)
+    return name;
+  return name.Left(CutEnd(name, kMaxShownNameBytes)) + kEllipsis;
 }
 
 String ShownText(const String& text)
@@ -137,6 +173,24 @@ std::string ShownText(const std::string& text)
   const std::string shown = WithoutWhatActs(text.data(), text.size(), kEnoughToCut);
   const String cut = CutShownName(String(shown.data(), shown.size()));
   return std::string(cut.c_str(), cut.Length());
+}
+
+String ShownPath(const String& path)
+{
+  if (path.IsNull())
+    return path;
+  const std::string shown = ShownPathOf(path.c_str(), path.Length());
+  return String(shown.data(), static_cast<uint32_t>(shown.size()));
+}
+
+String ShownPath(const char* path)
+{
+  return ShownPath(String(path));
+}
+
+std::string ShownPath(const std::string& path)
+{
+  return ShownPathOf(path.data(), path.size());
 }
 
 void SayLine(const char* format, ...)

@@ -35,12 +35,22 @@ String ShownText(const String& text);
 String ShownText(const char* text);
 std::string ShownText(const std::string& text);
 
+// A path from outside as a line or a window shows it: cleaned as ShownText cleans a text, and, when the
+// whole is longer than kMaxShownNameBytes, cut in its folders (ended with an ellipsis before the last
+// slash), never in its last component, the name of the file itself, when that is no longer than a name
+// can be (kMaxNameBytes). A longer last component names no file, and is cut as ShownText cuts. What is
+// opened or removed keeps the path whole.
+const uint32_t kMaxNameBytes = 255;
+String ShownPath(const String& path);
+String ShownPath(const char* path);
+std::string ShownPath(const std::string& path);
+
 // Writes one line to standard error, formatted as printf does, in one write, through the process's one
 // writer (Util/StandardErrorWriter.h), waiting at most half a second for it. Every line the program prints
 // goes through here: whatever the pieces hold, the line is one line, with every character ShownText
 // removes taken out of it (line breaks, terminal escapes, format characters) and bytes that are not UTF-8
 // shown as U+FFFD. Nothing is cut, so the outside text in a line (a path, a name, a server's words) still
-// goes through ShownText first, which also bounds its length.
+// goes through ShownText (a path through ShownPath) first, which also bounds its length.
 void SayLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace Util

@@ -4,6 +4,7 @@
 #include "CrashReporter/CrashReport.h"
 #include "FuseFixture.h"
 #include "ReadGate.h"
+#include "ScopedEnv.h"
 #include "LockedFolder.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
@@ -16,12 +17,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -436,9 +441,9 @@ TEST(RunRoutineTest, FilesThatAreNoCrashReportAreLeftAsTheyAre)
   EXPECT_EQ(info.st_size, 70000000);
 }
 
-// A report that cannot be opened at all is an unreadable report, removed: nothing says it is not one.
-// The refusal of permissions is met as an unprivileged user (root passes over them).
-TEST(RunRoutineTest, AReportThatCannotBeOpenedIsRemovedAsUnreadable)
+// A report that may not be opened at all (permission denied) is an unreadable report, removed: nothing
+// says it is not one. The refusal of permissions is met as an unprivileged user (root passes over them).
+TEST(RunRoutineTest, AReportThatMayNotBeOpenedIsRemovedAsUnreadable)
 {
   const std::string dir = hc::test::MakeTempSubdir("closed-report");
   const std::string path = dir + "/crash.report";
@@ -457,6 +462,74 @@ TEST(RunRoutineTest, AReportThatCannotBeOpenedIsRemovedAsUnreadable)
     {dir});
   if (!why.empty())
     GTEST_SKIP() << why;
+}
+
+// An open that fails for any other reason than permission says nothing of what the report holds, as a
+// failed read does: the disk, a network file system's time-out or lost server, the process's or the
+// system's limits, a lease the host holds while it finishes writing the report. The report stays as it
+// is, and one line names the error. Only a refusal of permission (EACCES, EPERM) removes it.
+TEST(RunRoutineTest, AnOpenThatFailsKeepsTheReportUnlessPermissionIsRefused)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse;
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string bytes = "BreakpadProduct\n7\nProduct\n";
+  const std::string kept = "; it was left as it is";
+  struct Case
+  {
+    const char* m_error; // the FUSE fixture's open-fails ERRNO; nullptr: a lease on a local file
+    int m_iError;
+    bool m_bRemoved;
+  };
+  const Case cases[] = {
+    {"EIO", EIO, false},       {"ETIMEDOUT", ETIMEDOUT, false}, {"ENOTCONN", ENOTCONN, false},
+    {"ESTALE", ESTALE, false}, {"ENFILE", ENFILE, false},       {"EMFILE", EMFILE, false},
+    {"ENOMEM", ENOMEM, false}, {"ENXIO", ENXIO, false},         {nullptr, EWOULDBLOCK, false},
+    {"EACCES", EACCES, true},  {"EPERM", EPERM, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.m_error != nullptr ? c.m_error : "a lease");
+    const std::string path =
+      (c.m_error != nullptr ? fuse.MountPath() : hc::test::MakeTempSubdir("leased")) + "/crash.report";
+    hc::test::WriteFileBytes(path, bytes);
+    int leased = -1;
+    if (c.m_error != nullptr)
+      ASSERT_EQ(fuse.Command(std::string("open-fails ") + c.m_error), "ok");
+    else
+    {
+      // The host holds a write lease while it finishes the report; its break is told by SIGIO.
+      std::signal(SIGIO, SIG_IGN);
+      leased = open(path.c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_EQ(fcntl(leased, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+    }
+    std::string line;
+    {
+      UI::ReportFile file{String(path.c_str())};
+      EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
+      CrashReport report;
+      EXPECT_FALSE(file.Read(report));
+      line = file.Refuse().c_str();
+    }
+    if (leased >= 0)
+    {
+      fcntl(leased, F_SETLEASE, F_UNLCK);
+      close(leased);
+      std::signal(SIGIO, SIG_DFL);
+    }
+    ASSERT_EQ(fuse.Command("answer"), "ok");
+    const std::string why = c.m_iError == EWOULDBLOCK ? "another program holds it while it writes it"
+                                                      : std::strerror(c.m_iError);
+    if (c.m_bRemoved)
+    {
+      EXPECT_EQ(line, "CrashReporter: " + path + ": not a readable crash report (" + why + "); it was removed");
+      EXPECT_NE(access(path.c_str(), F_OK), 0);
+      continue;
+    }
+    EXPECT_EQ(line, "CrashReporter: " + path + ": could not be opened (" + why + ")" + kept);
+    EXPECT_EQ(hc::test::ReadFileBytes(path), bytes);
+  }
 }
 
 // A read that fails (a network file system's time-out, a disk's error, a read that would wait) says
@@ -508,12 +581,18 @@ TEST(RunRoutineTest, AReadThatFailsKeepsTheReportAndSaysWhy)
   }
 }
 
-// The host writes its next report under the name at the moment the removal judges the report, which was
-// itself written to meanwhile: the next report keeps the name, and the report that was read, not to be
-// removed, is put beside it, never left under the hidden private name; the line says where it is.
-TEST(RunRoutineTest, AReportThatCannotGoBackUnderItsNameIsSaidToBeBesideIt)
+// While the removal judges the report (held there, as a file system that hangs holds it) its name is
+// untouched and nothing is said to be anywhere else; only while the name is aside, under the private
+// name, does the report say where it may be left. The removal then cannot unlink it (an I/O error) and
+// the host has written its next report under the name meanwhile: the next report keeps the name, and the
+// report that was read is put beside it, never left under the hidden private name; the line says where.
+TEST(RunRoutineTest, AReportIsSaidToBeAsideOnlyWhileItIsAndBesideItsNameWhenItCannotGoBack)
 {
-  const std::string dir = hc::test::MakeTempSubdir("beside");
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse;
+  ASSERT_EQ(fuse.Problem(), "");
+  const std::string dir = fuse.MountPath();
   const std::string path = dir + "/crash.report";
   WriteOldReport(path, "BreakpadProduct\n4\nRead");
   hc::test::ReadGate gate(path);
@@ -522,42 +601,73 @@ TEST(RunRoutineTest, AReportThatCannotGoBackUnderItsNameIsSaidToBeBesideIt)
   UI::ReportFile file{String(path.c_str())};
   CrashReport report;
   ASSERT_TRUE(file.Read(report));
-  const int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
+  EXPECT_EQ(file.DescribeUnfinishedRemoval(), String());
+  ASSERT_EQ(fuse.Command("unlink-waits"), "ok");
   gate.Arm();
-  bool kept = true;
+  bool kept = false;
   String said;
   std::thread removing([&] { said = file.RemoveAfterWindow(kept); });
   const bool held = gate.Hold([&] {
-    EXPECT_EQ(pwrite(writer, "Same", 4, 18), 4);
-    hc::test::WriteFileBytes(dir + "/next", "BreakpadProduct\n4\nNext");
-    EXPECT_EQ(rename((dir + "/next").c_str(), path.c_str()), 0);
+    EXPECT_EQ(file.DescribeUnfinishedRemoval(), String());
+    EXPECT_EQ(FolderEntries(fuse.BackingPath()), "crash.report ");
   });
-  removing.join();
-  close(writer);
   EXPECT_TRUE(held) << "the removal never read the report again";
-  EXPECT_FALSE(kept);
+  // The unlink of the private name is held: the report is there, and said to be. The name is said right
+  // before the move, which is awaited; in the backing folder, as the folder of the mount is held by the
+  // unlink for every other call.
+  const std::string hidden = "the report may be left under the hidden name " + dir + "/.removing-";
+  std::string clause;
+  for (int round = 0; round < 6000; ++round)
+  {
+    clause = file.DescribeUnfinishedRemoval().c_str();
+    const std::string there = clause.size() > hidden.size() ? clause.substr(hidden.size() - 11) : "/?";
+    if (access((fuse.BackingPath() + there).c_str(), F_OK) == 0 &&
+        access((fuse.BackingPath() + "/crash.report").c_str(), F_OK) != 0)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(clause.substr(0, hidden.size()), hidden);
+  if (clause.size() > hidden.size())
+  {
+    const std::string aside = clause.substr(hidden.size() - dir.size() - 11);
+    EXPECT_EQ(hc::test::ReadFileBytes(fuse.BackingPath() + aside.substr(dir.size())), "BreakpadProduct\n4\nRead");
+  }
+  hc::test::WriteFileBytes(fuse.BackingPath() + "/crash.report", "BreakpadProduct\n4\nNext");
+  EXPECT_EQ(fuse.Command("unlink-fails EIO"), "ok");
+  removing.join();
+  EXPECT_EQ(file.DescribeUnfinishedRemoval(), String());
+  EXPECT_TRUE(kept);
   EXPECT_EQ(hc::test::ReadFileBytes(path), "BreakpadProduct\n4\nNext");
   const std::string line = said.c_str();
-  const std::string head = "CrashReporter: " + path + ": the report was written to after it was read; it was left as "
-                           "it is (it could not go back under its name, so it is now " + path + ".kept-";
+  const std::string head = "CrashReporter: " + path + ": the report could not be removed, so it stays: " +
+                           std::strerror(EIO) + " (it could not go back under its name, so it is now " + path +
+                           ".kept-";
   ASSERT_EQ(line.size(), head.size() + 9) << line;
   EXPECT_EQ(line.substr(0, head.size()), head);
   EXPECT_EQ(line.back(), ')');
   const std::string beside = line.substr(head.size() - path.size() - 6, path.size() + 6 + 8);
-  EXPECT_EQ(hc::test::ReadFileBytes(beside), "BreakpadProduct\n4\nSame");
+  EXPECT_EQ(hc::test::ReadFileBytes(beside), "BreakpadProduct\n4\nRead");
   EXPECT_EQ(FolderEntries(dir), "crash.report " + beside.substr(dir.size() + 1) + " ");
 }
 
-// A report that another reporter shows (it holds the report's lock, taken when it opened the report) is
-// left to it: a second Send would upload one crash twice. The second reporter says so in its one line
-// before anything is read, and touches nothing; once the first has gone, the report is offered again.
+// A report that another reporter of the same user shows (it holds the report's lock, taken when it
+// opened the report) is left to it: a second Send would upload one crash twice. The second reporter says
+// so in its one line before anything is read, and touches nothing; once the first has gone, the report
+// is offered again. The lock is the user's own: a lock on the report itself, which anyone who may read it
+// can take (another user's process), keeps no reporter from showing it. The lock's file goes with the
+// report's removal or refusal, so that lock files do not pile up.
 TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
 {
   const std::string dir = hc::test::MakeTempSubdir("shown");
   const std::string path = dir + "/crash.report";
   const std::string bytes = "BreakpadProduct\n4\nRead";
   hc::test::WriteFileBytes(path, bytes);
+  // Without a runtime folder, the locks are in the test's cache folder.
+  hc::test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  const std::string locks = hc::test::TempDir() + "/cache/com.halcyra.crashreporter";
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  const std::string lock = "report-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock ";
   {
     UI::ReportFile first{String(path.c_str())};
     ASSERT_EQ(first.GetKind(), UI::ReportFileKind::Regular);
@@ -565,10 +675,36 @@ TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
     EXPECT_EQ(second.GetKind(), UI::ReportFileKind::Shown);
     EXPECT_EQ(std::string(second.RefusalLine().c_str()),
               "CrashReporter: " + path + ": is being shown by another crash reporter; it was left as it is");
+    EXPECT_EQ(FolderEntries(locks), lock);
   }
   EXPECT_EQ(hc::test::ReadFileBytes(path), bytes);
   EXPECT_EQ(FolderEntries(dir), "crash.report ");
-  EXPECT_EQ(UI::ReportFile(String(path.c_str())).GetKind(), UI::ReportFileKind::Regular);
+  EXPECT_EQ(FolderEntries(locks), "");
+
+  const int other = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  {
+    UI::ReportFile file{String(path.c_str())};
+    EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
+    EXPECT_EQ(FolderEntries(locks), lock);
+    CrashReport report;
+    ASSERT_TRUE(file.Read(report));
+    bool kept = true;
+    EXPECT_EQ(file.RemoveAfterWindow(kept), String());
+    EXPECT_EQ(FolderEntries(locks), "");
+  }
+  close(other);
+  EXPECT_EQ(FolderEntries(dir), "");
+
+  // Refused, the report is left as it is, and its lock goes.
+  hc::test::WriteFileBytes(path, "not a report");
+  UI::ReportFile refused{String(path.c_str())};
+  CrashReport report;
+  EXPECT_FALSE(refused.Read(report));
+  EXPECT_NE(FolderEntries(locks), "");
+  refused.Refuse();
+  EXPECT_EQ(FolderEntries(locks), "");
 }
 
 // The path given is outside text: its line feeds, escapes and placeholders do not make the one line two,
@@ -588,6 +724,18 @@ TEST(RunRoutineTest, ItsLinesShowThePathAsOutsideText)
   ASSERT_EQ(mkdir((dir + name).c_str(), 0700), 0);
   EXPECT_EQ(std::string(UI::ReportFile(String((dir + name).c_str())).RefusalLine().c_str()),
             "CrashReporter: " + shown + ": is a folder, not a crash report file");
+
+  // A long path is cut in its folders: the report's own name, here as long as a name can be, is whole.
+  const std::string folder = dir + "/" + std::string(200, 'f');
+  const std::string longest = std::string(248, 'n') + ".report";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  hc::test::WriteFileBytes(folder + "/" + longest, "BreakpadProduct\n4000\nshort\n");
+  UI::ReportFile unreadableLong{String((folder + "/" + longest).c_str())};
+  EXPECT_FALSE(unreadableLong.Read(report));
+  const std::string line = unreadableLong.RemoveUnreadable().c_str();
+  const std::string tail = "\xE2\x80\xA6/" + longest + ": not a readable crash report; it was removed";
+  ASSERT_GT(line.size(), tail.size());
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
 }
 
 TEST(RunRoutineTest, ShowServerReportIdReadsBooleansAndIntegers)

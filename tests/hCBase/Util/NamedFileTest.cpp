@@ -16,9 +16,7 @@
 #include <string>
 #include <dirent.h>
 #include <sys/resource.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
-#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,15 +35,6 @@ String Text(const std::string& bytes)
   if (!bytes.empty())
     std::memcpy(text.MakeWritable(uint32_t(bytes.size() - 1)), bytes.data(), bytes.size());
   return text;
-}
-
-// Opens the file and reads it whole, as a reader whose file is removed afterwards does.
-NamedFile OpenAndRead(const std::string& path)
-{
-  NamedFile file = NamedFile::OpenToRead(Text(path), 1 << 20);
-  std::string bytes;
-  EXPECT_TRUE(file.ReadRest(bytes)) << path;
-  return file;
 }
 
 struct Items
@@ -191,7 +180,7 @@ TEST(NamedFileTest, WritersMakeReplaceAndAppendOnlyRegularFiles)
   for (const char* refused : {"/fifo", "/to-fifo", "/to-zero", "/folder", "/to-terminal", "/socket"})
   {
     SCOPED_TRACE(refused);
-    for (Writing how : {Writing::Replace, Writing::Append, Writing::Update})
+    for (Writing how : {Writing::Replace, Writing::Append, Writing::Update, Writing::UpdateOwn})
     {
       NamedFile file = NamedFile::OpenToWrite(Text(dir + refused), how);
       EXPECT_FALSE(file.IsOpen());
@@ -225,6 +214,11 @@ TEST(NamedFileTest, WritersMakeReplaceAndAppendOnlyRegularFiles)
   EXPECT_TRUE(replaced.Write("L", 1));
   replaced.Close();
   EXPECT_EQ("L", hc::test::ReadFileBytes(dir + "/a\\b.txt"));
+  // A file of the program's own is no link: one there is refused, and leads nowhere.
+  EXPECT_EQ(State::NotAFile, NamedFile::OpenToWrite(Text(dir + "/link"), Writing::UpdateOwn).GetState());
+  EXPECT_EQ(State::NotAFile, NamedFile::OpenToWrite(Text(dir + "/dangling"), Writing::UpdateOwn).GetState());
+  NamedFile own = NamedFile::OpenToWrite(Text(dir + "/own"), Writing::UpdateOwn, 0600);
+  EXPECT_TRUE(own.IsOpen());
   EXPECT_EQ(State::Refused, NamedFile::OpenToWrite(Text(dir + "/new"), Writing::CreateNew).GetState());
   EXPECT_EQ(State::Refused, NamedFile::OpenToWrite(Text(dir + "/dangling"), Writing::Replace).GetState());
   EXPECT_NE(0, access((dir + "/none").c_str(), F_OK)); // never written through the dangling link
@@ -243,327 +237,6 @@ TEST(NamedFileTest, WritersMakeReplaceAndAppendOnlyRegularFiles)
   ASSERT_TRUE(first.IsOpen());
   EXPECT_NE(dir + "/u-XXXXXX", std::string(unique.c_str()));
   EXPECT_EQ(0, access(unique.c_str(), F_OK));
-}
-
-// Removing by the name acts only on the file that was opened: a name that holds another file by now
-// keeps it, and a link loses only the link.
-TEST(NamedFileTest, RemoveNameRemovesOnlyTheFileThatWasOpened)
-{
-  const std::string dir = hc::test::MakeTempSubdir("remove");
-  const String name = Text(dir + "/r");
-  hc::test::WriteFileBytes(dir + "/r", "first");
-  NamedFile read = NamedFile::OpenToRead(name, 100);
-  ASSERT_TRUE(read.IsOpen());
-  read.Close();
-  EXPECT_TRUE(read.IsStillNamedBy(name));
-  ASSERT_EQ(0, rename((dir + "/r").c_str(), (dir + "/r.old").c_str()));
-  hc::test::WriteFileBytes(dir + "/r", "second");
-  EXPECT_FALSE(read.IsStillNamedBy(name));
-  EXPECT_EQ(NamedFile::Removal::Replaced, read.RemoveName(name));
-  EXPECT_EQ("second", hc::test::ReadFileBytes(dir + "/r"));
-  ASSERT_EQ(0, rename((dir + "/r.old").c_str(), (dir + "/r").c_str()));
-  EXPECT_EQ(NamedFile::Removal::Removed, read.RemoveName(name));
-  EXPECT_NE(0, access((dir + "/r").c_str(), F_OK));
-  EXPECT_EQ(NamedFile::Removal::Gone, read.RemoveName(name));
-
-  hc::test::WriteFileBytes(dir + "/target", "t");
-  ASSERT_EQ(0, symlink((dir + "/target").c_str(), (dir + "/l").c_str()));
-  NamedFile linked = OpenAndRead(dir + "/l");
-  EXPECT_EQ(NamedFile::Removal::Removed, linked.RemoveName(Text(dir + "/l")));
-  EXPECT_EQ("t", hc::test::ReadFileBytes(dir + "/target"));
-
-  // A regular file found and not read (too large here) is known by what was found: it is removed
-  // while the name still holds it. What was never a regular file, or never found, is nothing to remove.
-  hc::test::WriteFileBytes(dir + "/big", "too large");
-  NamedFile big = NamedFile::OpenToRead(Text(dir + "/big"), 1);
-  ASSERT_EQ(State::TooLarge, big.GetState());
-  ASSERT_EQ(0, rename((dir + "/big").c_str(), (dir + "/big.old").c_str()));
-  hc::test::WriteFileBytes(dir + "/big", "next");
-  EXPECT_EQ(NamedFile::Removal::Replaced, big.RemoveName(Text(dir + "/big")));
-  ASSERT_EQ(0, rename((dir + "/big.old").c_str(), (dir + "/big").c_str()));
-  EXPECT_EQ(NamedFile::Removal::Removed, big.RemoveName(Text(dir + "/big")));
-  EXPECT_NE(0, access((dir + "/big").c_str(), F_OK));
-  ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0600));
-  NamedFile fifo = NamedFile::OpenToRead(Text(dir + "/fifo"), 100);
-  EXPECT_EQ(NamedFile::Removal::Gone, fifo.RemoveName(Text(dir + "/fifo")));
-  EXPECT_EQ(0, access((dir + "/fifo").c_str(), F_OK));
-}
-
-// In a folder others may write to, names planted ahead under this process's number (links another user
-// made, before the run or during it) take nothing from the removal: the report still goes, and what
-// was planted stays as it was.
-TEST(NamedFileTest, NamesPlantedAheadDoNotStopTheRemoval)
-{
-  const std::string dir = hc::test::MakeTempSubdir("planted");
-  hc::test::WriteFileBytes(dir + "/r", "report");
-  NamedFile read = OpenAndRead(dir + "/r");
-  ASSERT_TRUE(read.IsOpen());
-  const std::string planted = dir + "/.removing-" + std::to_string(::getpid()) + "-";
-  const unsigned kPlanted = 4000;
-  for (unsigned n = 0; n < kPlanted; ++n)
-    ASSERT_EQ(0, symlink("/nowhere", (planted + std::to_string(n)).c_str()));
-  EXPECT_EQ(NamedFile::Removal::Removed, read.RemoveName(Text(dir + "/r")));
-  EXPECT_NE(0, access((dir + "/r").c_str(), F_OK));
-  unsigned left = 0;
-  if (DIR* folder = opendir(dir.c_str()))
-  {
-    while (const dirent* entry = readdir(folder))
-      left += entry->d_type == DT_LNK;
-    closedir(folder);
-  }
-  EXPECT_EQ(kPlanted, left);
-}
-
-// Changes made to the report after it was read, as the world makes them.
-enum class Change
-{
-  Nothing,
-  AccessTime,        // touch -a
-  SameModification,  // touch -m with the time it had
-  Attribute,         // a user attribute, as an indexer sets one
-  SameMode,          // chmod to the mode it has
-  LinkedAndUnlinked, // a second name made and removed again
-  LinkKept,          // a second name made and kept: the name given goes, the other stays
-  SameBytesAgain,    // truncated and written again with the very bytes it held
-  Written,           // the next report written in place through write(), of the same size
-  Mapped,            // the next report written in place through a shared mapping, of the same size
-  Appended
-};
-
-// The report as a host writes it through a shared mapping that it keeps: its page is writable from then
-// on, so that the next report's bytes land in it without a fault, and no time of the file changes.
-void* MappedAsTheHostWroteIt(const std::string& path)
-{
-  const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  EXPECT_GE(descriptor, 0);
-  void* const mapping = mmap(nullptr, 6, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
-  close(descriptor);
-  if (mapping != MAP_FAILED)
-    std::memcpy(mapping, "report", 6);
-  return mapping;
-}
-
-// Makes the change to path (through mapping, for Mapped); false (with why) where this file system
-// cannot make it.
-bool Make(Change change, const std::string& path, void* mapping, std::string& why)
-{
-  const std::string next = "second"; // as long as "report"
-  switch (change)
-  {
-  case Change::Nothing:
-    return true;
-  case Change::AccessTime:
-  {
-    const struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-  }
-  case Change::SameModification:
-  {
-    struct stat info;
-    EXPECT_EQ(0, stat(path.c_str(), &info));
-    const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-  }
-  case Change::Attribute:
-    if (setxattr(path.c_str(), "user.indexed", "1", 1, 0) == 0)
-      return true;
-    why = std::string("user attributes: ") + std::strerror(errno);
-    return false;
-  case Change::SameMode:
-    return chmod(path.c_str(), 0644) == 0;
-  case Change::LinkedAndUnlinked:
-    return link(path.c_str(), (path + "-2").c_str()) == 0 && unlink((path + "-2").c_str()) == 0;
-  case Change::LinkKept:
-    return link(path.c_str(), (path + "-2").c_str()) == 0;
-  case Change::SameBytesAgain:
-    hc::test::WriteFileBytes(path, "report");
-    return true;
-  case Change::Written:
-  {
-    struct stat before;
-    EXPECT_EQ(0, stat(path.c_str(), &before));
-    const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    EXPECT_GE(descriptor, 0);
-    EXPECT_EQ(ssize_t(next.size()), pwrite(descriptor, next.data(), next.size(), 0));
-    close(descriptor);
-    // The times say nothing of it: they are set back to what they were.
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-  }
-  case Change::Mapped:
-  {
-    if (mapping == MAP_FAILED)
-    {
-      why = std::string("shared mappings: ") + std::strerror(errno);
-      return false;
-    }
-    struct stat before;
-    EXPECT_EQ(0, stat(path.c_str(), &before));
-    std::memcpy(mapping, next.data(), next.size());
-    munmap(mapping, next.size());
-    struct stat after;
-    EXPECT_EQ(0, stat(path.c_str(), &after));
-    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec) << "the write through the mapping changed a time";
-    return true;
-  }
-  case Change::Appended:
-  {
-    FILE* stream = std::fopen(path.c_str(), "ab");
-    EXPECT_NE(nullptr, stream);
-    std::fputs("more", stream);
-    std::fclose(stream);
-    return true;
-  }
-  }
-  return false;
-}
-
-// The removal judges the bytes read, read again through the held descriptor: a change of the file's
-// metadata alone leaves the report that was read, which goes; its bytes written again in place, of the
-// same size, through write() or a shared mapping, with the times set back, make it another report,
-// which stays. What is removed goes without a trace: the entry moved aside for the removal is gone too,
-// and one that is kept is back under its name.
-TEST(NamedFileTest, RemoveNameJudgesTheBytesReadNotTheMetadata)
-{
-  const std::string dir = hc::test::MakeTempSubdir("remove-changed");
-  const std::string path = dir + "/r";
-  struct Case
-  {
-    Change change;
-    const char* name;
-    NamedFile::Removal removal;
-    const char* left; // the folder's entries afterwards
-  };
-  const Case cases[] = {
-    {Change::Nothing, "nothing", NamedFile::Removal::Removed, ""},
-    {Change::AccessTime, "access time", NamedFile::Removal::Removed, ""},
-    {Change::SameModification, "modification time set to itself", NamedFile::Removal::Removed, ""},
-    {Change::Attribute, "user attribute", NamedFile::Removal::Removed, ""},
-    {Change::SameMode, "mode set to itself", NamedFile::Removal::Removed, ""},
-    {Change::LinkedAndUnlinked, "linked and unlinked", NamedFile::Removal::Removed, ""},
-    {Change::LinkKept, "another name kept", NamedFile::Removal::Removed, "r-2 "},
-    {Change::SameBytesAgain, "the same bytes written again", NamedFile::Removal::Removed, ""},
-    {Change::Written, "written in place", NamedFile::Removal::Changed, "r "},
-    {Change::Mapped, "written through a shared mapping", NamedFile::Removal::Changed, "r "},
-    {Change::Appended, "appended to", NamedFile::Removal::Changed, "r "},
-  };
-  std::string cannot;
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.name);
-    hc::test::WriteFileBytes(path, "report");
-    ASSERT_EQ(0, chmod(path.c_str(), 0644));
-    void* const mapping = c.change == Change::Mapped ? MappedAsTheHostWroteIt(path) : MAP_FAILED;
-    const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
-    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), old, 0));
-    NamedFile read = OpenAndRead(path);
-    ASSERT_TRUE(read.IsOpen());
-    std::string why;
-    if (!Make(c.change, path, mapping, why))
-    {
-      ASSERT_FALSE(why.empty()) << std::strerror(errno);
-      cannot += why + "; ";
-    }
-    else
-    {
-      EXPECT_EQ(c.removal, read.RemoveName(Text(path)));
-      EXPECT_EQ(std::string(), read.LeftAt());
-      std::string entries;
-      if (DIR* folder = opendir(dir.c_str()))
-      {
-        std::vector<std::string> names;
-        while (const dirent* entry = readdir(folder))
-          if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2)
-            names.push_back(entry->d_name);
-        closedir(folder);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names)
-          entries += name + " ";
-      }
-      EXPECT_EQ(c.left, entries);
-    }
-    read.Close();
-    ASSERT_EQ(0, system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()));
-  }
-  if (!cannot.empty())
-    GTEST_SKIP() << "changes this file system cannot make: " << cannot;
-}
-
-// A name that holds nothing by the time of the removal: the file read may still be in a folder (renamed,
-// its folder moved, or reached by a link that was removed), where it would be offered again; only a
-// file that has no name left is gone.
-TEST(NamedFileTest, RemoveNameTellsAFileMovedAwayFromOneThatIsGone)
-{
-  const std::string dir = hc::test::MakeTempSubdir("remove-moved");
-  struct Case
-  {
-    const char* change;
-    const char* named; // the name given, below dir
-    const char* left;  // where the file is afterwards, below dir; nullptr when nowhere
-    NamedFile::Removal removal;
-  };
-  const Case cases[] = {
-    {"renamed", "/in/r", "/in/r-moved", NamedFile::Removal::Moved},
-    {"folder moved", "/in/r", "/out/r", NamedFile::Removal::Moved},
-    {"link removed", "/l", "/in/r", NamedFile::Removal::Moved},
-    {"deleted", "/in/r", nullptr, NamedFile::Removal::Gone},
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.change);
-    ASSERT_EQ(0, mkdir((dir + "/in").c_str(), 0700));
-    hc::test::WriteFileBytes(dir + "/in/r", "report");
-    ASSERT_EQ(0, symlink((dir + "/in/r").c_str(), (dir + "/l").c_str()));
-    NamedFile read = OpenAndRead(dir + c.named);
-    ASSERT_TRUE(read.IsOpen());
-    if (std::strcmp(c.change, "renamed") == 0)
-      ASSERT_EQ(0, rename((dir + "/in/r").c_str(), (dir + "/in/r-moved").c_str()));
-    else if (std::strcmp(c.change, "folder moved") == 0)
-      ASSERT_EQ(0, rename((dir + "/in").c_str(), (dir + "/out").c_str()));
-    else if (std::strcmp(c.change, "link removed") == 0)
-      ASSERT_EQ(0, unlink((dir + "/l").c_str()));
-    else
-      ASSERT_EQ(0, unlink((dir + "/in/r").c_str()));
-    EXPECT_EQ(c.removal, read.RemoveName(Text(dir + c.named)));
-    if (c.left != nullptr)
-    {
-      EXPECT_EQ("report", hc::test::ReadFileBytes(dir + c.left));
-    }
-    read.Close();
-    ASSERT_EQ(0, system(("rm -rf '" + dir + "/in' '" + dir + "/out' '" + dir + "/l'").c_str()));
-  }
-}
-
-// /dev/stdin is a link to /proc/self/fd/0: it reaches the file a process holds open, a different one
-// in each process. Named as the report, it must not be taken for the report's own name and removed
-// (root may remove /dev/stdin itself); the file stays, and so does the link.
-TEST(NamedFileTest, ALinkIntoAProcessesDescriptorsIsNotRemoved)
-{
-  const std::string dir = hc::test::MakeTempSubdir("descriptor-link");
-  hc::test::WriteFileBytes(dir + "/report", "r");
-  const int held = open((dir + "/report").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  const std::string target = "/proc/self/fd/" + std::to_string(held);
-  ASSERT_EQ(0, symlink(target.c_str(), (dir + "/stdin").c_str()));
-  // A link to that link, as /dev/stdin is reached from a link of one's own.
-  ASSERT_EQ(0, symlink((dir + "/stdin").c_str(), (dir + "/again").c_str()));
-  for (const char* name : {"/stdin", "/again"})
-  {
-    SCOPED_TRACE(name);
-    NamedFile read = OpenAndRead(dir + name);
-    ASSERT_TRUE(read.IsOpen());
-    EXPECT_EQ(NamedFile::Removal::Failed, read.RemoveName(Text(dir + name)));
-    EXPECT_EQ(EPERM, read.GetError());
-    struct stat info;
-    EXPECT_EQ(0, lstat((dir + name).c_str(), &info));
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
-  }
-  EXPECT_EQ("r", hc::test::ReadFileBytes(dir + "/report"));
-  // The descriptor's own entry cannot be removed anyway; the answer is the same.
-  NamedFile direct = NamedFile::OpenToRead(Text(target), 100);
-  ASSERT_TRUE(direct.IsOpen());
-  EXPECT_EQ(NamedFile::Removal::Failed, direct.RemoveName(Text(target)));
-  close(held);
 }
 
 // Reads the file each way a reader does; 0 when each read was refused, without waiting, in words.

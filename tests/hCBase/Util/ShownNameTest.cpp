@@ -165,6 +165,55 @@ TEST(ShownNameTest, TheCutAloneKeepsTheBytes)
   }
 }
 
+// A path is cleaned as any outside text, and cut, when too long, in its folders: the name of the file
+// itself, up to the longest a name can be, stays whole after the last slash, so that a name made beside
+// a report (its own name, ".kept-" and eight letters) can still be found from the line.
+TEST(ShownNameTest, APathIsCutInItsFoldersNeverInItsName)
+{
+  const auto Replacements = [](int count) {
+    std::string replaced;
+    for (int i = 0; i < count; ++i)
+      replaced += "\xEF\xBF\xBD";
+    return replaced;
+  };
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string kept = std::string(200, 'n') + ".kept-abcdefgh";
+  const std::string longest = std::string(240, 'n') + ".kept-abcdefgh";
+  const std::string folders = "/tmp/" + std::string(100, 'f');
+  struct Case
+  {
+    const char* m_what;
+    std::string m_path;
+    std::string m_shown;
+  } const cases[] = {
+    {"short: as ShownText", "/tmp/r%2\n\x1b[2J.report", "/tmp/r%2[2J.report"},
+    {"a long name beside a report", folders + "/" + kept, "/tmp/" + std::string(36, 'f') + ellipsis + "/" + kept},
+    {"the longest name beside a report", folders + "/" + longest, "/" + ellipsis + "/" + longest},
+    {"long folders, short name", "/" + std::string(300, 'f') + "/crash.report",
+     "/" + std::string(242, 'f') + ellipsis + "/crash.report"},
+    // The folders cut where a character starts, as ShownText cuts: each byte that is not UTF-8 shows as
+    // U+FFFD, three bytes, the last of which the limit would split.
+    {"folders not UTF-8", "/" + std::string(99, 'f') + std::string(200, '\xC3') + "/r",
+     "/" + std::string(99, 'f') + Replacements(51) + ellipsis + "/r"},
+    // A name of 255 bytes that are not UTF-8 is longer shown than the limit: the folders give way whole.
+    {"the longest name, not UTF-8", folders + "/" + std::string(255, '\xFF'), ellipsis + "/" + Replacements(255)},
+    {"a name at the root", "/" + std::string(255, 'n'), "/" + std::string(255, 'n')},
+    // A last component longer than any name names no file: cut as any text.
+    {"longer than a name", "/tmp/" + std::string(300, 'n'), "/tmp/" + std::string(251, 'n') + ellipsis},
+    {"no folder", std::string(300, 'n'), std::string(256, 'n') + ellipsis},
+    {"a folder's path", folders + std::string(200, 'g') + "/",
+     (folders + std::string(200, 'g')).substr(0, 256) + ellipsis},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.m_what);
+    EXPECT_EQ(Util::ShownPath(c.m_path), c.m_shown);
+    const String shown = Util::ShownPath(String(c.m_path.data(), static_cast<uint32_t>(c.m_path.size())));
+    EXPECT_EQ(std::string(shown.c_str(), shown.Length()), c.m_shown);
+  }
+  EXPECT_TRUE(Util::ShownPath(String()).IsNull());
+}
+
 // Every line the program prints is one line, whatever its pieces hold, and is not cut.
 TEST(ShownNameTest, SaidLinesStayOneLine)
 {

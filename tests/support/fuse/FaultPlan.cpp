@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace hc::test {
 namespace {
@@ -21,6 +22,7 @@ const struct
   {"EFBIG", EFBIG},       {"EOVERFLOW", EOVERFLOW}, {"EINVAL", EINVAL},           {"ENXIO", ENXIO},
   {"EROFS", EROFS},       {"EDQUOT", EDQUOT},       {"ECONNRESET", ECONNRESET},   {"EHOSTDOWN", EHOSTDOWN},
   {"ENOLINK", ENOLINK},   {"EREMOTEIO", EREMOTEIO}, {"EBADF", EBADF},             {"EISDIR", EISDIR},
+  {"ENFILE", ENFILE},     {"EMFILE", EMFILE},
 };
 
 int ErrorNamed(const std::string& name)
@@ -55,7 +57,8 @@ std::string FaultPlan::Apply(const std::string& line)
   if (command == "answer")
   {
     m_bStalled = m_bNonblockingEagain = m_bBlockingReadWaits = m_bNoRename2 = m_bRenameEnospc = false;
-    m_iReadError = 0;
+    m_bNoLink = m_bUnlinkWaits = false;
+    m_iReadError = m_iOpenError = m_iUnlinkError = 0;
     lock.unlock();
     m_admitted.notify_all();
     return "ok";
@@ -72,6 +75,24 @@ std::string FaultPlan::Apply(const std::string& line)
     m_readFailsAt = static_cast<off_t>(offset);
     return "ok";
   }
+  if (command == "open-fails" || command == "unlink-fails")
+  {
+    std::string error;
+    words >> error;
+    const int number = ErrorNamed(error);
+    if (number == 0 || (words >> rest))
+      return "error: " + command + " takes an error (EIO, ETIMEDOUT ... or a number)";
+    if (command == "open-fails")
+      m_iOpenError = number;
+    else
+    {
+      m_iUnlinkError = number;
+      m_bUnlinkWaits = false;
+      lock.unlock();
+      m_admitted.notify_all();
+    }
+    return "ok";
+  }
   if (words >> rest)
     return "error: " + command + " takes nothing more";
   if (command == "nonblocking-eagain")
@@ -82,6 +103,10 @@ std::string FaultPlan::Apply(const std::string& line)
     m_bNoRename2 = true;
   else if (command == "rename-enospc")
     m_bRenameEnospc = true;
+  else if (command == "no-link")
+    m_bNoLink = true;
+  else if (command == "unlink-waits")
+    m_bUnlinkWaits = true;
   else if (command == "stall")
     m_bStalled = true;
   else if (command == "stop")
@@ -161,6 +186,26 @@ int FaultPlan::JudgeRename(const char* from, const char* to, unsigned int flags)
   if (m_bRenameEnospc && std::strlen(LastName(to)) > std::strlen(LastName(from)))
     return ENOSPC;
   return 0;
+}
+
+int FaultPlan::JudgeLink()
+{
+  std::lock_guard<std::mutex> guard(m_mutex);
+  return m_bNoLink ? EPERM : 0;
+}
+
+int FaultPlan::JudgeOpen()
+{
+  std::lock_guard<std::mutex> guard(m_mutex);
+  return m_iOpenError;
+}
+
+int FaultPlan::JudgeUnlink(const std::function<bool()>& givenUp)
+{
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!WaitWhile(lock, [this] { return m_bUnlinkWaits || m_bStalled || m_bStopped; }, givenUp))
+    return EINTR;
+  return std::exchange(m_iUnlinkError, 0);
 }
 
 } // namespace hc::test

@@ -22,6 +22,11 @@ namespace hc::test {
 //   no-rename2               a rename with flags (RENAME_NOREPLACE ...) answers ENOSYS, which the kernel
 //                            gives the caller as EINVAL and remembers for the mount; a plain rename works
 //   rename-enospc            a rename whose new name is longer than its old one fails with ENOSPC
+//   no-link                  a hard link fails with EPERM, as on a file system that has none
+//   open-fails ERRNO         an open of a file fails with ERRNO (a name such as EIO, or a number)
+//   unlink-waits             an unlink is held until "answer" or unlink-fails
+//   unlink-fails ERRNO       the next unlink fails with ERRNO; one held by unlink-waits goes on now, and
+//                            fails
 //   stall                    every request is held unanswered until "answer"
 //   stop                     nothing is answered any more, for good: a hard mount whose server went
 // Faults add up; "answer" ends them all but "stop".
@@ -51,6 +56,12 @@ public:
 
   // 0, or the error a rename of the name from to the name to with the flags gets.
   int JudgeRename(const char* from, const char* to, unsigned int flags);
+  // 0, or the error a hard link gets.
+  int JudgeLink();
+  // 0, or the error an open of a file gets.
+  int JudgeOpen();
+  // Once an unlink may be answered: 0, or the error it gets; EINTR once its caller gave it up.
+  int JudgeUnlink(const std::function<bool()>& givenUp);
 
 private:
   // Waits under the lock until held() is false; false once givenUp() says so first.
@@ -66,6 +77,11 @@ private:
   bool m_bBlockingReadWaits = false;
   bool m_bNoRename2 = false;
   bool m_bRenameEnospc = false;
+  bool m_bNoLink = false;
+  bool m_bUnlinkWaits = false;
+  // 0: opens are served.
+  int m_iOpenError = 0;
+  int m_iUnlinkError = 0;
   // 0: reads are served.
   int m_iReadError = 0;
   off_t m_readFailsAt = 0;

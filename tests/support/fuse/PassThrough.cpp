@@ -111,6 +111,8 @@ int MakeFolder(PassThrough& self, const char* path, mode_t mode)
 
 int Unlink(PassThrough& self, const char* path)
 {
+  if (const int error = self.Plan().JudgeUnlink(GivenUp); error != 0)
+    return -error;
   return Result(::unlink(self.Backing(path).c_str()));
 }
 
@@ -137,6 +139,8 @@ int Rename(PassThrough& self, const char* from, const char* to, unsigned int fla
 
 int Link(PassThrough& self, const char* from, const char* to)
 {
+  if (const int error = self.Plan().JudgeLink(); error != 0)
+    return -error;
   return Result(::link(self.Backing(from).c_str(), self.Backing(to).c_str()));
 }
 
@@ -171,6 +175,8 @@ int SetTimes(PassThrough& self, const char* path, const timespec* times, fuse_fi
 // The backing file is opened with the caller's flags but O_NONBLOCK, which the plan judges at each read.
 int Open(PassThrough& self, const char* path, fuse_file_info* file)
 {
+  if (const int error = self.Plan().JudgeOpen(); error != 0)
+    return -error;
   const int descriptor = ::open(self.Backing(path).c_str(), (file->flags & ~O_NONBLOCK) | O_CLOEXEC);
   if (descriptor < 0)
     return -errno;

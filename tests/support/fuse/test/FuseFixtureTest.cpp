@@ -94,6 +94,11 @@ TEST(FuseFixtureTest, EachCommandShapesTheRequestsThatFollow)
     {"rename-enospc", [&] { return std::strerror(Rename(mount + "/kept", mount + "/kept-longer")); },
      std::strerror(ENOSPC)},
     {"rename-enospc", [&] { return std::strerror(Rename(mount + "/kept", mount + "/made")); }, std::strerror(0)},
+    {"open-fails ETIMEDOUT", [&] { return ReadAll(mount + "/report"); },
+     std::string("!open ") + std::strerror(ETIMEDOUT)},
+    {"no-link",
+     [&] { return std::strerror(::link((mount + "/report").c_str(), (mount + "/linked").c_str()) == 0 ? 0 : errno); },
+     std::strerror(EPERM)},
     {"unknown", [] { return std::string(); }, ""},
   };
   for (const Case& c : cases)

@@ -1,0 +1,243 @@
+#include "Util/NameRemoval.h"
+
+#include "Util/ByteDigest.h"
+#include "Util/FolderEntryMover.h"
+#include "Util/NamedFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Util {
+namespace {
+
+// The bytes are read again in pieces of this size.
+const size_t kChunk = 64 * 1024;
+
+bool MeansMissing(int error)
+{
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the entry name of folder is a link that reaches its item only through a link of the kernel's
+// process files (/dev/stdin, /dev/fd/N, /proc/PID/fd/N): such a link names whatever that process
+// holds open, for every process its own, so the item reached is no file the link names.
+bool ReachesThroughDescriptor(int folder, const std::string& name)
+{
+  struct stat own;
+  if (::fstatat(folder, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(own.st_mode))
+    return false;
+  struct open_how how = {};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  const long descriptor = ::syscall(SYS_openat2, folder, name.c_str(), &how, sizeof(how));
+  if (descriptor >= 0)
+  {
+    ::close(static_cast<int>(descriptor));
+    return false;
+  }
+  // The link was followed to the file a moment ago, so a refusal to follow it now is for such a link.
+  return errno == ELOOP;
+}
+
+} // namespace
+
+NameRemoval::NameRemoval(const NamedFile& file)
+  : m_file(file)
+{
+}
+
+NameRemoval::~NameRemoval() = default;
+
+std::string NameRemoval::PathWhileAside() const
+{
+  const std::string* const aside = m_pAside.load(std::memory_order_acquire);
+  return aside != nullptr ? *aside : std::string();
+}
+
+void NameRemoval::Publish(const std::string& path)
+{
+  if (path.empty())
+  {
+    m_pAside.store(nullptr, std::memory_order_release);
+    return;
+  }
+  m_published.push_back(std::make_unique<const std::string>(m_sFolderText + path));
+  m_pAside.store(m_published.back().get(), std::memory_order_release);
+}
+
+NameRemoval::Result NameRemoval::Remove(const String& name)
+{
+  m_sLeftAt.clear();
+  m_iError = 0;
+  const std::string text = name.IsNull() ? std::string() : std::string(name.c_str(), name.Length());
+  // A zero byte would end the name early and so name another item.
+  if (!m_file.KnowsItsFile() || text.empty() || text.find('\0') != std::string::npos)
+    return Result::Gone;
+  const Result result = RemoveNamed(text);
+  // Nothing by the name, yet the file read is still linked into a folder: it was moved, or its folder
+  // was, and is still there to be offered; saying nothing would let it pass for removed.
+  struct stat held;
+  const int descriptor = m_file.HeldDescriptor();
+  if (result == Result::Gone && descriptor >= 0 && ::fstat(descriptor, &held) == 0 && held.st_nlink > 0)
+    return Result::Moved;
+  return result;
+}
+
+NameRemoval::Result NameRemoval::RemoveNamed(const std::string& text)
+{
+  const size_t slash = text.rfind('/');
+  const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..")
+    return Result::Replaced;
+  m_sFolderText = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
+  const int folderDescriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderDescriptor < 0)
+  {
+    m_iError = errno;
+    return MeansMissing(m_iError) ? Result::Gone : Result::Failed;
+  }
+  Result result = Result::Removed;
+  const struct stat& info = m_file.GetInfo();
+  struct stat now;
+  struct stat entry;
+  std::string landed = last;
+  if (::fstatat(folderDescriptor, last.c_str(), &now, 0) != 0)
+  {
+    m_iError = errno;
+    // A link that leads nowhere now is not the file that was read.
+    result = ::fstatat(folderDescriptor, last.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 ? Result::Replaced
+             : MeansMissing(m_iError)                                                 ? Result::Gone
+                                                                                      : Result::Failed;
+  }
+  else if (!SameFile(now, info))
+    result = Result::Replaced;
+  else if (ReachesThroughDescriptor(folderDescriptor, last))
+  {
+    // Removing it would take a name the system keeps for every process (root may remove /dev/stdin),
+    // and would leave the file itself where it is.
+    m_iError = EPERM;
+    result = Result::Failed;
+  }
+  else if (::fstatat(folderDescriptor, last.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+  {
+    m_iError = errno;
+    result = MeansMissing(m_iError) ? Result::Gone : Result::Failed;
+  }
+  // The bytes are judged before the name is touched: however long a file system takes to read them
+  // again, and whatever ends the process meanwhile, the name stays where it is.
+  else if ((result = JudgeBytes()) == Result::Removed)
+    result = RemoveEntry(folderDescriptor, last, entry, landed);
+  ::close(folderDescriptor);
+  if (landed != last)
+    m_sLeftAt = m_sFolderText + landed;
+  return result;
+}
+
+NameRemoval::Result NameRemoval::JudgeBytes()
+{
+  // Nothing was read from what was only looked at: its identity, held, is all there is to judge.
+  const int descriptor = m_file.GetDescriptor();
+  if (descriptor < 0)
+    return Result::Removed;
+  const ByteDigest& read = m_file.GetReadDigest();
+  // What a change of the bytes always brings, seen without reading them: another size.
+  struct stat now;
+  if (::fstat(descriptor, &now) == 0 && static_cast<unsigned long long>(now.st_size) != read.GetCount())
+    return Result::Changed;
+  // Read again from the start, a byte past what was read at most: a write in place (through write() or a
+  // shared mapping, of the same size, whatever the times say) shows in the digest, a file grown since in
+  // the count. Times, permissions, attributes and links are not the report and do not count.
+  ByteDigest again;
+  char chunk[kChunk];
+  while (again.GetCount() <= read.GetCount())
+  {
+    const ssize_t arrived = ::pread(descriptor, chunk, sizeof(chunk), static_cast<off_t>(again.GetCount()));
+    if (arrived < 0 && errno == EINTR)
+      continue;
+    if (arrived < 0)
+    {
+      // Not known to be the bytes read: it stays.
+      m_iError = errno;
+      return Result::Failed;
+    }
+    if (arrived == 0)
+      break;
+    again.Add(chunk, static_cast<size_t>(arrived));
+  }
+  return again.GetCount() == read.GetCount() && again.Text() == read.Text() ? Result::Removed : Result::Changed;
+}
+
+NameRemoval::Result NameRemoval::RemoveEntry(int folder, const std::string& last, const struct stat& entry,
+                                             std::string& landed)
+{
+  // Between a look and an unlink by the name, the name could come to hold another item; moved first to
+  // a name of its own, the entry is looked at where nothing else can come. Each private name is said
+  // before the move to it, so that an end of the process at any moment from then on can name it.
+  std::string aside;
+  const int error =
+    FolderEntryMover::MoveAside(folder, last, aside, [this](const std::string& next) { Publish(next); });
+  if (error != 0)
+    Publish(std::string());
+  if (error == ENOSPC || error == EDQUOT)
+    return UnlinkUnchanged(folder, last, entry);
+  if (error != 0)
+  {
+    m_iError = error;
+    return MeansMissing(error) ? Result::Gone : Result::Failed;
+  }
+  // What went aside is what the name held at the look, unless another item took the name in between; a
+  // link is followed too, as its target may have been replaced meanwhile.
+  struct stat there;
+  Result result = Result::Replaced;
+  if (::fstatat(folder, aside.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry) &&
+      (!S_ISLNK(there.st_mode) ||
+       (::fstatat(folder, aside.c_str(), &there, 0) == 0 && SameFile(there, m_file.GetInfo()))))
+  {
+    if (::unlinkat(folder, aside.c_str(), 0) == 0)
+    {
+      Publish(std::string());
+      return Result::Removed;
+    }
+    m_iError = errno;
+    result = Result::Failed;
+  }
+  // What is not to be removed goes back, never over an item that took the name meanwhile.
+  const int back = FolderEntryMover::PutBack(folder, aside, last, landed);
+  Publish(std::string());
+  if (back != 0 && result != Result::Failed)
+  {
+    m_iError = back;
+    result = Result::Failed;
+  }
+  return result;
+}
+
+NameRemoval::Result NameRemoval::UnlinkUnchanged(int folder, const std::string& last, const struct stat& entry)
+{
+  // The folder has no room for the longer private name (a full disk), where an unlink still works: the
+  // name is looked at once more right before it is unlinked. An item that takes the name between the two
+  // goes in the report's place, and nothing afterwards tells which of them went.
+  struct stat still;
+  if (::fstatat(folder, last.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0)
+  {
+    m_iError = errno;
+    return MeansMissing(m_iError) ? Result::Gone : Result::Failed;
+  }
+  if (!SameFile(still, entry))
+    return Result::Replaced;
+  if (::unlinkat(folder, last.c_str(), 0) == 0)
+    return Result::Removed;
+  m_iError = errno;
+  return MeansMissing(m_iError) ? Result::Gone : Result::Failed;
+}
+
+} // namespace Util

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Util/Noncopyable.h"
+#include "Util/String.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace Util {
+
+class NamedFile;
+
+// Removes a name only while it still holds the file a NamedFile opened, holding exactly the bytes read
+// from it, or the regular file that was found there and then refused or found too large (what was looked
+// at stays held, so that its inode passes to no other file); a symbolic link loses only the link, unless
+// it reaches the file only through a process's open descriptor (/dev/stdin, /dev/fd/N): that is no name
+// of the file, and it stays (Failed, EPERM).
+//
+// The bytes are judged first, read again through the held descriptor (times, permissions and links do
+// not count), while the name is left as it is: a judging that a file system that hangs holds, and an end
+// of the process meanwhile, touch nothing. Only then is the name moved to a private name in the same
+// folder (never over another item), the entry found there compared with the file judged, and removed;
+// an item that is not that file goes back under its name, or beside it when another item took the name
+// meanwhile (LeftAt). Where the folder has no room for the private name (ENOSPC, EDQUOT), the name is
+// looked at once more and unlinked. The folder is held through one descriptor, so the folder judged is
+// the folder changed.
+class NameRemoval : private noncopyable
+{
+public:
+  enum class Result
+  {
+    Removed,
+    Gone,     // nothing by that name any more
+    Replaced, // the name holds another item now: left as it is
+    Changed,  // the file is still open and holds other bytes than were read from it: left as it is
+    Moved,    // nothing by that name any more, but the file still held is still in a folder: it was
+              // renamed, its folder moved, or the name was another link to it
+    Failed    // the system would not remove it, or would not read it again to judge it; GetError tells why
+  };
+
+  // The file must outlive the removal.
+  explicit NameRemoval(const NamedFile& file);
+  ~NameRemoval();
+
+  Result Remove(const String& name);
+  // The system's reason (errno) when the last removal Failed.
+  int GetError() const { return m_iError; }
+  // Where the last removal left an item it moved aside and could not put back under its own name
+  // (another item took it meanwhile, or the system refused the move); empty when it went back, or was
+  // removed.
+  const std::string& LeftAt() const { return m_sLeftAt; }
+
+  // Thread-safe, and without a system call, for a thread that gives up waiting for the removal: the path
+  // of the private name while the removal may have moved the name there and not yet removed it or put
+  // it back; empty before, and once the removal finished.
+  std::string PathWhileAside() const;
+
+private:
+  Result RemoveNamed(const std::string& text);
+  Result JudgeBytes();
+  Result RemoveEntry(int folder, const std::string& last, const struct stat& entry, std::string& landed);
+  Result UnlinkUnchanged(int folder, const std::string& last, const struct stat& entry);
+  void Publish(const std::string& path);
+
+  const NamedFile& m_file;
+  int m_iError = 0;
+  std::string m_sLeftAt;
+  // The folder of the name being removed as given, up to its last slash.
+  std::string m_sFolderText;
+  // Every private path published so far, kept while the removal lives, so that a reader holding one
+  // never sees it freed; the one that is current, null while the name is not aside.
+  std::vector<std::unique_ptr<const std::string>> m_published;
+  std::atomic<const std::string*> m_pAside{nullptr};
+};
+
+} // namespace Util

@@ -76,18 +76,20 @@ bool ReportFate::IsTaken() const
   return m_bTaken;
 }
 
-std::string ReportFate::WhereLeft() const
+std::string ReportFate::StopRemoval(bool sent)
 {
-  const String where = m_pFile->DescribeUnfinishedRemoval();
-  return where.IsEmpty() ? std::string() : std::string(" (") + where.c_str() + ")";
+  const String where = m_pFile->StopRemovalAndDescribe();
+  if (!where.IsEmpty())
+    return std::string("; ") + where.c_str();
+  // The name was not touched, and no removal touches it any more: the report stays under it.
+  return sent ? ", so it may stay and be sent again" : "";
 }
 
-std::string ReportFate::DescribeFateSoFar() const
+std::string ReportFate::DescribeFateSoFar()
 {
   if (m_bRemoved.load())
     return "; the report was removed";
-  const String where = m_pFile->DescribeUnfinishedRemoval();
-  return where.IsEmpty() ? std::string() : std::string("; ") + where.c_str();
+  return StopRemoval(false);
 }
 
 String ReportFate::SettleAfterWindow(bool& kept)
@@ -140,7 +142,7 @@ std::vector<std::string> ReportFate::SettleFromOutside(const std::string& why, s
     said = remove();
   else if (!Util::WaitRunning(patience, [&removal](std::chrono::milliseconds step) { return removal.WaitFor(step); }))
     return {ended + " after the report was sent; its removal did not finish within " + Seconds(patience) +
-            ", so it may stay and be sent again" + WhereLeft()};
+            StopRemoval(true)};
   else
     said = removal.TakeResult();
   if (said.IsEmpty())
@@ -186,8 +188,8 @@ ReportFate::Settled ReportFate::DescribeUnsettled(std::chrono::seconds patience)
 {
   const std::string removal = "the report's removal did not finish within " + Seconds(patience);
   if (IsTaken())
-    return {" after the report was sent; " + removal + ", so it may stay and be sent again" + WhereLeft(), String()};
-  return {"; " + removal + WhereLeft(), String()};
+    return {" after the report was sent; " + removal + StopRemoval(true), String()};
+  return {"; " + removal + StopRemoval(false), String()};
 }
 
 } // namespace UI

@@ -65,8 +65,9 @@ public:
   // hangs, or the fate's lock held by the end of the run's own removal).
   Settled SettleAskedToEnd(std::chrono::seconds patience);
 
-  // What the end of the run did with the report, for the line that says the end did not finish.
-  std::string DescribeFateSoFar() const;
+  // What the end of the run did with the report, for the line that says the end did not finish, right
+  // before the process ends: a removal under way moves the report's name nowhere from then on.
+  std::string DescribeFateSoFar();
 
 private:
   enum class Send
@@ -82,8 +83,10 @@ private:
   // Under the fate's lock, the removal an end does for a report the crash server took: its line, empty
   // when it went.
   String RemoveTakenLocked(bool& removed);
-  // The clause that says where an unfinished removal may leave the report, or nothing.
-  std::string WhereLeft() const;
+  // For an end that stops waiting for a removal under way, right before the process ends: stops the
+  // removal at the report's name, and answers the clause that says where the report may be left (under
+  // the hidden name it was moved to, or, for a report that was sent, under its own, to be sent again).
+  std::string StopRemoval(bool sent);
   // A request to end's line when its removal did not finish within the patience.
   Settled DescribeUnsettled(std::chrono::seconds patience);
 

@@ -37,6 +37,14 @@ String OpenError(int error)
   return Util::NamedFile::DescribeError(error);
 }
 
+// What an end that gives up on the removal says of a report moved aside, or nothing.
+String LeftUnder(const std::string& aside)
+{
+  if (aside.empty())
+    return String();
+  return String("the report may be left under the hidden name %1").Arg(Util::ShownPath(aside).c_str());
+}
+
 } // namespace
 
 ReportFile::ReportFile(const String& path)
@@ -79,10 +87,12 @@ ReportFile::~ReportFile() = default;
 
 String ReportFile::DescribeUnfinishedRemoval() const
 {
-  const std::string aside = m_removal.PathWhileAside();
-  if (aside.empty())
-    return String();
-  return String("the report may be left under the hidden name %1").Arg(Util::ShownPath(aside).c_str());
+  return LeftUnder(m_removal.PathWhileAside());
+}
+
+String ReportFile::StopRemovalAndDescribe()
+{
+  return LeftUnder(m_removal.StopAtTheName());
 }
 
 String ReportFile::DescribeProblem() const
@@ -235,11 +245,6 @@ String ReportFile::RemoveAfterWindow(bool& kept)
   kept = true;
   return Line(m_sPath,
               String("the report could not be removed, so it stays: %1").Arg(RemovalFailure()) + WhereLeft());
-}
-
-String ReportFile::DescribeUnfinishedRemoval() const
-{
-  return String();
 }
 
 } // namespace UI

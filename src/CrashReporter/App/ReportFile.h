@@ -66,15 +66,13 @@ public:
   // Removes the report once the window has closed. Answers the line to print, empty when the report
   // went as it should. kept is set when the report is still there (it could not be removed).
   String RemoveAfterWindow(bool& kept);
-  // Thread-safe, no system call: for a line said by an end that stops waiting for the removal. Empty
-  // while the report's name was not touched, and once the removal finished; otherwise a clause that
-  // names the private path the report may be left under.
-  String DescribeUnfinishedRemoval() const;
-
   // Thread-safe, no system call: for a line said by an end that stops waiting for the removal. Empty while
   // the report's name was not touched, and once the removal finished; otherwise a clause that names the
   // private path the report may be left under, shown as a line shows a path (Util::ShownPath).
   String DescribeUnfinishedRemoval() const;
+  // The same, for an end that is about to end the process: from now on the removal moves the report's
+  // name nowhere, so that what the line says of it holds when the process is gone.
+  String StopRemovalAndDescribe();
 
 private:
   Util::NameRemoval::Result Remove();

@@ -74,7 +74,7 @@ std::string FolderEntryMover::CutToFit(int folder, const std::string& name, size
 }
 
 int FolderEntryMover::MoveAside(int folder, const std::string& name, std::string& aside,
-                                const std::function<void(const std::string&)>& naming)
+                                const std::function<bool(const std::string&)>& naming)
 {
   // In a folder others may write to (a shared /tmp), names planted ahead under the process's number
   // would otherwise stop the move.
@@ -83,7 +83,8 @@ int FolderEntryMover::MoveAside(int folder, const std::string& name, std::string
   {
     aside = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++g_uMoveCounter) + "-" +
             UnforeseenLetters();
-    naming(aside);
+    if (!naming(aside))
+      return ECANCELED;
     error = MoveUnlessTaken(folder, name, aside, true);
   }
   return error;

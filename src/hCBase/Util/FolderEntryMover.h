@@ -16,9 +16,9 @@ class FolderEntryMover
 public:
   // Moves name to a private name in the same folder (".removing-", the process's number, a count and
   // eight letters no one can foresee), set in aside. Each private name tried is given to naming right
-  // before the move to it.
+  // before the move to it; when naming answers false, nothing is moved (ECANCELED).
   static int MoveAside(int folder, const std::string& name, std::string& aside,
-                       const std::function<void(const std::string&)>& naming);
+                       const std::function<bool(const std::string&)>& naming);
   // Moves aside back to name or, when another item has taken name meanwhile, to a visible name beside
   // it that nothing else has (name, ".kept-" and eight letters); landed is set to the one it went to.
   static int PutBack(int folder, const std::string& aside, const std::string& name, std::string& landed);

@@ -62,15 +62,27 @@ std::string NameRemoval::PathWhileAside() const
   return aside != nullptr ? *aside : std::string();
 }
 
-void NameRemoval::Publish(const std::string& path)
+std::string NameRemoval::StopAtTheName()
+{
+  std::lock_guard<std::mutex> guard(m_gate);
+  m_bStopped = true;
+  return PathWhileAside();
+}
+
+bool NameRemoval::Publish(const std::string& path)
 {
   if (path.empty())
   {
     m_pAside.store(nullptr, std::memory_order_release);
-    return;
+    return true;
   }
-  m_published.push_back(std::make_unique<const std::string>(m_sFolderText + path));
+  std::unique_ptr<const std::string> published = std::make_unique<const std::string>(m_sFolderText + path);
+  std::lock_guard<std::mutex> guard(m_gate);
+  if (m_bStopped)
+    return false;
+  m_published.push_back(std::move(published));
   m_pAside.store(m_published.back().get(), std::memory_order_release);
+  return true;
 }
 
 NameRemoval::Result NameRemoval::Remove(const String& name)
@@ -184,7 +196,7 @@ NameRemoval::Result NameRemoval::RemoveEntry(int folder, const std::string& last
   // before the move to it, so that an end of the process at any moment from then on can name it.
   std::string aside;
   const int error =
-    FolderEntryMover::MoveAside(folder, last, aside, [this](const std::string& next) { Publish(next); });
+    FolderEntryMover::MoveAside(folder, last, aside, [this](const std::string& next) { return Publish(next); });
   if (error != 0)
     Publish(std::string());
   if (error == ENOSPC || error == EDQUOT)

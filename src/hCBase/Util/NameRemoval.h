@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -57,13 +58,19 @@ public:
   // of the private name while the removal may have moved the name there and not yet removed it or put
   // it back; empty before, and once the removal finished.
   std::string PathWhileAside() const;
+  // Thread-safe, for an end of the process that gives up waiting for the removal: from now on the removal
+  // moves no name aside (it fails, ECANCELED, and leaves the name as it is); answers PathWhileAside as it
+  // stands then, so that a line said right before the process ends names every place the file may be.
+  std::string StopAtTheName();
 
 private:
   Result RemoveNamed(const std::string& text);
   Result JudgeBytes();
   Result RemoveEntry(int folder, const std::string& last, const struct stat& entry, std::string& landed);
   Result UnlinkUnchanged(int folder, const std::string& last, const struct stat& entry);
-  void Publish(const std::string& path);
+  // Says path (relative to the folder) right before the move to it, or nothing (empty); false, and
+  // nothing said, once the removal was stopped at the name.
+  bool Publish(const std::string& path);
 
   const NamedFile& m_file;
   int m_iError = 0;
@@ -74,6 +81,9 @@ private:
   // never sees it freed; the one that is current, null while the name is not aside.
   std::vector<std::unique_ptr<const std::string>> m_published;
   std::atomic<const std::string*> m_pAside{nullptr};
+  // Orders a move aside against a stop: whichever comes second sees the other.
+  std::mutex m_gate;
+  bool m_bStopped = false;
 };
 
 } // namespace Util

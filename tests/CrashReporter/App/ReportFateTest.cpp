@@ -4,6 +4,7 @@
 
 #include "TestEnvironment.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,27 +17,59 @@
 #include <unistd.h>
 #include <vector>
 
-// Renames of this test program go through here, the library's included: while held, a rename waits as
-// one on a file system that has stopped answering does.
+// Renames and reads at an offset of this test program go through here, the library's included: while
+// held, a rename (the move of the report's name aside) or a read at an offset (the judging of its bytes)
+// waits as one on a file system that has stopped answering does.
 namespace {
 
-std::atomic<bool> g_bRenamesHang{false};
-std::atomic<int> g_renamesHeld{0};
+enum class Held
+{
+  Nothing,
+  Renames,
+  Reads
+};
+
+std::atomic<Held> g_held{Held::Nothing};
+std::atomic<int> g_callsHeld{0};
+
+void HoldWhile(Held what)
+{
+  if (g_held.load() != what)
+    return;
+  ++g_callsHeld;
+  while (g_held.load() == what)
+    usleep(1000);
+}
+
+template <class Function>
+Function TheLibrarys(const char* name)
+{
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int renameat2(int fromFolder, const char* from, int toFolder,
                                                                 const char* to, unsigned int flags)
 {
-  if (g_bRenamesHang.load())
-  {
-    ++g_renamesHeld;
-    while (g_bRenamesHang.load())
-      usleep(1000);
-  }
-  using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
-  static const auto next = reinterpret_cast<Renameat2>(dlsym(RTLD_NEXT, "renameat2"));
+  HoldWhile(Held::Renames);
+  static const auto next = TheLibrarys<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   return next(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" __attribute__((visibility("default"))) ssize_t pread(int descriptor, void* buffer, size_t count, off_t at)
+{
+  HoldWhile(Held::Reads);
+  static const auto next = TheLibrarys<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  return next(descriptor, buffer, count, at);
+}
+
+extern "C" __attribute__((visibility("default"))) ssize_t pread64(int descriptor, void* buffer, size_t count,
+                                                                  off_t at)
+{
+  HoldWhile(Held::Reads);
+  static const auto next = TheLibrarys<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
+  return next(descriptor, buffer, count, at);
 }
 
 namespace {
@@ -57,36 +90,44 @@ bool Exists(const std::string& path)
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Lets renames go on after a while, so that a wait without bound still ends (and fails the test)
+// Lets what is held go on after a while, so that a wait without bound still ends (and fails the test)
 // instead of holding it for good.
-std::thread ReleaseRenamesLater()
+std::thread ReleaseLater()
 {
   return std::thread([] {
-    for (int tick = 0; tick < 600 && g_bRenamesHang.load(); ++tick)
+    for (int tick = 0; tick < 600 && g_held.load() != Held::Nothing; ++tick)
       usleep(50000);
-    g_bRenamesHang.store(false);
+    g_held.store(Held::Nothing);
   });
 }
 
 // A request to end waits for the report's removal at most its patience, whoever removes it and however
 // long the file system takes: its own removal, or the end of the run's, which holds the report's fate
-// meanwhile. The removal given up on goes on when the file system answers again, with the report file
-// and its fate alive, though the run that made them has let go of both; then the report is gone.
+// meanwhile. Its line says where the report is, and stays true once the process has ended: a removal
+// still judging the bytes has not touched the name, and moves it nowhere any more, so the report stays
+// under its name, to be sent again; one that was moving the name aside may leave it under the hidden
+// name, which the line gives. The removal given up on goes on when the file system answers again, with
+// the report file and its fate alive, though the run that made them has let go of both.
 TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
 {
   struct Case
   {
     const char* what;
+    Held held;
     bool endOfRunRemoves;
-    const char* tail;
+    const char* tail; // a pattern
+    bool stays;
   };
+  const char* const kStays = "^ after the report was sent; the report's removal did not finish within 1 second, so it "
+                             "may stay and be sent again$";
+  const char* const kAside = "^ after the report was sent; the report's removal did not finish within 1 second; the "
+                             "report may be left under the hidden name /.+/fate[^/]*/\\.removing-[0-9]+-[0-9]+-"
+                             "[A-Za-z0-9]{8}$";
   const Case cases[] = {
-    {"the request's own removal hangs", false,
-     " after the report was sent; the report's removal did not finish within 1 second, so it may stay and be sent "
-     "again"},
-    {"the end of the run's removal hangs, holding the fate", true,
-     " after the report was sent; the report's removal did not finish within 1 second, so it may stay and be sent "
-     "again"},
+    {"the request's own removal judges the bytes", Held::Reads, false, kStays, true},
+    {"the end of the run's removal judges the bytes, holding the fate", Held::Reads, true, kStays, true},
+    {"the request's own removal moves the name aside", Held::Renames, false, kAside, false},
+    {"the end of the run's removal moves the name aside, holding the fate", Held::Renames, true, kAside, false},
   };
   for (const Case& c : cases)
   {
@@ -95,9 +136,9 @@ TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
     auto fate = ReadReportsFate(report);
     ASSERT_TRUE(fate->BeginSend());
     fate->NoteSendEnded(true);
-    g_renamesHeld.store(0);
-    g_bRenamesHang.store(true);
-    std::thread releaser = ReleaseRenamesLater();
+    g_callsHeld.store(0);
+    g_held.store(c.held);
+    std::thread releaser = ReleaseLater();
     std::thread endOfRun;
     if (c.endOfRunRemoves)
     {
@@ -105,21 +146,21 @@ TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
         bool kept = false;
         fate->SettleAfterWindow(kept);
       });
-      while (g_renamesHeld.load() == 0)
+      while (g_callsHeld.load() == 0)
         usleep(1000);
     }
     const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
-    EXPECT_EQ(c.tail, settled.tail);
-    EXPECT_TRUE(Exists(report));
+    EXPECT_THAT(settled.tail, ::testing::ContainsRegex(c.tail));
+    EXPECT_TRUE(Exists(report) || c.held == Held::Renames);
     // The run lets go of all it made; only the removal given up on holds them now.
     fate.reset();
-    g_bRenamesHang.store(false);
+    g_held.store(Held::Nothing);
     releaser.join();
     if (endOfRun.joinable())
       endOfRun.join();
-    for (int tick = 0; tick < 6000 && Exists(report); ++tick)
+    for (int tick = 0; tick < 600 && Exists(report) != c.stays; ++tick)
       usleep(10000);
-    EXPECT_FALSE(Exists(report));
+    EXPECT_EQ(c.stays, Exists(report));
   }
 }
 

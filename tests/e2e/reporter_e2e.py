@@ -457,8 +457,8 @@ def hostile_preferences_cost_nothing():
 def preferences_whose_read_waits_hold_nothing():
     """preferences.json a link to a regular file whose read waits for more to come (a network or
     user-space file system that says so, as the kernel's log does: here the FUSE fixture, which answers
-    EAGAIN to a read that must not wait and holds one that may), from the start or swapped in while the window is up: the window
-    opens at once, Ignore ends the run within seconds, the link stays and one line names it."""
+    EAGAIN to a read that must not wait and holds one that may), from the start or swapped in while the
+    window is up: the window opens at once, Ignore ends the run within seconds, the link stays and one line names it."""
     for moment in ("from the start", "while the window is up"):
         with new_run() as run:
             mount = harness.FuseMount(run.folder)
@@ -598,7 +598,8 @@ def accessible_main_window():
             button = elements.get(("push button", name))
             check(button is not None, "no %s button in %s" % (name, sorted(elements)))
             check(button["actions"] == ["click"], "%s actions %s" % (name, button["actions"]))
-            check({"enabled", "showing", "focusable"} <= set(button["states"]), "%s states %s" % (name, button["states"]))
+            check({"enabled", "showing", "focusable"} <= set(button["states"]),
+                  "%s states %s" % (name, button["states"]))
             rect = MAIN[rect_name]
             check(button["extents"] == [left + rect[0], top + rect[1], rect[2], rect[3]],
                   "%s extents %s, layout %s at %s" % (name, button["extents"], rect, (left, top)))
@@ -1261,7 +1262,8 @@ def a_second_signal_does_not_cut_the_first_short():
                 os.kill(run.process.pid, second)
                 code = run.wait()
                 check(code in (-first, -second), "%s: exit code %s; output:\n%s" % (what, code, run.output))
-                line = "CrashReporter: ended by %s after the report was sent; it was removed" % signal.Signals(-code).name
+                line = ("CrashReporter: ended by %s after the report was sent; it was removed"
+                        % signal.Signals(-code).name)
                 check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
                 check(not os.path.exists(report), "%s: the sent report stayed" % what)
     # A session's end may take the X server away first: whichever end comes first settles the report.
@@ -1676,7 +1678,8 @@ def record_and_replay_a_typed_session():
         finish(run)
         replayed = window_log(os.path.join(run.folder, "replayed-log.jsonl"))
         check(replayed == window_log(os.path.join(run.folder, "recorded-log.jsonl")),
-              "replayed windows %r, recorded %r" % (replayed, window_log(os.path.join(run.folder, "recorded-log.jsonl"))))
+              "replayed windows %r, recorded %r"
+              % (replayed, window_log(os.path.join(run.folder, "recorded-log.jsonl"))))
         uploads = again.uploads_stored()
         check(len(uploads) == 1 and uploads[0]["fields"] == fields,
               "the replay sent %r, the session %r" % ([u["fields"] for u in uploads], fields))
@@ -1717,7 +1720,8 @@ def keyboard_alone_sends_and_quits():
         window = run.display.find_window("Halcyra Crash Reporter", timeout=20)
         run.display.type_text("Typed without a mouse.")
         wait_for(lambda: ring_around(run, window, MAIN["Comments Box"]), 10, "the focus ring around the comments")
-        check(not any(ring_around(run, window, MAIN[name]) for name in ("Email Edit", "Ignore Button", "Submit Button")),
+        check(not any(ring_around(run, window, MAIN[name])
+                      for name in ("Email Edit", "Ignore Button", "Submit Button")),
               "a focus ring beside the comment box's")
         # Tab leaves the comment box for the e-mail field, whose editor opens with its text selected.
         tab_to(run, window, MAIN, "Email Edit")

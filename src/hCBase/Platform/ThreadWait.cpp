@@ -119,7 +119,8 @@ bool IsOneOf(const std::string& peer, const std::vector<std::string>& places)
   {
     if (peer == place)
       return true;
-    if (place[0] == ':' && peer.size() > place.size() && peer.compare(peer.size() - place.size(), place.size(), place) == 0)
+    if (place[0] == ':' && peer.size() > place.size() &&
+        peer.compare(peer.size() - place.size(), place.size(), place) == 0)
       return true;
   }
   return false;

@@ -124,7 +124,8 @@ bool TestAutomationCore::Initialize(const String& serverName)
   const unsigned int found = version ? version() : 0;
   if (found < kRequiredVersion)
   {
-    ShowMessageBox("hCTestAutomation Error", String("Unsupported hCTestAutomation DLL version: %1.  Requires %2 or higher\n")
+    ShowMessageBox("hCTestAutomation Error",
+                   String("Unsupported hCTestAutomation DLL version: %1.  Requires %2 or higher\n")
                                                .Arg(found)
                                                .Arg(static_cast<int>(kRequiredVersion)));
     state.m_pLibrary.reset();
@@ -150,7 +151,8 @@ bool TestAutomationCore::Initialize(const String& serverName)
   // library meant to drive it, so the reason goes to the box and to standard error alike.
   const char* reason = found >= kStartErrorVersion ? state.m_pServer->GetStartError() : nullptr;
   const String told = reason && *reason ? Util::ShownText(reason) : String();
-  Util::SayLine("hCTestAutomation: Failed to start server!%s%s", told.IsEmpty() ? "" : " ", told.IsEmpty() ? "" : told.c_str());
+  Util::SayLine("hCTestAutomation: Failed to start server!%s%s", told.IsEmpty() ? "" : " ",
+                told.IsEmpty() ? "" : told.c_str());
   ShowMessageBox("hCTestAutomation Message",
                  told.IsEmpty() ? String("Failed to start server!") : String("Failed to start server!\n%1").Arg(told));
   return true;

@@ -286,7 +286,8 @@ bool LayoutFile::Read(const Util::FolderPath& folder, const String& fileName, Fr
   std::string bytes;
   String reason;
   const Util::NamedFile::State state =
-    folder.IsEmpty() ? Util::NamedFile::State::Missing : Util::NamedFile::ReadWhole(path, kMostFileBytes, bytes, &reason);
+    folder.IsEmpty() ? Util::NamedFile::State::Missing
+                     : Util::NamedFile::ReadWhole(path, kMostFileBytes, bytes, &reason);
   if (state == Util::NamedFile::State::Open)
   {
     if (bytes.empty())

@@ -457,7 +457,8 @@ bool NamedFile::ReadOnToItsSize()
   char chunk[kChunk];
   while (m_iDescriptor >= 0 && m_read.GetCount() < GetSize())
   {
-    const size_t wanted = static_cast<size_t>(std::min<unsigned long long>(sizeof(chunk), GetSize() - m_read.GetCount()));
+    const size_t wanted =
+      static_cast<size_t>(std::min<unsigned long long>(sizeof(chunk), GetSize() - m_read.GetCount()));
     const ssize_t arrived = ::read(m_iDescriptor, chunk, wanted);
     if (arrived < 0 && errno == EINTR)
       continue;

@@ -436,7 +436,8 @@ TEST(RunRoutineTest, FilesThatAreNoCrashReportAreLeftAsTheyAre)
   UI::ReportFile large{String(video.c_str())};
   EXPECT_EQ(large.GetKind(), UI::ReportFileKind::TooLarge);
   EXPECT_EQ(std::string(large.RefusalLine().c_str()),
-            "CrashReporter: " + video + ": is larger than 64 MiB, more than a crash report may be; it was left as it is");
+            "CrashReporter: " + video +
+              ": is larger than 64 MiB, more than a crash report may be; it was left as it is");
   EXPECT_EQ(stat(video.c_str(), &info), 0);
   EXPECT_EQ(info.st_size, 70000000);
 }

@@ -261,7 +261,9 @@ TEST_P(TrustedBundleTest, TrustsTheServerExactlyWhenCurlDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundles, TrustedBundleTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BundleCase>& info) { return std::string(info.param.m_name); });
+                         [](const ::testing::TestParamInfo<BundleCase>& info) {
+                           return std::string(info.param.m_name);
+                         });
 
 // An https exchange through an https proxy makes two TLS connections, the proxy's and, inside its
 // tunnel, the server's: both trust the bundle, as curl's do, and a proxy the bundle does not vouch for

@@ -43,7 +43,8 @@ void Handler(int signal)
 std::string Heard(int from, const std::string& last = std::string())
 {
   std::string heard;
-  while (last.empty() || heard.size() < last.size() || heard.compare(heard.size() - last.size(), last.size(), last) != 0)
+  while (last.empty() || heard.size() < last.size() ||
+         heard.compare(heard.size() - last.size(), last.size(), last) != 0)
   {
     struct pollfd wait = {from, POLLIN, 0};
     if (poll(&wait, 1, 10000) != 1)

@@ -115,7 +115,8 @@ TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
         _exit(4);
       if (!Platform::Launcher::OpenURI("hc-test-env:x"))
         _exit(2);
-      for (int wait = 0; wait < 200 && hc::test::ReadFileBytes(seen).find("HC_TEST_KEPT=1\n") == std::string::npos; ++wait)
+      for (int wait = 0; wait < 200 && hc::test::ReadFileBytes(seen).find("HC_TEST_KEPT=1\n") == std::string::npos;
+           ++wait)
         g_usleep(50000);
       const std::string environment = hc::test::ReadFileBytes(seen);
       std::fprintf(stderr, "%s", environment.c_str());

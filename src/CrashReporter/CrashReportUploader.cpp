@@ -97,6 +97,13 @@ bool CrashReportUploader::Start()
   upload.AddFileContents(minidump, "upload_file_minidump");
 
   Platform::UrlRequest request = upload.Request();
+  // Last, once the minidump was read (which a file system that hangs may hold): a Send held there has
+  // sent nothing, and an end that comes meanwhile knows it.
+  if (m_startGate && !m_startGate())
+  {
+    m_startFailure = StartFailure::RunEnding;
+    return false;
+  }
   request.m_iTimeLimitSeconds = m_iTimeLimitSeconds;
   request.m_uMaxAnswerBytes = kMaxAnswerBytes;
   // The uploader cancels the transfer as it goes, after which nothing is told: this stays valid for it.

@@ -55,6 +55,9 @@ public:
   // Told on the transfer's own thread as soon as the outcome is known, before the finished signal and
   // whatever the main thread does: taken when the crash server took the report. Set before Start.
   void SetAnswerHook(std::function<void(bool taken)> hook) { m_answerHook = std::move(hook); }
+  // Asked once the request is built, right before anything goes out: false (the run is ending) sends
+  // nothing, and Start fails with RunEnding. Set before Start.
+  void SetStartGate(std::function<bool()> gate) { m_startGate = std::move(gate); }
 
   // Why Start sent nothing, so that the user can be told.
   enum class StartFailure
@@ -67,7 +70,8 @@ public:
     MinidumpEmpty,
     MinidumpTooLarge,  // kMaxMinidumpBytes or more
     MinidumpUnreadable,
-    ConnectionNotStarted
+    ConnectionNotStarted,
+    RunEnding // the start gate refused: the run is ending, and nothing may be sent any more
   };
 
   // Builds the request and starts it. False, with nothing sent and no signal to come, when there is
@@ -110,6 +114,7 @@ private:
   Util::FilePath m_minidumpPath;
   unsigned long long m_uMinidumpSize = 0;
   std::function<void(bool taken)> m_answerHook;
+  std::function<bool()> m_startGate;
   std::shared_ptr<UploadTransfer> m_pTransfer;
 };
 

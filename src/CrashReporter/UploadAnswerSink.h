@@ -16,6 +16,9 @@ public:
   // The answer's bytes as they came, zero bytes included.
   virtual void OnUploadFinished(const std::string& body) = 0;
   virtual void OnUploadFailed(const String& message) = 0;
+  // Told once, as soon as the answer shows that the crash server took the report (a 2xx status and a
+  // whole identifier line), before the rest of the answer, which may never come whole.
+  virtual void OnReportTaken() {}
   virtual int GetTimeoutSeconds() const = 0;
   virtual int GetTimeLimitSeconds() const = 0;
 };

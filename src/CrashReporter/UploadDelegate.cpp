@@ -4,6 +4,7 @@
 #include "CrashReporter/UploadAnswerSink.h"
 #include "CrashReporter/UploadFailureText.h"
 
+#include <algorithm>
 #include <string>
 
 UploadDelegate::UploadDelegate(Crash::UploadAnswerSink* uploader)
@@ -19,7 +20,28 @@ void UploadDelegate::OnResponse(int status)
 void UploadDelegate::OnData(const unsigned char* bytes, size_t count)
 {
   // The connection hands on no more than the uploader's bound (kMaxAnswerBytes).
+  const size_t before = m_data.size();
   m_data.insert(m_data.end(), bytes, bytes + count);
+  // Whatever becomes of the rest of the answer, the crash server has the report: whoever decides what
+  // becomes of it hears so now, not once the rest came or was given up on. Only what came now is looked
+  // at (with the marker's length before it), so that an answer that trickles costs no more than one that
+  // comes at once.
+  if (m_pUploader == nullptr || m_bToldTaken || m_iStatus < 200 || m_iStatus > 299)
+    return;
+  static const std::string kMarker = "CrashID=";
+  if (m_uMarkerEnd == 0)
+  {
+    const auto from = m_data.begin() + static_cast<long>(before > kMarker.size() ? before - kMarker.size() : 0);
+    const auto found = std::search(from, m_data.end(), kMarker.begin(), kMarker.end());
+    if (found == m_data.end())
+      return;
+    m_uMarkerEnd = static_cast<size_t>(found - m_data.begin()) + kMarker.size();
+  }
+  const auto lineFrom = m_data.begin() + static_cast<long>(std::max(before, m_uMarkerEnd));
+  if (std::find(lineFrom, m_data.end(), '\n') == m_data.end())
+    return;
+  m_bToldTaken = true;
+  m_pUploader->OnReportTaken();
 }
 
 void UploadDelegate::OnRequestSent(bool whole)

@@ -25,5 +25,8 @@ private:
   Crash::UploadAnswerSink* m_pUploader;
   std::vector<unsigned char> m_data;
   bool m_bReportSent = false;
+  bool m_bToldTaken = false;
+  // Where the first identifier marker of the answer ends, once one came; 0 before.
+  size_t m_uMarkerEnd = 0;
   int m_iStatus = 0;
 };

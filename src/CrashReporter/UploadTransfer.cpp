@@ -121,6 +121,12 @@ void UploadTransfer::OnUploadFailed(const String& message)
   Tell(1, String(), message);
 }
 
+void UploadTransfer::OnReportTaken()
+{
+  if (m_hook)
+    m_hook(true);
+}
+
 void UploadTransfer::Tell(int code, const String& crashID, const String& message)
 {
   m_bEnded.store(true);

@@ -16,8 +16,9 @@ namespace Crash {
 // One upload's exchange, run on a thread of its own with a GLib main context of its own, so that its
 // answer is taken in whatever the window's thread does meanwhile: held in a library, inside the handler
 // of a display that went away, or long gone past its loop. The outcome is told twice: at once, on that
-// thread, to the answer hook (the owner of what becomes of the report); then, through the main thread's
-// context, to the finish callback, unless the exchange was cancelled by then.
+// thread, to the answer hook (the owner of what becomes of the report), as soon as the answer shows the
+// report taken and again when the exchange ends; then, through the main thread's context, to the finish
+// callback, unless the exchange was cancelled by then.
 class UploadTransfer : public UploadAnswerSink, public std::enable_shared_from_this<UploadTransfer>
 {
 public:
@@ -39,6 +40,7 @@ public:
 
   void OnUploadFinished(const std::string& body) override;
   void OnUploadFailed(const String& message) override;
+  void OnReportTaken() override;
   int GetTimeoutSeconds() const override { return m_iTimeoutSeconds; }
   int GetTimeLimitSeconds() const override { return m_iTimeLimitSeconds; }
 

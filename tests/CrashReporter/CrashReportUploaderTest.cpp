@@ -1,6 +1,7 @@
 #include "CrashReporter/CrashReportUploader.h"
 
 #include "CrashReporter/CrashReport.h"
+#include "CrashReporter/UploadAnswerSink.h"
 #include "CrashReporter/UploadDelegate.h"
 
 #include "CrashServerProcess.h"
@@ -542,6 +543,59 @@ TEST(CrashReportUploaderReplyTest, FailurePassesTheMessage)
   EXPECT_STREQ("no route", message.c_str());
 }
 
+// The start gate is asked once the request is built, right before anything goes out, and only then: a
+// Send held in reading its minidump has sent nothing, and one the gate refuses sends nothing, starts no
+// transfer and tells no one.
+TEST_F(CrashReportUploaderTest, TheStartGateIsAskedRightBeforeTheRequestGoesOut)
+{
+  struct Case
+  {
+    const char* what;
+    bool minidump;
+    bool open;
+    Crash::CrashReportUploader::StartFailure failure;
+    int asked;
+  };
+  using Failure = Crash::CrashReportUploader::StartFailure;
+  const Case cases[] = {
+    // First: the folder of the minidump is the same for every case.
+    {"no minidump to send", false, true, Failure::MinidumpMissing, 0},
+    {"the gate open", true, true, Failure::None, 1},
+    {"the gate shut", true, false, Failure::RunEnding, 1},
+  };
+  hc::test::CrashServerProcess server;
+  ASSERT_TRUE(server.IsRunning());
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string minidump = "MDMP";
+    MakeReport(server.GetBaseURL() + "/submit", c.minidump ? &minidump : nullptr);
+    Crash::CrashReportUploader uploader;
+    int asked = 0;
+    int told = 0;
+    uploader.SetStartGate([&asked, &c] {
+      ++asked;
+      return c.open;
+    });
+    uploader.SetAnswerHook([&told](bool) { ++told; });
+    uploader.SetReport(&m_report);
+    MainLoopRunner loop;
+    uploader.m_finished.Connect([&loop](int, const String&) { loop.Quit(); });
+    const bool started = uploader.Start();
+    EXPECT_EQ(c.failure == Failure::None, started);
+    EXPECT_EQ(c.failure, uploader.GetStartFailure());
+    EXPECT_EQ(c.asked, asked);
+    if (started)
+    {
+      EXPECT_TRUE(loop.Run(kGuardMs)) << "no finished signal";
+    }
+    // Told as the report is known taken and as the exchange ends; never when nothing went out.
+    EXPECT_EQ(started, told > 0);
+  }
+  // Only the Send the gate let through reached the server.
+  EXPECT_EQ(1u, server.GetUploads().size());
+}
+
 } // namespace
 
 // What the connection tells the delegate, and what the uploader makes of it.
@@ -610,4 +664,60 @@ TEST(UploadDelegateTest, WithoutUploaderNothingIsForwarded)
   delegate.OnResponse(200);
   delegate.OnFinished();
   delegate.OnFailed(Platform::UrlFailure::Other, "gone");
+}
+
+namespace {
+
+// What a delegate hands its sink, counted.
+struct CountingSink : Crash::UploadAnswerSink
+{
+  int m_iTaken = 0;
+  int m_iFinished = 0;
+  int m_iFailed = 0;
+  void OnUploadFinished(const std::string&) override { ++m_iFinished; }
+  void OnUploadFailed(const String&) override { ++m_iFailed; }
+  void OnReportTaken() override { ++m_iTaken; }
+  int GetTimeoutSeconds() const override { return 10; }
+  int GetTimeLimitSeconds() const override { return 300; }
+};
+
+} // namespace
+
+// A 2xx answer tells its sink that the crash server took the report as soon as a whole identifier line
+// has come, once, however the answer is cut into pieces, and before the rest of it, which may never come
+// (the server stalls): whoever decides what becomes of the report must not wait for that.
+TEST(UploadDelegateTest, TheReportIsToldTakenAsSoonAsAWholeIdentifierLineCame)
+{
+  struct Case
+  {
+    const char* what;
+    int status;
+    std::vector<std::string> pieces;
+    int takenAfter; // the piece after which it is told, from 1; 0: never
+  };
+  const Case cases[] = {
+    {"one piece", 200, {"CrashID=bp-1\n"}, 1},
+    {"the marker and its line cut anywhere", 200, {"OK\r\nCrash", "I", "D=bp", "-1", "\r\n", "more"}, 5},
+    {"the line's end in a piece of its own", 201, {"CrashID=7", "\n"}, 2},
+    {"a line without its end", 200, {"CrashID=bp-1", " still coming"}, 0},
+    {"no identifier", 200, {"thank you\n", "bye\n"}, 0},
+    {"an error page", 500, {"CrashID=bp-1\n"}, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CountingSink sink;
+    UploadDelegate delegate(&sink);
+    delegate.OnResponse(c.status);
+    int after = 0;
+    for (size_t piece = 0; piece < c.pieces.size(); ++piece)
+    {
+      delegate.OnData(reinterpret_cast<const unsigned char*>(c.pieces[piece].data()), c.pieces[piece].size());
+      if (after == 0 && sink.m_iTaken > 0)
+        after = static_cast<int>(piece) + 1;
+    }
+    EXPECT_EQ(c.takenAfter, after);
+    EXPECT_EQ(c.takenAfter > 0 ? 1 : 0, sink.m_iTaken);
+    EXPECT_EQ(0, sink.m_iFinished + sink.m_iFailed);
+  }
 }

@@ -1332,6 +1332,8 @@ def asked_to_end_during_a_send_waits_for_the_answer():
         ("the answer still coming", dict(mode="trickle", extra=("--trickle-delay-ms", "100", "--trickle-bytes", "4")),
          " after the report was sent; it was removed"),
         ("the answer already sent", dict(mode="normal"), " after the report was sent; it was removed"),
+        # The answer's whole identifier line says the server took the report, whatever its rest does.
+        ("the identifier, then a stall", dict(mode="id-then-stall"), " after the report was sent; it was removed"),
         ("no answer", dict(mode="stall"), "; " + NO_ANSWER),
     )
     for what, server_options, tail in cases:
@@ -1536,6 +1538,50 @@ def a_stopped_reporter_still_hears_the_answer():
             line = "CrashReporter: ended by SIGTERM after the report was sent; it was removed"
             check(said(run) == [line], "answered after %d ms: printed %r" % (delay_ms, run.output))
             check(not os.path.exists(report), "answered after %d ms: the sent report stayed" % delay_ms)
+
+
+@scenario
+def closing_the_window_during_a_send_waits_for_the_answer():
+    """The window closed during a Send (a window manager's close of the hidden window, a session's end):
+    the end after the window waits for the crash server's answer as every end waits for it. A report the
+    server took is removed, as after any Send; without an answer within 2 seconds it stays, to be sent
+    again, and one line says so."""
+    for server_options, sent in ((dict(mode="stall"), False), (dict(extra=("--answer-delay-ms", "1000")), True)):
+        with new_run() as run:
+            server, report = served_report(run, **server_options)
+            run.start(report)
+            window = run.main_window()
+            press_send(run, window)
+            wait_for(lambda: server.connections() > 0 or server.uploads_stored(), 10, "the upload")
+            run.display.close_window(window)
+            finish(run, expected=0 if sent else 1)
+            line = "CrashReporter: the window was closed during a Send; " + NO_ANSWER
+            check(said(run) == ([] if sent else [line]), "%s: printed %r" % (server_options, run.output))
+            check(os.path.exists(report) != sent, "%s: the report %s" % (
+                server_options, "stayed" if sent else "went"))
+
+
+@scenario
+def a_stopped_reporter_ends_by_its_signal_after_a_lost_display():
+    """A logout takes the X server away during a Send that gets no answer, and SIGTERM follows; then the
+    reporter is stopped (SIGSTOP) for longer than its ends' bounds, and continued. The display's end leaves
+    the run to the request, which counts its time in the time the reporter ran: the run ends by SIGTERM,
+    with the one line that says the report was kept."""
+    with new_run() as run:
+        server, report = served_report(run, mode="stall")
+        run.start(report)
+        press_send(run, run.main_window())
+        wait_for(lambda: server.connections() > 0, 10, "the upload")
+        run.display.process.kill()
+        time.sleep(0.5)
+        run.process.send_signal(signal.SIGTERM)
+        time.sleep(0.5)
+        run.process.send_signal(signal.SIGSTOP)
+        time.sleep(6)
+        run.process.send_signal(signal.SIGCONT)
+        finish(run, expected=-signal.SIGTERM)
+        check(said(run) == ["CrashReporter: ended by SIGTERM; " + NO_ANSWER], "printed %r" % run.output)
+        check(os.path.exists(report), "the report went")
 
 
 @scenario

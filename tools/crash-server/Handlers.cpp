@@ -115,6 +115,20 @@ void InstallHandlers(httplib::Server& server, const ServerConfig& config, Upload
     // Stored first, so that a test that sees the upload knows the server has it, then answered after
     // the delay: what a client does meanwhile is the answer's to meet.
     std::this_thread::sleep_for(std::chrono::milliseconds(config.m_iAnswerDelayMs));
+    if (config.m_mode == Mode::IdThenStall && !id.empty())
+    {
+      // The identifier's whole line, and then nothing of the rest the length promises.
+      const std::string line = "CrashID=" + id + "\n";
+      res.status = 200;
+      res.set_content_provider(line.size() + 1000, "text/plain",
+                               [line, &stop](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset == 0)
+                                   return sink.write(line.data(), line.size());
+                                 stop.Wait();
+                                 return false;
+                               });
+      return;
+    }
     if (id.empty())
       Answer(config, res, 500, "could not store the upload\n");
     else

@@ -198,7 +198,7 @@ void MainWindow::StopUpdateCheck()
 
 void MainWindow::OnSend()
 {
-  if (m_pUploader || (m_mayStartSend && !m_mayStartSend()))
+  if (m_pUploader)
     return;
   StopUpdateCheck();
   m_pUploader.reset(new Crash::CrashReportUploader());
@@ -222,9 +222,13 @@ void MainWindow::OnSend()
   m_pUploader->SetReport(m_pReport);
   m_pUploader->m_finished.Connect(this, &MainWindow::OnUploadFinished);
   m_pUploader->SetAnswerHook(m_sendEnded);
+  m_pUploader->SetStartGate(m_mayStartSend);
 
   if (!m_pUploader->Start())
   {
+    // The run is ending: whatever ends it says what became of the report.
+    if (m_pUploader->GetStartFailure() == Crash::CrashReportUploader::StartFailure::RunEnding)
+      return;
     if (m_sendEnded)
       m_sendEnded(false);
     // The user asked for the report to go: leaving without a word would look as if it had.

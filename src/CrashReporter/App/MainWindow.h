@@ -81,8 +81,8 @@ public:
   std::unique_ptr<Crash::CrashReportUploader> m_pUploader;
   // The check's result is taken once; after that, or once a stop was asked for, nothing polls.
   bool m_bUpdateCheckTaken = false;
-  // Whoever owns what becomes of the report is told of each Send directly. Asked before a Send starts:
-  // false keeps it from starting (the run is ending).
+  // Whoever owns what becomes of the report is told of each Send directly. Asked right before a Send's
+  // request goes out: false keeps it from going (the run is ending).
   std::function<bool()> m_mayStartSend;
   // The Send ended: told on the transfer's own thread as its answer comes, whatever this window's thread
   // does, or here when it could not start. taken once the crash server took the report.

@@ -92,99 +92,98 @@ std::string ReportFate::DescribeFateSoFar()
   return StopRemoval(false);
 }
 
-String ReportFate::SettleAfterWindow(bool& kept)
+String ReportFate::SettleAfterWindow(bool& kept, std::chrono::milliseconds patience)
 {
   kept = false;
-  NoteWindowEnds();
-  std::lock_guard<std::mutex> lock(m_fateLock);
+  // The window may close during a Send (its close button, a Quit): the answer is waited for as every end
+  // waits for it, and without one the report stays, to be sent again.
+  const bool answered = EndSends(patience);
+  std::lock_guard<std::timed_mutex> lock(m_fateLock);
   if (m_bSettled.exchange(true))
     return String();
+  if (!answered)
+  {
+    kept = true;
+    m_settledTail = "; " + NoAnswer(patience);
+    return String(("CrashReporter: the window was closed during a Send" + m_settledTail).c_str());
+  }
   const String said = m_pFile->RemoveAfterWindow(kept);
   m_bRemoved.store(said.IsEmpty());
+  const std::string sent = IsTaken() ? " after the report was sent" : "";
+  if (said.IsEmpty())
+    m_settledTail = sent.empty() ? "; the report was removed" : sent + "; it was removed";
+  else
+    m_settledTail = sent + (kept ? "; the report could not be removed, so it stays" : "; the report was not removed");
   return said;
 }
 
 String ReportFate::SettleRefused()
 {
   NoteWindowEnds();
-  std::lock_guard<std::mutex> lock(m_fateLock);
+  std::lock_guard<std::timed_mutex> lock(m_fateLock);
   m_bSettled.store(true);
   return m_pFile->Refuse();
 }
 
-String ReportFate::RemoveTakenLocked(bool& removed)
+bool ReportFate::AwaitSend(std::chrono::milliseconds patience)
 {
-  bool kept = false;
-  const String said = m_pFile->RemoveAfterWindow(kept);
-  removed = said.IsEmpty();
-  m_bRemoved.store(removed);
-  return said;
+  return EndSends(patience);
 }
 
-std::vector<std::string> ReportFate::SettleFromOutside(const std::string& why, std::chrono::milliseconds patience)
+ReportFate::Settled ReportFate::SettleLocked(bool answered, std::chrono::milliseconds patience)
 {
-  const bool answered = EndSends(patience);
-  const std::string ended = "CrashReporter: " + why;
-  std::lock_guard<std::mutex> lock(m_fateLock);
+  std::unique_lock<std::timed_mutex> lock(m_fateLock, std::defer_lock);
+  if (!Util::WaitRunning(patience, [&lock](std::chrono::milliseconds step) { return lock.try_lock_for(step); }))
+    return DescribeUnsettled(patience);
   if (m_bSettled.exchange(true))
-    return {ended + DescribeFateSoFar()};
+    return {m_settledTail, String()};
+  Settled settled;
   if (!IsTaken())
-    return {ended + "; " + (answered ? std::string("the report was kept") : NoAnswer(patience))};
-  // The removal goes aside, so that a file system that hangs holds neither the line nor the process's end.
-  const std::shared_ptr<ReportFate> self = shared_from_this();
-  Util::AsideCallOf<String> removal;
-  const auto remove = [self] {
-    bool removed = false;
-    return self->RemoveTakenLocked(removed);
-  };
-  String said;
-  if (!removal.Start(remove))
-    said = remove();
-  else if (!Util::WaitRunning(patience, [&removal](std::chrono::milliseconds step) { return removal.WaitFor(step); }))
-    return {ended + " after the report was sent; its removal did not finish within " + Seconds(patience) +
-            StopRemoval(true)};
+    settled = {answered ? "; the report was kept" : "; " + NoAnswer(patience), String()};
   else
-    said = removal.TakeResult();
-  if (said.IsEmpty())
-    return {ended + " after the report was sent; it was removed"};
-  return {ended + " after the report was sent; it was not removed", said.c_str()};
+  {
+    bool kept = false;
+    const String said = m_pFile->RemoveAfterWindow(kept);
+    m_bRemoved.store(said.IsEmpty());
+    settled = said.IsEmpty() ? Settled{" after the report was sent; it was removed", String()}
+                             : Settled{" after the report was sent; it was not removed", said};
+  }
+  m_settledTail = settled.tail;
+  return settled;
+}
+
+ReportFate::Settled ReportFate::SettleForAnEnd(bool answered, std::chrono::milliseconds patience)
+{
+  // On a thread of its own: the fate's lock, which the end of the run holds while it removes the report,
+  // and the removal itself may wait on a file system that hangs. Without a thread to spare, here: the
+  // lock is still waited for at most the patience, the removal is not.
+  const std::shared_ptr<ReportFate> self = shared_from_this();
+  Util::AsideCallOf<Settled> work;
+  const auto settle = [self, answered, patience] { return self->SettleLocked(answered, patience); };
+  if (!work.Start(settle))
+    return settle();
+  if (Util::WaitRunning(patience, [&work](std::chrono::milliseconds step) { return work.WaitFor(step); }))
+    return work.TakeResult();
+  return DescribeUnsettled(patience);
+}
+
+std::vector<std::string> ReportFate::SettleFromOutside(const std::string& why, bool answered,
+                                                        std::chrono::milliseconds patience)
+{
+  const Settled settled = SettleForAnEnd(answered, patience);
+  std::vector<std::string> lines = {"CrashReporter: " + why + settled.tail};
+  if (!settled.said.IsEmpty())
+    lines.emplace_back(settled.said.c_str());
+  return lines;
 }
 
 ReportFate::Settled ReportFate::SettleAskedToEnd(std::chrono::seconds patience)
 {
   const bool answered = EndSends(patience);
-  const std::shared_ptr<ReportFate> self = shared_from_this();
-  Util::AsideCallOf<Settled> work;
-  // Under the fate's lock, which the end of the run holds while it removes the report: taken aside, so
-  // that a removal on a file system that hangs does not hold the request past its patience.
-  const auto settle = [self, answered, patience]() -> Settled {
-    std::lock_guard<std::mutex> lock(self->m_fateLock);
-    if (self->m_bSettled.exchange(true))
-    {
-      const bool removed = self->m_bRemoved.load();
-      if (self->IsTaken())
-        return {removed ? " after the report was sent; it was removed" : " after the report was sent", String()};
-      return {removed ? "; the report was removed" : "", String()};
-    }
-    if (!self->IsTaken())
-      return {answered ? "; the report was kept" : "; " + NoAnswer(patience), String()};
-    bool removed = false;
-    const String said = self->RemoveTakenLocked(removed);
-    if (removed)
-      return {" after the report was sent; it was removed", String()};
-    return {" after the report was sent; it was not removed", said};
-  };
-  // Without a thread to spare, the work runs here: the answer was still bounded, the lock is not.
-  if (!work.Start(settle))
-    return settle();
-  const bool settled = Util::WaitRunning(
-    patience, [&work](std::chrono::milliseconds step) { return work.WaitFor(step); });
-  if (settled)
-    return work.TakeResult();
-  return DescribeUnsettled(patience);
+  return SettleForAnEnd(answered, patience);
 }
 
-ReportFate::Settled ReportFate::DescribeUnsettled(std::chrono::seconds patience)
+ReportFate::Settled ReportFate::DescribeUnsettled(std::chrono::milliseconds patience)
 {
   const std::string removal = "the report's removal did not finish within " + Seconds(patience);
   if (IsTaken())

@@ -39,22 +39,28 @@ public:
   // The window is about to end the run (Ignore, Quit, its closing): no Send starts from now on.
   void NoteWindowEnds();
 
-  // The end of the run after the window: removes the report unless another end settled it already.
-  // Answers the line to print, empty when the report went as it should (or the other end said it);
-  // kept is set when it stays.
-  String SettleAfterWindow(bool& kept);
+  // The end of the run after the window: removes the report unless another end settled it already. A
+  // Send still under way (the window closed during it) is waited for at most patience first; without its
+  // answer the report stays, and the line says so. Answers the line to print, empty when the report went
+  // as it should (or the other end said it); kept is set when it stays.
+  String SettleAfterWindow(bool& kept, std::chrono::milliseconds patience = std::chrono::seconds(2));
   // The report turned out unreadable or no report: answers the line that says what became of it.
   String SettleRefused();
 
-  // Ends from outside that end the process with 1 (a lost display, a stuck window's thread): answers the
-  // lines that name why and what became of the report, the first of them ending "CrashReporter: " and
-  // why. A Send under way is waited for as a request to end waits for it, and a report the crash server
-  // took is removed, the removal waited for at most the patience. Only calls on the descriptors the
-  // report file holds, nothing of the toolkit, whose display may be gone.
-  std::vector<std::string> SettleFromOutside(const std::string& why, std::chrono::milliseconds patience);
+  // For an end from outside: no Send starts from now on, and one under way is waited for, at most
+  // patience of the time the process ran. True once none is under way.
+  bool AwaitSend(std::chrono::milliseconds patience);
 
-  // What a request to end did with the report: the end of the line that names the signal, and the
-  // removal's own line when it has one (the report could not be removed, or the name holds another file).
+  // Ends from outside that end the process with 1 (a lost display, a stuck window's thread), once they
+  // awaited the Send (answered is AwaitSend's answer): answers the lines that name why and what became of
+  // the report, the first of them "CrashReporter: " and why. A report the crash server took is removed,
+  // the fate's lock and the removal waited for at most the patience. Only calls on the descriptors the
+  // report file holds, nothing of the toolkit, whose display may be gone.
+  std::vector<std::string> SettleFromOutside(const std::string& why, bool answered,
+                                             std::chrono::milliseconds patience);
+
+  // What an end did with the report: the end of the line that names why (the signal), and the removal's
+  // own line when it has one (the report could not be removed, or the name holds another file).
   struct Settled
   {
     std::string tail;
@@ -62,7 +68,8 @@ public:
   };
   // A request to end: waits for a Send under way to get its answer, at most the patience, then removes
   // the report when the crash server took it, waited for at most the patience again (a file system that
-  // hangs, or the fate's lock held by the end of the run's own removal).
+  // hangs, or the fate's lock held by the end of the run's own removal). An end that settled the report
+  // before it gives the request its words for what became of it.
   Settled SettleAskedToEnd(std::chrono::seconds patience);
 
   // What the end of the run did with the report, for the line that says the end did not finish, right
@@ -80,19 +87,22 @@ private:
   // process ran. True once no Send is under way.
   bool EndSends(std::chrono::milliseconds patience);
   bool IsTaken() const;
-  // Under the fate's lock, the removal an end does for a report the crash server took: its line, empty
-  // when it went.
-  String RemoveTakenLocked(bool& removed);
+  // Settles for an end from outside, on a thread of its own where there is one, waited for at most the
+  // patience; SettleLocked is its work, under the fate's lock, itself waited for at most the patience.
+  Settled SettleForAnEnd(bool answered, std::chrono::milliseconds patience);
+  Settled SettleLocked(bool answered, std::chrono::milliseconds patience);
   // For an end that stops waiting for a removal under way, right before the process ends: stops the
   // removal at the report's name, and answers the clause that says where the report may be left (under
   // the hidden name it was moved to, or, for a report that was sent, under its own, to be sent again).
   std::string StopRemoval(bool sent);
   // A request to end's line when its removal did not finish within the patience.
-  Settled DescribeUnsettled(std::chrono::seconds patience);
+  Settled DescribeUnsettled(std::chrono::milliseconds patience);
 
   const std::shared_ptr<ReportFile> m_pFile;
-  // Held by whoever settles what becomes of the report.
-  std::mutex m_fateLock;
+  // Held by whoever settles what becomes of the report; timed, so that an end can give up on it.
+  std::timed_mutex m_fateLock;
+  // What the end that settled the report says of it, for the ends that come after it. Under the lock.
+  std::string m_settledTail;
   // Set once an end settled the report; then none of the others removes it.
   std::atomic<bool> m_bSettled{false};
   std::atomic<bool> m_bRemoved{false};

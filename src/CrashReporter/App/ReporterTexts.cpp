@@ -167,6 +167,7 @@ String GetStartFailureMessage(const Crash::CrashReportUploader& uploader)
       return String("The crash dump file \"%1\" could not be read.").Arg(name);
     case Failure::NoReport:
     case Failure::ConnectionNotStarted:
+    case Failure::RunEnding:
     case Failure::None:
       break;
   }

@@ -47,11 +47,21 @@ void SayEndFromOutside(const std::string& why)
 {
   LeaveTheEndToARequest();
   const std::shared_ptr<ReportFate> fate = RunFate();
-  const std::vector<std::string> lines =
-    fate ? fate->SettleFromOutside(why, kAskedToEndPatience)
-         : std::vector<std::string>{"CrashReporter: " + why + "; the report was kept"};
-  // A request to end that came meanwhile says what became of the report in its own line, and ends the
-  // process by its signal.
+  if (!fate)
+  {
+    Util::SayLine("CrashReporter: %s; the report was kept", why.c_str());
+    return;
+  }
+  // A Send under way is waited for first. A request to end that comes meanwhile waits for the same answer,
+  // settles the report itself and says the line, and ends the process by its signal: from then on this
+  // end leaves everything to it.
+  const bool answered = fate->AwaitSend(kAskedToEndPatience);
+  if (Platform::IsActingOnEndRequest())
+  {
+    LeaveTheEndToARequest();
+    return;
+  }
+  const std::vector<std::string> lines = fate->SettleFromOutside(why, answered, kAskedToEndPatience);
   if (Platform::IsActingOnEndRequest())
   {
     LeaveTheEndToARequest();

@@ -1,6 +1,7 @@
 #include "Platform/EndRequest.h"
 
 #include "Util/AsideCall.h"
+#include "Util/RunningPatience.h"
 
 #include <atomic>
 #include <cerrno>
@@ -86,8 +87,13 @@ void WaitForEndRequest(std::chrono::milliseconds most)
 {
   if (!IsActingOnEndRequest())
     return;
-  // The taker ends the process; nothing to be told before then.
-  std::this_thread::sleep_for(most);
+  // The taker ends the process; nothing to be told before then. Counted in the time the process ran, as
+  // the taker counts its own work: a process stopped meanwhile (SIGSTOP) must not find the wait over
+  // before the request had its time.
+  Util::WaitRunning(most, [](std::chrono::milliseconds step) {
+    std::this_thread::sleep_for(step);
+    return false;
+  });
 }
 
 } // namespace Platform

@@ -29,7 +29,8 @@ bool TakeEndRequests(EndRequestHandler handler, int& startError);
 bool IsActingOnEndRequest();
 
 // For a thread about to end the process another way (its own end, a lost display): while a request to
-// end is acted on, waits for it to end the process, at most most; returns at once when none is.
+// end is acted on, waits for it to end the process, at most most of the time the process ran; returns at
+// once when none is.
 void WaitForEndRequest(std::chrono::milliseconds most);
 
 } // namespace Platform

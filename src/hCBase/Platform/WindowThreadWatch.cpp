@@ -18,6 +18,9 @@ struct WindowThreadWatch::Shared
   // Set by LastFor: every tick counts from then on, up to uLastTicks, and Stop no longer ends the watch.
   std::function<void()> onLate;
   unsigned uLastTicks = 0;
+  // Set by LastFor until the watching thread starts its first tick of the last ones: the tick under way
+  // then counts for nothing.
+  bool bRestart = false;
 };
 
 WindowThreadWatch::WindowThreadWatch(std::chrono::milliseconds tick, unsigned patience,
@@ -35,13 +38,19 @@ WindowThreadWatch::WindowThreadWatch(std::chrono::milliseconds tick, unsigned pa
       unsigned missed = 0;
       bool last = false;
       std::unique_lock<std::mutex> lock(shared->mutex);
-      while (!shared->stopped.wait_for(lock, tick, [&shared] { return shared->bStopped && !shared->onLate; }))
+      for (;;)
       {
-        if (shared->onLate && !last)
+        const bool woken = shared->stopped.wait_for(
+          lock, tick, [&shared] { return (shared->bStopped && !shared->onLate) || shared->bRestart; });
+        if (woken && shared->bRestart)
         {
+          shared->bRestart = false;
           last = true;
           missed = 0;
+          continue;
         }
+        if (woken)
+          return;
         missed = shared->bTurned && !last ? 0 : missed + 1;
         shared->bTurned = false;
         if (missed < (last ? shared->uLastTicks : patience))
@@ -88,7 +97,9 @@ void WindowThreadWatch::LastFor(unsigned ticks, std::function<void()> onLate)
       return;
     m_pShared->uLastTicks = ticks;
     m_pShared->onLate = std::move(onLate);
+    m_pShared->bRestart = true;
   }
+  m_pShared->stopped.notify_all();
   // The loop's turns count no more.
   if (m_uTimer != 0)
     g_source_remove(m_uTimer);

@@ -2,6 +2,7 @@
 
 #include "Util/AsideCall.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -34,6 +35,43 @@ void WriteWhole(const std::string& line)
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ::poll(&room, 1, -1) >= 0)
       continue;
     return;
+  }
+}
+
+// Writes the line where no writer can wait for it (the process may not start a thread), waiting at most
+// until the deadline: each piece only once poll says there is room, and no larger than a pipe, a FIFO or
+// a paused terminal then takes without waiting. Only a file on a file system that stopped answering
+// still holds a write that poll said may go.
+std::atomic<bool> g_bHeldWithoutWriter{false};
+
+void WriteWithin(const std::string& line, std::chrono::steady_clock::time_point until)
+{
+  const size_t kPiece = 128;
+  const char* next = line.data();
+  size_t left = line.size();
+  // Standard error that held the line before, and still has no room, holds this one no longer: a burst of
+  // lines costs the patience once.
+  if (g_bHeldWithoutWriter.load())
+    until = std::chrono::steady_clock::now();
+  while (left > 0)
+  {
+    const auto wait =
+      std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    struct pollfd room = {STDERR_FILENO, POLLOUT, 0};
+    if (::poll(&room, 1, static_cast<int>(std::max<long long>(wait, 0))) <= 0 || (room.revents & POLLOUT) == 0)
+    {
+      g_bHeldWithoutWriter.store(true);
+      return;
+    }
+    g_bHeldWithoutWriter.store(false);
+    const ssize_t written = ::write(STDERR_FILENO, next, std::min(left, kPiece));
+    if (written > 0)
+    {
+      next += written;
+      left -= static_cast<size_t>(written);
+    }
+    else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+      return;
   }
 }
 
@@ -114,7 +152,7 @@ void StandardErrorWriter::Write(const std::string& line)
   if (!writer.StartLocked())
   {
     lock.unlock();
-    WriteWhole(line);
+    WriteWithin(line, until);
     return;
   }
   // A writer held past its line's patience (a reader that stopped reading, a file system that stopped

@@ -20,7 +20,7 @@ public:
   // Starts the writer of this process, when it has none yet. The program's start makes it, before its
   // first line; a process forked from one with a writer (which has its memory but not its thread) makes
   // its own with its first line. False when no thread can be made: each caller then writes its line
-  // itself.
+  // itself, a piece at a time as poll says there is room, within the same patience.
   static bool Start();
 
   // Writes line to standard error through the writer, waiting at most kPatienceMs. A line that finds the

@@ -3,15 +3,19 @@
 #include "CrashReporter/CrashReport.h"
 
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
+#include "Util/AsideCall.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -260,8 +264,9 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
     }
     else
     {
+      const bool answered = fate->AwaitSend(std::chrono::seconds(1));
       const std::vector<std::string> lines =
-        fate->SettleFromOutside("the display :9 went away", std::chrono::seconds(1));
+        fate->SettleFromOutside("the display :9 went away", answered, std::chrono::seconds(1));
       EXPECT_EQ(1u, lines.size());
       const std::string prefix = "CrashReporter: ";
       said = lines.empty() ? std::string() : lines[0];
@@ -290,8 +295,7 @@ TEST(ReportFateTest, NoSendStartsOnceAnEndHasBegun)
   };
   const Case cases[] = {
     {"a request to end", [](UI::ReportFate& fate) { fate.SettleAskedToEnd(std::chrono::seconds(1)); }},
-    {"a lost display",
-     [](UI::ReportFate& fate) { fate.SettleFromOutside("the display :9 went away", std::chrono::seconds(1)); }},
+    {"a lost display", [](UI::ReportFate& fate) { fate.AwaitSend(std::chrono::seconds(1)); }},
     {"Ignore", [](UI::ReportFate& fate) { fate.NoteWindowEnds(); }},
     {"the end after the window",
      [](UI::ReportFate& fate) {
@@ -306,6 +310,115 @@ TEST(ReportFateTest, NoSendStartsOnceAnEndHasBegun)
     c.end(*fate);
     EXPECT_FALSE(fate->BeginSend());
   }
+}
+
+// An end that settled the report gives the ends after it its words for what became of it: a logout takes
+// the display away during a Send and sends SIGTERM a moment later, and the request's line, the one said,
+// tells what the display's end decided. The end after the window, when the window closed during a Send,
+// waits for the answer as every end does, and keeps the report without one.
+TEST(ReportFateTest, ALaterEndSaysWhatTheFirstSettled)
+{
+  struct Case
+  {
+    const char* what;
+    bool sendUnderWay;
+    int answerMs; // -1: none comes
+    bool taken;
+    bool afterWindow; // the first end is the end after the window; otherwise a lost display
+    const char* firstSaid;
+    const char* tail;
+    bool stays;
+  };
+  const char* const kNoAnswer = "; the crash server had not answered within 1 second, so the report was kept; the "
+                                "server may have it already, and it may be sent again";
+  const Case cases[] = {
+    {"the display lost, no answer", true, -1, false, false, "", kNoAnswer, true},
+    {"the display lost, the report taken", true, 100, true, false, "", " after the report was sent; it was removed",
+     false},
+    {"the display lost, the window up", false, -1, false, false, "", "; the report was kept", true},
+    {"the window closed during a Send, no answer", true, -1, false, true,
+     "CrashReporter: the window was closed during a Send; the crash server had not answered within 1 second, so "
+     "the report was kept; the server may have it already, and it may be sent again",
+     kNoAnswer, true},
+    {"the window closed during a Send, the report taken", true, 100, true, true, "",
+     " after the report was sent; it was removed", false},
+    {"Ignore", false, -1, false, true, "", "; the report was removed", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
+    auto fate = ReadReportsFate(report);
+    if (c.sendUnderWay)
+    {
+      ASSERT_TRUE(fate->BeginSend());
+    }
+    std::thread transfer([fate, c] {
+      if (c.answerMs < 0)
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.answerMs));
+      fate->NoteSendEnded(c.taken);
+    });
+    std::string firstSaid;
+    if (c.afterWindow)
+    {
+      bool kept = false;
+      firstSaid = fate->SettleAfterWindow(kept, std::chrono::seconds(1)).c_str();
+      EXPECT_EQ(c.stays, kept);
+    }
+    else
+      fate->SettleFromOutside("the display :9 went away", fate->AwaitSend(std::chrono::seconds(1)),
+                              std::chrono::seconds(1));
+    transfer.join();
+    EXPECT_EQ(c.firstSaid, firstSaid);
+    EXPECT_EQ(c.tail, fate->SettleAskedToEnd(std::chrono::seconds(1)).tail);
+    EXPECT_EQ(c.stays, Exists(report));
+  }
+}
+
+// Without a thread to spare (another process of the user took them all), a request to end settles the
+// report on its own thread, and still waits for the fate's lock, which the end of the run holds through a
+// removal that hangs, at most its patience: its line says the removal did not finish, and the process can
+// end by the signal. The run is an unprivileged user's, whose thread limit binds.
+TEST(ReportFateTest, WithoutAThreadToSpareARequestStillWaitsOnlyItsPatience)
+{
+  const std::string folder = hc::test::MakeTempSubdir("fate-nproc");
+  const std::string report = folder + "/crash.report";
+  auto fate = ReadReportsFate(report);
+  ASSERT_TRUE(fate->BeginSend());
+  fate->NoteSendEnded(true);
+  std::string tail = "not run";
+  const std::string why = hc::test::RunUnprivileged([&] {
+    g_callsHeld.store(0);
+    g_held.store(Held::Reads);
+    std::thread releaser = ReleaseLater();
+    std::thread endOfRun([fate] {
+      bool kept = false;
+      fate->SettleAfterWindow(kept);
+    });
+    while (g_callsHeld.load() == 0)
+      usleep(1000);
+    // No thread more from here on: the limit counts the user's threads, this process's among them.
+    size_t threads = 0;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+      while (const dirent* entry = readdir(tasks))
+        threads += entry->d_name[0] != '.';
+      closedir(tasks);
+    }
+    const rlimit none = {threads, threads};
+    EXPECT_EQ(0, setrlimit(RLIMIT_NPROC, &none));
+    Util::AsideCall probe;
+    EXPECT_FALSE(probe.Start([] {})) << "a thread could still be made: the case shows nothing";
+    EXPECT_EQ(" after the report was sent; the report's removal did not finish within 1 second, so it may stay and "
+              "be sent again",
+              fate->SettleAskedToEnd(std::chrono::seconds(1)).tail);
+    g_held.store(Held::Nothing);
+    releaser.join();
+    endOfRun.join();
+  }, {folder});
+  if (!why.empty())
+    GTEST_SKIP() << why;
 }
 
 } // namespace

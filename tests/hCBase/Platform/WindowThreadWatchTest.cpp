@@ -219,3 +219,26 @@ TEST(WindowThreadWatchTest, TheEndOfARunLastsNoLongerThanItsBound)
   EXPECT_EXIT(EndThatNeverFinishes(), ::testing::ExitedWithCode(3), "the end did not finish");
 }
 
+
+// The end's bound counts whole ticks from the moment it is set: a tick already under way then counts
+// for nothing, so that an end of 10 ticks of a second is never given up after 9 and a bit, when a
+// request to end that came in its last second would have ended the run by its own signal.
+TEST(WindowThreadWatchTest, TheEndsBoundCountsWholeTicksFromItsStart)
+{
+  const milliseconds tick(400);
+  std::mutex mutex;
+  std::condition_variable said;
+  bool late = false;
+  Platform::WindowThreadWatch watch(tick, 1000, [](const Platform::ThreadWait&) {});
+  // Most of the first tick passes before the end begins.
+  std::this_thread::sleep_for(tick * 3 / 4);
+  const auto begun = std::chrono::steady_clock::now();
+  watch.LastFor(2, [&] {
+    std::lock_guard<std::mutex> guard(mutex);
+    late = true;
+    said.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(mutex);
+  ASSERT_TRUE(said.wait_for(lock, std::chrono::seconds(20), [&late] { return late; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, tick * 2);
+}

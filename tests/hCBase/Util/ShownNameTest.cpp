@@ -20,6 +20,7 @@
 #include <poll.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -287,7 +288,7 @@ void SayLinesTo(int writer, int told, const std::function<void()>& stall = nullp
 // lines within 10 s. The child is ended then, whatever its lines' writer still waits for, once release
 // (when given) has let go of what holds it: a process held in a file system ends only once answered.
 bool SaysItsLines(int writer, bool asAnotherUser, std::string& skipped, const std::function<void()>& stall = nullptr,
-                  const std::function<void()>& release = nullptr)
+                  const std::function<void()>& release = nullptr, bool noThread = false)
 {
   int told[2];
   if (::pipe(told) != 0)
@@ -305,7 +306,16 @@ bool SaysItsLines(int writer, bool asAnotherUser, std::string& skipped, const st
         if (again >= 0)
           ::close(again);
       }
+      // The user may run no thread more: the writer of the lines cannot be made.
+      const rlimit one = {1, 1};
+      if (noThread)
+      {
+        EXPECT_EQ(0, ::setrlimit(RLIMIT_NPROC, &one));
+      }
+      // The bound the parent cannot watch here: it hears only once the child has ended.
+      const auto begun = std::chrono::steady_clock::now();
       SayLinesTo(writer, told[1], stall);
+      EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10)) << "the lines waited for good";
     });
     said = skipped.empty() && HeardSaid(told[0]);
   }
@@ -346,11 +356,19 @@ TEST(ShownNameTest, ALineToStandardErrorThatWaitsForGoodIsGivenUp)
   {
     const char* what;
     bool anotherUser;
+    bool noThread; // the process may start no thread, so no writer of its lines
   };
   const Case cases[] = {
-    {"a full pipe", false},          {"a pipe whose reader has gone", false}, {"a full socket", false},
-    {"a socket whose reader has gone", false}, {"a paused terminal", false}, {"a full FIFO", false},
-    {"another user's full pipe", true},        {"another user's paused terminal", true},
+    {"a full pipe", false, false},
+    {"a pipe whose reader has gone", false, false},
+    {"a full socket", false, false},
+    {"a socket whose reader has gone", false, false},
+    {"a paused terminal", false, false},
+    {"a full FIFO", false, false},
+    {"another user's full pipe", true, false},
+    {"another user's paused terminal", true, false},
+    {"another user's full pipe, without a thread to spare", true, true},
+    {"another user's paused terminal, without a thread to spare", true, true},
   };
   for (const Case& c : cases)
   {
@@ -377,7 +395,7 @@ TEST(ShownNameTest, ALineToStandardErrorThatWaitsForGoodIsGivenUp)
       ends[0] = -1;
     }
     std::string skipped;
-    const bool said = SaysItsLines(ends[1], c.anotherUser, skipped);
+    const bool said = SaysItsLines(ends[1], c.anotherUser, skipped, nullptr, nullptr, c.noThread);
     if (!skipped.empty())
       std::printf("[  SKIPPED ] %s: %s\n", c.what, skipped.c_str());
     else

@@ -2,33 +2,40 @@
 #include "CrashReporter/UploadDelegate.h"
 #include "Util/Utf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-// The crash server's answer is whatever it chose to send, and may end in a failure after any byte (the
-// first byte says whether it does): the identifier taken from it must be text the dialog can show and the
-// clipboard can take, UTF-8 without a control character, and an answer that fails counts as a success
-// exactly when it holds a whole identifier line.
+// The crash server's answer is whatever it chose to send, in pieces of any size, and may end in a failure
+// after any byte (the first byte says whether it does, and how large the pieces are): the identifier taken
+// from it must be text the dialog can show and the clipboard can take, UTF-8 without a control character;
+// the report is told taken before the answer's end exactly when a whole identifier line came; and an
+// answer that fails counts as a success exactly then.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size == 0)
     return 0;
   const bool fails = (data[0] & 1) != 0;
+  const size_t piece = (data[0] >> 1) + 1u;
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   Crash::CrashReportUploader uploader;
   int code = -1;
   uploader.m_finished.Connect([&code](int finished, const String&) { code = finished; });
+  int toldTaken = 0;
+  uploader.SetAnswerHook([&toldTaken](bool taken) { toldTaken += taken ? 1 : 0; });
   UploadDelegate delegate(&uploader);
   delegate.OnResponse(200);
-  delegate.OnData(data + 1, size - 1);
+  for (size_t at = 1; at < size; at += piece)
+    delegate.OnData(data + at, std::min(piece, size - at));
+  const int toldBeforeTheEnd = toldTaken;
   if (fails)
     delegate.OnFailed(Platform::UrlFailure::Stalled, "stalled");
   else
     delegate.OnFinished();
   const size_t marker = body.find("CrashID=");
   const bool whole = marker != std::string::npos && body.find('\n', marker) != std::string::npos;
-  if (code != (fails && !whole ? 1 : 0))
+  if (code != (fails && !whole ? 1 : 0) || toldBeforeTheEnd != (whole ? 1 : 0))
     std::abort();
   const String& id = uploader.m_crashID;
   if (!Util::Utf::IsValidUtf8(id.c_str(), id.Length()))

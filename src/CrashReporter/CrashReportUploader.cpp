@@ -195,6 +195,12 @@ bool CrashReportUploader::HoldsWholeIdentifier(const std::string& body)
   return marker != std::string::npos && body.find('\n', marker + kIdentifierMarker.size()) != std::string::npos;
 }
 
+void CrashReportUploader::OnReportTaken()
+{
+  if (m_answerHook)
+    m_answerHook(true);
+}
+
 void CrashReportUploader::OnUploadFailed(const String& message)
 {
   if (m_answerHook)

@@ -89,6 +89,8 @@ public:
   // m_crashID and emits the finished signal.
   void OnUploadFinished(const std::string& body) override;
   void OnUploadFailed(const String& message) override;
+  // Tells the answer hook that the crash server took the report, before the rest of the answer.
+  void OnReportTaken() override;
 
   // The identifier in an answer's body as it can be shown: from its "CrashID=" line, looked for in the
   // bytes (a zero byte neither hides it nor cuts it short), through Util::ShownText; null when there is

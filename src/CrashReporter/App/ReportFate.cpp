@@ -5,6 +5,8 @@
 #include "Util/RunningPatience.h"
 #include "Util/ShownName.h"
 
+#include <thread>
+
 namespace UI {
 namespace {
 
@@ -20,6 +22,20 @@ std::string NoAnswer(std::chrono::milliseconds patience)
 {
   return "the crash server had not answered within " + Seconds(patience) +
          ", so the report was kept; the server may have it already, and it may be sent again";
+}
+
+// Takes the lock within step: tried again every few milliseconds, as a lock that waits with a deadline of
+// its own is one the thread checker cannot follow.
+bool TryLockWithin(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds step)
+{
+  const auto until = std::chrono::steady_clock::now() + step;
+  while (!lock.try_lock())
+  {
+    if (std::chrono::steady_clock::now() >= until)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 } // namespace
@@ -98,7 +114,7 @@ String ReportFate::SettleAfterWindow(bool& kept, std::chrono::milliseconds patie
   // The window may close during a Send (its close button, a Quit): the answer is waited for as every end
   // waits for it, and without one the report stays, to be sent again.
   const bool answered = EndSends(patience);
-  std::lock_guard<std::timed_mutex> lock(m_fateLock);
+  std::lock_guard<std::mutex> lock(m_fateLock);
   if (m_bSettled.exchange(true))
     return String();
   if (!answered)
@@ -120,7 +136,7 @@ String ReportFate::SettleAfterWindow(bool& kept, std::chrono::milliseconds patie
 String ReportFate::SettleRefused()
 {
   NoteWindowEnds();
-  std::lock_guard<std::timed_mutex> lock(m_fateLock);
+  std::lock_guard<std::mutex> lock(m_fateLock);
   m_bSettled.store(true);
   return m_pFile->Refuse();
 }
@@ -132,8 +148,8 @@ bool ReportFate::AwaitSend(std::chrono::milliseconds patience)
 
 ReportFate::Settled ReportFate::SettleLocked(bool answered, std::chrono::milliseconds patience)
 {
-  std::unique_lock<std::timed_mutex> lock(m_fateLock, std::defer_lock);
-  if (!Util::WaitRunning(patience, [&lock](std::chrono::milliseconds step) { return lock.try_lock_for(step); }))
+  std::unique_lock<std::mutex> lock(m_fateLock, std::defer_lock);
+  if (!Util::WaitRunning(patience, [&lock](std::chrono::milliseconds step) { return TryLockWithin(lock, step); }))
     return DescribeUnsettled(patience);
   if (m_bSettled.exchange(true))
     return {m_settledTail, String()};

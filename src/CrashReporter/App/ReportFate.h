@@ -99,8 +99,9 @@ private:
   Settled DescribeUnsettled(std::chrono::milliseconds patience);
 
   const std::shared_ptr<ReportFile> m_pFile;
-  // Held by whoever settles what becomes of the report; timed, so that an end can give up on it.
-  std::timed_mutex m_fateLock;
+  // Held by whoever settles what becomes of the report; an end from outside gives up on it after its
+  // patience.
+  std::mutex m_fateLock;
   // What the end that settled the report says of it, for the ends that come after it. Under the lock.
   std::string m_settledTail;
   // Set once an end settled the report; then none of the others removes it.

@@ -108,7 +108,7 @@ bool CrashReportUploader::Start()
   request.m_uMaxAnswerBytes = kMaxAnswerBytes;
   // The uploader cancels the transfer as it goes, after which nothing is told: this stays valid for it.
   m_pTransfer = std::make_shared<UploadTransfer>(
-    m_iTimeoutSeconds, m_iTimeLimitSeconds, m_answerHook,
+    m_iTimeoutSeconds, m_iTimeLimitSeconds, m_answerHook, m_goneHook,
     [this](int code, const String& crashID, const String& message) { Finish(code, crashID, message); });
   if (!m_pTransfer->Start(std::move(request)))
   {
@@ -199,6 +199,12 @@ void CrashReportUploader::OnReportTaken()
 {
   if (m_answerHook)
     m_answerHook(true);
+}
+
+void CrashReportUploader::OnRequestGoneWhole()
+{
+  if (m_goneHook)
+    m_goneHook();
 }
 
 void CrashReportUploader::OnUploadFailed(const String& message)

@@ -49,6 +49,12 @@ void UploadDelegate::OnRequestSent(bool whole)
   m_bReportSent = whole;
 }
 
+void UploadDelegate::OnRequestGoneWhole()
+{
+  if (m_pUploader != nullptr)
+    m_pUploader->OnRequestGoneWhole();
+}
+
 void UploadDelegate::OnFinished()
 {
   if (m_pUploader == nullptr)

@@ -19,6 +19,7 @@ public:
   void OnData(const unsigned char* bytes, size_t count) override;
   void OnFinished() override;
   void OnRequestSent(bool whole) override;
+  void OnRequestGoneWhole() override;
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
 private:

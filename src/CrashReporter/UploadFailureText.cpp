@@ -46,6 +46,15 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
       return String("The crash server refused the secure connection with the TLS alert \"%1\", so the report did "
                     "not arrive.")
         .Arg(Shown(message));
+    case UrlFailure::SecureConnectionFailed:
+      // The server's HTTP read the request (its answer had begun), or the TLS layer failed under a
+      // connection that was still there.
+      if (reportSent)
+        return String("The report was sent whole, but the secure connection to the crash server failed (%1) before "
+                      "its answer came, so no crash identifier came back.")
+          .Arg(Shown(message));
+      return String("The secure connection to the crash server failed (%1) before the upload was complete.")
+        .Arg(Shown(message));
     case UrlFailure::UnusableCertificates:
       // The file is the user's own setting, and the server was never asked: the sentence names the
       // file and why it is refused, so that nobody looks for the fault at the crash server.

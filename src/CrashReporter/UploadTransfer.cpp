@@ -46,10 +46,12 @@ std::string Bytes(const String& text)
 
 } // namespace
 
-UploadTransfer::UploadTransfer(int timeoutSeconds, int timeLimitSeconds, AnswerHook hook, Finish finish)
+UploadTransfer::UploadTransfer(int timeoutSeconds, int timeLimitSeconds, AnswerHook hook, std::function<void()> gone,
+                               Finish finish)
   : m_iTimeoutSeconds(timeoutSeconds)
   , m_iTimeLimitSeconds(timeLimitSeconds)
   , m_hook(std::move(hook))
+  , m_gone(std::move(gone))
   , m_finish(std::move(finish))
   , m_pContext(g_main_context_new())
 {
@@ -125,6 +127,12 @@ void UploadTransfer::OnReportTaken()
 {
   if (m_hook)
     m_hook(true);
+}
+
+void UploadTransfer::OnRequestGoneWhole()
+{
+  if (m_gone)
+    m_gone();
 }
 
 void UploadTransfer::Tell(int code, const String& crashID, const String& message)

@@ -15,6 +15,7 @@
 #include "TlsCauses.h"
 #include "TlsRelayServer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -417,5 +418,54 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
   }
 }
 
+
+// A secure connection that fails once it was made and the server's answer had begun (a record the TLS
+// library cannot read, an alert the server's TLS sends in the middle of its answer) is no refusal of the
+// secure connection: the server's HTTP read the report whole and began to answer, and then the TLS layer
+// failed, as a connection breaks off. The sentence says so and names why; curl fails alike (56) on the
+// same server with the same bundle.
+TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheAnswerBeganIsNoRefusal)
+{
+  ScriptedHttpServer backend(
+    hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nthanks, "));
+  const hc::test::TestCertificates::Chain& certificates = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/failing-bundle.pem";
+  hc::test::WriteFileBytes(bundle, certificates.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  using Then = hc::test::TlsRelayServer::OnceTheAnswerBegan;
+  struct Case
+  {
+    const char* what;
+    Then then;
+    const char* cause;
+  };
+  const Case cases[] = {
+    {"a record no key made", Then::SendARecordNoKeyMade, "bad record mac"},
+    {"an alert in the middle of the answer", Then::FailARenegotiation, "the TLS alert \"internal error\""},
+  };
+  bool curlRan = true;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    hc::test::TlsRelayServer server(certificates.Sent(), certificates.m_serverKey, backend.GetPort());
+    ASSERT_TRUE(server.IsRunning());
+    server.SetOnceTheAnswerBegan(c.then);
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_THAT(outcome.m_message,
+                ::testing::MatchesRegex("The report was sent whole, but the secure connection to the crash server "
+                                        "failed \\(.*" + std::string(c.cause) + ".*\\) before its answer came, so no "
+                                        "crash identifier came back\\."));
+    std::string said;
+    const int curl = hc::test::AskCurl(bundle, server.GetBaseURL() + "/submit", said);
+    curlRan = curlRan && curl != -1;
+    if (curl != -1)
+    {
+      EXPECT_EQ(56, curl) << said;
+    }
+  }
+  if (!curlRan)
+    GTEST_SKIP() << "curl cannot be run here: the failures were not compared with curl's";
+}
 
 } // namespace CrashServerTls

@@ -95,6 +95,9 @@ void TlsRelayServer::Relay(int connection)
   ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
   SSL* tls = SSL_new(static_cast<SSL_CTX*>(m_pContext));
   SSL_set_fd(tls, connection);
+  const OnceTheAnswerBegan then = m_then.load();
+  if (then == OnceTheAnswerBegan::FailARenegotiation)
+    SSL_set_max_proto_version(tls, TLS1_2_VERSION);
   const int backend = SSL_accept(tls) == 1 ? LoopbackListener::ConnectTo(m_iBackendPort) : -1;
   if (backend >= 0)
   {
@@ -114,6 +117,29 @@ void TlsRelayServer::Relay(int connection)
       {
         const ssize_t count = ::recv(backend, buffer, sizeof(buffer), 0);
         open = count > 0 && SSL_write(tls, buffer, int(count)) == count;
+        if (open && then == OnceTheAnswerBegan::SendARecordNoKeyMade)
+        {
+          // An application data record of the version in use, whose bytes decrypt to nothing.
+          const unsigned char record[] = {0x17, 0x03, 0x03, 0x00, 0x20, 1, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                          13,   14,   15,   16,   17,   18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
+                                          30,   31,   32};
+          (void)::send(connection, record, sizeof(record), MSG_NOSIGNAL);
+          open = false;
+        }
+        if (open && then == OnceTheAnswerBegan::FailARenegotiation)
+        {
+          // No session id context is set, so the renegotiation the client then starts fails in this
+          // server's own library, which tells the client with its alert.
+          SSL_set_verify(tls, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+          SSL_renegotiate(tls);
+          SSL_do_handshake(tls);
+          // The client's answer to the request is read here, the relay's end with it: the failure, and
+          // the alert, come as it is read.
+          for (int read = 0; read < 50 && SSL_read(tls, buffer, sizeof(buffer)) > 0; ++read)
+          {
+          }
+          open = false;
+        }
       }
     }
     SSL_shutdown(tls);

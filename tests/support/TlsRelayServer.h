@@ -31,12 +31,25 @@ public:
   // Handshakes made so far (connections whose client trusted the chain).
   int GetHandshakes() const { return m_iHandshakes.load(); }
 
+  // What the server does once the backend's answer has begun, after relaying its first bytes: relay the
+  // rest; write a record the client cannot read (bytes no key made) and close; or, over TLS 1.2 at most,
+  // ask for a renegotiation with a client certificate, which its own TLS library then ends with the
+  // fatal alert "internal error". Set before the client connects.
+  enum class OnceTheAnswerBegan
+  {
+    Relay,
+    SendARecordNoKeyMade,
+    FailARenegotiation
+  };
+  void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
+
 private:
   void Relay(int connection);
 
   void* m_pContext = nullptr;
   int m_iBackendPort = 0;
   std::atomic<int> m_iHandshakes{0};
+  std::atomic<OnceTheAnswerBegan> m_then{OnceTheAnswerBegan::Relay};
   LoopbackListener m_listener;
 };
 

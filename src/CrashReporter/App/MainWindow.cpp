@@ -223,6 +223,7 @@ void MainWindow::OnSend()
   m_pUploader->m_finished.Connect(this, &MainWindow::OnUploadFinished);
   m_pUploader->SetAnswerHook(m_sendEnded);
   m_pUploader->SetStartGate(m_mayStartSend);
+  m_pUploader->SetRequestGoneHook(m_requestGone);
 
   if (!m_pUploader->Start())
   {

@@ -16,14 +16,6 @@ std::string Seconds(std::chrono::milliseconds patience)
   return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-// Said when a Send's answer did not come within the patience: the request may have reached the crash
-// server all the same, and its answer be on the way.
-std::string NoAnswer(std::chrono::milliseconds patience)
-{
-  return "the crash server had not answered within " + Seconds(patience) +
-         ", so the report was kept; the server may have it already, and it may be sent again";
-}
-
 // Takes the lock within step: tried again every few milliseconds, as a lock that waits with a deadline of
 // its own is one the thread checker cannot follow.
 bool TryLockWithin(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds step)
@@ -64,6 +56,22 @@ void ReportFate::NoteSendEnded(bool taken)
     m_bTaken = m_bTaken || taken;
   }
   m_sendChanged.notify_all();
+}
+
+void ReportFate::NoteRequestGone()
+{
+  std::lock_guard<std::mutex> guard(m_sendLock);
+  m_bRequestGone = true;
+}
+
+std::string ReportFate::NoAnswer(std::chrono::milliseconds patience) const
+{
+  std::lock_guard<std::mutex> guard(m_sendLock);
+  // Only a request that went out whole may have reached the crash server, and its answer be on the way.
+  if (!m_bRequestGone)
+    return "the report had not reached the crash server whole within " + Seconds(patience) + ", so it was kept";
+  return "the crash server had not answered within " + Seconds(patience) +
+         ", so the report was kept; the server may have it already, and it may be sent again";
 }
 
 void ReportFate::NoteWindowEnds()

@@ -36,6 +36,9 @@ public:
   // The Send's end, from whichever thread knows it first: the transfer's as its answer comes, the
   // window's when it could not start. taken once the crash server took the report (it answered 2xx).
   void NoteSendEnded(bool taken);
+  // The Send's request has gone out whole, from the transfer's thread: the server may have the report
+  // from now on, whatever becomes of its answer.
+  void NoteRequestGone();
   // The window is about to end the run (Ignore, Quit, its closing): no Send starts from now on.
   void NoteWindowEnds();
 
@@ -87,6 +90,8 @@ private:
   // process ran. True once no Send is under way.
   bool EndSends(std::chrono::milliseconds patience);
   bool IsTaken() const;
+  // What an end says of a Send whose answer did not come within patience, after "; ".
+  std::string NoAnswer(std::chrono::milliseconds patience) const;
   // Settles for an end from outside, on a thread of its own where there is one, waited for at most the
   // patience; SettleLocked is its work, under the fate's lock, itself waited for at most the patience.
   Settled SettleForAnEnd(bool answered, std::chrono::milliseconds patience);
@@ -112,6 +117,7 @@ private:
   std::condition_variable m_sendChanged;
   Send m_send = Send::None;
   bool m_bTaken = false;
+  bool m_bRequestGone = false;
   bool m_bEnding = false;
 };
 

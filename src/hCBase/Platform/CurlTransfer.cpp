@@ -522,6 +522,10 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
   NoteSent(uploaded);
   NoteProgress(Clock::now());
+  // A request written whole and then answered went out whole, whatever the socket's count of bytes not yet
+  // acknowledged said when it was last asked: the server answered after it.
+  if (m_pBody != nullptr && uploaded >= curl_off_t(m_pBody->size()) && m_uHeadBytes > 0)
+    m_bRequestSent = true;
   if (m_bRefused)
     return Step::Failed;
   if (m_bFollow)
@@ -626,6 +630,14 @@ void CurlTransfer::Classify(CURLcode result)
         Refuse(UrlFailure::NotHttp, message);
         return;
       }
+      // A record the TLS library could not read (damaged, or no TLS at all) on a secure connection once
+      // made: the TLS layer failed, not the connection under it, which its words say apart.
+      if (result == CURLE_RECV_ERROR && IsHttps(m_roundUrl) && HasConnected() &&
+          !TransferTls::RecordFailure(message).empty())
+      {
+        Refuse(UrlFailure::SecureConnectionFailed, TransferTls::RecordFailure(message));
+        return;
+      }
       Refuse(result == CURLE_RECV_ERROR ? UrlFailure::ConnectionLost : UrlFailure::Other, message);
       return;
     case CURLE_GOT_NOTHING:
@@ -656,9 +668,12 @@ bool CurlTransfer::ClassifyTls(CURLcode result, const std::string& message)
                                      : message);
     return true;
   }
-  // An alert ends the exchange in the TLS layer, whatever had been written into the connection by then:
-  // the server's HTTP never read the request.
-  if (!alert.empty())
+  // An alert before the answer began ends the exchange in the TLS layer, whatever had been written into
+  // the connection by then: the server's HTTP never read the request. Once its answer began, it had read
+  // the request, and the secure connection failed as a connection breaks off.
+  if (!alert.empty() && m_uHeadBytes > 0)
+    Refuse(UrlFailure::SecureConnectionFailed, "the TLS alert \"" + alert + "\"");
+  else if (!alert.empty())
     Refuse(UrlFailure::TlsAlert, alert);
   else if (!refused.empty())
     Refuse(UrlFailure::CertificateRefused, refused);

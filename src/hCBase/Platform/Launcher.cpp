@@ -69,6 +69,12 @@ bool LaunchDefault(const std::string& uri)
   GError* error = nullptr;
   const bool ok = g_app_info_launch_default_for_uri(uri.c_str(), context, &error);
   g_object_unref(context);
+  // A press that opens nothing says why: no program handles the address, or the one that does could not
+  // be started. The address may come from a server: it is shown as outside text, as are the desktop's
+  // words, which may quote it.
+  if (!ok)
+    Util::SayLine("The desktop could not open %s: %s", Util::ShownText(uri).c_str(),
+                  Util::ShownText(error != nullptr ? error->message : "no reason given").c_str());
   if (error != nullptr)
     g_error_free(error);
   return ok;

@@ -7,7 +7,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <cstring>
 #include <mutex>
 
 namespace Platform {
@@ -23,7 +22,6 @@ struct Telling
   decltype(&SSL_CTX_get_ex_data) GetData = nullptr;
   decltype(&SSL_get_SSL_CTX) ContextOf = nullptr;
   decltype(&SSL_CTX_set_info_callback) SetInfoCallback = nullptr;
-  decltype(&SSL_alert_desc_string_long) AlertText = nullptr;
   decltype(&X509_verify_cert_error_string) VerifyText = nullptr;
   int iIndex = -1;
 };
@@ -49,7 +47,6 @@ const Telling& GetTelling()
     Find(curl, "SSL_CTX_get_ex_data", telling.GetData);
     Find(curl, "SSL_get_SSL_CTX", telling.ContextOf);
     Find(curl, "SSL_CTX_set_info_callback", telling.SetInfoCallback);
-    Find(curl, "SSL_alert_desc_string_long", telling.AlertText);
     Find(curl, "X509_verify_cert_error_string", telling.VerifyText);
     if (telling.NewIndex != nullptr)
       telling.iIndex = telling.NewIndex(CRYPTO_EX_INDEX_SSL_CTX, 0, nullptr, nullptr, nullptr, &FreeAlerts);
@@ -137,22 +134,48 @@ std::string TransferTls::GetAlert() const
   const int alert = m_pAlerts->iAlert;
   if (alert < 0)
     return std::string();
-  // The library's long text, where it has one: it names no alert that TLS 1.3 brought.
-  const Telling& telling = GetTelling();
-  const char* text = telling.AlertText != nullptr ? telling.AlertText(alert) : nullptr;
-  if (text != nullptr && std::strcmp(text, "unknown") != 0)
-    return text;
-  switch (alert)
+  // The names TLS gives its alerts: the library's own texts leave out the ones later versions brought and
+  // spell some with underscores.
+  static const struct
   {
-    case 109:
-      return "missing extension";
-    case 116:
-      return "certificate required";
-    case 120:
-      return "no application protocol";
-    default:
-      return "number " + std::to_string(alert);
-  }
+    int number;
+    const char* name;
+  } kAlerts[] = {
+    {0, "close notify"},           {10, "unexpected message"},
+    {20, "bad record mac"},        {21, "decryption failed"},
+    {22, "record overflow"},       {30, "decompression failure"},
+    {40, "handshake failure"},     {41, "no certificate"},
+    {42, "bad certificate"},       {43, "unsupported certificate"},
+    {44, "certificate revoked"},   {45, "certificate expired"},
+    {46, "certificate unknown"},   {47, "illegal parameter"},
+    {48, "unknown CA"},            {49, "access denied"},
+    {50, "decode error"},          {51, "decrypt error"},
+    {60, "export restriction"},    {70, "protocol version"},
+    {71, "insufficient security"}, {80, "internal error"},
+    {86, "inappropriate fallback"}, {90, "user canceled"},
+    {100, "no renegotiation"},     {109, "missing extension"},
+    {110, "unsupported extension"}, {111, "certificate unobtainable"},
+    {112, "unrecognized name"},    {113, "bad certificate status response"},
+    {114, "bad certificate hash value"}, {115, "unknown PSK identity"},
+    {116, "certificate required"}, {120, "no application protocol"},
+  };
+  for (const auto& known : kAlerts)
+    if (known.number == alert)
+      return known.name;
+  return "number " + std::to_string(alert);
+}
+
+std::string TransferTls::RecordFailure(const std::string& words)
+{
+  // OpenSSL's error strings, as libcurl quotes them: "… error:0A000119:SSL routines::decryption failed or
+  // bad record mac, errno 0".
+  const std::string kRoutines = "SSL routines::";
+  const size_t from = words.find(kRoutines);
+  if (from == std::string::npos)
+    return std::string();
+  const size_t start = from + kRoutines.size();
+  const size_t end = words.find(", errno", start);
+  return words.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 std::string TransferTls::GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words)

@@ -41,6 +41,10 @@ public:
   // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
   // round that ended with result; empty when it refused none.
   static std::string GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words);
+  // Why the TLS library could not read a record of a connection, from libcurl's words for a failed read
+  // ("decryption failed or bad record mac", "wrong version number"); empty when the words tell of no
+  // such failure (the connection under it broke off, say).
+  static std::string RecordFailure(const std::string& words);
 
   // What the TLS library told of the exchange's connections as they ran.
   struct Alerts;

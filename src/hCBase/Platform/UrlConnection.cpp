@@ -65,6 +65,7 @@ private:
   GSource* m_pLoadLimit = nullptr;
   bool m_bAdded = false;
   bool m_bToldResponse = false;
+  bool m_bToldGoneWhole = false;
   bool m_bEnded = false;
   // Reads false once the connection is gone: a delegate may destroy it while it is being told.
   Util::LifeFlag m_life;
@@ -261,6 +262,13 @@ void UrlConnection::Impl::OnActivity()
     return;
   // The body is handed on once libcurl has returned, so that no delegate code runs inside libcurl.
   const auto alive = m_life.Watch();
+  if (!m_bToldGoneWhole && m_transfer.IsRequestSent())
+  {
+    m_bToldGoneWhole = true;
+    m_pDelegate->OnRequestGoneWhole();
+    if (!*alive)
+      return;
+  }
   if (m_transfer.HasBody())
   {
     TellResponse();

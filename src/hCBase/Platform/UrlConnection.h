@@ -46,6 +46,9 @@ public:
   // Right before OnFailed: whether the request, its body included, had gone out whole to the server
   // whose answer failed.
   virtual void OnRequestSent(bool whole) { (void)whole; }
+  // Once, as soon as the request, its body included, has gone out whole (it left the socket's buffer):
+  // from then on the server may have it, whatever becomes of the answer.
+  virtual void OnRequestGoneWhole() {}
   // The transfer failed: why, and the library's own words (for people who look deeper).
   virtual void OnFailed(UrlFailure failure, const std::string& message) = 0;
 };

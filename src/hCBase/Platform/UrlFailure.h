@@ -27,8 +27,12 @@ enum class UrlFailure
   ProxyAuthentication, // the proxy answered for itself with 407: it asks for credentials, which are never sent
   CertificateRefused, // the TLS library refused the server's certificate: the message is only why ("certificate
                       // has expired"), in its words
-  TlsAlert            // the server ended the secure connection with a fatal TLS alert: the message is only the
-                      // alert's name ("certificate required"); no request reached the server's HTTP
+  TlsAlert,           // the server ended the secure connection with a fatal TLS alert before its answer began:
+                      // the message is only the alert's name ("certificate required"); no request reached the
+                      // server's HTTP
+  SecureConnectionFailed // the secure connection, once made, failed in its TLS layer: a fatal alert once the
+                         // answer had begun, a record that could not be read (the message is only why, in the
+                         // TLS library's words or naming the alert)
 };
 
 } // namespace Platform

@@ -73,6 +73,12 @@ void SayWhyNotSecure(Network::Http& http)
     case UrlFailure::Insecure:
       Util::SayLine("Update check: no secure connection to the update server could be made (%s)", why.c_str());
       return;
+    case UrlFailure::HandshakeStalled:
+      Util::SayLine("Update check: %s", why.c_str());
+      return;
+    case UrlFailure::SecureConnectionFailed:
+      Util::SayLine("Update check: the secure connection to the update server failed (%s)", why.c_str());
+      return;
     case UrlFailure::ProxyInsecure:
       Util::SayLine("Update check: %s", why.c_str());
       return;

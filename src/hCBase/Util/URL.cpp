@@ -95,9 +95,11 @@ bool OpenURL(const String& text, bool isFile)
   const std::string address = PlatformText(text.Replace(String(" "), String("%20")));
   if (!IsWebAddress(address)) {
     // Nothing else is ever handed to the desktop, which would run whatever handles the scheme; a press
-    // that opens nothing says why, the address shown as the outside text it is.
-    Util::SayLine("The link %s was not opened: only an http or https address with a host is opened",
-                  Util::ShownText(text).c_str());
+    // that opens nothing says why, the address shown as the outside text it is. A character no address
+    // may hold is named as the reason: the shown text leaves the controls among them out.
+    Util::SayLine("The link %s was not opened: %s", Util::ShownText(text).c_str(),
+                  HasOnlyUriCharacters(address) ? "only an http or https address with a host is opened"
+                                                : "it holds a character no address may hold");
     return false;
   }
   return Platform::Launcher::OpenURI(address);

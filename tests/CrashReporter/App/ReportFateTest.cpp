@@ -182,7 +182,7 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
   };
   const Case cases[] = {
     {"the window up", false, false, false, "; the report was kept", true},
-    {"a Send that has no answer", true, false, false,
+    {"a Send whose request went out whole, with no answer", true, false, false,
      "; the crash server had not answered within 1 second, so the report was kept; the server may have it already, "
      "and it may be sent again",
      true},
@@ -199,6 +199,7 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     if (c.sendUnderWay || c.taken)
     {
       ASSERT_TRUE(fate->BeginSend());
+      fate->NoteRequestGone();
     }
     if (c.taken)
       fate->NoteSendEnded(true);
@@ -229,6 +230,7 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
     bool taken;
     const char* said;
     bool stays;
+    bool gone = true; // the request went out whole before the end
   };
   const Case cases[] = {
     {"a request, the report taken", true, 100, true, "ended by SIGTERM after the report was sent; it was removed",
@@ -245,6 +247,14 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
      "the display :9 went away; the crash server had not answered within 1 second, so the report was kept; the "
      "server may have it already, and it may be sent again",
      true},
+    // Only a request that went out whole may have reached the crash server: one still going out (a slow
+    // link, a handshake that stalls, certificates still being read) has not.
+    {"a request, the request not yet out whole", true, 2000, true,
+     "ended by SIGTERM; the report had not reached the crash server whole within 1 second, so it was kept", true,
+     false},
+    {"the display lost, the request not yet out whole", false, 2000, true,
+     "the display :9 went away; the report had not reached the crash server whole within 1 second, so it was kept",
+     true, false},
   };
   for (const Case& c : cases)
   {
@@ -252,6 +262,8 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = ReadReportsFate(report);
     ASSERT_TRUE(fate->BeginSend());
+    if (c.gone)
+      fate->NoteRequestGone();
     std::thread transfer([fate, c] {
       std::this_thread::sleep_for(std::chrono::milliseconds(c.answerMs));
       fate->NoteSendEnded(c.taken);
@@ -352,6 +364,7 @@ TEST(ReportFateTest, ALaterEndSaysWhatTheFirstSettled)
     if (c.sendUnderWay)
     {
       ASSERT_TRUE(fate->BeginSend());
+      fate->NoteRequestGone();
     }
     std::thread transfer([fate, c] {
       if (c.answerMs < 0)

@@ -77,6 +77,14 @@ TEST(LauncherTest, DesktopThatDoesNotAnswerCostsABoundedWait)
       g_usleep(100000);
   }
   EXPECT_TRUE(asked);
+
+  // A desktop that answers it cannot open the address (nothing handles it, or what does could not be
+  // started) says so in one line, its words after the address.
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(Platform::Launcher::OpenURI("hc-test-nothing:w"));
+  said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(0u, said.find("The desktop could not open hc-test-nothing:w: ")) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 } // namespace

@@ -8,11 +8,14 @@
 #include "TestCertificates.h"
 #include "TestEnvironment.h"
 #include "TlsCauses.h"
+#include "LoopbackListener.h"
 #include "TlsRelayServer.h"
 #include "Util/ConfigFile.h"
 #include "TextHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 #include <atomic>
 #include <memory>
@@ -211,9 +214,9 @@ TEST(UpdaterThreadTest, ASecureConnectionThatCannotBeMadeIsSaid)
 {
   hc::test::ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nAlpha|9|L\n"));
   const std::string bundle = hc::test::TempDir() + "/update-cause-bundle.pem";
-  const auto check = [&bundle](const std::string& url) {
+  const auto check = [&bundle](const std::string& url, int seconds = 2) {
     const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
-    UpdaterThread thread("Updater Thread", (url + kVersionsPath).c_str(), true, 2);
+    UpdaterThread thread("Updater Thread", (url + kVersionsPath).c_str(), true, seconds);
     ::testing::internal::CaptureStderr();
     RunCheck(thread);
     return ::testing::internal::GetCapturedStderr();
@@ -241,6 +244,26 @@ TEST(UpdaterThreadTest, ASecureConnectionThatCannotBeMadeIsSaid)
   hc::test::WriteFileBytes(bundle, chain.m_root);
   EXPECT_EQ("", check(trusted.GetBaseURL()));
   EXPECT_EQ(1, backend.GetRequestCount());
+
+  // A server that takes the connection and never begins its handshake, past the 10 s connecting takes at
+  // most (the check itself waits longer).
+  hc::test::LoopbackListener silent;
+  ASSERT_TRUE(silent.Start([&silent](int connection) {
+    pollfd stop = {silent.GetStopFd(), POLLIN, 0};
+    (void)connection;
+    (void)::poll(&stop, 1, 30000);
+  }));
+  EXPECT_EQ(0u, check("https://127.0.0.1:" + std::to_string(silent.GetPort()), 20)
+                  .find("Update check: the server took the connection but made no secure connection within 10000 ms "
+                        "("));
+  silent.Stop();
+
+  // A secure connection that fails once the answer began: a record no key made.
+  hc::test::ScriptedHttpServer longer(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nAlpha|9|L\n"));
+  hc::test::TlsRelayServer failing(chain.Sent(), chain.m_serverKey, longer.GetPort());
+  failing.SetOnceTheAnswerBegan(hc::test::TlsRelayServer::OnceTheAnswerBegan::SendARecordNoKeyMade);
+  EXPECT_EQ("Update check: the secure connection to the update server failed (decryption failed or bad record mac)\n",
+            check(failing.GetBaseURL()));
 }
 
 TEST(UpdaterThreadTest, RequestThatCannotStartIsAConnectionError)

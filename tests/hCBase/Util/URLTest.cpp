@@ -1,4 +1,5 @@
 #include "Util/URL.h"
+#include "Util/ShownName.h"
 
 #include "Platform/Launcher.h"
 #include "TestEnvironment.h"
@@ -41,33 +42,40 @@ protected:
 
 TEST_F(URLTest, WebAddresses)
 {
+  const char* const kNoWebAddress = "only an http or https address with a host is opened";
+  // The shown address leaves the controls among them out: the line names the reason instead.
+  const char* const kCharacter = "it holds a character no address may hold";
   const struct
   {
     const char* text;
     const char* opened; // null: refused
+    const char* why;    // why it was refused, as the line says
   } cases[] = {
-    {"http://example.com/a b/c d", "http://example.com/a%20b/c%20d"},
-    {"https://example.com/path?q=1&r=%41#frag", "https://example.com/path?q=1&r=%41#frag"},
-    {"HTTPS://Example.COM", "HTTPS://Example.COM"},
-    {"http://user@example.com:8080/", "http://user@example.com:8080/"},
-    {"http://example.com/<script>", nullptr},
-    {"http://example.com/\"quoted\"", nullptr},
-    {"http://example.com/a|b", nullptr},
-    {"http://example.com/%zz", nullptr},
-    {"http://example.com/%4", nullptr},
-    {"http://b\xC3\xBC" "cher.example/", nullptr},
-    {"http:///no-host", nullptr},
-    {"http:no-slashes", nullptr},
-    {"example.com", nullptr},
-    {"file:///etc/passwd", nullptr},
-    {"javascript:alert(1)", nullptr},
-    {"mailto:someone@example.com", nullptr},
-    {"ftp://example.com/file", nullptr},
-    {"smb://server/share", nullptr},
-    {"data:text/html,<b>x</b>", nullptr},
-    {"ssh://example.com/", nullptr},
-    {"http:", nullptr},
-    {"", nullptr},
+    {"http://example.com/a b/c d", "http://example.com/a%20b/c%20d", nullptr},
+    {"https://example.com/path?q=1&r=%41#frag", "https://example.com/path?q=1&r=%41#frag", nullptr},
+    {"HTTPS://Example.COM", "HTTPS://Example.COM", nullptr},
+    {"http://user@example.com:8080/", "http://user@example.com:8080/", nullptr},
+    {"http://example.com/<script>", nullptr, kCharacter},
+    {"http://example.com/\"quoted\"", nullptr, kCharacter},
+    {"http://example.com/a|b", nullptr, kCharacter},
+    {"http://example.com/%zz", nullptr, kCharacter},
+    {"http://example.com/%4", nullptr, kCharacter},
+    {"http://b\xC3\xBC" "cher.example/", nullptr, kCharacter},
+    {"http:///no-host", nullptr, kNoWebAddress},
+    {"http:no-slashes", nullptr, kNoWebAddress},
+    {"example.com", nullptr, kNoWebAddress},
+    {"file:///etc/passwd", nullptr, kNoWebAddress},
+    {"javascript:alert(1)", nullptr, kNoWebAddress},
+    {"mailto:someone@example.com", nullptr, kNoWebAddress},
+    {"ftp://example.com/file", nullptr, kNoWebAddress},
+    {"smb://server/share", nullptr, kNoWebAddress},
+    {"data:text/html,<b>x</b>", nullptr, kCharacter},
+    {"ssh://example.com/", nullptr, kNoWebAddress},
+    {"https://example.com/a\tb", nullptr, kCharacter},
+    {"https://example.com/a\x1b[31mb", nullptr, kCharacter},
+    {"https://example.com/a\xE2\x80\xAE" "b", nullptr, kCharacter},
+    {"http:", nullptr, kNoWebAddress},
+    {"", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     m_opened.clear();
@@ -79,8 +87,8 @@ TEST_F(URLTest, WebAddresses)
       EXPECT_TRUE(m_opened.empty()) << c.text;
       // A link that opens nothing (the update server's, say) says so once, naming what it holds.
       if (*c.text != '\0') {
-        EXPECT_EQ(said, std::string("The link ") + c.text +
-                          " was not opened: only an http or https address with a host is opened\n");
+        EXPECT_EQ(said, std::string("The link ") + Util::ShownText(c.text).c_str() + " was not opened: " + c.why +
+                          "\n");
       }
     } else {
       EXPECT_EQ(said, "") << c.text;

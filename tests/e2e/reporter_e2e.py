@@ -1335,13 +1335,19 @@ def asked_to_end_during_a_send_waits_for_the_answer():
         # The answer's whole identifier line says the server took the report, whatever its rest does.
         ("the identifier, then a stall", dict(mode="id-then-stall"), " after the report was sent; it was removed"),
         ("no answer", dict(mode="stall"), "; " + NO_ANSWER),
+        # A megabyte read 4 KiB a tenth of a second has not gone out whole within the 2 seconds: the server
+        # cannot have it.
+        ("the request still going out", dict(mode="trickle", extra=("--trickle-delay-ms", "100")),
+         "; the report had not reached the crash server whole within 2 seconds, so it was kept"),
     )
     for what, server_options, tail in cases:
         with new_run() as run:
-            server, report = served_report(run, **server_options)
+            server = run.server(**server_options)
+            run.minidump(1000000 if what == "the request still going out" else 100)
+            report = run.report(server.url)
             run.start(report)
             press_send(run, run.main_window())
-            if server_options["mode"] == "stall":
+            if server_options["mode"] == "stall" or what == "the request still going out":
                 wait_for(lambda: server.connections() > 0, 10, "the upload")
             else:
                 wait_for(lambda: server.uploads_stored(), 10, "the upload to be stored")
@@ -1349,7 +1355,7 @@ def asked_to_end_during_a_send_waits_for_the_answer():
             finish(run, expected=-signal.SIGTERM)
             line = "CrashReporter: ended by SIGTERM" + tail
             check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
-            kept = server_options["mode"] == "stall"
+            kept = server_options["mode"] == "stall" or what == "the request still going out"
             check(os.path.exists(report) == kept, "%s: the report %s" % (what, "went" if kept else "stayed"))
 
 

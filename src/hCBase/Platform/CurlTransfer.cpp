@@ -309,6 +309,16 @@ void CurlTransfer::NoteReached()
     m_bReached = IsConnected(m_socket);
 }
 
+void CurlTransfer::CheckRequestSent()
+{
+  if (m_bRequestSent || m_pBody == nullptr || !m_bConnected)
+    return;
+  curl_off_t written = 0;
+  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
+  NoteSent(written);
+  m_bRequestSent = m_uploadedNow >= curl_off_t(m_pBody->size());
+}
+
 void CurlTransfer::NoteSent(curl_off_t written)
 {
   // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a

@@ -89,6 +89,9 @@ public:
   bool IsRefused() const { return m_bRefused; }
   // True when the request, its body included, had gone out whole before the latest round ended.
   bool IsRequestSent() const { return m_bRequestSent; }
+  // Looks again, between libcurl's own calls, whether the request has left the socket whole by now: its
+  // last bytes may wait there for the server's acknowledgement long after libcurl wrote them.
+  void CheckRequestSent();
   // True when the answer's body went past its bound and the rest was left unread.
   bool IsCut() const { return m_bCut; }
 

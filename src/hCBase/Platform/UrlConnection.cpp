@@ -53,6 +53,11 @@ private:
   void LimitTheLoad();
   void StopTheLoadLimit();
   static gboolean OnLoadTimeLimit(gpointer self);
+  // Tells the delegate once the request has gone out whole, looked at after every round of libcurl's
+  // work and, until then, every tenth of a second: the last bytes leave the socket when the server
+  // acknowledges them, which libcurl may not look at for a second.
+  void TellGoneWhole();
+  static gboolean OnSentWatch(gpointer self);
   void OnActivity();
   void TellResponse();
   void Fail();
@@ -63,6 +68,7 @@ private:
   std::unique_ptr<CurlMultiGLib> m_pMulti;
   GSource* m_pRefusalSource = nullptr;
   GSource* m_pLoadLimit = nullptr;
+  GSource* m_pSentWatch = nullptr;
   bool m_bAdded = false;
   bool m_bToldResponse = false;
   bool m_bToldGoneWhole = false;
@@ -87,6 +93,11 @@ UrlConnection::Impl::~Impl()
     g_source_unref(m_pRefusalSource);
   }
   StopTheLoadLimit();
+  if (m_pSentWatch != nullptr)
+  {
+    g_source_destroy(m_pSentWatch);
+    g_source_unref(m_pSentWatch);
+  }
   if (m_bAdded)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_pMulti.reset();
@@ -115,7 +126,34 @@ bool UrlConnection::Impl::Start()
 bool UrlConnection::Impl::Run()
 {
   m_bAdded = m_pMulti->Add(m_transfer.GetHandle());
+  if (m_bAdded && m_pSentWatch == nullptr && !m_request.m_body.empty())
+  {
+    m_pSentWatch = g_timeout_source_new(100);
+    g_source_set_callback(m_pSentWatch, &Impl::OnSentWatch, this, nullptr);
+    g_source_attach(m_pSentWatch, g_main_context_get_thread_default());
+  }
   return m_bAdded;
+}
+
+gboolean UrlConnection::Impl::OnSentWatch(gpointer self)
+{
+  auto* impl = static_cast<Impl*>(self);
+  if (impl->m_bEnded || impl->m_bToldGoneWhole)
+    return G_SOURCE_REMOVE;
+  impl->m_transfer.CheckRequestSent();
+  // The delegate may destroy the connection, and this source with it, as it is told: then, as once it was
+  // told, the source goes.
+  const auto alive = impl->m_life.Watch();
+  impl->TellGoneWhole();
+  return *alive && !impl->m_bToldGoneWhole ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void UrlConnection::Impl::TellGoneWhole()
+{
+  if (m_bToldGoneWhole || !m_transfer.IsRequestSent())
+    return;
+  m_bToldGoneWhole = true;
+  m_pDelegate->OnRequestGoneWhole();
 }
 
 bool UrlConnection::Impl::LoadCertificatesAside()
@@ -262,13 +300,9 @@ void UrlConnection::Impl::OnActivity()
     return;
   // The body is handed on once libcurl has returned, so that no delegate code runs inside libcurl.
   const auto alive = m_life.Watch();
-  if (!m_bToldGoneWhole && m_transfer.IsRequestSent())
-  {
-    m_bToldGoneWhole = true;
-    m_pDelegate->OnRequestGoneWhole();
-    if (!*alive)
-      return;
-  }
+  TellGoneWhole();
+  if (!*alive)
+    return;
   if (m_transfer.HasBody())
   {
     TellResponse();

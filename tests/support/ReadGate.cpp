@@ -43,10 +43,11 @@ ReadGate::~ReadGate()
       ::close(descriptor);
 }
 
-void ReadGate::Arm()
+void ReadGate::Arm(unsigned passing)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bArmed = true;
+  m_uPassing = passing;
 }
 
 bool ReadGate::Hold(const std::function<void()>& meanwhile)
@@ -80,7 +81,9 @@ void ReadGate::Serve()
       continue;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
-      if (m_bArmed && !m_bHeld)
+      if (m_bArmed && !m_bHeld && m_uPassing > 0)
+        --m_uPassing;
+      else if (m_bArmed && !m_bHeld)
       {
         m_bHeld = true;
         m_changed.notify_all();

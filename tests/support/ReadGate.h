@@ -24,8 +24,8 @@ public:
 
   const std::string& Problem() const { return m_sProblem; }
 
-  // From now on, the next read is held.
-  void Arm();
+  // From now on, the next read is held, once passing reads went by.
+  void Arm(unsigned passing = 0);
 
   // Waits for the held read (a minute at most, lest a removal that never reads hold the test), runs
   // meanwhile while it is held, then lets it and every later read go. False when no read came.
@@ -40,6 +40,7 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_changed;
   bool m_bArmed = false;
+  unsigned m_uPassing = 0;
   bool m_bHeld = false;
   bool m_bReleased = false;
   std::thread m_server;

@@ -113,7 +113,7 @@ std::string ReportFate::DescribeFateSoFar()
 {
   if (m_bRemoved.load())
     return "; the report was removed";
-  return StopRemoval(false);
+  return StopRemoval(IsTaken());
 }
 
 String ReportFate::SettleAfterWindow(bool& kept, std::chrono::milliseconds patience)
@@ -129,7 +129,8 @@ String ReportFate::SettleAfterWindow(bool& kept, std::chrono::milliseconds patie
   {
     kept = true;
     m_settledTail = "; " + NoAnswer(patience);
-    return String(("CrashReporter: the window was closed during a Send" + m_settledTail).c_str());
+    m_pendingLine = String(("CrashReporter: the window was closed during a Send" + m_settledTail).c_str());
+    return m_pendingLine;
   }
   const String said = m_pFile->RemoveAfterWindow(kept);
   m_bRemoved.store(said.IsEmpty());
@@ -137,7 +138,8 @@ String ReportFate::SettleAfterWindow(bool& kept, std::chrono::milliseconds patie
   if (said.IsEmpty())
     m_settledTail = sent.empty() ? "; the report was removed" : sent + "; it was removed";
   else
-    m_settledTail = sent + (kept ? "; the report could not be removed, so it stays" : "; the report was not removed");
+    m_settledTail = sent + (kept ? "; the report could not be removed" : "; the report was not removed");
+  m_pendingLine = said;
   return said;
 }
 
@@ -146,7 +148,21 @@ String ReportFate::SettleRefused()
   NoteWindowEnds();
   std::lock_guard<std::mutex> lock(m_fateLock);
   m_bSettled.store(true);
-  return m_pFile->Refuse();
+  m_pendingLine = m_pFile->Refuse();
+  return m_pendingLine;
+}
+
+String ReportFate::ClaimPendingLine()
+{
+  std::lock_guard<std::mutex> lock(m_fateLock);
+  return ClaimPendingLineLocked();
+}
+
+String ReportFate::ClaimPendingLineLocked()
+{
+  if (m_bLineClaimed.exchange(true))
+    return String();
+  return m_pendingLine;
 }
 
 bool ReportFate::AwaitSend(std::chrono::milliseconds patience)
@@ -160,7 +176,7 @@ ReportFate::Settled ReportFate::SettleLocked(bool answered, std::chrono::millise
   if (!Util::WaitRunning(patience, [&lock](std::chrono::milliseconds step) { return TryLockWithin(lock, step); }))
     return DescribeUnsettled(patience);
   if (m_bSettled.exchange(true))
-    return {m_settledTail, String()};
+    return {m_settledTail, ClaimPendingLineLocked()};
   Settled settled;
   if (!IsTaken())
     settled = {answered ? "; the report was kept" : "; " + NoAnswer(patience), String()};

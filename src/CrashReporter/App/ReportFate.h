@@ -49,6 +49,11 @@ public:
   String SettleAfterWindow(bool& kept, std::chrono::milliseconds patience = std::chrono::seconds(2));
   // The report turned out unreadable or no report: answers the line that says what became of it.
   String SettleRefused();
+  // The line the end after the window or the refusal made (what became of the report when the removal
+  // did not simply remove it, or why it was refused), for whoever says it first: the main thread once
+  // that settling returned, or a request to end that comes right then, ends the process and would
+  // otherwise cut it off. Empty once claimed, or when there is none.
+  String ClaimPendingLine();
 
   // For an end from outside: no Send starts from now on, and one under way is waited for, at most
   // patience of the time the process ran. True once none is under way.
@@ -92,6 +97,8 @@ private:
   bool IsTaken() const;
   // What an end says of a Send whose answer did not come within patience, after "; ".
   std::string NoAnswer(std::chrono::milliseconds patience) const;
+  // Under the fate's lock.
+  String ClaimPendingLineLocked();
   // Settles for an end from outside, on a thread of its own where there is one, waited for at most the
   // patience; SettleLocked is its work, under the fate's lock, itself waited for at most the patience.
   Settled SettleForAnEnd(bool answered, std::chrono::milliseconds patience);
@@ -109,6 +116,9 @@ private:
   std::mutex m_fateLock;
   // What the end that settled the report says of it, for the ends that come after it. Under the lock.
   std::string m_settledTail;
+  // The line of the settling after the window, or of the refusal, said once. Under the lock.
+  String m_pendingLine;
+  std::atomic<bool> m_bLineClaimed{false};
   // Set once an end settled the report; then none of the others removes it.
   std::atomic<bool> m_bSettled{false};
   std::atomic<bool> m_bRemoved{false};

@@ -1,6 +1,7 @@
 #include "CrashReporter/App/ReportFile.h"
 
 #include "CrashReporter/CrashReport.h"
+#include "Util/AsideCall.h"
 #include "Util/ShownName.h"
 #include "Util/UserLock.h"
 
@@ -61,10 +62,17 @@ ReportFile::ReportFile(const String& path)
     // upload one crash twice. The lock is the file the report is held by, by its identity, which its
     // name may lose meanwhile.
     const struct stat& info = m_file.GetInfo();
-    m_pLock = std::make_unique<Util::UserLock>(
+    m_pLock = std::make_shared<Util::UserLock>(
       kLockFolder, "report-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
     if (m_pLock->GetState() == Util::UserLock::State::HeldElsewhere)
       m_kind = ReportFileKind::Shown;
+    // The lock may have been waited for while another reporter held it, sent the report and removed it:
+    // only a report its name still holds is the one to show.
+    else if (!m_file.IsStillNamedBy(path))
+    {
+      m_kind = ReportFileKind::Went;
+      LetGoOfTheLock();
+    }
     break;
   }
   case Util::NamedFile::State::TooLarge:
@@ -110,6 +118,8 @@ String ReportFile::DescribeProblem() const
     return "is a device or socket, not a crash report file";
   if (m_kind == ReportFileKind::TooLarge)
     return m_file.DescribeProblem() + ", more than a crash report may be; it was left as it is";
+  if (m_kind == ReportFileKind::Went)
+    return "went away as this crash reporter started (another one may have sent it); nothing was done";
   if (m_kind == ReportFileKind::Shown)
     return "is being shown by another crash reporter; it was left as it is";
   return "is not a crash report file";
@@ -168,8 +178,7 @@ String ReportFile::Refuse()
     return RemoveUnreadable();
   }
   // Left as it is, and no longer this run's to show.
-  if (m_pLock)
-    m_pLock->Release();
+  LetGoOfTheLock();
   return said;
 }
 
@@ -177,9 +186,21 @@ Util::NameRemoval::Result ReportFile::Remove()
 {
   const Util::NameRemoval::Result result = m_removal.Remove(m_sPath);
   // Removed or not, the run is done with the report.
-  if (m_pLock)
-    m_pLock->Release();
+  LetGoOfTheLock();
   return result;
+}
+
+void ReportFile::LetGoOfTheLock()
+{
+  if (!m_pLock)
+    return;
+  // Aside and never waited for: the lock's folder may be on a file system that stopped answering, and
+  // what became of the report must be known, and said, whatever its lock does. A process that ends lets
+  // go of it anyway.
+  const std::shared_ptr<Util::UserLock> lock = m_pLock;
+  Util::AsideCall release;
+  if (!release.Start([lock] { lock->Release(); }))
+    lock->Release();
 }
 
 String ReportFile::RemovalFailure() const

@@ -23,8 +23,10 @@ enum class ReportFileKind
   TooLarge, // a regular file larger than CrashReport::kMaxFileBytes, which no host writes: never read
             // and never removed
   Other,    // a folder, FIFO, device or socket: never read and never removed
-  Shown     // a regular file another crash reporter of the same user holds (it shows the report): never
+  Shown,    // a regular file another crash reporter of the same user holds (it shows the report): never
             // read and never removed here, so that one crash is sent once
+  Went      // a regular file whose name went while its lock was taken: another reporter held the lock, and
+            // removed the report (maybe after sending it) before it let go
 };
 
 // The report named on the command line, acted on by exactly the bytes given there: the path's
@@ -76,6 +78,8 @@ public:
 
 private:
   Util::NameRemoval::Result Remove();
+  // Lets go of the report's lock, and removes its file, without waiting for either.
+  void LetGoOfTheLock();
   // The system's reason after a removal failed.
   String RemovalFailure() const;
   // Where the removal left what it moved aside, when not under the report's name; empty otherwise.
@@ -96,7 +100,7 @@ private:
   Util::NamedFile m_file;
   Util::NameRemoval m_removal;
   // Held from the open on while the report is this run's, let go once its removal is over.
-  std::unique_ptr<Util::UserLock> m_pLock;
+  std::shared_ptr<Util::UserLock> m_pLock;
   ReportFileKind m_kind = ReportFileKind::Missing;
   Contents m_contents = Contents::NotRead;
 };

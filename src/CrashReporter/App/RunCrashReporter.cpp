@@ -140,8 +140,10 @@ bool ReadReport(UI::ReportFile& reportFile, UI::ReportFate& fate, CrashReport& r
   if (reportFile.Read(report))
     return true;
   watch.LastFor(UI::kEndSeconds, &UI::SayEndNotFinished);
-  const String said = fate.SettleRefused();
-  Util::SayLine("%s", said.c_str());
+  fate.SettleRefused();
+  const String said = fate.ClaimPendingLine();
+  if (!said.IsEmpty())
+    Util::SayLine("%s", said.c_str());
   UI::NoteEnding("the last writing of the preferences");
   return false;
 }
@@ -208,7 +210,8 @@ int DealWithReport(UI::ReportFate& fate, Platform::WindowThreadWatch& watch, int
   watch.LastFor(UI::kEndSeconds, &UI::SayEndNotFinished);
   Platform::WaitForEndRequest(UI::kAskedToEndBound);
   bool kept = false;
-  const String said = fate.SettleAfterWindow(kept);
+  fate.SettleAfterWindow(kept);
+  const String said = fate.ClaimPendingLine();
   if (!said.IsEmpty())
     Util::SayLine("%s", said.c_str());
   return kept ? 1 : exitCode;

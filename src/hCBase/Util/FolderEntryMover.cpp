@@ -65,11 +65,16 @@ int FolderEntryMover::MoveUnlessTaken(int folder, const std::string& from, const
 
 std::string FolderEntryMover::CutToFit(int folder, const std::string& name, size_t added)
 {
-  const long most = ::fpathconf(folder, _PC_NAME_MAX);
-  const size_t room = most > 0 ? static_cast<size_t>(most) : NAME_MAX;
-  size_t cut = std::min(name.size(), room > added ? room - added : 0);
-  while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+  const long longest = ::fpathconf(folder, _PC_NAME_MAX);
+  const size_t room = longest > 0 ? static_cast<size_t>(longest) : NAME_MAX;
+  const size_t most = std::min(name.size(), room > added ? room - added : 0);
+  // Where a character starts, at most three bytes back: a name of bytes that start none (not UTF-8) is cut
+  // where the room ends, so that it keeps a stem, and the name beside it is never a hidden one.
+  size_t cut = most;
+  while (cut > 0 && cut + 3 > most && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
     --cut;
+  if (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+    cut = most;
   return name.substr(0, cut);
 }
 

@@ -161,10 +161,19 @@ NameRemoval::Result NameRemoval::JudgeBytes()
   if (descriptor < 0)
     return Result::Removed;
   const ByteDigest& read = m_file.GetReadDigest();
-  // What a change of the bytes always brings, seen without reading them: another size.
+  // What a change of the bytes always brings, seen without reading them: another size. What the file's
+  // times and its first piece are as the judging starts is kept, to tell afterwards whether it was
+  // written to since.
   struct stat now;
-  if (::fstat(descriptor, &now) == 0 && static_cast<unsigned long long>(now.st_size) != read.GetCount())
+  if (::fstat(descriptor, &now) != 0)
+  {
+    m_iError = errno;
+    return Result::Failed;
+  }
+  if (static_cast<unsigned long long>(now.st_size) != read.GetCount())
     return Result::Changed;
+  m_judged = now;
+  m_sJudgedStart.clear();
   // Read again from the start, a byte past what was read at most: a write in place (through write() or a
   // shared mapping, of the same size, whatever the times say) shows in the digest, a file grown since in
   // the count. Times, permissions, attributes and links are not the report and do not count.
@@ -183,9 +192,34 @@ NameRemoval::Result NameRemoval::JudgeBytes()
     }
     if (arrived == 0)
       break;
+    if (again.GetCount() == 0)
+      m_sJudgedStart.assign(chunk, static_cast<size_t>(arrived));
     again.Add(chunk, static_cast<size_t>(arrived));
   }
   return again.GetCount() == read.GetCount() && again.Text() == read.Text() ? Result::Removed : Result::Changed;
+}
+
+bool NameRemoval::StillAsJudged()
+{
+  // Written to since the judging began (through another descriptor, in place, of the same size, or into a
+  // part the judging had read already): the file's modification time says so, and the bytes are judged
+  // again whole, as a time set by hand changes nothing of them. The first piece is read again in any
+  // case, which for a report of up to 64 KiB (nearly every one) is all of it, so that a write in the
+  // clock's tick the judging began in is seen as well.
+  const int descriptor = m_file.GetDescriptor();
+  if (descriptor < 0)
+    return true;
+  struct stat now;
+  if (::fstat(descriptor, &now) != 0 || now.st_size != m_judged.st_size)
+    return false;
+  if (now.st_mtim.tv_sec != m_judged.st_mtim.tv_sec || now.st_mtim.tv_nsec != m_judged.st_mtim.tv_nsec)
+    return JudgeBytes() == Result::Removed;
+  std::string start(m_sJudgedStart.size(), '\0');
+  ssize_t arrived = -1;
+  while ((arrived = ::pread(descriptor, &start[0], start.size(), 0)) < 0 && errno == EINTR)
+  {
+  }
+  return arrived == static_cast<ssize_t>(start.size()) && start == m_sJudgedStart;
 }
 
 NameRemoval::Result NameRemoval::RemoveEntry(int folder, const std::string& last, const struct stat& entry,
@@ -210,9 +244,13 @@ NameRemoval::Result NameRemoval::RemoveEntry(int folder, const std::string& last
   // link is followed too, as its target may have been replaced meanwhile.
   struct stat there;
   Result result = Result::Replaced;
-  if (::fstatat(folder, aside.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry) &&
-      (!S_ISLNK(there.st_mode) ||
-       (::fstatat(folder, aside.c_str(), &there, 0) == 0 && SameFile(there, m_file.GetInfo()))))
+  const bool same = ::fstatat(folder, aside.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry) &&
+                    (!S_ISLNK(there.st_mode) ||
+                     (::fstatat(folder, aside.c_str(), &there, 0) == 0 && SameFile(there, m_file.GetInfo())));
+  // The very file, but written to in place since its judging began: it goes back, as the host's next report.
+  if (same && !StillAsJudged())
+    result = Result::Changed;
+  else if (same)
   {
     if (::unlinkat(folder, aside.c_str(), 0) == 0)
     {
@@ -235,9 +273,11 @@ NameRemoval::Result NameRemoval::RemoveEntry(int folder, const std::string& last
 
 NameRemoval::Result NameRemoval::UnlinkUnchanged(int folder, const std::string& last, const struct stat& entry)
 {
-  // The folder has no room for the longer private name (a full disk), where an unlink still works: the
-  // name is looked at once more right before it is unlinked. An item that takes the name between the two
-  // goes in the report's place, and nothing afterwards tells which of them went.
+  // The folder has no room for the longer private name (a full disk), where an unlink still works: whether
+  // the file was written to since its judging began is asked first, and then the name is looked at once
+  // more right before it is unlinked. An item that takes the name between the two goes in the report's
+  // place, and nothing afterwards tells which of them went.
+  const bool unchanged = StillAsJudged();
   struct stat still;
   if (::fstatat(folder, last.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0)
   {
@@ -246,6 +286,8 @@ NameRemoval::Result NameRemoval::UnlinkUnchanged(int folder, const std::string& 
   }
   if (!SameFile(still, entry))
     return Result::Replaced;
+  if (!unchanged)
+    return Result::Changed;
   if (::unlinkat(folder, last.c_str(), 0) == 0)
     return Result::Removed;
   m_iError = errno;

@@ -66,6 +66,9 @@ public:
 private:
   Result RemoveNamed(const std::string& text);
   Result JudgeBytes();
+  // Whether the file judged is still as it was when its judging began: its size, its modification time
+  // and its first piece.
+  bool StillAsJudged();
   Result RemoveEntry(int folder, const std::string& last, const struct stat& entry, std::string& landed);
   Result UnlinkUnchanged(int folder, const std::string& last, const struct stat& entry);
   // Says path (relative to the folder) right before the move to it, or nothing (empty); false, and
@@ -75,6 +78,9 @@ private:
   const NamedFile& m_file;
   int m_iError = 0;
   std::string m_sLeftAt;
+  // The held file as its judging began, and its first piece of bytes as the judging read them.
+  struct stat m_judged = {};
+  std::string m_sJudgedStart;
   // The folder of the name being removed as given, up to its last slash.
   std::string m_sFolderText;
   // Every private path published so far, kept while the removal lives, so that a reader holding one

@@ -434,4 +434,32 @@ TEST(ReportFateTest, WithoutAThreadToSpareARequestStillWaitsOnlyItsPatience)
     GTEST_SKIP() << why;
 }
 
+// The line the end after the window makes when the removal did not simply remove the report (another
+// file took its name, here) is said once: by the main thread as the settling returns, or by a request to
+// end that comes right then, which ends the process before the main thread could say it.
+TEST(ReportFateTest, TheRemovalsOwnLineIsSaidOnceByWhoeverComesFirst)
+{
+  for (const bool requestFirst : {true, false})
+  {
+    SCOPED_TRACE(requestFirst ? "the request to end says it" : "the main thread says it");
+    const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
+    auto fate = ReadReportsFate(report);
+    hc::test::WriteFileBytes(report + ".next", "the next report");
+    ASSERT_EQ(0, rename((report + ".next").c_str(), report.c_str()));
+    bool kept = true;
+    const std::string line = fate->SettleAfterWindow(kept).c_str();
+    EXPECT_NE(std::string::npos, line.find("the name holds another file")) << line;
+    std::string mainSays;
+    if (!requestFirst)
+      mainSays = fate->ClaimPendingLine().c_str();
+    const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
+    if (requestFirst)
+      mainSays = fate->ClaimPendingLine().c_str();
+    EXPECT_EQ("; the report was not removed", settled.tail);
+    EXPECT_EQ(requestFirst ? line : "", std::string(settled.said.c_str()));
+    EXPECT_EQ(requestFirst ? "" : line, mainSays);
+    EXPECT_EQ("the next report", hc::test::ReadFileBytes(report));
+  }
+}
+
 } // namespace

@@ -23,15 +23,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <condition_variable>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+
+
+// Locks of this test program go through here, the library's included: a test may have something happen
+// right before the next one is taken, as another process's doing meanwhile.
+namespace {
+
+std::function<void()> g_beforeTheNextLock;
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int flock(int descriptor, int operation)
+{
+  if (g_beforeTheNextLock)
+  {
+    const std::function<void()> meanwhile = std::move(g_beforeTheNextLock);
+    g_beforeTheNextLock = nullptr;
+    meanwhile();
+  }
+  static const auto next = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
+  return next(descriptor, operation);
+}
 
 namespace {
 
@@ -657,6 +682,66 @@ TEST(RunRoutineTest, AReportIsSaidToBeAsideOnlyWhileItIsAndBesideItsNameWhenItCa
 // is offered again. The lock is the user's own: a lock on the report itself, which anyone who may read it
 // can take (another user's process), keeps no reporter from showing it. The lock's file goes with the
 // report's removal or refusal, so that lock files do not pile up.
+// The report's lock lies in a folder of the user's own, which may be on a file system that stops answering
+// (a runtime folder on a network mount): letting go of it never holds the report's removal, nor keeps what
+// became of the report from being known. The lock goes on its own, once its file system answers.
+TEST(RunRoutineTest, ALockOnAFileSystemThatStoppedAnsweringHoldsNoRemoval)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse(std::chrono::seconds(60));
+  ASSERT_EQ(fuse.Problem(), "");
+  ASSERT_EQ(0, chmod(fuse.MountPath().c_str(), 0700));
+  const std::string path = hc::test::MakeTempSubdir("held-lock") + "/crash.report";
+  hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nRead");
+  hc::test::ScopedEnv runtime("XDG_RUNTIME_DIR", fuse.MountPath().c_str());
+  auto file = std::make_shared<UI::ReportFile>(String(path.c_str()));
+  ASSERT_EQ(file->GetKind(), UI::ReportFileKind::Regular);
+  ASSERT_NE(FolderEntries(fuse.BackingPath() + "/com.halcyra.crashreporter"), "") << "the lock is not there";
+  CrashReport report;
+  ASSERT_TRUE(file->Read(report));
+  ASSERT_EQ(fuse.Command("stall"), "ok");
+  std::mutex mutex;
+  std::condition_variable done;
+  bool removed = false;
+  std::thread removing([file, &mutex, &done, &removed] {
+    bool kept = true;
+    const bool went = file->RemoveAfterWindow(kept).IsEmpty() && !kept;
+    std::lock_guard<std::mutex> guard(mutex);
+    removed = went;
+    done.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(done.wait_for(lock, std::chrono::seconds(10), [&removed] { return removed; }))
+      << "the removal waited for the lock's file system";
+  }
+  EXPECT_NE(0, access(path.c_str(), F_OK));
+  EXPECT_EQ(fuse.Command("answer"), "ok");
+  removing.join();
+}
+
+// A second reporter may wait a moment for the report's lock while the first holds it, sends the report and
+// removes it: the one that gets the lock then shows nothing of a report that is gone, and the crash server
+// gets it once.
+TEST(RunRoutineTest, AReportThatWentWhileItsLockWasTakenIsNotShown)
+{
+  const std::string dir = hc::test::MakeTempSubdir("went");
+  const std::string path = dir + "/crash.report";
+  hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nRead");
+  hc::test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  const std::string locks = hc::test::TempDir() + "/cache/com.halcyra.crashreporter";
+  g_beforeTheNextLock = [&path] { EXPECT_EQ(0, unlink(path.c_str())); };
+  UI::ReportFile file{String(path.c_str())};
+  EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Went);
+  EXPECT_EQ(std::string(file.RefusalLine().c_str()),
+            "CrashReporter: " + path +
+              ": went away as this crash reporter started (another one may have sent it); nothing was done");
+  for (int look = 0; look < 1000 && FolderEntries(locks) != ""; ++look)
+    usleep(10000);
+  EXPECT_EQ(FolderEntries(locks), "");
+}
+
 TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
 {
   const std::string dir = hc::test::MakeTempSubdir("shown");
@@ -693,6 +778,9 @@ TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
     ASSERT_TRUE(file.Read(report));
     bool kept = true;
     EXPECT_EQ(file.RemoveAfterWindow(kept), String());
+    // The lock goes aside, without the removal waiting for it.
+    for (int look = 0; look < 1000 && FolderEntries(locks) != ""; ++look)
+      usleep(10000);
     EXPECT_EQ(FolderEntries(locks), "");
   }
   close(other);
@@ -705,6 +793,8 @@ TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
   EXPECT_FALSE(refused.Read(report));
   EXPECT_NE(FolderEntries(locks), "");
   refused.Refuse();
+  for (int look = 0; look < 1000 && FolderEntries(locks) != ""; ++look)
+    usleep(10000);
   EXPECT_EQ(FolderEntries(locks), "");
 }
 

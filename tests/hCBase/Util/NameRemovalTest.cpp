@@ -134,13 +134,16 @@ std::string AwaitAside(const NameRemoval& removal, const std::string& mount, con
 // The host writes under the report's name at the very moment the removal judges the report, held there:
 // whatever the file system, the name is not touched while the judging lasts, so that nothing is ever
 // under a hidden name while it is slow. The report goes only when it still holds the bytes read; written
-// again in place meanwhile it stays under its name, and a next report that took the name stays too.
+// again in place meanwhile it stays under its name, also where the write lands in a part the judging has
+// read already (a report of more than one piece, its second read held), and a next report that took the
+// name stays too.
 TEST(NameRemovalTest, EachFileSystemRemovesOnlyTheBytesThatWereRead)
 {
   enum class Meanwhile
   {
     Nothing,
     WrittenAgain, // the report's bytes written again in place, of the same size
+    WrittenWhereJudged, // the same, into the first piece, once the judging has read it
     Replaced      // the next report renamed over the name
   };
   const struct
@@ -153,6 +156,8 @@ TEST(NameRemovalTest, EachFileSystemRemovesOnlyTheBytesThatWereRead)
   } cases[] = {
     {"unchanged", Meanwhile::Nothing, Removal::Removed, "", nullptr},
     {"written again during the judging", Meanwhile::WrittenAgain, Removal::Changed, "r ", "second"},
+    {"written again where the judging read already", Meanwhile::WrittenWhereJudged, Removal::Changed, "r ",
+     "second"},
     {"replaced during the judging", Meanwhile::Replaced, Removal::Replaced, "r ", "next report"},
   };
   std::string skipped;
@@ -164,7 +169,9 @@ TEST(NameRemovalTest, EachFileSystemRemovesOnlyTheBytesThatWereRead)
       SCOPED_TRACE(test.m_what);
       const std::string why = InPlace(place, [&](hc::test::FuseFixture*, const std::string& dir) {
         const std::string path = dir + "/r";
-        hc::test::WriteFileBytes(path, "report");
+        // More than the judging reads at once, where its second read is the one held.
+        const bool twoPieces = test.m_meanwhile == Meanwhile::WrittenWhereJudged;
+        hc::test::WriteFileBytes(path, twoPieces ? std::string(70000, 'r') : std::string("report"));
         hc::test::ReadGate gate(path);
         if (!gate.Problem().empty())
         {
@@ -175,14 +182,14 @@ TEST(NameRemovalTest, EachFileSystemRemovesOnlyTheBytesThatWereRead)
         ASSERT_TRUE(read.IsOpen());
         const int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(writer, 0);
-        gate.Arm();
+        gate.Arm(twoPieces ? 1 : 0);
         NameRemoval removal(read);
         Removal result = Removal::Gone;
         std::thread removing([&] { result = removal.Remove(PathText(path)); });
         const bool held = gate.Hold([&] {
           EXPECT_EQ("r ", Entries(dir)) << "the name was touched before the judging ended";
           EXPECT_EQ("", removal.PathWhileAside());
-          if (test.m_meanwhile == Meanwhile::WrittenAgain)
+          if (test.m_meanwhile == Meanwhile::WrittenAgain || test.m_meanwhile == Meanwhile::WrittenWhereJudged)
           {
             EXPECT_EQ(6, pwrite(writer, "second", 6, 0));
           }
@@ -201,7 +208,7 @@ TEST(NameRemovalTest, EachFileSystemRemovesOnlyTheBytesThatWereRead)
         EXPECT_EQ("", removal.PathWhileAside());
         if (test.m_bytes != nullptr)
         {
-          EXPECT_EQ(test.m_bytes, hc::test::ReadFileBytes(path));
+          EXPECT_EQ(test.m_bytes, hc::test::ReadFileBytes(path).substr(0, std::string(test.m_bytes).size()));
         }
       });
       if (!why.empty())
@@ -225,6 +232,8 @@ TEST(NameRemovalTest, WhatCannotBeRemovedGoesBackOrBesideItsName)
   std::string longest = "rr";
   while (longest.size() + 2 <= 255)
     longest += "\xc3\xa9";
+  // Bytes that start no character at all (a name in no encoding): still cut to a stem of its own.
+  const std::string noCharacters(255, '\x80');
   const struct
   {
     const char* m_what;
@@ -234,6 +243,7 @@ TEST(NameRemovalTest, WhatCannotBeRemovedGoesBackOrBesideItsName)
     {"nothing meanwhile", "r", false},
     {"the next report written meanwhile", "r", true},
     {"of the longest name, the next report written meanwhile", longest, true},
+    {"of the longest name in no encoding, the next report written meanwhile", noCharacters, true},
   };
   std::string skipped;
   for (const Place& place : kPlaces)
@@ -280,7 +290,8 @@ TEST(NameRemovalTest, WhatCannotBeRemovedGoesBackOrBesideItsName)
         {
           EXPECT_EQ("r r.kept- ", Entries(dir));
         }
-        const std::string stem = dir + "/" + test.m_name.substr(0, 240) + ".kept-";
+        const size_t kept = test.m_name == noCharacters ? 241 : 240;
+        const std::string stem = dir + "/" + test.m_name.substr(0, kept) + ".kept-";
         ASSERT_EQ(0u, removal.LeftAt().rfind(stem, 0)) << removal.LeftAt();
         EXPECT_EQ(stem.size() + 8, removal.LeftAt().size());
         EXPECT_EQ("report", hc::test::ReadFileBytes(removal.LeftAt()));

@@ -113,8 +113,9 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
 TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
 {
   using Platform::UrlFailure;
-  for (UrlFailure failure : {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding,
-                             UrlFailure::ConnectionLost, UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other})
+  for (UrlFailure failure :
+       {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
+        UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed})
   {
     SCOPED_TRACE(int(failure));
     const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));

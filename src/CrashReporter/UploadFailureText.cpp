@@ -33,7 +33,10 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
     case UrlFailure::Unreachable:
       return "The crash server could not be reached.";
     case UrlFailure::Insecure:
-      return "No secure connection to the crash server could be made.";
+      if (message.empty())
+        return "No secure connection to the crash server could be made.";
+      return String("No secure connection to the crash server could be made (%1), so the report was not sent.")
+        .Arg(Shown(message));
     case UrlFailure::CertificateRefused:
       // The TLS library's reason, as curl gives it: an expired certificate and a server of another name
       // call for different people to act.

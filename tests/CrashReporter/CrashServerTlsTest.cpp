@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -79,6 +80,63 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatCannotBeMadeSaysWhy)
       EXPECT_NE(std::string::npos, said.find(cause)) << said;
     }
   }
+  if (!curlRan)
+    GTEST_SKIP() << "curl cannot be run here: the causes were not compared with curl's";
+}
+
+// A handshake that fails for another cause than a certificate or an alert from the server is told in
+// the TLS library's words, or libcurl's for a failure under the TLS layer, as curl says it too: a server
+// that speaks only TLS 1.0 with its old signatures, and one that resets the connection once it has read
+// the client's hello.
+TEST_F(CrashServerAnswerTest, AHandshakeThatFailsOtherwiseSaysWhy)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const std::string bundle = hc::test::TempDir() + "/handshake-bundle.pem";
+  const hc::test::TestCertificates::Chain& chain = hc::test::TestCertificates::Standard();
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+
+  hc::test::TlsRelayServer old(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  old.SetOnlyTls10();
+  hc::test::LoopbackListener resetting;
+  resetting.Start(
+    [](int connection)
+    {
+      char hello[512];
+      (void)::recv(connection, hello, sizeof(hello), 0);
+      const linger now = {1, 0};
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+    });
+  ASSERT_TRUE(old.IsRunning() && resetting.GetPort() > 0);
+  const struct
+  {
+    const char* name;
+    std::string url;
+    const char* cause;
+  } servers[] = {
+    {"a server that speaks only TLS 1.0", old.GetBaseURL() + "/submit", "legacy sigalg disallowed or unsupported"},
+    {"a server that resets the handshake", "https://127.0.0.1:" + std::to_string(resetting.GetPort()) + "/submit",
+     "Recv failure: Connection reset by peer"},
+  };
+  bool curlRan = true;
+  for (const auto& server : servers)
+  {
+    SCOPED_TRACE(server.name);
+    const Outcome outcome = Upload(server.url);
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(std::string("No secure connection to the crash server could be made (") + server.cause +
+                "), so the report was not sent.",
+              outcome.m_message);
+    std::string said;
+    const int curl = hc::test::AskCurl(bundle, server.url, said);
+    curlRan = curlRan && curl != -1;
+    if (curl != -1)
+    {
+      EXPECT_EQ(35, curl) << said;
+      EXPECT_NE(std::string::npos, said.find(server.cause)) << said;
+    }
+  }
+  EXPECT_EQ(0, backend.GetRequestCount());
   if (!curlRan)
     GTEST_SKIP() << "curl cannot be run here: the causes were not compared with curl's";
 }

@@ -76,8 +76,9 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
      "did not arrive."},
     {UrlFailure::RedirectToHttp, "redirect refused", 10, 300, kToHttp},
     {UrlFailure::RedirectDropsBody, "redirect refused", 10, 300, kDropsForm},
-    {UrlFailure::Insecure, "SSL certificate problem", 10, 300,
-     "No secure connection to the crash server could be made."},
+    {UrlFailure::Insecure, "unsupported protocol", 10, 300,
+     "No secure connection to the crash server could be made (unsupported protocol), so the report was not sent."},
+    {UrlFailure::Insecure, "", 10, 300, "No secure connection to the crash server could be made."},
     {UrlFailure::CertificateRefused, "certificate has expired", 10, 300,
      "No secure connection to the crash server could be made: its certificate was refused (certificate has "
      "expired), so the report was not sent."},

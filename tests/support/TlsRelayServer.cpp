@@ -98,6 +98,13 @@ void TlsRelayServer::Relay(int connection)
   const OnceTheAnswerBegan then = m_then.load();
   if (then == OnceTheAnswerBegan::FailARenegotiation)
     SSL_set_max_proto_version(tls, TLS1_2_VERSION);
+  if (m_bOnlyTls10.load())
+  {
+    SSL_set_security_level(tls, 0);
+    SSL_set_min_proto_version(tls, TLS1_VERSION);
+    SSL_set_max_proto_version(tls, TLS1_VERSION);
+    SSL_set_cipher_list(tls, "DEFAULT:@SECLEVEL=0");
+  }
   const int backend = SSL_accept(tls) == 1 ? LoopbackListener::ConnectTo(m_iBackendPort) : -1;
   if (backend >= 0)
   {

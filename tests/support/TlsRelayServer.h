@@ -42,6 +42,8 @@ public:
     FailARenegotiation
   };
   void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
+  // Speak TLS 1.0 at most, with the old signatures it needs, as a server long out of date does.
+  void SetOnlyTls10() { m_bOnlyTls10.store(true); }
 
 private:
   void Relay(int connection);
@@ -50,6 +52,7 @@ private:
   int m_iBackendPort = 0;
   std::atomic<int> m_iHandshakes{0};
   std::atomic<OnceTheAnswerBegan> m_then{OnceTheAnswerBegan::Relay};
+  std::atomic<bool> m_bOnlyTls10{false};
   LoopbackListener m_listener;
 };
 

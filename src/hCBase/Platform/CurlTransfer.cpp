@@ -656,7 +656,15 @@ void CurlTransfer::Classify(CURLcode result)
       Refuse(UrlFailure::ConnectionLost, message);
       return;
     default:
-      Refuse(TlsRule::IsTlsFailure(result) ? UrlFailure::Insecure : UrlFailure::Other, message);
+      if (!TlsRule::IsTlsFailure(result))
+      {
+        Refuse(UrlFailure::Other, message);
+        return;
+      }
+      // The TLS library's reason (a protocol version or signature this end refuses, say) without its
+      // code and prefix; a failure under the TLS layer (a reset) is in libcurl's own words.
+      Refuse(UrlFailure::Insecure,
+             TransferTls::RecordFailure(message).empty() ? message : TransferTls::RecordFailure(message));
       return;
   }
 }

@@ -44,9 +44,10 @@ void UploadDelegate::OnData(const unsigned char* bytes, size_t count)
   m_pUploader->OnReportTaken();
 }
 
-void UploadDelegate::OnRequestSent(bool whole)
+void UploadDelegate::OnRequestSent(bool whole, bool redirected)
 {
   m_bReportSent = whole;
+  m_bRedirected = redirected;
 }
 
 void UploadDelegate::OnRequestGoneWhole()
@@ -82,5 +83,6 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
     return;
   }
   m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),
-                                                             m_pUploader->GetTimeLimitSeconds(), m_bReportSent));
+                                                             m_pUploader->GetTimeLimitSeconds(), m_bReportSent,
+                                                             m_bRedirected));
 }

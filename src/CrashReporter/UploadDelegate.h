@@ -18,7 +18,7 @@ public:
   void OnResponse(int status) override;
   void OnData(const unsigned char* bytes, size_t count) override;
   void OnFinished() override;
-  void OnRequestSent(bool whole) override;
+  void OnRequestSent(bool whole, bool redirected) override;
   void OnRequestGoneWhole() override;
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
@@ -26,6 +26,7 @@ private:
   Crash::UploadAnswerSink* m_pUploader;
   std::vector<unsigned char> m_data;
   bool m_bReportSent = false;
+  bool m_bRedirected = false;
   bool m_bToldTaken = false;
   // Where the first identifier marker of the answer ends, once one came; 0 before.
   size_t m_uMarkerEnd = 0;

@@ -20,10 +20,8 @@ String Shown(const std::string& message)
   return Util::ShownText(String(message.c_str(), uint32_t(message.size())));
 }
 
-} // namespace
-
-String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                             int timeLimitSeconds, bool reportSent)
+String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
+                           int timeLimitSeconds, bool reportSent)
 {
   using Platform::UrlFailure;
   switch (failure)
@@ -124,12 +122,23 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
       return String("The upload was stopped because it took longer than %1, before the report was sent whole, so the "
                     "report did not arrive.")
         .Arg(Duration(timeLimitSeconds));
+    // A redirect is the server's answer to a request it read: once the report was out whole, it had the
+    // report and did not take it.
     case UrlFailure::RedirectToHttp:
+      if (reportSent)
+        return "The report was sent whole, but the crash server sent the upload on to an unencrypted address, "
+               "which is not followed, so no crash identifier came back.";
       return "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
     case UrlFailure::RedirectDropsBody:
-      return "The crash server sent the upload on to another page without taking the report, so the report did "
-             "not arrive.";
+      if (reportSent)
+        return "The report was sent whole, but the crash server sent the upload on to another page with a "
+               "redirect that would not carry the report, so no crash identifier came back.";
+      return "The crash server sent the upload on to another page with a redirect that would not carry the "
+             "report, so the report did not arrive.";
     case UrlFailure::RedirectRefused:
+      if (reportSent)
+        return "The report was sent whole, but the crash server sent the upload on to an address it cannot go "
+               "to, or too many times, so no crash identifier came back.";
       return "The crash server sent the upload on to an address it cannot go to, or too many times.";
     case UrlFailure::Other:
       break;
@@ -145,6 +154,23 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
   return String("The connection to the crash server failed before the report was sent whole (%1), so the report did "
                 "not arrive.")
     .Arg(words);
+}
+
+} // namespace
+
+String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
+                             int timeLimitSeconds, bool reportSent, bool redirected)
+{
+  using Platform::UrlFailure;
+  const String sentence = DescribeAtTheServer(failure, message, timeoutSeconds, timeLimitSeconds, reportSent);
+  // After a redirect, the server that failed is the one the crash server named: "the crash server could not
+  // be reached" would be untrue of the one that was reached and answered. A redirect refused there is
+  // still the crash server's own doing, as the sentence says.
+  if (!redirected || failure == UrlFailure::RedirectToHttp || failure == UrlFailure::RedirectDropsBody ||
+      failure == UrlFailure::RedirectRefused)
+    return sentence;
+  return sentence.Replace("the crash server", "the address the crash server sent the upload on to")
+    .Replace("The crash server", "The address the crash server sent the upload on to");
 }
 
 } // namespace Crash

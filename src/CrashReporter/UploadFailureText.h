@@ -11,8 +11,9 @@ namespace Crash {
 // in words for the user. The library's own message is shown only where no sentence says more (null when
 // there is none, so that the dialog's own text for a network error stands in). timeoutSeconds is the idle
 // time-out, timeLimitSeconds the bound of the whole exchange; reportSent tells whether the report had
-// gone out whole before the failure, which decides whether it can have arrived.
+// gone out whole before the failure, which decides whether it can have arrived; redirected tells whether
+// the failure came at the address a redirect of the crash server led to.
 String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                             int timeLimitSeconds, bool reportSent = false);
+                             int timeLimitSeconds, bool reportSent = false, bool redirected = false);
 
 } // namespace Crash

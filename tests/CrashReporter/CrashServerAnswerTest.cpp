@@ -48,10 +48,12 @@ using hc::test::Std;
 using Outcome = hc::test::UploadOutcome;
 
 const int kGuardMs = 60000;
-const char* const kDropsForm = "The crash server sent the upload on to another page without taking the report, so the "
-                               "report did not arrive.";
-const char* const kToHttp =
-  "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
+const char* const kDropsForm = "The report was sent whole, but the crash server sent the upload on to another page "
+                               "with a redirect that would not carry the report, so no crash identifier came back.";
+const char* const kToHttp = "The report was sent whole, but the crash server sent the upload on to an unencrypted "
+                            "address, which is not followed, so no crash identifier came back.";
+const char* const kNowhere = "The report was sent whole, but the crash server sent the upload on to an address it "
+                             "cannot go to, or too many times, so no crash identifier came back.";
 const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server's answer stalled (less "
                                            "than 1 KB of it came in 1 second), so no crash identifier came back.";
 
@@ -120,6 +122,22 @@ TEST_F(CrashServerAnswerTest, HttpsNeverRedirectsToHttp)
     EXPECT_EQ(kToHttp, outcome.m_message);
     EXPECT_TRUE(target.GetRawConnections().empty());
   }
+}
+
+// A failure at the address a redirect led to is that address's: the crash server was reached, and answered.
+TEST_F(CrashServerAnswerTest, AFailureWhereARedirectLedIsToldOfThatAddress)
+{
+  hc::test::RefusingPort refusing;
+  CrashServerOptions options;
+  options.m_mode = "redirect";
+  options.m_iRedirectStatus = 307;
+  options.m_redirectTo = "http://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit";
+  CrashServerProcess server(options);
+  ASSERT_TRUE(server.IsRunning());
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The address the crash server sent the upload on to could not be reached.", outcome.m_message);
+  EXPECT_TRUE(AnyConnectionHolds(server, "POST /submit "));
 }
 
 // The identifier is in the first line: a flood after it is cut off, and the upload succeeds.
@@ -374,8 +392,7 @@ TEST_F(CrashServerAnswerTest, FiveRedirectsAreFollowedWithTheWholeFormNotSix)
   chain = hc::test::RedirectChain(6, "/submit", answer);
   outcome = Upload(chain[0]->GetBaseURL() + "/submit");
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.",
-            outcome.m_message);
+  EXPECT_EQ(kNowhere, outcome.m_message);
   EXPECT_EQ(1, chain[5]->GetRequestCount());
   EXPECT_EQ(0, chain[6]->GetRequestCount());
 }
@@ -393,8 +410,7 @@ TEST_F(CrashServerAnswerTest, RedirectToWhatIsNoAddressFails)
     ScriptedHttpServer server(script);
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.",
-              outcome.m_message);
+    EXPECT_EQ(kNowhere, outcome.m_message);
     EXPECT_EQ(1, server.GetRequestCount());
   }
 }

@@ -14,8 +14,8 @@ namespace UploadTexts {
 
 using hc::test::Std;
 
-const char* const kDropsForm = "The crash server sent the upload on to another page without taking the report, so the "
-                               "report did not arrive.";
+const char* const kDropsForm = "The crash server sent the upload on to another page with a redirect that would not "
+                               "carry the report, so the report did not arrive.";
 const char* const kToHttp =
   "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
 
@@ -116,7 +116,8 @@ TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
   using Platform::UrlFailure;
   for (UrlFailure failure :
        {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
-        UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed})
+        UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed,
+        UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
   {
     SCOPED_TRACE(int(failure));
     const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));
@@ -125,9 +126,36 @@ TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
     EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
     EXPECT_EQ(std::string::npos, unsent.find("sent whole, but")) << unsent;
     const bool told = unsent.find("so the report did not arrive.") != std::string::npos ||
-                      unsent.find("before the upload was complete.") != std::string::npos;
+                      unsent.find("before the upload was complete.") != std::string::npos ||
+                      unsent.find("so the report was not sent.") != std::string::npos ||
+                      unsent.find("too many times.") != std::string::npos;
     EXPECT_TRUE(told) << unsent;
   }
+}
+
+// After a redirect, a failure is the address's the crash server named, not the crash server's, which was
+// reached and answered; a redirect refused there is still told as the crash server's.
+TEST(UploadFailureTextTest, AFailureAfterARedirectIsTheAddresssItLedTo)
+{
+  using Platform::UrlFailure;
+  const struct
+  {
+    UrlFailure m_failure;
+    bool m_bSent;
+    const char* m_text;
+  } cases[] = {
+    {UrlFailure::Unreachable, false, "The address the crash server sent the upload on to could not be reached."},
+    {UrlFailure::CertificateRefused, false,
+     "No secure connection to the address the crash server sent the upload on to could be made: its certificate "
+     "was refused (detail), so the report was not sent."},
+    {UrlFailure::ConnectionLost, true,
+     "The report was sent whole, but the connection to the address the crash server sent the upload on to broke "
+     "off before its answer came, so no crash identifier came back."},
+    {UrlFailure::RedirectToHttp, false,
+     "The crash server sent the upload on to an unencrypted address, so the report was not sent."},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(test.m_text, Std(Crash::DescribeUploadFailure(test.m_failure, "detail", 10, 300, test.m_bSent, true)));
 }
 
 } // namespace UploadTexts

@@ -24,9 +24,10 @@ from harness import check, centre, wait_for  # noqa: E402
 
 SCENARIOS = {}
 
-DROPS_FORM = ("The crash server sent the upload on to another page without taking the report, so the report "
-              "did not arrive.")
-TO_HTTP = "The crash server sent the upload on to an unencrypted address, so the report was not sent."
+DROPS_FORM = ("The report was sent whole, but the crash server sent the upload on to another page with a "
+              "redirect that would not carry the report, so no crash identifier came back.")
+TO_HTTP = ("The report was sent whole, but the crash server sent the upload on to an unencrypted address, which "
+           "is not followed, so no crash identifier came back.")
 STALLED = ("The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came in 10 "
            "seconds), so no crash identifier came back.")
 

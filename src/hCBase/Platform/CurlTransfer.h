@@ -89,6 +89,8 @@ public:
   bool IsRefused() const { return m_bRefused; }
   // True when the request, its body included, had gone out whole before the latest round ended.
   bool IsRequestSent() const { return m_bRequestSent; }
+  // True when the latest round went to an address a redirect led to.
+  bool IsRedirected() const { return m_iRedirects > 0; }
   // Looks again, between libcurl's own calls, whether the request has left the socket whole by now: its
   // last bytes may wait there for the server's acknowledgement long after libcurl wrote them.
   void CheckRequestSent();

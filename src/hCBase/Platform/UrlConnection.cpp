@@ -356,7 +356,7 @@ void UrlConnection::Impl::Fail()
 {
   m_bEnded = true;
   const auto alive = m_life.Watch();
-  m_pDelegate->OnRequestSent(m_transfer.IsRequestSent());
+  m_pDelegate->OnRequestSent(m_transfer.IsRequestSent(), m_transfer.IsRedirected());
   if (*alive)
     m_pDelegate->OnFailed(m_transfer.GetFailure(), m_transfer.GetMessage());
 }

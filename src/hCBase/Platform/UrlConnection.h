@@ -44,8 +44,13 @@ public:
   // The whole reply has arrived (whatever its status), or as much of it as is kept.
   virtual void OnFinished() = 0;
   // Right before OnFailed: whether the request, its body included, had gone out whole to the server
-  // whose answer failed.
-  virtual void OnRequestSent(bool whole) { (void)whole; }
+  // whose answer failed, and whether that server was the one a redirect led to rather than the one
+  // first asked.
+  virtual void OnRequestSent(bool whole, bool redirected)
+  {
+    (void)whole;
+    (void)redirected;
+  }
   // Once, as soon as the request, its body included, has gone out whole (it left the socket's buffer):
   // from then on the server may have it, whatever becomes of the answer.
   virtual void OnRequestGoneWhole() {}

@@ -1357,6 +1357,12 @@ def asked_to_end_during_a_send_waits_for_the_answer():
             check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
             kept = server_options["mode"] == "stall" or what == "the request still going out"
             check(os.path.exists(report) == kept, "%s: the report %s" % (what, "went" if kept else "stayed"))
+            if what == "the request still going out":
+                # The request given up is stopped: its connection is reset, rather than left to the
+                # process's end, after which the system would go on sending what the socket held and the
+                # server would get the whole report seconds later.
+                wait_for(lambda: server.connections() == 0, 2, "the connection to be reset")
+                check(not server.uploads_stored(), "%s: the server stored it" % what)
 
 
 def reporter_pid(run):

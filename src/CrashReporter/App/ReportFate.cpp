@@ -1,6 +1,7 @@
 #include "CrashReporter/App/ReportFate.h"
 
 #include "CrashReporter/App/ReportFile.h"
+#include "Platform/OutgoingRequests.h"
 #include "Util/AsideCall.h"
 #include "Util/RunningPatience.h"
 #include "Util/ShownName.h"
@@ -66,12 +67,28 @@ void ReportFate::NoteRequestGone()
 
 std::string ReportFate::NoAnswer(std::chrono::milliseconds patience) const
 {
-  std::lock_guard<std::mutex> guard(m_sendLock);
+  bool gone = false;
+  {
+    std::lock_guard<std::mutex> guard(m_sendLock);
+    gone = m_bRequestGone;
+  }
   // Only a request that went out whole may have reached the crash server, and its answer be on the way.
-  if (!m_bRequestGone)
+  // One still going out is stopped now, so that what it has not sent never leaves, also once the process
+  // has ended; one that went out whole since it was last looked at counts as gone.
+  if (!gone && !Platform::OutgoingRequests::StopUnsent())
     return "the report had not reached the crash server whole within " + Seconds(patience) + ", so it was kept";
   return "the crash server had not answered within " + Seconds(patience) +
          ", so the report was kept; the server may have it already, and it may be sent again";
+}
+
+std::string ReportFate::KeptAfterSend() const
+{
+  std::lock_guard<std::mutex> guard(m_sendLock);
+  // A Send that failed once its request had gone out whole (the connection broke off before the answer,
+  // say) may have left the report with the crash server all the same.
+  if (m_bRequestGone)
+    return "the report was kept; the crash server may have it already, and it may be sent again";
+  return "the report was kept";
 }
 
 void ReportFate::NoteWindowEnds()
@@ -179,7 +196,7 @@ ReportFate::Settled ReportFate::SettleLocked(bool answered, std::chrono::millise
     return {m_settledTail, ClaimPendingLineLocked()};
   Settled settled;
   if (!IsTaken())
-    settled = {answered ? "; the report was kept" : "; " + NoAnswer(patience), String()};
+    settled = {answered ? "; " + KeptAfterSend() : "; " + NoAnswer(patience), String()};
   else
   {
     bool kept = false;

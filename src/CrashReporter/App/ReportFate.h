@@ -97,6 +97,8 @@ private:
   bool IsTaken() const;
   // What an end says of a Send whose answer did not come within patience, after "; ".
   std::string NoAnswer(std::chrono::milliseconds patience) const;
+  // The words for a report kept once its Send had ended without the report taken.
+  std::string KeptAfterSend() const;
   // Under the fate's lock.
   String ClaimPendingLineLocked();
   // Settles for an end from outside, on a thread of its own where there is one, waited for at most the

@@ -4,12 +4,14 @@
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "Platform/EndRequest.h"
 #include "Platform/ThreadWait.h"
+#include "Util/RunningPatience.h"
 #include "Util/ShownName.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace UI {
@@ -22,6 +24,22 @@ std::chrono::milliseconds g_stuckTick(1000);
 unsigned g_stuckTicks = 60;
 
 std::atomic<const char*> g_pEnding{"the report's removal"};
+
+// Which end says the run's last line: the first to claim it, so that a logout's lost display and its
+// signals, which come together, say one line between them.
+enum class LineOwner
+{
+  None,
+  Request,
+  Outside
+};
+std::atomic<LineOwner> g_lineOwner{LineOwner::None};
+
+bool ClaimTheLine(LineOwner who)
+{
+  LineOwner none = LineOwner::None;
+  return g_lineOwner.compare_exchange_strong(none, who) || none == who;
+}
 
 // Read by the threads that end the run from outside while the main thread may end the process: the
 // slot is never destroyed, and each reader takes its own share of the fate.
@@ -49,7 +67,10 @@ void SayEndFromOutside(const std::string& why)
   const std::shared_ptr<ReportFate> fate = RunFate();
   if (!fate)
   {
-    Util::SayLine("CrashReporter: %s; the report was kept", why.c_str());
+    if (ClaimTheLine(LineOwner::Outside))
+      Util::SayLine("CrashReporter: %s; the report was kept", why.c_str());
+    else
+      LeaveTheEndToARequest();
     return;
   }
   // A Send under way is waited for first. A request to end that comes meanwhile waits for the same answer,
@@ -62,7 +83,7 @@ void SayEndFromOutside(const std::string& why)
     return;
   }
   const std::vector<std::string> lines = fate->SettleFromOutside(why, answered, kAskedToEndPatience);
-  if (Platform::IsActingOnEndRequest())
+  if (Platform::IsActingOnEndRequest() || !ClaimTheLine(LineOwner::Outside))
   {
     LeaveTheEndToARequest();
     return;
@@ -104,6 +125,16 @@ void SayDisplayLost(const char* displayName)
 // report is settled, and says what became of it.
 void SayAskedToEnd(int signal)
 {
+  // An end from outside that has begun its line ends the process itself, at once after it: the request
+  // adds no second line, and ends the process by its signal only should that not come.
+  if (!ClaimTheLine(LineOwner::Request))
+  {
+    Util::WaitRunning(kAskedToEndBound, [](std::chrono::milliseconds step) {
+      std::this_thread::sleep_for(step);
+      return false;
+    });
+    return;
+  }
   const char* const name = sigabbrev_np(signal);
   const std::string ended = std::string("ended by SIG") + (name != nullptr ? name : std::to_string(signal).c_str());
   const std::shared_ptr<ReportFate> fate = RunFate();
@@ -139,6 +170,8 @@ void SayStuckAndEnd(const Platform::ThreadWait& wait)
 void SayEndNotFinished()
 {
   LeaveTheEndToARequest();
+  if (!ClaimTheLine(LineOwner::Outside))
+    EndProcessAtOnce(1);
   const std::shared_ptr<ReportFate> fate = RunFate();
   Util::SayLine("CrashReporter: %s did not finish within %u seconds%s", g_pEnding.load(), kEndSeconds,
                 fate ? fate->DescribeFateSoFar().c_str() : "");

@@ -1,6 +1,7 @@
 #include "Platform/CurlTransfer.h"
 
 #include "Platform/CurlLibrary.h"
+#include "Platform/OutgoingRequests.h"
 #include "Platform/ProxyRule.h"
 #include "Platform/RedirectRule.h"
 #include "Platform/TlsRule.h"
@@ -283,8 +284,12 @@ int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, cur
 
 int CurlTransfer::OnSocketMade(void* self, curl_socket_t socket, curlsocktype purpose)
 {
-  if (purpose == CURLSOCKTYPE_IPCXN)
-    static_cast<CurlTransfer*>(self)->m_socket = socket;
+  auto* transfer = static_cast<CurlTransfer*>(self);
+  if (purpose != CURLSOCKTYPE_IPCXN)
+    return CURL_SOCKOPT_OK;
+  transfer->m_socket = socket;
+  if (transfer->m_pBody != nullptr)
+    OutgoingRequests::Add(socket, transfer->m_pBody->size());
   return CURL_SOCKOPT_OK;
 }
 
@@ -300,6 +305,7 @@ int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
     transfer->NoteSent(written);
     transfer->m_socket = CURL_SOCKET_BAD;
   }
+  OutgoingRequests::Remove(socket);
   return ::close(socket);
 }
 
@@ -326,6 +332,8 @@ void CurlTransfer::NoteSent(curl_off_t written)
   // (none yet, or it was counted as it closed).
   if (m_socket == CURL_SOCKET_BAD)
     return;
+  if (m_pBody != nullptr)
+    OutgoingRequests::NoteWritten(m_socket, static_cast<unsigned long long>(std::max(written, curl_off_t(0))));
   int unsent = 0;
   if (::ioctl(m_socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
     unsent = 0;

@@ -342,6 +342,9 @@ void UrlConnection::Impl::OnActivity()
       return;
     case CurlTransfer::Step::Answered:
       m_bEnded = true;
+      TellGoneWhole();
+      if (!*alive)
+        return;
       TellResponse();
       if (*alive)
         m_pDelegate->OnFinished();
@@ -356,6 +359,10 @@ void UrlConnection::Impl::Fail()
 {
   m_bEnded = true;
   const auto alive = m_life.Watch();
+  // A request that went out whole since the last look is told so first, as every such request is.
+  TellGoneWhole();
+  if (!*alive)
+    return;
   m_pDelegate->OnRequestSent(m_transfer.IsRequestSent(), m_transfer.IsRedirected());
   if (*alive)
     m_pDelegate->OnFailed(m_transfer.GetFailure(), m_transfer.GetMessage());

@@ -171,38 +171,49 @@ TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
 // What a request to end says became of the report, once its work is done within the patience.
 TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
 {
+  enum class Send
+  {
+    None,
+    UnderWay,
+    Taken,
+    Failed
+  };
   struct Case
   {
     const char* what;
-    bool sendUnderWay;
-    bool taken;
+    Send send;
+    bool gone; // the request went out whole
     bool endOfRunRemoved;
     const char* tail;
     bool stays;
   };
+  const char* const kMayHaveIt =
+    "; the report was kept; the crash server may have it already, and it may be sent again";
   const Case cases[] = {
-    {"the window up", false, false, false, "; the report was kept", true},
-    {"a Send whose request went out whole, with no answer", true, false, false,
+    {"the window up", Send::None, false, false, "; the report was kept", true},
+    {"a Send whose request went out whole, with no answer", Send::UnderWay, true, false,
      "; the crash server had not answered within 1 second, so the report was kept; the server may have it already, "
      "and it may be sent again",
      true},
-    {"the crash server took it", false, true, false, " after the report was sent; it was removed", false},
-    {"the end of the run removed it after the Send", false, true, true, " after the report was sent; it was removed",
-     false},
-    {"the end of the run removed it after Ignore", false, false, true, "; the report was removed", false},
+    {"a Send that failed before its request went out whole", Send::Failed, false, false, "; the report was kept",
+     true},
+    {"a Send that failed once its request went out whole", Send::Failed, true, false, kMayHaveIt, true},
+    {"the crash server took it", Send::Taken, true, false, " after the report was sent; it was removed", false},
+    {"the end of the run removed it after the Send", Send::Taken, true, true,
+     " after the report was sent; it was removed", false},
+    {"the end of the run removed it after Ignore", Send::None, false, true, "; the report was removed", false},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = ReadReportsFate(report);
-    if (c.sendUnderWay || c.taken)
-    {
+    if (c.send != Send::None)
       ASSERT_TRUE(fate->BeginSend());
+    if (c.gone)
       fate->NoteRequestGone();
-    }
-    if (c.taken)
-      fate->NoteSendEnded(true);
+    if (c.send == Send::Taken || c.send == Send::Failed)
+      fate->NoteSendEnded(c.send == Send::Taken);
     if (c.endOfRunRemoved)
     {
       bool kept = true;
@@ -235,14 +246,19 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
   const Case cases[] = {
     {"a request, the report taken", true, 100, true, "ended by SIGTERM after the report was sent; it was removed",
      false},
-    {"a request, the upload failed", true, 100, false, "ended by SIGTERM; the report was kept", true},
+    // A Send that failed once its request went out whole (the connection broke off before the answer) may
+    // have left the report with the crash server all the same.
+    {"a request, the upload failed", true, 100, false,
+     "ended by SIGTERM; the report was kept; the crash server may have it already, and it may be sent again", true},
     {"a request, the answer too late", true, 2000, true,
      "ended by SIGTERM; the crash server had not answered within 1 second, so the report was kept; the server may "
      "have it already, and it may be sent again",
      true},
     {"the display lost, the report taken", false, 100, true, "the display :9 went away after the report was sent; "
                                                               "it was removed", false},
-    {"the display lost, the upload failed", false, 100, false, "the display :9 went away; the report was kept", true},
+    {"the display lost, the upload failed", false, 100, false,
+     "the display :9 went away; the report was kept; the crash server may have it already, and it may be sent again",
+     true},
     {"the display lost, the answer too late", false, 2000, true,
      "the display :9 went away; the crash server had not answered within 1 second, so the report was kept; the "
      "server may have it already, and it may be sent again",

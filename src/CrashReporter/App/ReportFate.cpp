@@ -65,7 +65,7 @@ void ReportFate::NoteRequestGone()
   m_bRequestGone = true;
 }
 
-std::string ReportFate::NoAnswer(std::chrono::milliseconds patience) const
+std::string ReportFate::NoAnswer(std::chrono::milliseconds patience)
 {
   bool gone = false;
   {

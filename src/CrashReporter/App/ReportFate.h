@@ -95,8 +95,9 @@ private:
   // process ran. True once no Send is under way.
   bool EndSends(std::chrono::milliseconds patience);
   bool IsTaken() const;
-  // What an end says of a Send whose answer did not come within patience, after "; ".
-  std::string NoAnswer(std::chrono::milliseconds patience) const;
+  // What an end says of a Send whose answer did not come within patience, after "; ". A request still
+  // going out is stopped here.
+  std::string NoAnswer(std::chrono::milliseconds patience);
   // The words for a report kept once its Send had ended without the report taken.
   std::string KeptAfterSend() const;
   // Under the fate's lock.

@@ -71,6 +71,11 @@ int LoadInAChildWithoutTerminal(std::string& problem, std::string& said)
 // passed over, never decrypted. The TLS library's own reading of a bundle by name does the same.
 TEST(TrustedCertificatesTest, BlocksThatNeedAPassPhraseAreReadWithoutAsking)
 {
+#if defined(__SANITIZE_THREAD__)
+  // The bundle is read on a thread of its own, which the forked child of this threaded program starts:
+  // ThreadSanitizer takes it for one of the parent's threads it still knows and ends the child.
+  GTEST_SKIP() << "ThreadSanitizer does not follow threads started in a forked child";
+#endif
   const std::string& root = hc::test::TestCertificates::Standard().m_root;
   std::string encrypted = root;
   const std::string begin = "-----BEGIN CERTIFICATE-----\n";

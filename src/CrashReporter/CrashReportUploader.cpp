@@ -201,10 +201,10 @@ void CrashReportUploader::OnReportTaken()
     m_answerHook(true);
 }
 
-void CrashReportUploader::OnRequestGoneWhole()
+void CrashReportUploader::OnRequestGone(bool whole)
 {
   if (m_goneHook)
-    m_goneHook();
+    m_goneHook(whole);
 }
 
 void CrashReportUploader::OnUploadFailed(const String& message)

@@ -58,8 +58,9 @@ public:
   // Asked once the request is built, right before anything goes out: false (the run is ending) sends
   // nothing, and Start fails with RunEnding. Set before Start.
   void SetStartGate(std::function<bool()> gate) { m_startGate = std::move(gate); }
-  // Told on the transfer's own thread once the request has gone out whole. Set before Start.
-  void SetRequestGoneHook(std::function<void()> hook) { m_goneHook = std::move(hook); }
+  // Told on the transfer's own thread once the request has gone out whole, and not whole when a redirect
+  // sends it out again. Set before Start.
+  void SetRequestGoneHook(std::function<void(bool whole)> hook) { m_goneHook = std::move(hook); }
 
   // Why Start sent nothing, so that the user can be told.
   enum class StartFailure
@@ -93,7 +94,7 @@ public:
   void OnUploadFailed(const String& message) override;
   // Tells the answer hook that the crash server took the report, before the rest of the answer.
   void OnReportTaken() override;
-  void OnRequestGoneWhole() override;
+  void OnRequestGone(bool whole) override;
 
   // The identifier in an answer's body as it can be shown: from its "CrashID=" line, looked for in the
   // bytes (a zero byte neither hides it nor cuts it short), through Util::ShownText; null when there is
@@ -120,7 +121,7 @@ private:
   unsigned long long m_uMinidumpSize = 0;
   std::function<void(bool taken)> m_answerHook;
   std::function<bool()> m_startGate;
-  std::function<void()> m_goneHook;
+  std::function<void(bool whole)> m_goneHook;
   std::shared_ptr<UploadTransfer> m_pTransfer;
 };
 

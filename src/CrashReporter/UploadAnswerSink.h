@@ -19,9 +19,10 @@ public:
   // Told once, as soon as the answer shows that the crash server took the report (a 2xx status and a
   // whole identifier line), before the rest of the answer, which may never come whole.
   virtual void OnReportTaken() {}
-  // Told once, as soon as the request has gone out whole: from then on the crash server may have the
-  // report, whatever becomes of its answer.
-  virtual void OnRequestGoneWhole() {}
+  // Told as soon as the request has gone out whole (whole): from then on the crash server may have the
+  // report, whatever becomes of its answer. Told not whole when a redirect sends the request out again,
+  // to a server that has none of it yet.
+  virtual void OnRequestGone(bool whole) { (void)whole; }
   virtual int GetTimeoutSeconds() const = 0;
   virtual int GetTimeLimitSeconds() const = 0;
 };

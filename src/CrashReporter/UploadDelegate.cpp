@@ -53,7 +53,13 @@ void UploadDelegate::OnRequestSent(bool whole, bool redirected)
 void UploadDelegate::OnRequestGoneWhole()
 {
   if (m_pUploader != nullptr)
-    m_pUploader->OnRequestGoneWhole();
+    m_pUploader->OnRequestGone(true);
+}
+
+void UploadDelegate::OnRedirectFollowed()
+{
+  if (m_pUploader != nullptr)
+    m_pUploader->OnRequestGone(false);
 }
 
 void UploadDelegate::OnFinished()

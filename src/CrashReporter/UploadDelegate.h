@@ -20,6 +20,7 @@ public:
   void OnFinished() override;
   void OnRequestSent(bool whole, bool redirected) override;
   void OnRequestGoneWhole() override;
+  void OnRedirectFollowed() override;
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
 private:

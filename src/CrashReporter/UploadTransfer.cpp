@@ -46,8 +46,8 @@ std::string Bytes(const String& text)
 
 } // namespace
 
-UploadTransfer::UploadTransfer(int timeoutSeconds, int timeLimitSeconds, AnswerHook hook, std::function<void()> gone,
-                               Finish finish)
+UploadTransfer::UploadTransfer(int timeoutSeconds, int timeLimitSeconds, AnswerHook hook,
+                               std::function<void(bool whole)> gone, Finish finish)
   : m_iTimeoutSeconds(timeoutSeconds)
   , m_iTimeLimitSeconds(timeLimitSeconds)
   , m_hook(std::move(hook))
@@ -129,10 +129,10 @@ void UploadTransfer::OnReportTaken()
     m_hook(true);
 }
 
-void UploadTransfer::OnRequestGoneWhole()
+void UploadTransfer::OnRequestGone(bool whole)
 {
   if (m_gone)
-    m_gone();
+    m_gone(whole);
 }
 
 void UploadTransfer::Tell(int code, const String& crashID, const String& message)

@@ -28,8 +28,10 @@ public:
   // sentence that says why the upload failed.
   using Finish = std::function<void(int code, const String& crashID, const String& message)>;
 
-  // gone: on the exchange's thread, once the request has gone out whole.
-  UploadTransfer(int timeoutSeconds, int timeLimitSeconds, AnswerHook hook, std::function<void()> gone, Finish finish);
+  // gone: on the exchange's thread, once the request has gone out whole, and not whole when a redirect
+  // sends it out again.
+  UploadTransfer(int timeoutSeconds, int timeLimitSeconds, AnswerHook hook, std::function<void(bool whole)> gone,
+                 Finish finish);
   ~UploadTransfer() override;
 
   // Sets the request up on the calling thread and hands it to a thread of its own. False when it could
@@ -42,7 +44,7 @@ public:
   void OnUploadFinished(const std::string& body) override;
   void OnUploadFailed(const String& message) override;
   void OnReportTaken() override;
-  void OnRequestGoneWhole() override;
+  void OnRequestGone(bool whole) override;
   int GetTimeoutSeconds() const override { return m_iTimeoutSeconds; }
   int GetTimeLimitSeconds() const override { return m_iTimeLimitSeconds; }
 
@@ -72,7 +74,7 @@ private:
   const int m_iTimeoutSeconds;
   const int m_iTimeLimitSeconds;
   const AnswerHook m_hook;
-  const std::function<void()> m_gone;
+  const std::function<void(bool whole)> m_gone;
   const Finish m_finish;
   GMainContext* m_pContext = nullptr;
   std::unique_ptr<Platform::UrlConnectionDelegate> m_pDelegate;

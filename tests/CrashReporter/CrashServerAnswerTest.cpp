@@ -26,6 +26,7 @@
 #include <mutex>
 #include <thread>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -56,6 +57,60 @@ const char* const kNowhere = "The report was sent whole, but the crash server se
                              "cannot go to, or too many times, so no crash identifier came back.";
 const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server's answer stalled (less "
                                            "than 1 KB of it came in 1 second), so no crash identifier came back.";
+
+// A server that answers soon after it has a request's head, its body left unread in a small receive
+// buffer, then waits for the client to go: a redirect or an error given before the body was read.
+class EarlyAnswerServer
+{
+public:
+  explicit EarlyAnswerServer(std::string answer)
+    : m_answer(std::move(answer))
+  {
+    m_listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ::setsockopt(m_listening, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(m_listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::listen(m_listening, 1) == 0 &&
+        ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      m_iPort = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~EarlyAnswerServer()
+  {
+    ::shutdown(m_listening, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listening);
+  }
+  std::string GetBaseURL() const { return "http://127.0.0.1:" + std::to_string(m_iPort); }
+
+private:
+  void Serve()
+  {
+    const int connection = ::accept(m_listening, nullptr, nullptr);
+    if (connection < 0)
+      return;
+    std::string head;
+    char byte = 0;
+    while (head.find("\r\n\r\n") == std::string::npos && ::recv(connection, &byte, 1, 0) == 1)
+      head += byte;
+    // Meanwhile libcurl writes what the socket takes of the body.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    (void)::send(connection, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+    // The body stays unread until the client goes (a reset, or its close once it gave up).
+    pollfd gone = {connection, POLLRDHUP, 0};
+    (void)::poll(&gone, 1, 20000);
+    ::close(connection);
+  }
+
+  std::string m_answer;
+  int m_listening = -1;
+  int m_iPort = 0;
+  std::thread m_thread;
+};
 
 bool AnyConnectionHolds(const CrashServerProcess& server, const std::string& text)
 {
@@ -122,6 +177,38 @@ TEST_F(CrashServerAnswerTest, HttpsNeverRedirectsToHttp)
     EXPECT_EQ(kToHttp, outcome.m_message);
     EXPECT_TRUE(target.GetRawConnections().empty());
   }
+}
+
+// A server may answer before it read the body that libcurl had already written into the socket: only
+// what it acknowledged went out, and the report was not sent whole.
+TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsNoReportSentWhole)
+{
+  EarlyAnswerServer server("HTTP/1.1 307 Temporary Redirect\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n");
+  std::vector<bool> gone;
+  const Outcome outcome =
+    Upload(server.GetBaseURL() + "/submit", 10, 300, 300000, [&gone](bool whole) { gone.push_back(whole); });
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.",
+            outcome.m_message);
+  EXPECT_EQ(std::vector<bool>{}, gone);
+}
+
+// A redirect sends the request out again: the server that answered with it did not take it, and whoever
+// holds the report's fate hears that the request has not gone out whole to the next one.
+TEST_F(CrashServerAnswerTest, ARedirectSendsTheRequestOutAgainNotWhole)
+{
+  EarlyAnswerServer next("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+  CrashServerOptions options;
+  options.m_mode = "redirect";
+  options.m_iRedirectStatus = 307;
+  options.m_redirectTo = next.GetBaseURL() + "/submit";
+  CrashServerProcess first(options);
+  ASSERT_TRUE(first.IsRunning());
+  std::vector<bool> gone;
+  const Outcome outcome =
+    Upload(first.GetBaseURL() + "/submit", 10, 300, 1500000, [&gone](bool whole) { gone.push_back(whole); });
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ((std::vector<bool>{true, false}), gone);
 }
 
 // A failure at the address a redirect led to is that address's: the crash server was reached, and answered.

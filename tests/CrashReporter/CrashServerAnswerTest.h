@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace hc::test {
@@ -33,8 +34,9 @@ class CrashServerAnswerTest : public ::testing::Test
 {
 protected:
   // Sends a report with a small minidump to the address and runs the main loop until the upload ends.
+  // gone hears the uploader's word on whether the request went out whole.
   UploadOutcome Upload(const std::string& url, int timeoutSeconds = 10, int timeLimitSeconds = 300,
-                       size_t dumpBytes = 4)
+                       size_t dumpBytes = 4, std::function<void(bool whole)> gone = nullptr)
   {
     const std::string folder = MakeTempSubdir("answer-dumps");
     WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(dumpBytes - 4, 'd'));
@@ -47,6 +49,7 @@ protected:
     uploader.SetReport(&report);
     uploader.SetTimeoutSeconds(timeoutSeconds);
     uploader.SetTimeLimitSeconds(timeLimitSeconds);
+    uploader.SetRequestGoneHook(std::move(gone));
     UploadOutcome outcome;
     MainLoopRunner loop;
     uploader.m_finished.Connect([&outcome, &loop](int code, const String& message) {

@@ -87,8 +87,9 @@ public:
   // The Send ended: told on the transfer's own thread as its answer comes, whatever this window's thread
   // does, or here when it could not start. taken once the crash server took the report.
   std::function<void(bool taken)> m_sendEnded;
-  // The Send's request has gone out whole, told on the transfer's own thread: the server may have it.
-  std::function<void()> m_requestGone;
+  // The Send's request has gone out whole, told on the transfer's own thread: the server may have it; or
+  // not whole, as a redirect sends it out again.
+  std::function<void(bool whole)> m_requestGone;
   // Ignore ends the run: no Send may start after it.
   std::function<void()> m_ending;
 

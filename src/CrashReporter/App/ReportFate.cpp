@@ -59,10 +59,10 @@ void ReportFate::NoteSendEnded(bool taken)
   m_sendChanged.notify_all();
 }
 
-void ReportFate::NoteRequestGone()
+void ReportFate::NoteRequestGone(bool whole)
 {
   std::lock_guard<std::mutex> guard(m_sendLock);
-  m_bRequestGone = true;
+  m_bRequestGone = whole;
 }
 
 std::string ReportFate::NoAnswer(std::chrono::milliseconds patience)
@@ -74,7 +74,7 @@ std::string ReportFate::NoAnswer(std::chrono::milliseconds patience)
   }
   // Only a request that went out whole may have reached the crash server, and its answer be on the way.
   // One still going out is stopped now, so that what it has not sent never leaves, also once the process
-  // has ended; one that went out whole since it was last looked at counts as gone.
+  // has ended. One whose last byte had left this machine may still arrive, and counts as gone.
   if (!gone && !Platform::OutgoingRequests::StopUnsent())
     return "the report had not reached the crash server whole within " + Seconds(patience) + ", so it was kept";
   return "the crash server had not answered within " + Seconds(patience) +

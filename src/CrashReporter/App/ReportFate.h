@@ -37,8 +37,9 @@ public:
   // window's when it could not start. taken once the crash server took the report (it answered 2xx).
   void NoteSendEnded(bool taken);
   // The Send's request has gone out whole, from the transfer's thread: the server may have the report
-  // from now on, whatever becomes of its answer.
-  void NoteRequestGone();
+  // from now on, whatever becomes of its answer. Not whole once a redirect sends it out again: the server
+  // that answered with it did not take it.
+  void NoteRequestGone(bool whole = true);
   // The window is about to end the run (Ignore, Quit, its closing): no Send starts from now on.
   void NoteWindowEnds();
 

@@ -178,7 +178,7 @@ Window ShowWindow(const std::shared_ptr<Application>& application, CrashReport& 
   // for as long as it may tell it.
   window->m_mayStartSend = [fate] { return fate->BeginSend(); };
   window->m_sendEnded = [fate](bool taken) { fate->NoteSendEnded(taken); };
-  window->m_requestGone = [fate] { fate->NoteRequestGone(); };
+  window->m_requestGone = [fate](bool whole) { fate->NoteRequestGone(whole); };
   window->m_ending = [fate] { fate->NoteWindowEnds(); };
 
   UI::Native::HostWindow& host = *shown.host;

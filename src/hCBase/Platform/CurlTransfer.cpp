@@ -118,6 +118,7 @@ CurlTransfer::~CurlTransfer()
     CurlLibrary::Loaded().EasyCleanup(m_pHandle);
   if (m_pHeaderList != nullptr)
     CurlLibrary::Loaded().SlistFreeAll(m_pHeaderList);
+  OutgoingRequests::Untrack(this);
 }
 
 bool CurlTransfer::Prepare()
@@ -234,6 +235,9 @@ bool CurlTransfer::StartRound(const std::string& url)
     return false;
   }
   m_roundUrl = url;
+  // The round's request goes out on the connection kept from the round before, or on one still to be made.
+  if (m_pBody != nullptr)
+    OutgoingRequests::Track(this, m_socket, m_pBody->size());
   m_loadDeadline = Clock::now() + std::chrono::milliseconds(std::max(m_bounds.m_iConnectMs, 1));
   m_proxy = ProxyFor(url);
   m_tls.StartRound();
@@ -289,7 +293,7 @@ int CurlTransfer::OnSocketMade(void* self, curl_socket_t socket, curlsocktype pu
     return CURL_SOCKOPT_OK;
   transfer->m_socket = socket;
   if (transfer->m_pBody != nullptr)
-    OutgoingRequests::Add(socket, transfer->m_pBody->size());
+    OutgoingRequests::Track(transfer, socket, transfer->m_pBody->size());
   return CURL_SOCKOPT_OK;
 }
 
@@ -333,7 +337,7 @@ void CurlTransfer::NoteSent(curl_off_t written)
   if (m_socket == CURL_SOCKET_BAD)
     return;
   if (m_pBody != nullptr)
-    OutgoingRequests::NoteWritten(m_socket, static_cast<unsigned long long>(std::max(written, curl_off_t(0))));
+    OutgoingRequests::NoteWritten(this, static_cast<unsigned long long>(std::max(written, curl_off_t(0))));
   int unsent = 0;
   if (::ioctl(m_socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
     unsent = 0;
@@ -540,9 +544,9 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
   NoteSent(uploaded);
   NoteProgress(Clock::now());
-  // A request written whole and then answered went out whole, whatever the socket's count of bytes not yet
-  // acknowledged said when it was last asked: the server answered after it.
-  if (m_pBody != nullptr && uploaded >= curl_off_t(m_pBody->size()) && m_uHeadBytes > 0)
+  // Only what the server acknowledged went out: a server may answer (a redirect, an error) before it read
+  // the body that libcurl had already written into the socket.
+  if (m_pBody != nullptr && m_uploadedNow >= curl_off_t(m_pBody->size()))
     m_bRequestSent = true;
   if (m_bRefused)
     return Step::Failed;

@@ -12,11 +12,13 @@ namespace {
 
 struct Outgoing
 {
-  int m_socket;
+  const void* m_pOwner;
+  int m_socket; // -1 while no connection carries the round, or once it closed
   unsigned long long m_bodyBytes;
   unsigned long long m_written;
-  // Reset by StopUnsent: it went out no further, whatever the socket says from then on.
-  bool m_bStopped;
+  // Once the socket closed, or the request was stopped: whether it may have reached its server whole.
+  bool m_bSettled;
+  bool m_bMayBeWhole;
 };
 
 struct Registry
@@ -32,15 +34,22 @@ Registry& TheRegistry()
   return *registry;
 }
 
-bool IsGoneWhole(const Outgoing& request)
+int Held(int socket, unsigned long request)
 {
-  // What the socket still holds is what the server has not acknowledged.
-  if (request.m_bStopped)
-    return false;
-  int unacknowledged = 0;
-  if (::ioctl(request.m_socket, SIOCOUTQ, &unacknowledged) != 0)
-    unacknowledged = 1;
-  return request.m_written >= request.m_bodyBytes && unacknowledged == 0;
+  int bytes = 0;
+  return ::ioctl(socket, request, &bytes) == 0 ? bytes : 1;
+}
+
+// The body written whole, and every byte acknowledged by the server.
+bool IsAcknowledgedWhole(const Outgoing& request)
+{
+  return request.m_written >= request.m_bodyBytes && Held(request.m_socket, SIOCOUTQ) == 0;
+}
+
+// The body written whole, and its last byte gone from this machine's socket to the network.
+bool MayBeWhole(const Outgoing& request)
+{
+  return request.m_written >= request.m_bodyBytes && Held(request.m_socket, SIOCOUTQNSD) == 0;
 }
 
 // Its close resets the connection and drops what it still holds.
@@ -60,43 +69,65 @@ void Reset(int socket)
   ::connect(socket, &none, sizeof(none));
 }
 
-} // namespace
-
-void OutgoingRequests::Add(int socket, unsigned long long bodyBytes)
+// Under the lock.
+Outgoing* Find(Registry& registry, const void* owner)
 {
-  Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> guard(registry.m_lock);
   for (Outgoing& request : registry.m_requests)
-  {
-    if (request.m_socket == socket)
-    {
-      request = {socket, bodyBytes, 0, false};
-      return;
-    }
-  }
-  registry.m_requests.push_back({socket, bodyBytes, 0, false});
+    if (request.m_pOwner == owner)
+      return &request;
+  return nullptr;
 }
 
-void OutgoingRequests::NoteWritten(int socket, unsigned long long written)
+} // namespace
+
+void OutgoingRequests::Track(const void* owner, int socket, unsigned long long bodyBytes)
 {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.m_lock);
-  for (Outgoing& request : registry.m_requests)
-    if (request.m_socket == socket)
-      request.m_written = written;
+  const Outgoing round = {owner, socket, bodyBytes, 0, false, false};
+  if (Outgoing* request = Find(registry, owner))
+    *request = round;
+  else
+    registry.m_requests.push_back(round);
+}
+
+void OutgoingRequests::NoteWritten(const void* owner, unsigned long long written)
+{
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.m_lock);
+  if (Outgoing* request = Find(registry, owner))
+    if (!request->m_bSettled)
+      request->m_written = written;
 }
 
 void OutgoingRequests::Remove(int socket)
 {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.m_lock);
+  for (Outgoing& request : registry.m_requests)
+  {
+    if (request.m_socket != socket)
+      continue;
+    if (!request.m_bSettled)
+    {
+      request.m_bMayBeWhole = MayBeWhole(request);
+      request.m_bSettled = true;
+      // A request that did not go out whole (the exchange failed, or was cancelled) ends there.
+      if (!IsAcknowledgedWhole(request))
+        ResetOnClose(socket);
+    }
+    request.m_socket = -1;
+  }
+}
+
+void OutgoingRequests::Untrack(const void* owner)
+{
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.m_lock);
   for (size_t i = 0; i < registry.m_requests.size(); ++i)
   {
-    if (registry.m_requests[i].m_socket == socket)
+    if (registry.m_requests[i].m_pOwner == owner)
     {
-      // A request that did not go out whole (the exchange failed, or was cancelled) ends there.
-      if (!IsGoneWhole(registry.m_requests[i]))
-        ResetOnClose(socket);
       registry.m_requests.erase(registry.m_requests.begin() + long(i));
       return;
     }
@@ -110,12 +141,15 @@ bool OutgoingRequests::StopUnsent()
   bool whole = !registry.m_requests.empty();
   for (Outgoing& request : registry.m_requests)
   {
-    if (IsGoneWhole(request))
-      continue;
-    whole = false;
-    if (!request.m_bStopped)
-      Reset(request.m_socket);
-    request.m_bStopped = true;
+    if (!request.m_bSettled)
+    {
+      // A round with no connection yet has sent nothing.
+      request.m_bMayBeWhole = request.m_socket >= 0 && MayBeWhole(request);
+      request.m_bSettled = true;
+      if (request.m_socket >= 0 && !IsAcknowledgedWhole(request))
+        Reset(request.m_socket);
+    }
+    whole = whole && request.m_bMayBeWhole;
   }
   return whole;
 }

@@ -324,6 +324,10 @@ void UrlConnection::Impl::OnActivity()
   switch (m_transfer.Finish(result))
   {
     case CurlTransfer::Step::Follow:
+      m_bToldGoneWhole = false;
+      m_pDelegate->OnRedirectFollowed();
+      if (!*alive)
+        return;
       if (m_transfer.NeedsCertificates())
       {
         if (!LoadCertificatesAside())

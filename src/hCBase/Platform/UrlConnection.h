@@ -54,6 +54,10 @@ public:
   // Once, as soon as the request, its body included, has gone out whole (it left the socket's buffer):
   // from then on the server may have it, whatever becomes of the answer.
   virtual void OnRequestGoneWhole() {}
+  // A redirect is followed: the request goes out again, to the address it names. The server it went out
+  // to before answered with the redirect, so it did not take the request; OnRequestGoneWhole is told
+  // again once the new one has gone out whole.
+  virtual void OnRedirectFollowed() {}
   // The transfer failed: why, and the library's own words (for people who look deeper).
   virtual void OnFailed(UrlFailure failure, const std::string& message) = 0;
 };

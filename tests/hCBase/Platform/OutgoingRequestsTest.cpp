@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -86,64 +87,92 @@ struct Connection
 
 TEST(OutgoingRequestsTest, ARequestStillGoingOutIsStoppedAndOneGoneWholeIsLeftAlone)
 {
+  using Platform::OutgoingRequests;
   const std::vector<char> body(1024 * 1024, 'x');
+  const int owner = 0;
   {
     SCOPED_TRACE("the body still going out");
     Connection connection;
     ASSERT_GE(connection.m_server, 0);
-    Platform::OutgoingRequests::Add(connection.m_client, body.size());
+    OutgoingRequests::Track(&owner, connection.m_client, body.size());
     const size_t written = connection.WriteWhatFits(body);
     ASSERT_LT(written, body.size());
-    Platform::OutgoingRequests::NoteWritten(connection.m_client, written);
-    EXPECT_FALSE(Platform::OutgoingRequests::StopUnsent());
+    OutgoingRequests::NoteWritten(&owner, written);
+    EXPECT_FALSE(OutgoingRequests::StopUnsent());
     // Asked again, as a later end asks, it says the same.
-    EXPECT_FALSE(Platform::OutgoingRequests::StopUnsent());
-    Platform::OutgoingRequests::Remove(connection.m_client);
+    EXPECT_FALSE(OutgoingRequests::StopUnsent());
+    OutgoingRequests::Remove(connection.m_client);
     // The server reads on: the connection was reset, and what the client's socket held never came.
     size_t got = 0;
     EXPECT_FALSE(connection.ReadAll(got));
     EXPECT_LT(got, written);
+    OutgoingRequests::Untrack(&owner);
   }
   {
-    SCOPED_TRACE("the body not written whole, though all that was written was taken");
+    SCOPED_TRACE("the body written whole, its last bytes not yet sent");
     Connection connection;
     ASSERT_GE(connection.m_server, 0);
-    const std::vector<char> small(4096, 'y');
-    Platform::OutgoingRequests::Add(connection.m_client, small.size() + 1);
+    // Held back as a socket holds a last piece smaller than a segment: not yet sent, it never leaves.
+    const int cork = 1;
+    ::setsockopt(connection.m_client, IPPROTO_TCP, TCP_CORK, &cork, sizeof(cork));
+    const std::vector<char> small(100, 'y');
     ASSERT_EQ(small.size(), connection.WriteWhatFits(small));
-    Platform::OutgoingRequests::NoteWritten(connection.m_client, small.size());
-    EXPECT_FALSE(Platform::OutgoingRequests::StopUnsent());
-    Platform::OutgoingRequests::Remove(connection.m_client);
+    OutgoingRequests::Track(&owner, connection.m_client, small.size());
+    OutgoingRequests::NoteWritten(&owner, small.size());
+    EXPECT_FALSE(OutgoingRequests::StopUnsent());
+    size_t got = 0;
+    EXPECT_FALSE(connection.ReadAll(got));
+    EXPECT_EQ(0u, got);
+    OutgoingRequests::Untrack(&owner);
+  }
+  {
+    // The server's buffer is full: what it could not take is on its way (loopback drops it, to be sent
+    // again; a slow link holds it in its queue) and may still arrive, so the request may have gone whole.
+    SCOPED_TRACE("the body written whole, its last bytes on their way, not acknowledged");
+    Connection connection;
+    ASSERT_GE(connection.m_server, 0);
+    const size_t written = connection.WriteWhatFits(body);
+    OutgoingRequests::Track(&owner, connection.m_client, written);
+    OutgoingRequests::NoteWritten(&owner, written);
+    EXPECT_TRUE(OutgoingRequests::StopUnsent());
+    OutgoingRequests::Untrack(&owner);
   }
   {
     SCOPED_TRACE("a request closed before it went out whole");
     Connection connection;
     ASSERT_GE(connection.m_server, 0);
-    Platform::OutgoingRequests::Add(connection.m_client, body.size());
+    OutgoingRequests::Track(&owner, connection.m_client, body.size());
     const size_t written = connection.WriteWhatFits(body);
-    Platform::OutgoingRequests::NoteWritten(connection.m_client, written);
-    Platform::OutgoingRequests::Remove(connection.m_client);
+    OutgoingRequests::NoteWritten(&owner, written);
+    OutgoingRequests::Remove(connection.m_client);
     ::close(connection.m_client);
     connection.m_client = -1;
     size_t got = 0;
     EXPECT_FALSE(connection.ReadAll(got));
     EXPECT_LT(got, written);
+    EXPECT_FALSE(OutgoingRequests::StopUnsent()) << "closed, it stays as it went";
+    OutgoingRequests::Untrack(&owner);
   }
   {
     SCOPED_TRACE("the body gone out whole");
     Connection connection;
     ASSERT_GE(connection.m_server, 0);
     const std::vector<char> small(4096, 'z');
-    Platform::OutgoingRequests::Add(connection.m_client, small.size());
+    OutgoingRequests::Track(&owner, connection.m_client, small.size());
     ASSERT_EQ(small.size(), connection.WriteWhatFits(small));
-    Platform::OutgoingRequests::NoteWritten(connection.m_client, small.size());
+    OutgoingRequests::NoteWritten(&owner, small.size());
     // Loopback acknowledges at once.
-    EXPECT_TRUE(Platform::OutgoingRequests::StopUnsent());
-    Platform::OutgoingRequests::Remove(connection.m_client);
+    EXPECT_TRUE(OutgoingRequests::StopUnsent());
+    OutgoingRequests::Remove(connection.m_client);
     ::shutdown(connection.m_client, SHUT_WR);
     size_t got = 0;
     EXPECT_TRUE(connection.ReadAll(got));
     EXPECT_EQ(small.size(), got);
+
+    SCOPED_TRACE("then a redirect's round, with no connection yet");
+    OutgoingRequests::Track(&owner, -1, small.size());
+    EXPECT_FALSE(OutgoingRequests::StopUnsent());
+    OutgoingRequests::Untrack(&owner);
   }
-  EXPECT_FALSE(Platform::OutgoingRequests::StopUnsent()) << "none is known";
+  EXPECT_FALSE(OutgoingRequests::StopUnsent()) << "none is known";
 }

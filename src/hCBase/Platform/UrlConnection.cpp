@@ -126,6 +126,13 @@ bool UrlConnection::Impl::Start()
 bool UrlConnection::Impl::Run()
 {
   m_bAdded = m_pMulti->Add(m_transfer.GetHandle());
+  // A redirect's round is watched again: the watch of the round before ended once it told its request
+  // gone whole.
+  if (m_pSentWatch != nullptr && g_source_is_destroyed(m_pSentWatch))
+  {
+    g_source_unref(m_pSentWatch);
+    m_pSentWatch = nullptr;
+  }
   if (m_bAdded && m_pSentWatch == nullptr && !m_request.m_body.empty())
   {
     m_pSentWatch = g_timeout_source_new(100);

@@ -514,11 +514,13 @@ TEST(RunRoutineTest, AnOpenThatFailsKeepsTheReportUnlessPermissionIsRefused)
     {"ENOMEM", ENOMEM, false}, {"ENXIO", ENXIO, false},         {nullptr, EWOULDBLOCK, false},
     {"EACCES", EACCES, true},  {"EPERM", EPERM, true},
   };
+  int index = 0;
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.m_error != nullptr ? c.m_error : "a lease");
-    const std::string path =
-      (c.m_error != nullptr ? fuse.MountPath() : hc::test::MakeTempSubdir("leased")) + "/crash.report";
+    // A report of its own for each case: the lock of the one before is let go on a thread of its own.
+    const std::string path = (c.m_error != nullptr ? fuse.MountPath() : hc::test::MakeTempSubdir("leased")) +
+                             "/crash-" + std::to_string(index++) + ".report";
     hc::test::WriteFileBytes(path, bytes);
     int leased = -1;
     if (c.m_error != nullptr)
@@ -585,10 +587,12 @@ TEST(RunRoutineTest, AReadThatFailsKeepsTheReportAndSaysWhy)
     {"nonblocking-eagain", 1000, wait},
     {"nonblocking-eagain", 200000, wait},
   };
-  const std::string path = fuse.MountPath() + "/crash.report";
+  int index = 0;
   for (const Case& c : cases)
   {
     SCOPED_TRACE(std::string(c.m_fault) + ", " + std::to_string(c.m_size) + " bytes");
+    // A report of its own for each case: the lock of the one before is let go on a thread of its own.
+    const std::string path = fuse.MountPath() + "/crash-" + std::to_string(index++) + ".report";
     const std::string head = "BreakpadProduct\n7\nProduct\nPadding\n";
     const size_t padding = c.m_size - head.size() - 7;
     const std::string bytes = head + std::to_string(padding) + "\n" + std::string(padding, 'p') + "\n";

@@ -1490,9 +1490,20 @@ def standard_error_on_a_file_system_that_stopped_answering():
                 run.display.click(window, centre(MAIN["Ignore Button"]))
             else:
                 run.process.send_signal(signal.SIGTERM)
-            # A process whose thread is held in the file system ends only once it answers.
+            # A process whose thread is held in the file system ends only once it answers. A write the
+            # file system had not taken yet is called back as the process ends, and then the run, and the
+            # fixture that ran it, may have ended already.
             time.sleep(2)
-            mount.command("answer")
+            if run.process.poll() is None:
+                try:
+                    mount.command("answer")
+                except harness.ScenarioFailed:
+                    try:
+                        run.process.wait(5)
+                    except subprocess.TimeoutExpired:
+                        pass
+                    if run.process.poll() is None:
+                        raise
             finish(run, expected=0 if end == "Ignore" else -signal.SIGTERM)
             check(os.path.exists(report) == (end != "Ignore"), "%s: the report %s" % (
                 end, "stayed" if end == "Ignore" else "went"))

@@ -23,6 +23,15 @@ LAYOUT_DIR = os.path.join(SOURCE_DIR, "resources", "UI", "Layout")
 PRIVATE_DISPLAY = os.path.join(SOURCE_DIR, "tests", "support", "private-display.py")
 
 
+def is_leak_checker_fault(message):
+    """Whether a failure is the leak checker's own: its tracer, which stops every thread to look for
+    leaks as the program ends, may fault itself while a thread of the program starts or ends ("Tracer
+    caught signal", "LeakSanitizer has encountered a fatal error"), and the program then exits with 1
+    though nothing was found. A leak or an error it found is reported otherwise, and is no such fault."""
+    return ("LeakSanitizer has encountered a fatal error" in message and "ERROR: LeakSanitizer" not in message
+            and "ERROR: AddressSanitizer" not in message and "runtime error:" not in message)
+
+
 class ScenarioFailed(Exception):
     pass
 

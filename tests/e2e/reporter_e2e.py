@@ -1983,7 +1983,15 @@ def main():
     for name in names:
         started = time.monotonic()
         try:
-            SCENARIOS[name]()
+            try:
+                SCENARIOS[name]()
+            except ScenarioFailed as error:
+                # The leak checker's own fault says nothing of the program: the scenario runs once more.
+                if not harness.is_leak_checker_fault(str(error)):
+                    raise
+                print("note %s: the leak checker itself faulted (%s); running it once more" % (
+                    name, str(error).splitlines()[0]))
+                SCENARIOS[name]()
             print("ok   %s (%.1f s)" % (name, time.monotonic() - started))
         except ScenarioSkipped as reason:
             skipped += 1

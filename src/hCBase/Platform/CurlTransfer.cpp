@@ -358,13 +358,8 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
   // An answer's first bytes come with the server's acknowledgement of what it had read: that is counted
   // now, before this end writes anything else into the socket (its own alert as it fails, say), which
   // the server has not acknowledged.
-  if (m_uHeadBytes == 0 && m_pBody != nullptr)
-  {
-    curl_off_t written = 0;
-    CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
-    NoteSent(written);
-    m_bRequestSent = m_bRequestSent || m_uploadedNow >= curl_off_t(m_pBody->size());
-  }
+  if (m_uHeadBytes == 0)
+    CheckRequestSent();
   m_uHeadBytes += size;
   const bool headEnds = AnswerHead::IsEnd(data, size);
   // A trailer's end is not handed on: only an answer's head is watched for its end.

@@ -5,29 +5,20 @@
 #include "Platform/EndRequest.h"
 #include "Platform/TrustedCertificates.h"
 #include "Util/FolderPath.h"
-#include "Util/ProcessStart.h"
 #include "Util/Path.h"
 #include "Updater/UpdaterThread.h"
 #include "Util/ResourceManager.h"
 #include "Util/ShownName.h"
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 int main(int argc, char** argv)
 {
   // First, before any thread of ours or of a library: from here on the signals that ask the process to
-  // end reach one thread only, whatever the others wait on.
-  int threadError = 0;
-  const bool takingEndRequests = Platform::TakeEndRequests(&UI::SayAskedToEnd, threadError);
-  Util::PrepareProcessStart();
-  if (!takingEndRequests)
-  {
-    Util::SayLine("CrashReporter: cannot start a thread (%s); the report was left as it is",
-                  std::strerror(threadError));
+  // end reach one thread only, whatever the others wait on, and the environment is as the run needs it.
+  if (!StartProcess())
     return 1;
-  }
   // The report's path is bytes, as the file system takes them: a folder name in another encoding than
   // UTF-8 must still name the report.
   std::vector<String> arguments;

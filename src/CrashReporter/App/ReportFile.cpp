@@ -104,7 +104,7 @@ String ReportFile::DescribeUnfinishedRemoval() const
   return LeftUnder(aside.empty() ? std::vector<std::string>() : std::vector<std::string>{aside});
 }
 
-String ReportFile::StopRemovalAndDescribe()
+String ReportFile::StopRemoval()
 {
   return LeftUnder(m_removal.StopAtTheName());
 }

@@ -262,8 +262,11 @@ int RunCrashReporter(const std::vector<String>& arguments)
   const std::shared_ptr<UI::ReportFile> reportFile = JudgeArguments(arguments);
   if (!reportFile)
     return 1;
-  const auto fate = std::make_shared<UI::ReportFate>(reportFile);
-  UI::SetRunFate(fate);
+  // A request to end that came before the report was opened ends the process, the report untouched.
+  const std::shared_ptr<UI::ReportFate> fate = UI::RunFate();
+  if (!fate->TakeReport(reportFile))
+    return 1;
+  UI::NoteEnding("the report's removal");
 
   bool started = false;
   const bool displayed = OpenDisplay(started);

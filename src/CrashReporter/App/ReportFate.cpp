@@ -227,8 +227,9 @@ String ReportFate::SettleRefused()
   // A request to end that came as the report was read settled it already, and its line says so.
   if (!file)
     return String();
+  // Its line says what became of the report; a request to end that comes later points to it.
   const String line = file->Refuse();
-  Settle(std::string(), line, false);
+  Settle("; the report was refused", line, false);
   return line;
 }
 

@@ -509,8 +509,8 @@ TEST(ReportFateTest, ARefusalAndARequestToEndDecideOnce)
   };
   const Case cases[] = {
     {"the request first", true, false, "; the report was kept", false, false, true},
-    {"the refusal first, the request says its line", false, false, "", true, true, false},
-    {"the refusal first, the main thread says its line", false, true, "", true, false, false},
+    {"the refusal first, the request says its line", false, false, "; the report was refused", true, true, false},
+    {"the refusal first, the main thread says its line", false, true, "; the report was refused", true, false, false},
   };
   for (const Case& c : cases)
   {

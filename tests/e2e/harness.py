@@ -79,6 +79,17 @@ def check(condition, message):
         raise ScenarioFailed(message)
 
 
+def process_stopped(pid):
+    """Whether the process is stopped (SIGSTOP) by now, as the kernel tells."""
+    if pid is None:
+        return False
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
+    except OSError:
+        return False
+
+
 def wait_for(predicate, timeout, what):
     end = time.monotonic() + timeout
     while True:
@@ -185,6 +196,11 @@ class CrashServer:
                     entry["files"][name[len("file-"):]] = data
             result.append(entry)
         return result
+
+    def newest_upload_time(self):
+        """When the newest upload was stored, in seconds of the system clock (time.time()'s)."""
+        names = [name for name in os.listdir(self.uploads) if not name.startswith(".staging-")]
+        return max(os.stat(os.path.join(self.uploads, name)).st_mtime_ns for name in names) / 1e9
 
     def stop(self):
         if self.process.poll() is None:

@@ -23,7 +23,8 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import ScenarioFailed, ScenarioSkipped, check, centre, layout_rects, wait_for  # noqa: E402
+from harness import (ScenarioFailed, ScenarioSkipped, check, centre, layout_rects, process_stopped,  # noqa: E402
+                     wait_for)
 
 MAIN = layout_rects("MainWindow")
 RESULTS = layout_rects("ResultsWindow")
@@ -1327,11 +1328,15 @@ def a_signal_late_in_the_end_ends_by_it():
 def asked_to_end_during_a_send_waits_for_the_answer():
     """SIGTERM while a Send is under way waits, at most 2 seconds, for the crash server's answer: a report
     the server took is removed (its answer still coming, or already in the socket as the signal comes),
-    and one it has not answered within the 2 seconds is kept. The reporter then ends by the signal."""
+    and one it has not answered within 2 seconds is kept. The reporter then ends by the signal. For the
+    answer already in the socket, the reporter is stopped before the answer leaves the server (a run in
+    which it was stopped too late is made again) and goes on once it is there and the signal was sent:
+    otherwise the reporter could take the answer in and end by itself before the signal comes."""
     cases = (
         ("the answer still coming", dict(mode="trickle", extra=("--trickle-delay-ms", "100", "--trickle-bytes", "4")),
          " after the report was sent; it was removed"),
-        ("the answer already sent", dict(mode="normal"), " after the report was sent; it was removed"),
+        ("the answer already sent", dict(mode="normal", extra=("--answer-delay-ms", "300")),
+         " after the report was sent; it was removed"),
         # The answer's whole identifier line says the server took the report, whatever its rest does.
         ("the identifier, then a stall", dict(mode="id-then-stall"), " after the report was sent; it was removed"),
         ("no answer", dict(mode="stall"), "; " + NO_ANSWER),
@@ -1341,28 +1346,51 @@ def asked_to_end_during_a_send_waits_for_the_answer():
          "; the report had not reached the crash server whole within 2 seconds, so it was kept"),
     )
     for what, server_options, tail in cases:
-        with new_run() as run:
-            server = run.server(**server_options)
-            run.minidump(1000000 if what == "the request still going out" else 100)
-            report = run.report(server.url)
-            run.start(report)
-            press_send(run, run.main_window())
-            if server_options["mode"] == "stall" or what == "the request still going out":
-                wait_for(lambda: server.connections() > 0, 10, "the upload")
-            else:
-                wait_for(lambda: server.uploads_stored(), 10, "the upload to be stored")
-            run.process.send_signal(signal.SIGTERM)
-            finish(run, expected=-signal.SIGTERM)
-            line = "CrashReporter: ended by SIGTERM" + tail
-            check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
-            kept = server_options["mode"] == "stall" or what == "the request still going out"
-            check(os.path.exists(report) == kept, "%s: the report %s" % (what, "went" if kept else "stayed"))
-            if what == "the request still going out":
-                # The request given up is stopped: its connection is reset, rather than left to the
-                # process's end, after which the system would go on sending what the socket held and the
-                # server would get the whole report seconds later.
-                wait_for(lambda: server.connections() == 0, 2, "the connection to be reset")
-                check(not server.uploads_stored(), "%s: the server stored it" % what)
+        for attempt in range(5):
+            if asked_to_end_during_a_send(what, server_options, tail):
+                break
+        else:
+            check(False, "%s: the reporter was never stopped before the answer" % what)
+
+
+def asked_to_end_during_a_send(what, server_options, tail):
+    """One case of the scenario above; False when its premise did not hold, and nothing was judged."""
+    with new_run() as run:
+        server = run.server(**server_options)
+        run.minidump(1000000 if what == "the request still going out" else 100)
+        report = run.report(server.url)
+        run.start(report)
+        press_send(run, run.main_window())
+        if server_options["mode"] == "stall" or what == "the request still going out":
+            wait_for(lambda: server.connections() > 0, 10, "the upload")
+        else:
+            wait_for(lambda: server.uploads_stored(), 10, "the upload to be stored")
+        in_time = True
+        if what == "the answer already sent":
+            answered_at = server.newest_upload_time() + 0.3
+            run.process.send_signal(signal.SIGSTOP)
+            wait_for(lambda: run.process.poll() is not None or process_stopped(run.process.pid), 10,
+                     "the reporter to be stopped")
+            in_time = run.process.poll() is None and time.time() < answered_at
+            wait_for(lambda: server.posts(), 10, "the answer to be sent")
+        run.process.send_signal(signal.SIGTERM)
+        if what == "the answer already sent":
+            run.process.send_signal(signal.SIGCONT)
+        if not in_time:
+            run.wait(30)
+            return False
+        finish(run, expected=-signal.SIGTERM)
+        line = "CrashReporter: ended by SIGTERM" + tail
+        check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
+        kept = server_options["mode"] == "stall" or what == "the request still going out"
+        check(os.path.exists(report) == kept, "%s: the report %s" % (what, "went" if kept else "stayed"))
+        if what == "the request still going out":
+            # The request given up is stopped: its connection is reset, rather than left to the
+            # process's end, after which the system would go on sending what the socket held and the
+            # server would get the whole report seconds later.
+            wait_for(lambda: server.connections() == 0, 2, "the connection to be reset")
+            check(not server.uploads_stored(), "%s: the server stored it" % what)
+    return True
 
 
 def reporter_pid(run):
@@ -1545,22 +1573,40 @@ def a_session_end_during_a_send_hears_the_answer():
 def a_stopped_reporter_still_hears_the_answer():
     """A request to end during a Send waits 2 seconds for the answer, counted in the time the reporter ran:
     stopped right after the signal (SIGSTOP 50 ms after SIGTERM, SIGCONT 3 s later), it still takes in the
-    answer that came meanwhile, and removes the report the crash server took."""
-    for delay_ms in (100, 500):
-        with new_run() as run:
-            server, report = served_report(run, extra=("--answer-delay-ms", str(delay_ms)))
-            run.start(report)
-            press_send(run, run.main_window())
-            wait_for(lambda: server.uploads_stored(), 10, "the upload to be stored")
-            run.process.send_signal(signal.SIGTERM)
-            time.sleep(0.05)
-            run.process.send_signal(signal.SIGSTOP)
-            time.sleep(3)
-            run.process.send_signal(signal.SIGCONT)
-            finish(run, expected=-signal.SIGTERM)
-            line = "CrashReporter: ended by SIGTERM after the report was sent; it was removed"
-            check(said(run) == [line], "answered after %d ms: printed %r" % (delay_ms, run.output))
-            check(not os.path.exists(report), "answered after %d ms: the sent report stayed" % delay_ms)
+    answer that came meanwhile, and removes the report the crash server took. The case shows this only
+    when the reporter was stopped before the answer left the server: the answer comes 250 ms after the
+    upload is stored at the soonest, as the upload is seen stored some tens of milliseconds late; a run in
+    which the stop still came later (the reporter ended first, or was stopped after the answer) is made
+    again, and judged only once the stop came first."""
+    for delay_ms in (250, 500):
+        for attempt in range(5):
+            with new_run() as run:
+                server, report = served_report(run, extra=("--answer-delay-ms", str(delay_ms)))
+                run.start(report)
+                press_send(run, run.main_window())
+                stored_by = time.monotonic() + 10
+                while not server.uploads_stored() and time.monotonic() < stored_by:
+                    time.sleep(0.005)
+                check(server.uploads_stored(), "answered after %d ms: the upload was not stored" % delay_ms)
+                answered_at = server.newest_upload_time() + delay_ms / 1000.0
+                run.process.send_signal(signal.SIGTERM)
+                time.sleep(0.05)
+                run.process.send_signal(signal.SIGSTOP)
+                wait_for(lambda: run.process.poll() is not None or process_stopped(run.process.pid), 10,
+                         "the reporter to be stopped")
+                during_the_send = run.process.poll() is None and time.time() < answered_at
+                time.sleep(3)
+                run.process.send_signal(signal.SIGCONT)
+                if not during_the_send:
+                    run.wait(30)
+                    continue
+                finish(run, expected=-signal.SIGTERM)
+                line = "CrashReporter: ended by SIGTERM after the report was sent; it was removed"
+                check(said(run) == [line], "answered after %d ms: printed %r" % (delay_ms, run.output))
+                check(not os.path.exists(report), "answered after %d ms: the sent report stayed" % delay_ms)
+                break
+        else:
+            check(False, "answered after %d ms: the reporter was never stopped before the answer" % delay_ms)
 
 
 @scenario

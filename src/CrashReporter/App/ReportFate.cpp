@@ -17,60 +17,57 @@ std::string Seconds(std::chrono::milliseconds patience)
   return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-// Takes the lock within step: tried again every few milliseconds, as a lock that waits with a deadline of
-// its own is one the thread checker cannot follow.
-bool TryLockWithin(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds step)
-{
-  const auto until = std::chrono::steady_clock::now() + step;
-  while (!lock.try_lock())
-  {
-    if (std::chrono::steady_clock::now() >= until)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 } // namespace
 
+ReportFate::ReportFate() = default;
+
 ReportFate::ReportFate(std::shared_ptr<ReportFile> file)
-  : m_pFile(std::move(file))
 {
+  m_record.file = std::move(file);
 }
 
 ReportFate::~ReportFate() = default;
 
+bool ReportFate::TakeReport(std::shared_ptr<ReportFile> file)
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_record.ender != Ender::None || m_record.settler != Settler::None)
+    return false;
+  m_record.file = std::move(file);
+  return true;
+}
+
 bool ReportFate::BeginSend()
 {
-  std::lock_guard<std::mutex> guard(m_sendLock);
-  if (m_bEnding)
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_record.ending)
     return false;
-  m_send = Send::UnderWay;
+  m_record.send = Send::UnderWay;
   return true;
 }
 
 void ReportFate::NoteSendEnded(bool taken)
 {
   {
-    std::lock_guard<std::mutex> guard(m_sendLock);
-    m_send = Send::Ended;
-    m_bTaken = m_bTaken || taken;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_record.send = Send::Ended;
+    m_record.taken = m_record.taken || taken;
   }
-  m_sendChanged.notify_all();
+  m_changed.notify_all();
 }
 
 void ReportFate::NoteRequestGone(bool whole)
 {
-  std::lock_guard<std::mutex> guard(m_sendLock);
-  m_bRequestGone = whole;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_record.requestGone = whole;
 }
 
 std::string ReportFate::NoAnswer(std::chrono::milliseconds patience)
 {
   bool gone = false;
   {
-    std::lock_guard<std::mutex> guard(m_sendLock);
-    gone = m_bRequestGone;
+    std::lock_guard<std::mutex> guard(m_lock);
+    gone = m_record.requestGone;
   }
   // Only a request that went out whole may have reached the crash server, and its answer be on the way.
   // One still going out is stopped now, so that what it has not sent never leaves, also once the process
@@ -83,54 +80,106 @@ std::string ReportFate::NoAnswer(std::chrono::milliseconds patience)
 
 std::string ReportFate::KeptAfterSend() const
 {
-  std::lock_guard<std::mutex> guard(m_sendLock);
+  std::lock_guard<std::mutex> guard(m_lock);
   // A Send that failed once its request had gone out whole (the connection broke off before the answer,
   // say) may have left the report with the crash server all the same.
-  if (m_bRequestGone)
+  if (m_record.requestGone)
     return "the report was kept; the crash server may have it already, and it may be sent again";
   return "the report was kept";
 }
 
 void ReportFate::NoteWindowEnds()
 {
-  std::lock_guard<std::mutex> guard(m_sendLock);
-  m_bEnding = true;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_record.ending = true;
 }
 
 bool ReportFate::EndSends(std::chrono::milliseconds patience)
 {
   {
-    std::lock_guard<std::mutex> guard(m_sendLock);
-    m_bEnding = true;
-    if (m_send != Send::UnderWay)
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_record.ending = true;
+    if (m_record.send != Send::UnderWay)
       return true;
   }
   return Util::WaitRunning(patience, [this](std::chrono::milliseconds step) {
-    std::unique_lock<std::mutex> lock(m_sendLock);
-    return m_sendChanged.wait_for(lock, step, [this] { return m_send != Send::UnderWay; });
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, step, [this] { return m_record.send != Send::UnderWay; });
   });
 }
 
 bool ReportFate::IsTaken() const
 {
-  std::lock_guard<std::mutex> guard(m_sendLock);
-  return m_bTaken;
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_record.taken;
+}
+
+std::shared_ptr<ReportFile> ReportFate::BecomeSettlerLocked(Settler who)
+{
+  if (m_record.settler != Settler::None)
+    return nullptr;
+  m_record.settler = who;
+  return m_record.file;
+}
+
+void ReportFate::Settle(const std::string& tail, const String& line, bool removed)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_record.settled = true;
+    m_record.tail = tail;
+    m_record.line = line;
+    m_record.removed = removed;
+  }
+  m_changed.notify_all();
+}
+
+bool ReportFate::WaitUntilSettled(std::chrono::milliseconds patience)
+{
+  return Util::WaitRunning(patience, [this](std::chrono::milliseconds step) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, step, [this] { return m_record.settled; });
+  });
 }
 
 std::string ReportFate::StopRemoval(bool sent)
 {
-  const String where = m_pFile->StopRemovalAndDescribe();
+  std::shared_ptr<ReportFile> file;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    file = m_record.file;
+  }
+  const String where = file ? file->StopRemoval() : String();
   if (!where.IsEmpty())
     return std::string("; ") + where.c_str();
   // The name was not touched, and no removal touches it any more: the report stays under it.
   return sent ? ", so it may stay and be sent again" : "";
 }
 
-std::string ReportFate::DescribeFateSoFar()
+std::string ReportFate::StopRemovalAndDescribeFate()
 {
-  if (m_bRemoved.load())
-    return "; the report was removed";
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    // This line says what became of the report; the removal's own, should it still come, is said by no one.
+    m_record.lineClaimed = true;
+    if (m_record.removed)
+      return "; the report was removed";
+  }
   return StopRemoval(IsTaken());
+}
+
+bool ReportFate::ClaimTheEnd(Ender who)
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_record.ender == Ender::None)
+    m_record.ender = who;
+  return m_record.ender == who;
+}
+
+bool ReportFate::MayClaimTheEnd(Ender who) const
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_record.ender == Ender::None || m_record.ender == who;
 }
 
 String ReportFate::SettleAfterWindow(bool& kept, std::chrono::milliseconds patience)
@@ -139,47 +188,63 @@ String ReportFate::SettleAfterWindow(bool& kept, std::chrono::milliseconds patie
   // The window may close during a Send (its close button, a Quit): the answer is waited for as every end
   // waits for it, and without one the report stays, to be sent again.
   const bool answered = EndSends(patience);
-  std::lock_guard<std::mutex> lock(m_fateLock);
-  if (m_bSettled.exchange(true))
+  std::shared_ptr<ReportFile> file;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    file = BecomeSettlerLocked(Settler::Window);
+  }
+  if (!file)
     return String();
   if (!answered)
   {
     kept = true;
-    m_settledTail = "; " + NoAnswer(patience);
-    m_pendingLine = String(("CrashReporter: the window was closed during a Send" + m_settledTail).c_str());
-    return m_pendingLine;
+    const std::string tail = "; " + NoAnswer(patience);
+    const String line(("CrashReporter: the window was closed during a Send" + tail).c_str());
+    Settle(tail, line, false);
+    return line;
   }
-  const String said = m_pFile->RemoveAfterWindow(kept);
-  m_bRemoved.store(said.IsEmpty());
+  // On this thread, outside the lock: the ends that come meanwhile wait for its words until their own
+  // deadline, and the window's thread is watched.
+  const String said = file->RemoveAfterWindow(kept);
   const std::string sent = IsTaken() ? " after the report was sent" : "";
+  std::string tail;
   if (said.IsEmpty())
-    m_settledTail = sent.empty() ? "; the report was removed" : sent + "; it was removed";
+    tail = sent.empty() ? "; the report was removed" : sent + "; it was removed";
   else
-    m_settledTail = sent + (kept ? "; the report could not be removed" : "; the report was not removed");
-  m_pendingLine = said;
+    tail = sent + (kept ? "; the report could not be removed" : "; the report was not removed");
+  Settle(tail, said, said.IsEmpty());
   return said;
 }
 
 String ReportFate::SettleRefused()
 {
   NoteWindowEnds();
-  std::lock_guard<std::mutex> lock(m_fateLock);
-  m_bSettled.store(true);
-  m_pendingLine = m_pFile->Refuse();
-  return m_pendingLine;
+  std::shared_ptr<ReportFile> file;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    file = BecomeSettlerLocked(Settler::Refusal);
+  }
+  // A request to end that came as the report was read settled it already, and its line says so.
+  if (!file)
+    return String();
+  // Its line says what became of the report; a request to end that comes later points to it.
+  const String line = file->Refuse();
+  Settle("; the report was refused", line, false);
+  return line;
 }
 
 String ReportFate::ClaimPendingLine()
 {
-  std::lock_guard<std::mutex> lock(m_fateLock);
+  std::lock_guard<std::mutex> lock(m_lock);
   return ClaimPendingLineLocked();
 }
 
 String ReportFate::ClaimPendingLineLocked()
 {
-  if (m_bLineClaimed.exchange(true))
+  if (!m_record.settled || m_record.lineClaimed)
     return String();
-  return m_pendingLine;
+  m_record.lineClaimed = true;
+  return m_record.line;
 }
 
 bool ReportFate::AwaitSend(std::chrono::milliseconds patience)
@@ -187,47 +252,49 @@ bool ReportFate::AwaitSend(std::chrono::milliseconds patience)
   return EndSends(patience);
 }
 
-ReportFate::Settled ReportFate::SettleLocked(bool answered, std::chrono::milliseconds patience)
+void ReportFate::RemoveTakenReport(const std::shared_ptr<ReportFile>& file)
 {
-  std::unique_lock<std::mutex> lock(m_fateLock, std::defer_lock);
-  if (!Util::WaitRunning(patience, [&lock](std::chrono::milliseconds step) { return TryLockWithin(lock, step); }))
-    return DescribeUnsettled(patience);
-  if (m_bSettled.exchange(true))
-    return {m_settledTail, ClaimPendingLineLocked()};
-  Settled settled;
-  if (!IsTaken())
-    settled = {answered ? "; " + KeptAfterSend() : "; " + NoAnswer(patience), String()};
+  bool kept = false;
+  const String said = file->RemoveAfterWindow(kept);
+  if (said.IsEmpty())
+    Settle(" after the report was sent; it was removed", String(), true);
   else
-  {
-    bool kept = false;
-    const String said = m_pFile->RemoveAfterWindow(kept);
-    m_bRemoved.store(said.IsEmpty());
-    settled = said.IsEmpty() ? Settled{" after the report was sent; it was removed", String()}
-                             : Settled{" after the report was sent; it was not removed", said};
-  }
-  m_settledTail = settled.tail;
-  return settled;
+    Settle(" after the report was sent; it was not removed", said, false);
 }
 
-ReportFate::Settled ReportFate::SettleForAnEnd(bool answered, std::chrono::milliseconds patience)
+ReportFate::Settled ReportFate::SettleForAnEnd(bool answered, std::chrono::milliseconds patience,
+                                                const char* untouched)
 {
-  // On a thread of its own: the fate's lock, which the end of the run holds while it removes the report,
-  // and the removal itself may wait on a file system that hangs. Without a thread to spare, here: the
-  // lock is still waited for at most the patience, the removal is not.
-  const std::shared_ptr<ReportFate> self = shared_from_this();
-  Util::AsideCallOf<Settled> work;
-  const auto settle = [self, answered, patience] { return self->SettleLocked(answered, patience); };
-  if (!work.Start(settle))
-    return settle();
-  if (Util::WaitRunning(patience, [&work](std::chrono::milliseconds step) { return work.WaitFor(step); }))
-    return work.TakeResult();
-  return DescribeUnsettled(patience);
+  bool settler = false;
+  std::shared_ptr<ReportFile> file;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    settler = m_record.settler == Settler::None;
+    file = BecomeSettlerLocked(Settler::Outside);
+  }
+  if (settler && !file)
+    Settle(untouched, String(), false);
+  else if (settler && !IsTaken())
+    Settle(answered ? "; " + KeptAfterSend() : "; " + NoAnswer(patience), String(), false);
+  else if (settler)
+  {
+    // On a thread of its own: the removal may wait on a file system that hangs, and this end waits for it
+    // as for any other end's, at most the patience. Without a thread to spare, here.
+    const std::shared_ptr<ReportFate> self = shared_from_this();
+    Util::AsideCall removal;
+    if (!removal.Start([self, file] { self->RemoveTakenReport(file); }))
+      RemoveTakenReport(file);
+  }
+  if (!WaitUntilSettled(patience))
+    return DescribeUnsettled(patience);
+  std::lock_guard<std::mutex> guard(m_lock);
+  return {m_record.tail, ClaimPendingLineLocked()};
 }
 
 std::vector<std::string> ReportFate::SettleFromOutside(const std::string& why, bool answered,
                                                         std::chrono::milliseconds patience)
 {
-  const Settled settled = SettleForAnEnd(answered, patience);
+  const Settled settled = SettleForAnEnd(answered, patience, "; the report was kept");
   std::vector<std::string> lines = {"CrashReporter: " + why + settled.tail};
   if (!settled.said.IsEmpty())
     lines.emplace_back(settled.said.c_str());
@@ -237,11 +304,19 @@ std::vector<std::string> ReportFate::SettleFromOutside(const std::string& why, b
 ReportFate::Settled ReportFate::SettleAskedToEnd(std::chrono::seconds patience)
 {
   const bool answered = EndSends(patience);
-  return SettleForAnEnd(answered, patience);
+  return SettleForAnEnd(answered, patience, "; the report was left as it is");
 }
 
 ReportFate::Settled ReportFate::DescribeUnsettled(std::chrono::milliseconds patience)
 {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    // Settled right as the wait ended: its words hold.
+    if (m_record.settled)
+      return {m_record.tail, ClaimPendingLineLocked()};
+    // This line says where the report is; the removal's own, should it still come, is said by no one.
+    m_record.lineClaimed = true;
+  }
   const std::string removal = "the report's removal did not finish within " + Seconds(patience);
   if (IsTaken())
     return {" after the report was sent; " + removal + StopRemoval(true), String()};

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace UI {
 namespace {
@@ -38,12 +39,16 @@ String OpenError(int error)
   return Util::NamedFile::DescribeError(error);
 }
 
-// What an end that gives up on the removal says of a report moved aside, or nothing.
-String LeftUnder(const std::string& aside)
+// What an end that gives up on the removal says of a report moved aside, or nothing: the hidden name,
+// and the name a move back had begun towards as the removal was stopped.
+String LeftUnder(const std::vector<std::string>& places)
 {
-  if (aside.empty())
+  if (places.empty())
     return String();
-  return String("the report may be left under the hidden name %1").Arg(Util::ShownPath(aside).c_str());
+  String said = String("the report may be left under the hidden name %1").Arg(Util::ShownPath(places[0]).c_str());
+  if (places.size() > 1)
+    said += String(" or under %1").Arg(Util::ShownPath(places[1]).c_str());
+  return said;
 }
 
 } // namespace
@@ -95,10 +100,11 @@ ReportFile::~ReportFile() = default;
 
 String ReportFile::DescribeUnfinishedRemoval() const
 {
-  return LeftUnder(m_removal.PathWhileAside());
+  const std::string aside = m_removal.PathWhileAside();
+  return LeftUnder(aside.empty() ? std::vector<std::string>() : std::vector<std::string>{aside});
 }
 
-String ReportFile::StopRemovalAndDescribe()
+String ReportFile::StopRemoval()
 {
   return LeftUnder(m_removal.StopAtTheName());
 }

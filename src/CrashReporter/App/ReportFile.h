@@ -72,9 +72,10 @@ public:
   // the report's name was not touched, and once the removal finished; otherwise a clause that names the
   // private path the report may be left under, shown as a line shows a path (Util::ShownPath).
   String DescribeUnfinishedRemoval() const;
-  // The same, for an end that is about to end the process: from now on the removal moves the report's
-  // name nowhere, so that what the line says of it holds when the process is gone.
-  String StopRemovalAndDescribe();
+  // For an end that is about to end the process: from now on the removal moves the report nowhere, so
+  // that what the line says of it holds when the process is gone; answers that clause as it stands once
+  // the stop took effect.
+  String StopRemoval();
 
 private:
   Util::NameRemoval::Result Remove();

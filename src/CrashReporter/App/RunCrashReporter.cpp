@@ -22,9 +22,12 @@
 #include "UI/PlatformSupport.h"
 #include "Util/AsideCall.h"
 #include "Util/ConfigFile.h"
+#include "Util/ProcessStart.h"
 #include "Util/ShownName.h"
+#include "Util/StandardErrorWriter.h"
 #include "Util/UUID.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -76,30 +79,35 @@ std::shared_ptr<UI::ReportFile> JudgeArguments(const std::vector<String>& argume
   return nullptr;
 }
 
-// The environment changes here, before any thread that reads it starts: the watch, fontconfig's loading
-// thread and the toolkit's threads read it, and the C library's setenv and unsetenv are not safe beside
-// a reader (the writer of standard error and the taker of requests to end, already there, never read
-// it). Variables that make the libraries open files of their choosing go first. Then, before anything of
-// the toolkit's (whose own threads end the process when they cannot be made): without room for the
-// threads a run has at once the run ends with a line, before the report is looked at. Answers the
-// display a failed opening names: the user's own setting, the first thing to look at.
-bool PrepareProcess(std::string& displayName)
+// The environment changes before any thread starts: the C library's setenv and unsetenv are not safe
+// beside a reader, and every thread of the run's may read it (the watch, fontconfig's loading thread,
+// the toolkit's). Variables that make the libraries open files of their choosing go. The reporter draws
+// nothing with GL, so the toolkit need not load and probe the GL driver while it opens the display. A
+// choice in the environment stands; programs started later (the browser for a download link) get the
+// environment as it was, explicitly, as the process's own stays as it is. Its lines come last: the
+// first line said starts the writer of standard error.
+void PrepareEnvironment()
 {
-  Platform::PrepareEnvironmentForToolkit();
-  const char* displayVariable = std::getenv("DISPLAY");
-  displayName = displayVariable != nullptr ? displayVariable : "";
-  // The reporter draws nothing with GL, so the toolkit need not load and probe the GL driver while it
-  // opens the display. A choice in the environment stands; programs started later (the browser for a
-  // download link) get the environment as it was, explicitly, as the process's own stays as it is.
   if (std::getenv("GDK_GL") == nullptr)
   {
     setenv("GDK_GL", "disable", 1);
     Platform::Launcher::LeaveOutOfStartedPrograms("GDK_GL");
   }
-  // Last: its look at a file system that stopped answering is given up on, and leaves a thread behind.
+  Platform::PrepareEnvironmentForToolkit();
+}
+
+// Before anything of the toolkit's (whose own threads end the process when they cannot be made): without
+// room for the threads a run has at once the run ends with a line, before the report is looked at.
+// Answers the display a failed opening names: the user's own setting, the first thing to look at.
+bool PrepareProcess(std::string& displayName)
+{
+  // main made these first; a run started by other means (a test) makes them here.
+  PrepareEnvironment();
+  const char* displayVariable = std::getenv("DISPLAY");
+  displayName = displayVariable != nullptr ? displayVariable : "";
+  // Its look at a file system that stopped answering is given up on, and leaves a thread behind; the
+  // threads that read the environment start after it.
   Platform::FontLookup::SetAsideHostileConfigName();
-  // The program's main takes the requests to end before anything else; a run started by other means
-  // (a test) takes them here.
   int error = 0;
   if (Platform::TakeEndRequests(&UI::SayAskedToEnd, error) && Util::AsideCall::HasRoomFor(kThreadsOfARun, error))
     return true;
@@ -229,6 +237,19 @@ void End(Window& window, std::unique_ptr<CrashReport>& report, std::shared_ptr<A
 
 } // namespace
 
+bool StartProcess()
+{
+  Platform::BlockEndRequests();
+  Util::PrepareProcessStart();
+  PrepareEnvironment();
+  int threadError = 0;
+  if (Util::StandardErrorWriter::Start() && Platform::TakeEndRequests(&UI::SayAskedToEnd, threadError))
+    return true;
+  Util::SayLine("CrashReporter: cannot start a thread (%s); the report was left as it is",
+                std::strerror(threadError != 0 ? threadError : EAGAIN));
+  return false;
+}
+
 int RunCrashReporter(const std::vector<String>& arguments)
 {
   std::string displayName;
@@ -241,8 +262,11 @@ int RunCrashReporter(const std::vector<String>& arguments)
   const std::shared_ptr<UI::ReportFile> reportFile = JudgeArguments(arguments);
   if (!reportFile)
     return 1;
-  const auto fate = std::make_shared<UI::ReportFate>(reportFile);
-  UI::SetRunFate(fate);
+  // A request to end that came before the report was opened ends the process, the report untouched.
+  const std::shared_ptr<UI::ReportFate> fate = UI::RunFate();
+  if (!fate->TakeReport(reportFile))
+    return 1;
+  UI::NoteEnding("the report's removal");
 
   bool started = false;
   const bool displayed = OpenDisplay(started);

@@ -14,6 +14,13 @@
 // 1 prints one line to standard error saying why: the usage, or the path and what is wrong with it.
 int RunCrashReporter(const std::vector<String>& arguments);
 
+// The process's start, as main makes it before anything else, in this order: the signals that ask it to
+// end are blocked (no thread starts), the environment takes the changes the run needs (the variables
+// that would make the libraries open files of their choosing go, GL is turned off), and only then the
+// threads start that write standard error and take those requests. False after the line that says why
+// (no thread could be made).
+bool StartProcess();
+
 // The window's thread may stay away from its loop for 60 ticks of a second before the run is given up
 // (one line that names what it waits for, where that can be told, and exit 1); fewer and shorter ticks
 // for a test.

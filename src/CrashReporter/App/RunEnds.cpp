@@ -2,7 +2,6 @@
 
 #include "CrashReporter/App/ReportFate.h"
 #include "CrashReporter/App/RunCrashReporter.h"
-#include "Platform/EndRequest.h"
 #include "Platform/ThreadWait.h"
 #include "Util/RunningPatience.h"
 #include "Util/ShownName.h"
@@ -25,67 +24,40 @@ unsigned g_stuckTicks = 60;
 
 std::atomic<const char*> g_pEnding{"the report's removal"};
 
-// Which end says the run's last line: the first to claim it, so that a logout's lost display and its
-// signals, which come together, say one line between them.
-enum class LineOwner
-{
-  None,
-  Request,
-  Outside
-};
-std::atomic<LineOwner> g_lineOwner{LineOwner::None};
-
-bool ClaimTheLine(LineOwner who)
-{
-  LineOwner none = LineOwner::None;
-  return g_lineOwner.compare_exchange_strong(none, who) || none == who;
-}
-
 // Read by the threads that end the run from outside while the main thread may end the process: the
-// slot is never destroyed, and each reader takes its own share of the fate.
-std::shared_ptr<ReportFate>& FateSlot()
+// fate is never destroyed, and each reader takes its own share of it.
+const std::shared_ptr<ReportFate>& TheFate()
 {
-  static auto* const slot = new std::shared_ptr<ReportFate>();
-  return *slot;
+  static const auto* const fate = new std::shared_ptr<ReportFate>(std::make_shared<ReportFate>());
+  return *fate;
 }
 
-std::shared_ptr<ReportFate> RunFate()
+// Another end owns the process's end, and ends it once its line is said: waits for that, as long as a
+// request to end may take, counted in the time the process ran.
+void WaitForTheEndsOwner()
 {
-  return std::atomic_load(&FateSlot());
-}
-
-// A request to end acted on at this moment ends the process itself, by its signal, once it has settled
-// the report: the other ends leave it to that.
-void LeaveTheEndToARequest()
-{
-  Platform::WaitForEndRequest(kAskedToEndBound);
+  Util::WaitRunning(kAskedToEndBound, [](std::chrono::milliseconds step) {
+    std::this_thread::sleep_for(step);
+    return false;
+  });
 }
 
 void SayEndFromOutside(const std::string& why)
 {
-  LeaveTheEndToARequest();
   const std::shared_ptr<ReportFate> fate = RunFate();
-  if (!fate)
+  // A request to end acted on settles the report itself, says the line and ends the process by its signal.
+  if (!fate->MayClaimTheEnd(ReportFate::Ender::Outside))
   {
-    if (ClaimTheLine(LineOwner::Outside))
-      Util::SayLine("CrashReporter: %s; the report was kept", why.c_str());
-    else
-      LeaveTheEndToARequest();
+    WaitForTheEndsOwner();
     return;
   }
-  // A Send under way is waited for first. A request to end that comes meanwhile waits for the same answer,
-  // settles the report itself and says the line, and ends the process by its signal: from then on this
-  // end leaves everything to it.
+  // A Send under way is waited for first. A request to end that comes meanwhile takes the end: it waits for
+  // the same answer, takes the same words for the report, and says the line with its signal.
   const bool answered = fate->AwaitSend(kAskedToEndPatience);
-  if (Platform::IsActingOnEndRequest())
-  {
-    LeaveTheEndToARequest();
-    return;
-  }
   const std::vector<std::string> lines = fate->SettleFromOutside(why, answered, kAskedToEndPatience);
-  if (Platform::IsActingOnEndRequest() || !ClaimTheLine(LineOwner::Outside))
+  if (!fate->ClaimTheEnd(ReportFate::Ender::Outside))
   {
-    LeaveTheEndToARequest();
+    WaitForTheEndsOwner();
     return;
   }
   for (const std::string& line : lines)
@@ -94,10 +66,9 @@ void SayEndFromOutside(const std::string& why)
 
 } // namespace
 
-void SetRunFate(std::shared_ptr<ReportFate> fate)
+std::shared_ptr<ReportFate> RunFate()
 {
-  std::atomic_store(&FateSlot(), std::move(fate));
-  g_pEnding.store("the report's removal");
+  return TheFate();
 }
 
 void NoteEnding(const char* step)
@@ -125,25 +96,16 @@ void SayDisplayLost(const char* displayName)
 // report is settled, and says what became of it.
 void SayAskedToEnd(int signal)
 {
-  // An end from outside that has begun its line ends the process itself, at once after it: the request
-  // adds no second line, and ends the process by its signal only should that not come.
-  if (!ClaimTheLine(LineOwner::Request))
+  // Another end owns the process's end (a lost display that has begun its line, main ending the run): the
+  // request adds no line, and ends the process by its signal only should that end not come.
+  const std::shared_ptr<ReportFate> fate = RunFate();
+  if (!fate->ClaimTheEnd(ReportFate::Ender::Request))
   {
-    Util::WaitRunning(kAskedToEndBound, [](std::chrono::milliseconds step) {
-      std::this_thread::sleep_for(step);
-      return false;
-    });
+    WaitForTheEndsOwner();
     return;
   }
   const char* const name = sigabbrev_np(signal);
   const std::string ended = std::string("ended by SIG") + (name != nullptr ? name : std::to_string(signal).c_str());
-  const std::shared_ptr<ReportFate> fate = RunFate();
-  // Before the report was opened, nothing of it was touched.
-  if (!fate)
-  {
-    Util::SayLine("CrashReporter: %s; the report was left as it is", ended.c_str());
-    return;
-  }
   const ReportFate::Settled settled = fate->SettleAskedToEnd(kAskedToEndPatience);
   Util::SayLine("CrashReporter: %s%s", ended.c_str(), settled.tail.c_str());
   if (!settled.said.IsEmpty())
@@ -169,13 +131,27 @@ void SayStuckAndEnd(const Platform::ThreadWait& wait)
 // the process by its signal, as the session that sent it expects.
 void SayEndNotFinished()
 {
-  LeaveTheEndToARequest();
-  if (!ClaimTheLine(LineOwner::Outside))
-    EndProcessAtOnce(1);
   const std::shared_ptr<ReportFate> fate = RunFate();
+  if (!fate->ClaimTheEnd(ReportFate::Ender::Outside))
+  {
+    WaitForTheEndsOwner();
+    EndProcessAtOnce(1);
+  }
   Util::SayLine("CrashReporter: %s did not finish within %u seconds%s", g_pEnding.load(), kEndSeconds,
-                fate ? fate->DescribeFateSoFar().c_str() : "");
+                fate->StopRemovalAndDescribeFate().c_str());
   EndProcessAtOnce(1);
+}
+
+void EndTheRun(int code, bool cleanly)
+{
+  if (!RunFate()->ClaimTheEnd(ReportFate::Ender::Main))
+  {
+    WaitForTheEndsOwner();
+    EndProcessAtOnce(code);
+  }
+  if (!cleanly)
+    EndProcessAtOnce(code);
+  std::exit(code);
 }
 
 void EndProcessAtOnce(int code)

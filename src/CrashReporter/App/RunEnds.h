@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Util/StandardErrorWriter.h"
+
 #include <chrono>
 #include <memory>
 
@@ -15,8 +17,9 @@ class ReportFate;
 // (SIGTERM, SIGINT, SIGHUP), the window's thread that stopped coming back, an end that does not finish.
 // Each says one line naming why and what became of the report, settled through the run's fate.
 
-// The fate those ends act on, from the moment the report was opened; none between runs.
-void SetRunFate(std::shared_ptr<ReportFate> fate);
+// The fate those ends act on: the process's, from its start, which takes the run's report once it is
+// opened (ReportFate::TakeReport), and also decides which end ends the process.
+std::shared_ptr<ReportFate> RunFate();
 
 // How long the end of a run may take once the window has gone (or the report turned out unreadable),
 // in the watch's ticks of a second.
@@ -30,9 +33,13 @@ void NoteEnding(const char* step);
 // most as long again, for the removal of a report the crash server took (its folder may be on a file
 // system that has stopped answering, and the process must still end).
 const std::chrono::seconds kAskedToEndPatience(2);
-// How long a request to end takes at most, its line included: another end that comes meanwhile waits
-// this long for it to end the process.
-const std::chrono::seconds kAskedToEndBound(2 * kAskedToEndPatience + std::chrono::seconds(1));
+// How long a request to end takes at most, its lines included: another end that comes meanwhile waits
+// this long for it to end the process. Its worst case is a Send's answer waited for, then a removal
+// waited for, each a patience, and two lines, each waited for half a second; a second more leaves room
+// for a busy machine.
+const std::chrono::milliseconds kAskedToEndBound(2 * kAskedToEndPatience +
+                                                 2 * std::chrono::milliseconds(Util::StandardErrorWriter::kPatienceMs) +
+                                                 std::chrono::seconds(1));
 
 // The window's thread's watch: ticks of its patience.
 std::chrono::milliseconds StuckTick();
@@ -44,6 +51,14 @@ void SayAskedToEnd(int signal);
 // On the watch's thread; ends the process with 1.
 void SayStuckAndEnd(const Platform::ThreadWait& wait);
 void SayEndNotFinished();
+
+// main's end, the one place the process ends when the run ended by itself: with code, unless an end
+// from outside (a request to end, a lost display) owns the end by now; that one is then waited for, as
+// it ends the process by its own status after its own line, and code ends it only should it not. A
+// request that comes from here on says nothing and leaves the end to this. cleanly: through exit(), with
+// the libraries' exit-time cleanup, which no thread of the run is still in the middle of; otherwise at
+// once (EndProcessAtOnce).
+[[noreturn]] void EndTheRun(int code, bool cleanly);
 
 // Ends the process with code, without the libraries' exit-time cleanup and without flushing a stdio
 // stream: a thread held for good may hold a stream's lock (a library reading its configuration through

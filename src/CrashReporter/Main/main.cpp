@@ -2,32 +2,22 @@
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "CrashReporter/App/RunEnds.h"
 #include "CrashReporter/UploadTransfer.h"
-#include "Platform/EndRequest.h"
 #include "Platform/TrustedCertificates.h"
 #include "Util/FolderPath.h"
-#include "Util/ProcessStart.h"
 #include "Util/Path.h"
 #include "Updater/UpdaterThread.h"
 #include "Util/ResourceManager.h"
 #include "Util/ShownName.h"
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 int main(int argc, char** argv)
 {
   // First, before any thread of ours or of a library: from here on the signals that ask the process to
-  // end reach one thread only, whatever the others wait on.
-  int threadError = 0;
-  const bool takingEndRequests = Platform::TakeEndRequests(&UI::SayAskedToEnd, threadError);
-  Util::PrepareProcessStart();
-  if (!takingEndRequests)
-  {
-    Util::SayLine("CrashReporter: cannot start a thread (%s); the report was left as it is",
-                  std::strerror(threadError));
-    return 1;
-  }
+  // end reach one thread only, whatever the others wait on, and the environment is as the run needs it.
+  if (!StartProcess())
+    UI::EndTheRun(1, true);
   // The report's path is bytes, as the file system takes them: a folder name in another encoding than
   // UTF-8 must still name the report.
   std::vector<String> arguments;
@@ -52,19 +42,16 @@ int main(int argc, char** argv)
       Util::SayLine("CrashReporter: cannot read its resources file %s", container.c_str());
     else
       Util::SayLine("CrashReporter: cannot read its resources file %s: %s", container.c_str(), problem.c_str());
-    return 1;
+    UI::EndTheRun(1, true);
   }
 
   const int exitCode = RunCrashReporter(arguments);
   // The window is gone by now. An update check still cancelling its request (a name lookup may take
   // seconds), or trusted certificates still being parsed for an upload that was given up, must not run
   // into the libraries' exit-time cleanup, so after a short wait the program ends without that cleanup
-  // instead of waiting for the network or the parse.
+  // instead of waiting for the network or the parse. Either way it ends here, in one place: by its code,
+  // or by a request to end that came meanwhile.
   const bool released = Updater::UpdaterThread::WaitForReleased(300) && Crash::UploadTransfer::WaitForAllEnded(100) &&
                         Platform::TrustedCertificates::WaitForLoads(100);
-  // A request to end that came meanwhile ends the process by its signal, as it would have without us.
-  Platform::WaitForEndRequest(UI::kAskedToEndBound);
-  if (!released)
-    UI::EndProcessAtOnce(exitCode);
-  return exitCode;
+  UI::EndTheRun(exitCode, released);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -35,13 +36,17 @@ const char* const kFileVariables[] = {"OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_S
 
 void CurlLibrary::ForgetFileVariables()
 {
+  // Every change first, then the lines: the first line said may start the writer's thread.
+  std::vector<const char*> forgotten;
   for (const char* variable : kFileVariables)
   {
     if (std::getenv(variable) == nullptr)
       continue;
     ::unsetenv(variable);
-    Util::SayLine("Network transfers do not open the file that %s names", variable);
+    forgotten.push_back(variable);
   }
+  for (const char* variable : forgotten)
+    Util::SayLine("Network transfers do not open the file that %s names", variable);
 }
 
 bool CurlLibrary::Load(std::string& error)

@@ -16,6 +16,10 @@ namespace {
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<bool> g_bTaking{false};
+// The signals blocked for the taker, and the blocked set before, from BlockEndRequests on; main thread only.
+bool g_bBlocked = false;
+sigset_t g_taken;
+sigset_t g_before;
 // The request acted on; 0 before any.
 std::atomic<int> g_iFirst{0};
 
@@ -39,14 +43,20 @@ bool IgnoredByTheStarter(int signal)
 }
 
 // The taker's whole life: waits for the first request, acts on it, and ends the process by it. Requests
-// that come while the handler works stay pending in the blocked set, where they change nothing.
+// that come while the handler works stay pending in the blocked set, where they change nothing. Should the
+// wait itself fail, this thread takes the signals unblocked from then on, and the first one ends the
+// process by its default action, as it would have without us, only without a line.
 [[noreturn]] void TakeRequests(sigset_t taken, EndRequestHandler handler)
 {
   int signal = -1;
   while ((signal = ::sigwaitinfo(&taken, nullptr)) < 0)
-    if (errno != EINTR)
-      for (;;)
-        ::pause();
+  {
+    if (errno == EINTR)
+      continue;
+    ::pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+    for (;;)
+      ::pause();
+  }
   g_iFirst.store(signal);
   handler(signal);
   EndBy(signal);
@@ -54,26 +64,34 @@ bool IgnoredByTheStarter(int signal)
 
 } // namespace
 
+void BlockEndRequests()
+{
+  if (g_bBlocked)
+    return;
+  g_bBlocked = true;
+  sigemptyset(&g_taken);
+  for (const int signal : kSignals)
+    if (!IgnoredByTheStarter(signal))
+      sigaddset(&g_taken, signal);
+  ::pthread_sigmask(SIG_BLOCK, &g_taken, &g_before);
+}
+
 bool TakeEndRequests(EndRequestHandler handler, int& startError)
 {
   startError = 0;
   if (g_bTaking.exchange(true))
     return true;
-  sigset_t taken;
-  sigemptyset(&taken);
-  for (const int signal : kSignals)
-    if (!IgnoredByTheStarter(signal))
-      sigaddset(&taken, signal);
+  BlockEndRequests();
   // Every one ignored: there is nothing to take.
-  if (sigisemptyset(&taken))
+  if (sigisemptyset(&g_taken))
     return true;
-  sigset_t before;
-  ::pthread_sigmask(SIG_BLOCK, &taken, &before);
+  const sigset_t taken = g_taken;
   Util::AsideCall taker;
   if (taker.Start([taken, handler] { TakeRequests(taken, handler); }, "hc-end-request"))
     return true;
   startError = taker.GetStartError();
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &g_before, nullptr);
+  g_bBlocked = false;
   g_bTaking.store(false);
   return false;
 }

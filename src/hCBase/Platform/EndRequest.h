@@ -17,13 +17,20 @@ using EndRequestHandler = void (*)(int signal);
 // in the kernel (a file system that stopped answering) never keeps a request from being acted on, since
 // no thread but the taker has the signals unblocked. A signal the program's starter chose to ignore
 // (nohup, a host that ignores SIGINT for its helpers) is neither blocked nor taken: it stays ignored.
-// Programs started later get an empty blocked set (the desktop's launcher clears it).
+// Programs started later get an empty blocked set (the desktop's launcher clears it). Should the wait
+// for them fail for good (not interrupted: refused), the taker unblocks them in its own view, so that
+// the next one still ends the process by its default action.
 //
-// A program makes this its first call, before any thread of its own or of a library: a thread started
-// before it would have the signals unblocked, and the kernel could hand it one that then never reaches
-// the taker. False, with the system's reason in startError, when no thread could be made: the blocked
+// A program makes this (or BlockEndRequests) its first call, before any thread of its own or of a
+// library: a thread started before it would have the signals unblocked, and the kernel could hand it one
+// that then never reaches the taker. False, with the system's reason in startError, when no thread could be made: the blocked
 // set is then as it was, and the signals keep their defaults. A second call changes nothing.
 bool TakeEndRequests(EndRequestHandler handler, int& startError);
+// The first half of it, which starts no thread: blocks the signals TakeEndRequests takes in the calling
+// thread, so that a program can make its changes to the environment (which the C library does not make
+// safely beside another thread) after its signals are blocked and before its first thread starts.
+// TakeEndRequests then starts the taker. A second call changes nothing.
+void BlockEndRequests();
 
 // Whether a request to end is being acted on: the process ends by its signal once its handler returns.
 bool IsActingOnEndRequest();

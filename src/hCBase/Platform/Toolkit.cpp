@@ -123,15 +123,17 @@ void PrepareEnvironmentForToolkit()
     return;
   g_bEnvironmentPrepared = true;
   g_log_set_writer_func(&SayLibraryMessage, nullptr, nullptr);
-  CurlLibrary::ForgetFileVariables();
   // The toolkit takes the id out of the environment as it opens the display, so that no program it
   // starts claims it, while the threads started meanwhile read the environment. It goes now instead,
   // and the display gets it once it is open, as the toolkit would have handed it on.
   const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
-  if (startupId == nullptr)
-    return;
-  g_startupId = startupId;
-  ::unsetenv("DESKTOP_STARTUP_ID");
+  if (startupId != nullptr)
+  {
+    g_startupId = startupId;
+    ::unsetenv("DESKTOP_STARTUP_ID");
+  }
+  // Last, as it says its lines once its changes are made.
+  CurlLibrary::ForgetFileVariables();
 }
 
 bool StartToolkit()

@@ -95,9 +95,12 @@ int FolderEntryMover::MoveAside(int folder, const std::string& name, std::string
   return error;
 }
 
-int FolderEntryMover::PutBack(int folder, const std::string& aside, const std::string& name, std::string& landed)
+int FolderEntryMover::PutBack(int folder, const std::string& aside, const std::string& name, std::string& landed,
+                              const std::function<bool(const std::string&)>& naming)
 {
   landed = aside;
+  if (!naming(name))
+    return ECANCELED;
   int error = MoveUnlessTaken(folder, aside, name, false);
   if (error == 0)
     landed = name;
@@ -109,6 +112,8 @@ int FolderEntryMover::PutBack(int folder, const std::string& aside, const std::s
   {
     const std::string letters = UnforeseenLetters();
     const std::string beside = stem + kept + letters;
+    if (!naming(beside))
+      return ECANCELED;
     error = MoveUnlessTaken(folder, aside, beside, false);
     if (error == 0)
       landed = beside;

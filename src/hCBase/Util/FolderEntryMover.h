@@ -21,7 +21,10 @@ public:
                        const std::function<bool(const std::string&)>& naming);
   // Moves aside back to name or, when another item has taken name meanwhile, to a visible name beside
   // it that nothing else has (name, ".kept-" and eight letters); landed is set to the one it went to.
-  static int PutBack(int folder, const std::string& aside, const std::string& name, std::string& landed);
+  // Each name tried is given to naming right before the move to it; when naming answers false, nothing
+  // more is moved (ECANCELED) and landed stays aside.
+  static int PutBack(int folder, const std::string& aside, const std::string& name, std::string& landed,
+                     const std::function<bool(const std::string&)>& naming);
   // Eight letters from the system's random source, as mkstemp's names are made.
   static std::string UnforeseenLetters();
 

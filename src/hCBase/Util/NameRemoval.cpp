@@ -62,11 +62,26 @@ std::string NameRemoval::PathWhileAside() const
   return aside != nullptr ? *aside : std::string();
 }
 
-std::string NameRemoval::StopAtTheName()
+std::vector<std::string> NameRemoval::StopAtTheName()
 {
   std::lock_guard<std::mutex> guard(m_gate);
   m_bStopped = true;
-  return PathWhileAside();
+  std::vector<std::string> places;
+  const std::string aside = PathWhileAside();
+  if (!aside.empty())
+    places.push_back(aside);
+  if (!m_sMovingBackTo.empty())
+    places.push_back(m_sMovingBackTo);
+  return places;
+}
+
+bool NameRemoval::AnnounceMoveBack(const std::string& name)
+{
+  std::lock_guard<std::mutex> guard(m_gate);
+  if (m_bStopped)
+    return false;
+  m_sMovingBackTo = name.empty() ? std::string() : m_sFolderText + name;
+  return true;
 }
 
 bool NameRemoval::Publish(const std::string& path)
@@ -260,9 +275,13 @@ NameRemoval::Result NameRemoval::RemoveEntry(int folder, const std::string& last
     m_iError = errno;
     result = Result::Failed;
   }
-  // What is not to be removed goes back, never over an item that took the name meanwhile.
-  const int back = FolderEntryMover::PutBack(folder, aside, last, landed);
-  Publish(std::string());
+  // What is not to be removed goes back, never over an item that took the name meanwhile; once an end
+  // stopped the removal and said where the file is, it stays there.
+  const int back = FolderEntryMover::PutBack(folder, aside, last, landed,
+                                             [this](const std::string& next) { return AnnounceMoveBack(next); });
+  AnnounceMoveBack(std::string());
+  if (landed != aside)
+    Publish(std::string());
   if (back != 0 && result != Result::Failed)
   {
     m_iError = back;

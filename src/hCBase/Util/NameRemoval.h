@@ -56,12 +56,14 @@ public:
 
   // Thread-safe, and without a system call, for a thread that gives up waiting for the removal: the path
   // of the private name while the removal may have moved the name there and not yet removed it or put
-  // it back; empty before, and once the removal finished.
+  // it back; empty before, and once the removal finished, unless it left the file there.
   std::string PathWhileAside() const;
   // Thread-safe, for an end of the process that gives up waiting for the removal: from now on the removal
-  // moves no name aside (it fails, ECANCELED, and leaves the name as it is); answers PathWhileAside as it
-  // stands then, so that a line said right before the process ends names every place the file may be.
-  std::string StopAtTheName();
+  // moves no name (a move aside fails, ECANCELED, and leaves the name as it is; what is aside stays
+  // there, Failed, ECANCELED); answers where the file may be left then, so that a line said right before
+  // the process ends names every place: the private path while it is aside, and with it the name a move
+  // back had begun towards (one move the stop cannot take back), or nothing while the name holds it.
+  std::vector<std::string> StopAtTheName();
 
 private:
   Result RemoveNamed(const std::string& text);
@@ -74,6 +76,9 @@ private:
   // Says path (relative to the folder) right before the move to it, or nothing (empty); false, and
   // nothing said, once the removal was stopped at the name.
   bool Publish(const std::string& path);
+  // Says the name a move back goes to right before it, or that it ended (empty); false, and nothing
+  // said, once the removal was stopped.
+  bool AnnounceMoveBack(const std::string& name);
 
   const NamedFile& m_file;
   int m_iError = 0;
@@ -87,9 +92,11 @@ private:
   // never sees it freed; the one that is current, null while the name is not aside.
   std::vector<std::unique_ptr<const std::string>> m_published;
   std::atomic<const std::string*> m_pAside{nullptr};
-  // Orders a move aside against a stop: whichever comes second sees the other.
+  // Orders every move against a stop: whichever comes second sees the other. Under it, the name a move
+  // back is going to (in the folder, as given), while it goes.
   std::mutex m_gate;
   bool m_bStopped = false;
+  std::string m_sMovingBackTo;
 };
 
 } // namespace Util

@@ -1,7 +1,5 @@
 #include "Util/ProcessStart.h"
 
-#include "Util/StandardErrorWriter.h"
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -51,7 +49,6 @@ void PrepareProcessStart()
 {
   OpenClosedStandardStreams();
   HandleWritesThatCannotLand();
-  StandardErrorWriter::Start();
 }
 
 } // namespace Util

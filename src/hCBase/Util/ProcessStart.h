@@ -15,8 +15,9 @@ namespace Util {
 //   with SIGXFSZ or SIGPIPE: each writer then takes its half-written work back, or says what became of
 //   the report. A handler rather than ignoring the signal: a program started later gets the signal's
 //   default again, as it would have without us. A disposition the program's starter chose stays.
-// - The one writer of standard error starts (Util/StandardErrorWriter.h), so that no line the process
-//   says, its first included, waits on standard error longer than its patience.
+// It starts no thread: a program changes its environment after it, while it has one thread, and then
+// starts the one writer of standard error (Util/StandardErrorWriter.h), which its first line starts
+// otherwise.
 void PrepareProcessStart();
 
 } // namespace Util

@@ -1,6 +1,7 @@
 #include "Util/StandardErrorWriter.h"
 
 #include "Util/AsideCall.h"
+#include "Util/RunningPatience.h"
 
 #include <algorithm>
 #include <atomic>
@@ -84,8 +85,8 @@ struct Writer
   std::condition_variable m_changed;
   bool m_bStarted = false;
   bool m_bBusy = false; // a line is handed over and not yet written
-  // Until when the caller of the line handed over waited for it: past that, the writer is held.
-  std::chrono::steady_clock::time_point m_busyUntil;
+  // The caller of the line handed over stopped waiting for it: the writer is held.
+  bool m_bHeld = false;
   unsigned long long m_uHanded = 0;
   unsigned long long m_uDone = 0;
   std::string m_line;
@@ -101,6 +102,7 @@ struct Writer
       WriteWhole(line);
       lock.lock();
       m_bBusy = false;
+      m_bHeld = false;
       ++m_uDone;
       m_changed.notify_all();
     }
@@ -120,7 +122,7 @@ struct Writer
 std::atomic<Writer*> g_pWriter{nullptr};
 
 // The writer of this process, made when the process has none yet.
-Writer& ThisProcesssWriter()
+Writer& ThisProcessWriter()
 {
   const pid_t self = ::getpid();
   Writer* writer = g_pWriter.load();
@@ -139,35 +141,46 @@ Writer& ThisProcesssWriter()
 
 bool StandardErrorWriter::Start()
 {
-  Writer& writer = ThisProcesssWriter();
+  Writer& writer = ThisProcessWriter();
   std::lock_guard<std::mutex> guard(writer.m_lock);
   return writer.StartLocked();
 }
 
 void StandardErrorWriter::Write(const std::string& line)
 {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-  Writer& writer = ThisProcesssWriter();
+  const std::chrono::milliseconds patience(kPatienceMs);
+  Writer& writer = ThisProcessWriter();
   std::unique_lock<std::mutex> lock(writer.m_lock);
   if (!writer.StartLocked())
   {
     lock.unlock();
-    WriteWithin(line, until);
+    WriteWithin(line, std::chrono::steady_clock::now() + patience);
     return;
   }
   // A writer held past its line's patience (a reader that stopped reading, a file system that stopped
   // answering) takes no other line, and the lines that come meanwhile wait for it no longer: a burst of
   // them would otherwise hold their thread half a second each.
-  if (writer.m_bBusy && std::chrono::steady_clock::now() > writer.m_busyUntil)
+  if (writer.m_bBusy && writer.m_bHeld)
     return;
-  if (!writer.m_changed.wait_until(lock, until, [&writer] { return !writer.m_bBusy; }))
-    return;
-  writer.m_line = line;
-  writer.m_bBusy = true;
-  writer.m_busyUntil = until;
-  const unsigned long long ticket = ++writer.m_uHanded;
-  writer.m_changed.notify_all();
-  writer.m_changed.wait_until(lock, until, [&writer, ticket] { return writer.m_uDone >= ticket; });
+  // Counted in the time the process ran, as every end's patience is: a process stopped (SIGSTOP) right
+  // as it says its last line still says it once it goes on.
+  bool handed = false;
+  unsigned long long ticket = 0;
+  const bool written = WaitRunning(patience, [&](std::chrono::milliseconds step) {
+    writer.m_changed.wait_for(lock, step, [&] { return handed ? writer.m_uDone >= ticket : !writer.m_bBusy; });
+    if (!handed && !writer.m_bBusy)
+    {
+      writer.m_line = line;
+      writer.m_bBusy = true;
+      writer.m_bHeld = false;
+      ticket = ++writer.m_uHanded;
+      handed = true;
+      writer.m_changed.notify_all();
+    }
+    return handed && writer.m_uDone >= ticket;
+  });
+  if (!written && handed && writer.m_uDone < ticket)
+    writer.m_bHeld = true;
 }
 
 } // namespace Util

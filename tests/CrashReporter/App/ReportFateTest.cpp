@@ -2,6 +2,7 @@
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/CrashReport.h"
 
+#include "FuseFixture.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
 #include "Util/AsideCall.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -85,6 +88,16 @@ std::shared_ptr<UI::ReportFate> ReadReportsFate(const std::string& report)
   auto file = std::make_shared<UI::ReportFile>(String(report.c_str()));
   CrashReport read;
   EXPECT_TRUE(file->Read(read));
+  return std::make_shared<UI::ReportFate>(file);
+}
+
+// A report that names the crashed product and then breaks off: unreadable, so its refusal removes it.
+std::shared_ptr<UI::ReportFate> UnreadableReportsFate(const std::string& report)
+{
+  hc::test::WriteFileBytes(report, "BreakpadProduct\n6\nsh");
+  auto file = std::make_shared<UI::ReportFile>(String(report.c_str()));
+  CrashReport read;
+  EXPECT_FALSE(file->Read(read));
   return std::make_shared<UI::ReportFate>(file);
 }
 
@@ -475,6 +488,128 @@ TEST(ReportFateTest, TheRemovalsOwnLineIsSaidOnceByWhoeverComesFirst)
     EXPECT_EQ(requestFirst ? line : "", std::string(settled.said.c_str()));
     EXPECT_EQ(requestFirst ? "" : line, mainSays);
     EXPECT_EQ("the next report", hc::test::ReadFileBytes(report));
+  }
+}
+
+// A request to end comes as the report is read and found unreadable: exactly one of the two decides what
+// becomes of the report, and its words are true. The request that came first keeps the report, and the
+// refusal then removes nothing and says nothing; a refusal that came first removes it, and its line is
+// said once, by whoever says it first.
+TEST(ReportFateTest, ARefusalAndARequestToEndDecideOnce)
+{
+  struct Case
+  {
+    const char* what;
+    bool requestFirst;
+    bool mainSaysFirst; // the main thread says the refusal's line before the request takes it
+    const char* tail;
+    bool refusalSays;
+    bool requestSays;
+    bool stays;
+  };
+  const Case cases[] = {
+    {"the request first", true, false, "; the report was kept", false, false, true},
+    {"the refusal first, the request says its line", false, false, "; the report was refused", true, true, false},
+    {"the refusal first, the main thread says its line", false, true, "; the report was refused", true, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
+    auto fate = UnreadableReportsFate(report);
+    UI::ReportFate::Settled settled;
+    std::string refusal;
+    std::string mainSays;
+    if (c.requestFirst)
+      settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
+    refusal = fate->SettleRefused().c_str();
+    if (c.mainSaysFirst)
+      mainSays = fate->ClaimPendingLine().c_str();
+    if (!c.requestFirst)
+      settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
+    if (!c.mainSaysFirst)
+      mainSays = fate->ClaimPendingLine().c_str();
+    const std::string removed = "CrashReporter: " + report + ": not a readable crash report; it was removed";
+    EXPECT_EQ(c.tail, settled.tail);
+    EXPECT_EQ(c.refusalSays ? removed : "", refusal);
+    EXPECT_EQ(c.requestSays ? removed : "", std::string(settled.said.c_str()));
+    EXPECT_EQ(c.refusalSays && !c.requestSays ? removed : "", mainSays);
+    EXPECT_EQ(c.stays, Exists(report));
+  }
+}
+
+// While one end's removal is held in a file system, the fate is held by no one: the main thread's own end
+// of the run finds the report being settled and returns at once, its line left to the end that settles,
+// and no Send starts meanwhile.
+TEST(ReportFateTest, AHeldRemovalHoldsNoOtherEnd)
+{
+  const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
+  auto fate = ReadReportsFate(report);
+  ASSERT_TRUE(fate->BeginSend());
+  fate->NoteSendEnded(true);
+  g_callsHeld.store(0);
+  g_held.store(Held::Reads);
+  std::thread releaser = ReleaseLater();
+  Util::AsideCallOf<UI::ReportFate::Settled> request;
+  ASSERT_TRUE(request.Start([fate] { return fate->SettleAskedToEnd(std::chrono::seconds(30)); }));
+  while (g_callsHeld.load() == 0)
+    usleep(1000);
+  Util::AsideCallOf<std::string> endOfRun;
+  ASSERT_TRUE(endOfRun.Start([fate] {
+    bool kept = true;
+    const std::string said = fate->SettleAfterWindow(kept).c_str();
+    return said + (kept ? " (kept)" : "") + fate->ClaimPendingLine().c_str();
+  }));
+  // Far less than the removal is held: the end of the run waits for nothing of it.
+  EXPECT_TRUE(endOfRun.WaitFor(std::chrono::seconds(10)));
+  EXPECT_EQ("", endOfRun.TakeResult("still waiting"));
+  EXPECT_FALSE(fate->BeginSend());
+  EXPECT_TRUE(Exists(report));
+  g_held.store(Held::Nothing);
+  releaser.join();
+  ASSERT_TRUE(request.WaitFor(std::chrono::seconds(30)));
+  EXPECT_EQ(" after the report was sent; it was removed", request.TakeResult().tail);
+  EXPECT_FALSE(Exists(report));
+}
+
+// The end of the run's removal moved the report aside, and its unlink is slow and then fails (an I/O
+// error); a request to end gives up on it meanwhile and says the report may be left under the hidden
+// name. That is where it stays, whatever took its name meanwhile: no name moves once the line is said,
+// and the end of the run's own line (which would say it went back) is said by no one.
+TEST(ReportFateTest, WhereARequestSaysTheReportIsItStays)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  for (const bool nextWritten : {false, true})
+  {
+    SCOPED_TRACE(nextWritten ? "the next report written meanwhile" : "nothing meanwhile");
+    hc::test::FuseFixture fuse;
+    ASSERT_EQ("", fuse.Problem());
+    const std::string report = fuse.MountPath() + "/crash.report";
+    auto fate = ReadReportsFate(report);
+    ASSERT_EQ("ok", fuse.Command("unlink-waits"));
+    Util::AsideCallOf<std::string> endOfRun;
+    ASSERT_TRUE(endOfRun.Start([fate] {
+      bool kept = false;
+      return std::string(fate->SettleAfterWindow(kept).c_str());
+    }));
+    // The report is aside, where its unlink is held; the backing folder is looked at, as the mount's is
+    // held by the unlink.
+    for (int round = 0; round < 6000 && Exists(fuse.BackingPath() + "/crash.report"); ++round)
+      usleep(10000);
+    const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
+    const std::string head = "; the report's removal did not finish within 1 second; the report may be left under "
+                             "the hidden name " + fuse.MountPath() + "/.removing-";
+    ASSERT_EQ(head, settled.tail.substr(0, head.size()));
+    const std::string hidden = settled.tail.substr(head.size() - fuse.MountPath().size() - 11);
+    if (nextWritten)
+      hc::test::WriteFileBytes(fuse.BackingPath() + "/crash.report", "the next report");
+    EXPECT_EQ("ok", fuse.Command("unlink-fails EIO"));
+    ASSERT_TRUE(endOfRun.WaitFor(std::chrono::seconds(30)));
+    EXPECT_EQ("ok", fuse.Command("answer"));
+    EXPECT_EQ("", fate->ClaimPendingLine());
+    EXPECT_EQ(std::string("BreakpadProduct\n6\nshort\0\n", 25), hc::test::ReadFileBytes(hidden));
+    EXPECT_EQ(nextWritten, Exists(report));
   }
 }
 

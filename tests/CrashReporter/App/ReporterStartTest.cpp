@@ -33,6 +33,9 @@
 namespace {
 
 std::atomic<bool> g_bCountingThreads{false};
+// Every thread counts, those that never read the environment too: for main's start, which starts them
+// only once the environment is as the run needs it.
+std::atomic<bool> g_bCountingEveryThread{false};
 std::atomic<int> g_changesBesideThreads{0};
 // Written only while the process has no other thread that reads the environment.
 std::set<std::string> g_changed;
@@ -57,7 +60,7 @@ size_t ThreadsNow()
   if (DIR* tasks = opendir("/proc/self/task"))
   {
     while (const dirent* entry = readdir(tasks))
-      count += entry->d_name[0] != '.' && !ReadsNoEnvironment(entry->d_name);
+      count += entry->d_name[0] != '.' && (g_bCountingEveryThread.load() || !ReadsNoEnvironment(entry->d_name));
     closedir(tasks);
   }
   return count;
@@ -149,6 +152,67 @@ TEST(ReporterStartTest, TheEnvironmentChangesOnlyWhileNoThreadReadsIt)
       }
       std::fflush(stderr);
       _exit(g_changesBesideThreads.load() == 0 && seen ? 0 : 2);
+    },
+    ::testing::ExitedWithCode(0), "");
+}
+
+// The threads of this process named name.
+size_t ThreadsNamed(const std::string& name)
+{
+  size_t count = 0;
+  if (DIR* tasks = opendir("/proc/self/task"))
+  {
+    while (const dirent* entry = readdir(tasks))
+    {
+      if (entry->d_name[0] == '.')
+        continue;
+      char comm[32] = {};
+      const int descriptor = open(("/proc/self/task/" + std::string(entry->d_name) + "/comm").c_str(),
+                                  O_RDONLY | O_CLOEXEC);
+      if (descriptor < 0)
+        continue;
+      const ssize_t length = read(descriptor, comm, sizeof(comm) - 1);
+      close(descriptor);
+      count += length > 0 && std::string(comm, size_t(length)) == name + "\n";
+    }
+    closedir(tasks);
+  }
+  return count;
+}
+
+// main's start blocks the signals that ask the process to end (which starts no thread), then makes every
+// change of the environment while the process has no thread but its own, and only then starts the
+// writer of standard error and the taker of those requests.
+TEST(ReporterStartTest, MainsStartChangesTheEnvironmentBeforeAnyThread)
+{
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer keeps a thread of its own once the process started its first";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      for (const char* variable : {"OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE"})
+        setenv(variable, "/nowhere", 1);
+      setenv("DESKTOP_STARTUP_ID", "hc-test_TIME0", 1);
+      unsetenv("GDK_GL");
+      g_bCountingEveryThread.store(true);
+      g_bCountingThreads.store(true);
+      const bool started = StartProcess();
+      g_bCountingThreads.store(false);
+      bool seen = true;
+      for (const char* variable :
+           {"OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE", "GDK_GL", "DESKTOP_STARTUP_ID"})
+      {
+        if (g_changed.count(variable) != 0)
+          continue;
+        seen = false;
+        std::fprintf(stderr, "%s was not changed before the first thread\n", variable);
+      }
+      const bool threads = ThreadsNamed("hc-line-writer") == 1 && ThreadsNamed("hc-end-request") == 1;
+      if (!threads)
+        std::fprintf(stderr, "the writer or the taker did not start\n");
+      std::fflush(stderr);
+      _exit(started && g_changesBesideThreads.load() == 0 && seen && threads ? 0 : 2);
     },
     ::testing::ExitedWithCode(0), "");
 }

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fstream>
 #include <poll.h>
 #include <sys/stat.h>
@@ -17,6 +20,23 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// The wait for the signals of this test program goes through here: while told to, it fails as a wait the
+// system refuses does (EINVAL, EFAULT), not as one a signal interrupts.
+namespace {
+std::atomic<bool> g_bWaitFails{false};
+}
+
+extern "C" __attribute__((visibility("default"))) int sigwaitinfo(const sigset_t* set, siginfo_t* info)
+{
+  if (g_bWaitFails.load())
+  {
+    errno = EINVAL;
+    return -1;
+  }
+  static const auto next = reinterpret_cast<int (*)(const sigset_t*, siginfo_t*)>(dlsym(RTLD_NEXT, "sigwaitinfo"));
+  return next(set, info);
+}
 
 namespace {
 
@@ -216,6 +236,22 @@ TEST(EndRequestTest, ASignalIgnoredAtTheStartStaysIgnored)
     EXPECT_EQ(other, Ending(child));
     close(channel[0]);
   }
+}
+
+// The wait for the requests fails for good (the system refuses it): the signals do not stay blocked, and
+// one still ends the process, by its default action, without the handler's words.
+TEST(EndRequestTest, AWaitThatFailsLeavesTheSignalsToEndTheProcess)
+{
+  SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
+  int channel[2];
+  ASSERT_EQ(0, pipe(channel));
+  const pid_t child = StartChild(channel, std::chrono::milliseconds(0), [] { g_bWaitFails.store(true); });
+  ASSERT_GE(child, 0);
+  WaitUntilReady(channel[0]);
+  kill(child, SIGTERM);
+  EXPECT_EQ("", Heard(channel[0]));
+  EXPECT_EQ(SIGTERM, Ending(child));
+  close(channel[0]);
 }
 
 // The tasks (threads) of a process, by their numbers.

@@ -225,7 +225,8 @@ TEST(NameRemovalTest, EachFileSystemRemovesOnlyTheBytesThatWereRead)
 // removal name the private path. For a report whose name is nearly as long as a folder takes (254 bytes:
 // a host's long product name and date), the name beside it, which cannot be longer, is cut where a
 // character starts to make room for its mark. Each file system puts it back without replacing the next
-// report: one without links too, by a rename to the name found free.
+// report: one without links too, by a rename to the name found free. Once an end of the process stopped
+// the removal and said the report may be left under the private name, nothing moves it back or beside.
 TEST(NameRemovalTest, WhatCannotBeRemovedGoesBackOrBesideItsName)
 {
   // Two-byte characters, so that a cut in the middle of one would show.
@@ -239,11 +240,15 @@ TEST(NameRemovalTest, WhatCannotBeRemovedGoesBackOrBesideItsName)
     const char* m_what;
     std::string m_name;
     bool m_bNextWritten;
+    // An end of the process stopped the removal while the report was aside, and said so: it stays there.
+    bool m_bStopped = false;
   } cases[] = {
     {"nothing meanwhile", "r", false},
     {"the next report written meanwhile", "r", true},
     {"of the longest name, the next report written meanwhile", longest, true},
     {"of the longest name in no encoding, the next report written meanwhile", noCharacters, true},
+    {"stopped while aside", "r", false, true},
+    {"stopped while aside, the next report written meanwhile", "r", true, true},
   };
   std::string skipped;
   for (const Place& place : kPlaces)
@@ -270,14 +275,24 @@ TEST(NameRemovalTest, WhatCannotBeRemovedGoesBackOrBesideItsName)
         EXPECT_EQ(0u, aside.rfind(dir + "/.removing-", 0)) << aside;
         EXPECT_EQ("report", hc::test::ReadFileBytes(fuse->BackingPath() + aside.substr(dir.size())));
         EXPECT_NE(0, access(backing.c_str(), F_OK));
+        if (test.m_bStopped)
+          EXPECT_EQ(std::vector<std::string>{aside}, removal.StopAtTheName());
         if (test.m_bNextWritten)
           hc::test::WriteFileBytes(backing, "next report");
         EXPECT_EQ("ok", fuse->Command("unlink-fails EIO"));
         removing.join();
         EXPECT_EQ(Removal::Failed, result);
         EXPECT_EQ(EIO, removal.GetError());
-        EXPECT_EQ("", removal.PathWhileAside());
         ASSERT_EQ("ok", fuse->Command("answer"));
+        if (test.m_bStopped)
+        {
+          EXPECT_EQ(aside, removal.PathWhileAside());
+          EXPECT_EQ(aside, removal.LeftAt());
+          EXPECT_EQ("report", hc::test::ReadFileBytes(aside));
+          EXPECT_EQ(test.m_bNextWritten ? ".removing- r " : ".removing- ", Entries(dir));
+          return;
+        }
+        EXPECT_EQ("", removal.PathWhileAside());
         if (!test.m_bNextWritten)
         {
           EXPECT_EQ("", removal.LeftAt());

@@ -16,6 +16,7 @@
 #include <functional>
 #include <dlfcn.h>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
@@ -477,3 +478,70 @@ TEST(ShownNameTest, ALongTextShowsWhatTheWholeOfItShows)
 }
 
 } // namespace
+
+namespace {
+
+bool Stopped(pid_t process)
+{
+  char stat[512] = {};
+  const int descriptor = ::open(("/proc/" + std::to_string(process) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
+    return false;
+  const ssize_t length = ::read(descriptor, stat, sizeof(stat) - 1);
+  ::close(descriptor);
+  const char* const state = length > 0 ? std::strrchr(stat, ')') : nullptr;
+  return state != nullptr && (state[2] == 'T' || state[2] == 't');
+}
+
+} // namespace
+
+// A process stopped (SIGSTOP) while its last line waits for room on standard error, and continued seconds
+// later, still says it before it ends: the line's half second is counted in the time the process ran, as
+// the ends' patience is, so that a request to end stopped right after its signal still gives its line.
+TEST(ShownNameTest, ALineOutlastsAStopOfTheProcess)
+{
+  int lines[2] = {-1, -1};
+  ASSERT_EQ(0, ::pipe(lines));
+  // Full, so that the line waits for the reader, which reads only once the process goes on.
+  ASSERT_EQ(0, ::fcntl(lines[1], F_SETFL, O_NONBLOCK));
+  const std::string filler(4096, 'x');
+  size_t filled = 0;
+  for (ssize_t written = 0; (written = ::write(lines[1], filler.data(), filler.size())) > 0;)
+    filled += size_t(written);
+  ASSERT_EQ(0, ::fcntl(lines[1], F_SETFL, 0));
+  int ready[2] = {-1, -1};
+  ASSERT_EQ(0, ::pipe(ready));
+  const pid_t child = ::fork();
+  if (child == 0)
+  {
+    ::dup2(lines[1], STDERR_FILENO);
+    (void)!::write(ready[1], "r", 1);
+    Util::SayLine("the last line");
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  ::close(lines[1]);
+  ::close(ready[1]);
+  char got = 0;
+  ASSERT_EQ(1, ::read(ready[0], &got, 1));
+  ::close(ready[0]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(child, SIGSTOP);
+  for (int round = 0; round < 1000 && !Stopped(child); ++round)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(Stopped(child));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(child, SIGCONT);
+  // The reader comes back a moment after the process went on, well within what is left of the line's
+  // half second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  std::string said;
+  char buffer[4096];
+  for (ssize_t count = 0; (count = ::read(lines[0], buffer, sizeof(buffer))) > 0;)
+    said.append(buffer, size_t(count));
+  ::close(lines[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_GE(said.size(), filled);
+  EXPECT_EQ("the last line\n", said.substr(filled));
+}

@@ -1,13 +1,13 @@
 #include "CrashReporter/App/ReportFile.h"
 
 #include "CrashReporter/CrashReport.h"
-#include "Util/AsideCall.h"
 #include "Util/ShownName.h"
 #include "Util/UserLock.h"
 
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace UI {
 namespace {
@@ -49,6 +49,11 @@ String LeftUnder(const std::string& aside)
 } // namespace
 
 ReportFile::ReportFile(const String& path)
+  : ReportFile(path, Util::UserLock::FoldersOf(::geteuid()))
+{
+}
+
+ReportFile::ReportFile(const String& path, const std::vector<Util::UserLock::Base>& lockFolders)
   : m_sPath(path)
   , m_file(Util::NamedFile::OpenToRead(path, CrashReport::kMaxFileBytes))
   , m_removal(m_file)
@@ -63,7 +68,7 @@ ReportFile::ReportFile(const String& path)
     // name may lose meanwhile.
     const struct stat& info = m_file.GetInfo();
     m_pLock = std::make_shared<Util::UserLock>(
-      kLockFolder, "report-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
+      lockFolders, kLockFolder, "report-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
     if (m_pLock->GetState() == Util::UserLock::State::HeldElsewhere)
       m_kind = ReportFileKind::Shown;
     // The lock may have been waited for while another reporter held it, sent the report and removed it:
@@ -194,13 +199,9 @@ void ReportFile::LetGoOfTheLock()
 {
   if (!m_pLock)
     return;
-  // Aside and never waited for: the lock's folder may be on a file system that stopped answering, and
-  // what became of the report must be known, and said, whatever its lock does. A process that ends lets
-  // go of it anyway.
-  const std::shared_ptr<Util::UserLock> lock = m_pLock;
-  Util::AsideCall release;
-  if (!release.Start([lock] { lock->Release(); }))
-    lock->Release();
+  // Aside: the lock's folder may be on a file system that stopped answering, and what became of the
+  // report must be known, and said, whatever its lock does. The process's end waits for it, bounded.
+  Util::UserLock::ReleaseAside(m_pLock);
 }
 
 String ReportFile::RemovalFailure() const

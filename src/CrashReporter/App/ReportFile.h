@@ -4,14 +4,12 @@
 #include "Util/NamedFile.h"
 #include "Util/Noncopyable.h"
 #include "Util/String.h"
+#include "Util/UserLock.h"
 
 #include <memory>
+#include <vector>
 
 class CrashReport;
-
-namespace Util {
-class UserLock;
-}
 
 namespace UI {
 
@@ -41,6 +39,8 @@ class ReportFile : private noncopyable
 {
 public:
   explicit ReportFile(const String& path);
+  // The same, the report's lock taken in these folders instead of the user's own.
+  ReportFile(const String& path, const std::vector<Util::UserLock::Base>& lockFolders);
   ~ReportFile();
 
   // A regular file that could not be opened still counts as Regular: it is an unreadable report.
@@ -78,7 +78,8 @@ public:
 
 private:
   Util::NameRemoval::Result Remove();
-  // Lets go of the report's lock, and removes its file, without waiting for either.
+  // Lets go of the report's lock, and removes its files, without waiting for either (the process's end
+  // waits for them: Util::UserLock::WaitForReleasesAside).
   void LetGoOfTheLock();
   // The system's reason after a removal failed.
   String RemovalFailure() const;

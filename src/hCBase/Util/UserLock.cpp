@@ -244,6 +244,9 @@ void UserLock::Release()
 
 void UserLock::ReleaseAside(const std::shared_ptr<UserLock>& lock)
 {
+  // A lock not held has nothing to let go of: no thread for it.
+  if (lock->GetState() != State::Held)
+    return;
   CountReleases(1);
   AsideCall release;
   if (!release.Start([lock] {

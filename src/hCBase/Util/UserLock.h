@@ -59,7 +59,7 @@ public:
   void Release();
 
   // Release on a thread of its own, which the caller does not wait for: a lock folder on a file system
-  // that stopped answering holds the caller up.
+  // that stopped answering would hold the caller up.
   static void ReleaseAside(const std::shared_ptr<UserLock>& lock);
   // Waits at most this long until every release started aside has ended; false when one has not. The
   // process waits for them before it ends, so that no lock file outlives its run.

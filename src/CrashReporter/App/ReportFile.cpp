@@ -201,7 +201,7 @@ void ReportFile::LetGoOfTheLock()
     return;
   // Aside: the lock's folder may be on a file system that stopped answering, and what became of the
   // report must be known, and said, whatever its lock does. The process's end waits for it, bounded.
-  Util::UserLock::ReleaseAside(m_pLock);
+  m_pLock->ReleaseAside();
 }
 
 String ReportFile::RemovalFailure() const

@@ -79,7 +79,7 @@ public:
 private:
   Util::NameRemoval::Result Remove();
   // Lets go of the report's lock, and removes its files, without waiting for either (the process's end
-  // waits for them: Util::UserLock::WaitForReleasesAside).
+  // waits for them: Util::UserLock::LetGoOfAll).
   void LetGoOfTheLock();
   // The system's reason after a removal failed.
   String RemovalFailure() const;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -95,29 +96,20 @@ std::string HomeOf(uid_t user)
   return std::string();
 }
 
-// The releases started aside and not yet ended. Never destroyed: a release may end while the process
-// ends.
-struct Releases
+// The locks still held, and the releases started aside and not yet ended. Never destroyed: a release
+// may end while the process ends.
+struct Holdings
 {
   std::mutex m_lock;
   std::condition_variable m_changed;
-  unsigned m_uCount = 0;
+  std::set<UserLock*> m_locks;
+  unsigned m_uReleasing = 0;
 };
 
-Releases& ReleasesAside()
+Holdings& HeldLocks()
 {
-  static Releases* const releases = new Releases;
-  return *releases;
-}
-
-void CountReleases(int change)
-{
-  Releases& releases = ReleasesAside();
-  {
-    std::lock_guard<std::mutex> guard(releases.m_lock);
-    releases.m_uCount = static_cast<unsigned>(static_cast<int>(releases.m_uCount) + change);
-  }
-  releases.m_changed.notify_all();
+  static Holdings* const held = new Holdings;
+  return *held;
 }
 
 } // namespace
@@ -131,6 +123,12 @@ UserLock::UserLock(const std::vector<Base>& bases, const std::string& program, c
   : m_sName(name)
 {
   TakeInEach(bases, program);
+  if (m_state == State::Held)
+  {
+    Holdings& held = HeldLocks();
+    std::lock_guard<std::mutex> guard(held.m_lock);
+    held.m_locks.insert(this);
+  }
 }
 
 UserLock::~UserLock()
@@ -182,7 +180,8 @@ void UserLock::TakeInEach(const std::vector<Base>& bases, const std::string& pro
   }
   if (elsewhere)
   {
-    LetGoOfPlaces();
+    LetGoOf(m_sName, m_places);
+    m_places.clear();
     m_state = State::HeldElsewhere;
   }
   else
@@ -221,50 +220,82 @@ UserLock::State UserLock::Take(int folder, int& file) const
   return State::Unavailable;
 }
 
-void UserLock::LetGoOfPlaces()
+std::vector<UserLock::Place> UserLock::TakePlaces()
+{
+  Holdings& held = HeldLocks();
+  std::lock_guard<std::mutex> guard(held.m_lock);
+  held.m_locks.erase(this);
+  std::vector<Place> places;
+  places.swap(m_places);
+  return places;
+}
+
+void UserLock::LetGoOf(const std::string& name, const std::vector<Place>& places)
 {
   // Each file removed while still held: a process that opened it meanwhile finds, once it has the lock,
   // that the name no longer holds it.
-  for (const Place& place : m_places)
-    ::unlinkat(place.m_iFolder, m_sName.c_str(), 0);
-  for (const Place& place : m_places)
+  for (const Place& place : places)
+    ::unlinkat(place.m_iFolder, name.c_str(), 0);
+  for (const Place& place : places)
   {
     ::close(place.m_iFile);
     ::close(place.m_iFolder);
   }
-  m_places.clear();
+}
+
+void UserLock::LetGoAside(const std::string& name, std::vector<Place> places)
+{
+  // Nothing held, nothing to let go of: no thread for it.
+  if (places.empty())
+    return;
+  Holdings& held = HeldLocks();
+  {
+    std::lock_guard<std::mutex> guard(held.m_lock);
+    ++held.m_uReleasing;
+  }
+  // The thread has all it needs of its own: the lock itself may be gone before it ends.
+  const auto release = [name, places] {
+    LetGoOf(name, places);
+    Holdings& held = HeldLocks();
+    {
+      std::lock_guard<std::mutex> guard(held.m_lock);
+      --held.m_uReleasing;
+    }
+    held.m_changed.notify_all();
+  };
+  AsideCall call;
+  if (!call.Start(release))
+    release();
 }
 
 void UserLock::Release()
 {
-  if (m_bReleased.exchange(true))
-    return;
-  LetGoOfPlaces();
+  LetGoOf(m_sName, TakePlaces());
 }
 
-void UserLock::ReleaseAside(const std::shared_ptr<UserLock>& lock)
+void UserLock::ReleaseAside()
 {
-  // A lock not held has nothing to let go of: no thread for it.
-  if (lock->GetState() != State::Held)
-    return;
-  CountReleases(1);
-  AsideCall release;
-  if (!release.Start([lock] {
-        lock->Release();
-        CountReleases(-1);
-      }))
+  LetGoAside(m_sName, TakePlaces());
+}
+
+bool UserLock::LetGoOfAll(int milliseconds)
+{
+  std::vector<std::pair<std::string, std::vector<Place>>> left;
+  Holdings& held = HeldLocks();
   {
-    lock->Release();
-    CountReleases(-1);
+    std::lock_guard<std::mutex> guard(held.m_lock);
+    for (UserLock* lock : held.m_locks)
+    {
+      left.emplace_back(lock->m_sName, std::vector<Place>());
+      left.back().second.swap(lock->m_places);
+    }
+    held.m_locks.clear();
   }
-}
-
-bool UserLock::WaitForReleasesAside(int milliseconds)
-{
-  Releases& releases = ReleasesAside();
-  std::unique_lock<std::mutex> lock(releases.m_lock);
-  return releases.m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                     [&releases] { return releases.m_uCount == 0; });
+  for (auto& [name, places] : left)
+    LetGoAside(name, std::move(places));
+  std::unique_lock<std::mutex> lock(held.m_lock);
+  return held.m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                 [&held] { return held.m_uReleasing == 0; });
 }
 
 } // namespace Util

@@ -2,8 +2,6 @@
 
 #include "Util/Noncopyable.h"
 
-#include <atomic>
-#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -57,13 +55,14 @@ public:
   State GetState() const { return m_state; }
   // Removes the lock's files and lets go of the lock, once, from any thread.
   void Release();
-
-  // Release on a thread of its own, which the caller does not wait for: a lock folder on a file system
+  // The same on a thread of its own, which the caller does not wait for: a lock folder on a file system
   // that stopped answering would hold the caller up.
-  static void ReleaseAside(const std::shared_ptr<UserLock>& lock);
-  // Waits at most this long until every release started aside has ended; false when one has not. The
-  // process waits for them before it ends, so that no lock file outlives its run.
-  static bool WaitForReleasesAside(int milliseconds);
+  void ReleaseAside();
+
+  // For the process's end: lets go, aside, of every lock still held, and waits at most this long until
+  // every release started aside has ended; false when one has not. So no lock file outlives its run,
+  // whatever the run left held.
+  static bool LetGoOfAll(int milliseconds);
 
 private:
   struct Place
@@ -74,12 +73,15 @@ private:
 
   void TakeInEach(const std::vector<Base>& bases, const std::string& program);
   State Take(int folder, int& file) const;
-  void LetGoOfPlaces();
+  // The places held, taken away from the lock, once: from then on it holds nothing.
+  std::vector<Place> TakePlaces();
+  static void LetGoOf(const std::string& name, const std::vector<Place>& places);
+  static void LetGoAside(const std::string& name, std::vector<Place> places);
 
   State m_state = State::Unavailable;
   std::string m_sName;
+  // Guarded by the lock of the held locks (UserLock.cpp) once taken.
   std::vector<Place> m_places;
-  std::atomic<bool> m_bReleased{false};
 };
 
 } // namespace Util

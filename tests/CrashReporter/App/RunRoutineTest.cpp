@@ -749,7 +749,7 @@ TEST(RunRoutineTest, AReportThatWentWhileItsLockWasTakenIsNotShown)
   EXPECT_EQ(std::string(file.RefusalLine().c_str()),
             "CrashReporter: " + path +
               ": went away as this crash reporter started (another one may have sent it); nothing was done");
-  EXPECT_TRUE(Util::UserLock::WaitForReleasesAside(10000));
+  EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
   EXPECT_EQ(FolderEntries(locks), "");
 }
 
@@ -790,7 +790,7 @@ TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
     bool kept = true;
     EXPECT_EQ(file.RemoveAfterWindow(kept), String());
     // The lock goes aside, without the removal waiting for it.
-    EXPECT_TRUE(Util::UserLock::WaitForReleasesAside(10000));
+    EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
     EXPECT_EQ(FolderEntries(locks), "");
   }
   close(other);
@@ -803,7 +803,7 @@ TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
   EXPECT_FALSE(refused.Read(report));
   EXPECT_NE(FolderEntries(locks), "");
   refused.Refuse();
-  EXPECT_TRUE(Util::UserLock::WaitForReleasesAside(10000));
+  EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
   EXPECT_EQ(FolderEntries(locks), "");
 }
 

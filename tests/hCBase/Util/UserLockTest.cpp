@@ -365,24 +365,48 @@ TEST(UserLockTest, AFullFolderStillGivesALockBothTakersAgreeOn)
     GTEST_SKIP() << why;
 }
 
-// A release started aside is waited for, within its bound, by the process's end: a removal that a
-// stopped file system holds is not waited for past the bound, and one that ends leaves no file behind.
-TEST(UserLockTest, TheProcesssEndWaitsForReleasesAside)
+// The process's end lets go of every lock still held and waits, within its bound, for the releases started
+// aside: a removal that a stopped file system holds is not waited for past the bound, and one that ends
+// leaves no file behind.
+TEST(UserLockTest, TheProcesssEndLetsGoOfEveryLock)
 {
+  const std::string runtime = hc::test::MakeTempSubdir("endruntime");
+  const std::string cache = hc::test::MakeTempSubdir("endcache");
+  {
+    UserLock kept(Bases({runtime, cache}), "program", "report-9-8.lock");
+    ASSERT_EQ(kept.GetState(), UserLock::State::Held);
+    UserLock released(Bases({runtime, cache}), "program", "report-9-7.lock");
+    released.ReleaseAside();
+    EXPECT_TRUE(UserLock::LetGoOfAll(20000));
+    EXPECT_EQ(LockFolderEntries(runtime + "/program"), "");
+    EXPECT_EQ(LockFolderEntries(cache + "/program"), "");
+    EXPECT_EQ(UserLock(Bases({runtime, cache}), "program", "report-9-8.lock").GetState(), UserLock::State::Held);
+  }
+  EXPECT_EQ(LockFolderEntries(runtime + "/program"), "");
+
   if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
     GTEST_SKIP() << why;
   hc::test::FuseFixture fuse;
   ASSERT_EQ(fuse.Problem(), "");
   ASSERT_EQ(chmod(fuse.BackingPath().c_str(), 0700), 0);
-  auto lock = std::make_shared<UserLock>(Bases({fuse.MountPath()}), "program", "report-9-9.lock");
-  ASSERT_EQ(lock->GetState(), UserLock::State::Held);
-  ASSERT_EQ(LockFolderEntries(fuse.BackingPath() + "/program"), "report-9-9.lock ");
-  ASSERT_EQ("ok", fuse.Command("unlink-waits"));
-  UserLock::ReleaseAside(lock);
-  lock.reset();
-  EXPECT_FALSE(UserLock::WaitForReleasesAside(100));
-  EXPECT_EQ(LockFolderEntries(fuse.BackingPath() + "/program"), "report-9-9.lock ");
-  ASSERT_EQ("ok", fuse.Command("answer"));
-  EXPECT_TRUE(UserLock::WaitForReleasesAside(20000));
-  EXPECT_EQ(LockFolderEntries(fuse.BackingPath() + "/program"), "");
+  struct Case
+  {
+    const char* m_what;
+    bool m_bReleasedAside; // before the end; otherwise still held at the end
+  };
+  for (const Case& c : {Case{"released aside", true}, Case{"still held", false}})
+  {
+    SCOPED_TRACE(c.m_what);
+    UserLock lock(Bases({fuse.MountPath()}), "program", "report-9-9.lock");
+    ASSERT_EQ(lock.GetState(), UserLock::State::Held);
+    ASSERT_EQ(LockFolderEntries(fuse.BackingPath() + "/program"), "report-9-9.lock ");
+    ASSERT_EQ("ok", fuse.Command("unlink-waits"));
+    if (c.m_bReleasedAside)
+      lock.ReleaseAside();
+    EXPECT_FALSE(UserLock::LetGoOfAll(100));
+    EXPECT_EQ(LockFolderEntries(fuse.BackingPath() + "/program"), "report-9-9.lock ");
+    ASSERT_EQ("ok", fuse.Command("answer"));
+    EXPECT_TRUE(UserLock::LetGoOfAll(20000));
+    EXPECT_EQ(LockFolderEntries(fuse.BackingPath() + "/program"), "");
+  }
 }

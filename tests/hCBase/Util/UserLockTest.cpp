@@ -271,6 +271,10 @@ TEST(UserLockTest, TakersInDifferentEnvironmentsAgree)
   const std::string home = HomeInPasswd(geteuid());
   if (home.empty() || home == "/")
     GTEST_SKIP() << "the user has no home of its own in /etc/passwd";
+  // The test's folders must stay in sight under the tmpfs put over the home and /run.
+  for (const std::string& covered : {home + "/", std::string("/run/")})
+    if (elsewhere.compare(0, covered.size(), covered) == 0)
+      GTEST_SKIP() << "the test's folders are under " << covered;
   const std::string why = WithMountsOfItsOwn([&] {
     const std::string runtime = "/run/user/" + std::to_string(geteuid());
     ASSERT_EQ(mount("tmpfs", "/run", "tmpfs", 0, "mode=0755"), 0) << std::strerror(errno);

@@ -11,7 +11,6 @@ import fcntl
 import json
 import mmap
 import os
-import pwd
 import select
 import shutil
 import signal
@@ -845,16 +844,6 @@ def sent_report_whose_metadata_changed_is_removed():
         check(not left, "left behind: %s" % left)
 
 
-def report_lock_files(report):
-    """The paths the user's lock of this report may have, in the user's runtime folder and in the cache
-    folder under the home the password database gives: the user's id alone says where, whatever the
-    environment."""
-    info = os.stat(report)
-    name = "report-%d-%d.lock" % (info.st_dev, info.st_ino)
-    bases = ["/run/user/%d" % os.geteuid(), os.path.join(pwd.getpwuid(os.geteuid()).pw_dir, ".cache")]
-    return [os.path.join(base, "com.halcyra.crashreporter", name) for base in bases]
-
-
 @scenario
 def report_another_reporter_shows_is_left():
     """The host offers the same report again while a reporter shows it, from another shell: the same one,
@@ -866,7 +855,7 @@ def report_another_reporter_shows_is_left():
         server, report = served_report(run)
         with open(report, "rb") as f:
             expected = f.read()
-        locks = report_lock_files(report)
+        locks = harness.report_lock_files(report)
         holder = open(report, "rb")
         fcntl.flock(holder, fcntl.LOCK_EX)
         run.start(report)

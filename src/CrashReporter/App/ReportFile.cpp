@@ -22,6 +22,16 @@ String Line(const String& path, const String& text)
 // The reporters of one user share a folder of their own for the reports' locks.
 const char* const kLockFolder = "com.halcyra.crashreporter";
 
+// Set by tests alone, before any report is opened.
+std::vector<Util::UserLock::Base> g_lockFoldersForTesting;
+
+std::vector<Util::UserLock::Base> LockFolders()
+{
+  if (!g_lockFoldersForTesting.empty())
+    return g_lockFoldersForTesting;
+  return Util::UserLock::FoldersOf(::geteuid());
+}
+
 // Only a refusal of permission says the file itself is not to be read by this user: an unreadable
 // report. Any other failure of the open (the disk, the network, a lease another program holds while it
 // finishes the file, the process's own limits) says nothing of what the file holds.
@@ -49,7 +59,7 @@ String LeftUnder(const std::string& aside)
 } // namespace
 
 ReportFile::ReportFile(const String& path)
-  : ReportFile(path, Util::UserLock::FoldersOf(::geteuid()))
+  : ReportFile(path, LockFolders())
 {
 }
 
@@ -270,3 +280,8 @@ String ReportFile::RemoveAfterWindow(bool& kept)
 }
 
 } // namespace UI
+
+void SetReportLockFoldersForTesting(const std::vector<Util::UserLock::Base>& folders)
+{
+  UI::g_lockFoldersForTesting = folders;
+}

@@ -38,8 +38,10 @@ enum class ReportFileKind
 class ReportFile : private noncopyable
 {
 public:
+  // The report's lock is taken in the user's own folders (Util::UserLock::FoldersOf), or in those that
+  // SetReportLockFoldersForTesting gave.
   explicit ReportFile(const String& path);
-  // The same, the report's lock taken in these folders instead of the user's own.
+  // The same, the report's lock taken in these folders instead.
   ReportFile(const String& path, const std::vector<Util::UserLock::Base>& lockFolders);
   ~ReportFile();
 
@@ -107,3 +109,7 @@ private:
 };
 
 } // namespace UI
+
+// From now on the reports' locks are taken in these folders instead of the user's own, so that tests
+// never touch the user's; none: the user's own again.
+void SetReportLockFoldersForTesting(const std::vector<Util::UserLock::Base>& folders);

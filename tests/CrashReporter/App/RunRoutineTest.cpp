@@ -71,6 +71,16 @@ std::vector<Util::UserLock::Base> LockFolders(std::initializer_list<std::string>
   return folders;
 }
 
+// Every report this program's tests open, whichever test runs it, is locked in the test's own folders: a
+// run that ends at once would leave its lock files in the user's.
+class ReportLocksOfTheTests : public ::testing::Environment
+{
+public:
+  void SetUp() override { SetReportLockFoldersForTesting(LockFolders({hc::test::TempDir() + "/cache"})); }
+};
+
+::testing::Environment* const g_reportLocks = ::testing::AddGlobalTestEnvironment(new ReportLocksOfTheTests);
+
 // Hexadecimal groups of 8, 4, 4, 4 and 12 digits joined by "-".
 bool IsUUIDText(const String& text)
 {

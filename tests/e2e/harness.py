@@ -4,8 +4,10 @@ update servers, private XDG folders, a crash report, and ways to find, read and 
 Windows and their children are found through the layout files the reporter packs, so the scenarios
 follow the layouts rather than fixed coordinates. Every wait is bounded.
 """
+import fcntl
 import json
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -436,6 +438,34 @@ def read_preferences(config_home, domain):
         return {key: entry.get("value") for key, entry in json.load(f).items()}
 
 
+def report_lock_files(report):
+    """The paths the user's lock of this report may have, in the user's runtime folder and in the cache
+    folder under the home the password database gives: the user's id alone says where, whatever the
+    environment."""
+    info = os.stat(report)
+    name = "report-%d-%d.lock" % (info.st_dev, info.st_ino)
+    bases = ["/run/user/%d" % os.geteuid(), os.path.join(pwd.getpwuid(os.geteuid()).pw_dir, ".cache")]
+    return [os.path.join(base, "com.halcyra.crashreporter", name) for base in bases]
+
+
+def remove_unheld_lock_file(path):
+    """Removes a lock file that no process holds, as a holder does: locked, and only while its name still
+    holds it, so that a reporter taking it meanwhile is never left holding a file without a name."""
+    try:
+        descriptor = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+    except OSError:
+        return
+    try:
+        fcntl.flock(descriptor, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        held, there = os.fstat(descriptor), os.lstat(path)
+        if (held.st_dev, held.st_ino) == (there.st_dev, there.st_ino):
+            os.unlink(path)
+    except OSError:
+        pass
+    finally:
+        os.close(descriptor)
+
+
 class Run:
     """One scenario's world: a folder, XDG homes, a display (optional), servers, the reporter."""
 
@@ -456,6 +486,9 @@ class Run:
         self.output = ""
         # Variables of the reporter's environment set by the scenario (its accessibility bus).
         self.extra_env = {}
+        # The lock files of the reports made here: a reporter that ended at once (a signal, a lost
+        # display) leaves them in the user's folders.
+        self.lock_files = []
 
     def server(self, **options):
         server = CrashServer(self.server_exe, os.path.join(self.folder, "server%d" % len(self.servers)), **options)
@@ -501,6 +534,7 @@ class Run:
         values.update(extra or {})
         path = os.path.join(self.folder, name)
         write_report(path, {k: v for k, v in values.items() if v is not None})
+        self.lock_files += report_lock_files(path)
         return path
 
     def start(self, *arguments, prefix=(), unprivileged=False, stderr=subprocess.STDOUT):
@@ -561,6 +595,8 @@ class Run:
             server.stop()
         if self.display:
             self.display.stop()
+        for path in self.lock_files:
+            remove_unheld_lock_file(path)
         if os.environ.get("HC_KEEP_TEST_FILES") is None:
             shutil.rmtree(self.folder, ignore_errors=True)
 

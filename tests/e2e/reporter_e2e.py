@@ -847,30 +847,45 @@ def sent_report_whose_metadata_changed_is_removed():
 
 @scenario
 def report_another_reporter_shows_is_left():
-    """The host offers the same report again while a reporter shows it: the second reporter says so in one
-    line and exits with 1 before any window, touching nothing; the first one goes on, and its Send is the
-    only one. A lock on the report itself, which any process that may read it can take (another user's),
-    keeps neither from knowing of the other."""
+    """The host offers the same report again while a reporter shows it, from another shell: the same one,
+    one without a runtime folder (a login shell of su or sudo, an ssh session), one with another home. Each
+    second reporter says so in one line and exits with 1 before any window, touching nothing; the first one
+    goes on, its Send is the only one, and no file of the lock outlives it. A lock on the report itself,
+    which any process that may read it can take (another user's), keeps neither from knowing of the other."""
     with new_run() as run:
         server, report = served_report(run)
         with open(report, "rb") as f:
             expected = f.read()
+        locks = harness.report_lock_files(report)
         holder = open(report, "rb")
         fcntl.flock(holder, fcntl.LOCK_EX)
         run.start(report)
         window = run.main_window()
-        second = subprocess.run([OPTIONS.reporter, report], env=run.environment(), stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
+        check(any(os.path.exists(lock) for lock in locks), "no lock file of the report in %s" % locks)
+        elsewhere = os.path.join(run.folder, "elsewhere")
+        os.makedirs(elsewhere, mode=0o700)
+        without_runtime = run.environment()
+        without_runtime.pop("XDG_RUNTIME_DIR")
+        shells = [("the same shell", run.environment()), ("no runtime folder", without_runtime),
+                  ("another home", dict(run.environment(), HOME=elsewhere, XDG_CACHE_HOME=elsewhere,
+                                        XDG_RUNTIME_DIR=elsewhere))]
         line = "CrashReporter: %s: is being shown by another crash reporter; it was left as it is" % report
-        lines = [text for text in second.stdout.splitlines() if text != "Suppressions used:"]
-        check(second.returncode == 1, "the second reporter exited with %s: %r" % (second.returncode, second.stdout))
-        check(line in lines, "the second reporter printed %r, expected %r" % (second.stdout, line))
-        with open(report, "rb") as f:
-            check(f.read() == expected, "the second reporter changed the report")
+        for shell, environment in shells:
+            second = subprocess.run([OPTIONS.reporter, report], env=environment, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
+            lines = [text for text in second.stdout.splitlines() if text != "Suppressions used:"]
+            check(second.returncode == 1, "%s: the second reporter exited with %s: %r" %
+                  (shell, second.returncode, second.stdout))
+            check(line in lines, "%s: the second reporter printed %r, expected %r" % (shell, second.stdout, line))
+            with open(report, "rb") as f:
+                check(f.read() == expected, "%s: the second reporter changed the report" % shell)
+        check(os.listdir(elsewhere) == [], "a lock was taken under another home: %s" % os.listdir(elsewhere))
         press_send(run, window)
         finish(run)
         check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
         check(not os.path.exists(report), "the report sent is still there")
+        left = [lock for lock in locks if os.path.exists(lock)]
+        check(not left, "the lock's files outlived the run: %s" % left)
         holder.close()
 
 

@@ -1,13 +1,13 @@
 #include "CrashReporter/App/ReportFile.h"
 
 #include "CrashReporter/CrashReport.h"
-#include "Util/AsideCall.h"
 #include "Util/ShownName.h"
 #include "Util/UserLock.h"
 
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace UI {
@@ -22,6 +22,16 @@ String Line(const String& path, const String& text)
 
 // The reporters of one user share a folder of their own for the reports' locks.
 const char* const kLockFolder = "com.halcyra.crashreporter";
+
+// Set by tests alone, before any report is opened.
+std::vector<Util::UserLock::Base> g_lockFoldersForTesting;
+
+std::vector<Util::UserLock::Base> LockFolders()
+{
+  if (!g_lockFoldersForTesting.empty())
+    return g_lockFoldersForTesting;
+  return Util::UserLock::FoldersOf(::geteuid());
+}
 
 // Only a refusal of permission says the file itself is not to be read by this user: an unreadable
 // report. Any other failure of the open (the disk, the network, a lease another program holds while it
@@ -54,6 +64,11 @@ String LeftUnder(const std::vector<std::string>& places)
 } // namespace
 
 ReportFile::ReportFile(const String& path)
+  : ReportFile(path, LockFolders())
+{
+}
+
+ReportFile::ReportFile(const String& path, const std::vector<Util::UserLock::Base>& lockFolders)
   : m_sPath(path)
   , m_file(Util::NamedFile::OpenToRead(path, CrashReport::kMaxFileBytes))
   , m_removal(m_file)
@@ -68,7 +83,7 @@ ReportFile::ReportFile(const String& path)
     // name may lose meanwhile.
     const struct stat& info = m_file.GetInfo();
     m_pLock = std::make_shared<Util::UserLock>(
-      kLockFolder, "report-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
+      lockFolders, kLockFolder, "report-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
     if (m_pLock->GetState() == Util::UserLock::State::HeldElsewhere)
       m_kind = ReportFileKind::Shown;
     // The lock may have been waited for while another reporter held it, sent the report and removed it:
@@ -200,13 +215,9 @@ void ReportFile::LetGoOfTheLock()
 {
   if (!m_pLock)
     return;
-  // Aside and never waited for: the lock's folder may be on a file system that stopped answering, and
-  // what became of the report must be known, and said, whatever its lock does. A process that ends lets
-  // go of it anyway.
-  const std::shared_ptr<Util::UserLock> lock = m_pLock;
-  Util::AsideCall release;
-  if (!release.Start([lock] { lock->Release(); }))
-    lock->Release();
+  // Aside: the lock's folder may be on a file system that stopped answering, and what became of the
+  // report must be known, and said, whatever its lock does. The process's end waits for it, bounded.
+  m_pLock->ReleaseAside();
 }
 
 String ReportFile::RemovalFailure() const
@@ -275,3 +286,8 @@ String ReportFile::RemoveAfterWindow(bool& kept)
 }
 
 } // namespace UI
+
+void SetReportLockFoldersForTesting(const std::vector<Util::UserLock::Base>& folders)
+{
+  UI::g_lockFoldersForTesting = folders;
+}

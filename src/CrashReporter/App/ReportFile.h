@@ -4,14 +4,12 @@
 #include "Util/NamedFile.h"
 #include "Util/Noncopyable.h"
 #include "Util/String.h"
+#include "Util/UserLock.h"
 
 #include <memory>
+#include <vector>
 
 class CrashReport;
-
-namespace Util {
-class UserLock;
-}
 
 namespace UI {
 
@@ -40,7 +38,11 @@ enum class ReportFileKind
 class ReportFile : private noncopyable
 {
 public:
+  // The report's lock is taken in the user's own folders (Util::UserLock::FoldersOf), or in those that
+  // SetReportLockFoldersForTesting gave.
   explicit ReportFile(const String& path);
+  // The same, the report's lock taken in these folders instead.
+  ReportFile(const String& path, const std::vector<Util::UserLock::Base>& lockFolders);
   ~ReportFile();
 
   // A regular file that could not be opened still counts as Regular: it is an unreadable report.
@@ -79,7 +81,8 @@ public:
 
 private:
   Util::NameRemoval::Result Remove();
-  // Lets go of the report's lock, and removes its file, without waiting for either.
+  // Lets go of the report's lock, and removes its files, without waiting for either (the process's end
+  // waits for them: Util::UserLock::LetGoOfAll).
   void LetGoOfTheLock();
   // The system's reason after a removal failed.
   String RemovalFailure() const;
@@ -107,3 +110,7 @@ private:
 };
 
 } // namespace UI
+
+// From now on the reports' locks are taken in these folders instead of the user's own, so that tests
+// never touch the user's; none: the user's own again.
+void SetReportLockFoldersForTesting(const std::vector<Util::UserLock::Base>& folders);

@@ -8,6 +8,7 @@
 #include "Updater/UpdaterThread.h"
 #include "Util/ResourceManager.h"
 #include "Util/ShownName.h"
+#include "Util/UserLock.h"
 
 #include <chrono>
 #include <vector>
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
   }
 
   const int exitCode = RunCrashReporter(arguments);
+  Util::UserLock::LetGoOfAll(300); // the report's lock files, so that none outlives the run
   // The window is gone by now. An update check still cancelling its request (a name lookup may take
   // seconds), or trusted certificates still being parsed for an upload that was given up, must not run
   // into the libraries' exit-time cleanup, so after a short wait the program ends without that cleanup

@@ -1,11 +1,16 @@
 #include "Util/UserLock.h"
 
+#include "Util/AsideCall.h"
 #include "Util/NamedFile.h"
 #include "Util/String.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,6 +22,9 @@ namespace {
 // A few rounds at most: each one is lost only to a holder that removed the file between the open and
 // the look.
 const int kRounds = 8;
+
+// The password database's entry of one user fits in far less; a larger one is not waited for.
+const size_t kMostEntryBytes = 1 << 20;
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
@@ -37,27 +45,89 @@ int OpenFolderOfTheUser(int at, const char* path, mode_t othersMay)
   return -1;
 }
 
-// The path of an environment variable's folder: only an absolute one counts, as the variables say.
-std::string FolderOf(const char* variable, const char* below = "")
+// Others may look into a base folder, but not change it.
+const mode_t kOthersMayLook = 055;
+
+int OpenBase(const UserLock::Base& base)
 {
-  const char* value = std::getenv(variable);
-  if (value == nullptr || value[0] != '/')
-    return std::string();
-  return std::string(value) + below;
+  const int folder = OpenFolderOfTheUser(AT_FDCWD, base.m_sPath.c_str(), kOthersMayLook);
+  const size_t slash = base.m_sPath.find_last_of('/');
+  if (folder >= 0 || !base.m_bMadeWhenMissing || slash == std::string::npos || slash + 1 == base.m_sPath.size())
+    return folder;
+  const std::string above = slash == 0 ? std::string("/") : base.m_sPath.substr(0, slash);
+  const std::string leaf = base.m_sPath.substr(slash + 1);
+  const int parent = OpenFolderOfTheUser(AT_FDCWD, above.c_str(), kOthersMayLook);
+  if (parent < 0)
+    return -1;
+  (void)::mkdirat(parent, leaf.c_str(), 0700);
+  const int made = OpenFolderOfTheUser(parent, leaf.c_str(), kOthersMayLook);
+  ::close(parent);
+  return made;
+}
+
+// The program's own folder in base, which nobody else may even enter; -1 without one.
+int OpenOwnFolder(const UserLock::Base& base, const std::string& program)
+{
+  const int parent = OpenBase(base);
+  if (parent < 0)
+    return -1;
+  (void)::mkdirat(parent, program.c_str(), 0700);
+  const int own = OpenFolderOfTheUser(parent, program.c_str(), 0);
+  ::close(parent);
+  return own;
+}
+
+// The home the password database gives the user, empty without one.
+std::string HomeOf(uid_t user)
+{
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  for (size_t size = suggested > 0 ? static_cast<size_t>(suggested) : 4096; size <= kMostEntryBytes; size *= 2)
+  {
+    std::string buffer(size, '\0');
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    const int error = ::getpwuid_r(user, &entry, &buffer[0], buffer.size(), &found);
+    if (error == ERANGE)
+      continue;
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr)
+      return std::string();
+    return found->pw_dir;
+  }
+  return std::string();
+}
+
+// The locks still held, and the releases started aside and not yet ended. Never destroyed: a release
+// may end while the process ends.
+struct Holdings
+{
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::set<UserLock*> m_locks;
+  unsigned m_uReleasing = 0;
+};
+
+Holdings& HeldLocks()
+{
+  static Holdings* const held = new Holdings;
+  return *held;
 }
 
 } // namespace
 
 UserLock::UserLock(const std::string& program, const std::string& name)
+  : UserLock(FoldersOf(::geteuid()), program, name)
+{
+}
+
+UserLock::UserLock(const std::vector<Base>& bases, const std::string& program, const std::string& name)
   : m_sName(name)
 {
-  m_iFolder = OpenOwnFolder(program);
-  if (m_iFolder >= 0)
-    m_state = Take(name);
-  if (m_state != State::Held && m_iFolder >= 0)
+  TakeInEach(bases, program);
+  if (m_state == State::Held)
   {
-    ::close(m_iFolder);
-    m_iFolder = -1;
+    Holdings& held = HeldLocks();
+    std::lock_guard<std::mutex> guard(held.m_lock);
+    held.m_locks.insert(this);
   }
 }
 
@@ -66,37 +136,67 @@ UserLock::~UserLock()
   Release();
 }
 
-int UserLock::OpenOwnFolder(const std::string& program)
+std::vector<UserLock::Base> UserLock::FoldersOf(uid_t user)
 {
-  std::string cache = FolderOf("XDG_CACHE_HOME");
-  if (cache.empty())
-    cache = FolderOf("HOME", "/.cache");
-  for (const std::string& base : {FolderOf("XDG_RUNTIME_DIR"), cache})
-  {
-    if (base.empty())
-      continue;
-    // Others may look into the folder the program's own folder is made in, but not change it.
-    const int parent = OpenFolderOfTheUser(AT_FDCWD, base.c_str(), 055);
-    if (parent < 0)
-      continue;
-    (void)::mkdirat(parent, program.c_str(), 0700);
-    const int own = OpenFolderOfTheUser(parent, program.c_str(), 0);
-    ::close(parent);
-    if (own >= 0)
-      return own;
-  }
-  return -1;
+  // The runtime folder is the system's to make: one made here would be hidden by the one the system
+  // mounts at the user's next login, and two reporters would then hold different locks.
+  std::vector<Base> folders{{"/run/user/" + std::to_string(user), false}};
+  const std::string home = HomeOf(user);
+  if (!home.empty() && home[0] == '/')
+    folders.push_back({home + (home.back() == '/' ? "" : "/") + ".cache", true});
+  return folders;
 }
 
-UserLock::State UserLock::Take(const std::string& name)
+void UserLock::TakeInEach(const std::vector<Base>& bases, const std::string& program)
 {
-  const std::string within = "/proc/self/fd/" + std::to_string(m_iFolder) + "/" + name;
+  bool elsewhere = false;
+  for (const Base& base : bases)
+  {
+    const int folder = OpenOwnFolder(base, program);
+    if (folder < 0)
+      continue;
+    // One folder reached twice (a base that links to another) is taken once: a second file description
+    // of one file would find the first one's lock.
+    struct stat info;
+    bool taken = ::fstat(folder, &info) != 0;
+    for (const Place& place : m_places)
+    {
+      struct stat held;
+      taken = taken || (::fstat(place.m_iFolder, &held) == 0 && SameFile(info, held));
+    }
+    int file = -1;
+    const State state = taken ? State::Unavailable : Take(folder, file);
+    if (state == State::Held)
+    {
+      m_places.push_back({folder, file});
+      continue;
+    }
+    ::close(folder);
+    if (state == State::HeldElsewhere)
+    {
+      elsewhere = true;
+      break;
+    }
+  }
+  if (elsewhere)
+  {
+    LetGoOf(m_sName, m_places);
+    m_places.clear();
+    m_state = State::HeldElsewhere;
+  }
+  else
+    m_state = m_places.empty() ? State::Unavailable : State::Held;
+}
+
+UserLock::State UserLock::Take(int folder, int& file) const
+{
+  const std::string within = "/proc/self/fd/" + std::to_string(folder) + "/" + m_sName;
   for (int round = 0; round < kRounds; ++round)
   {
     // In the very folder that was judged, through its descriptor's entry; a link there is not followed,
     // and nothing but a regular file is opened.
     NamedFile opened = NamedFile::OpenToWrite(String(within.c_str()), NamedFile::Writing::UpdateOwn, 0600);
-    const int file = opened.Release();
+    file = opened.Release();
     if (file < 0)
       return State::Unavailable;
     const bool locked = ::flock(file, LOCK_EX | LOCK_NB) == 0;
@@ -105,14 +205,12 @@ UserLock::State UserLock::Take(const std::string& name)
     struct stat held;
     struct stat there;
     const bool named = ::fstat(file, &held) == 0 &&
-                       ::fstatat(m_iFolder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       ::fstatat(folder, m_sName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
                        SameFile(held, there);
     if (locked && named)
-    {
-      m_iFile.store(file);
       return State::Held;
-    }
     ::close(file);
+    file = -1;
     // A file system that gives no locks (ENOLCK, EINVAL) stops nothing.
     if (!locked && error != EWOULDBLOCK)
       return State::Unavailable;
@@ -122,16 +220,82 @@ UserLock::State UserLock::Take(const std::string& name)
   return State::Unavailable;
 }
 
+std::vector<UserLock::Place> UserLock::TakePlaces()
+{
+  Holdings& held = HeldLocks();
+  std::lock_guard<std::mutex> guard(held.m_lock);
+  held.m_locks.erase(this);
+  std::vector<Place> places;
+  places.swap(m_places);
+  return places;
+}
+
+void UserLock::LetGoOf(const std::string& name, const std::vector<Place>& places)
+{
+  // Each file removed while still held: a process that opened it meanwhile finds, once it has the lock,
+  // that the name no longer holds it.
+  for (const Place& place : places)
+    ::unlinkat(place.m_iFolder, name.c_str(), 0);
+  for (const Place& place : places)
+  {
+    ::close(place.m_iFile);
+    ::close(place.m_iFolder);
+  }
+}
+
+void UserLock::LetGoAside(const std::string& name, std::vector<Place> places)
+{
+  // Nothing held, nothing to let go of: no thread for it.
+  if (places.empty())
+    return;
+  Holdings& held = HeldLocks();
+  {
+    std::lock_guard<std::mutex> guard(held.m_lock);
+    ++held.m_uReleasing;
+  }
+  // The thread has all it needs of its own: the lock itself may be gone before it ends.
+  const auto release = [name, places] {
+    LetGoOf(name, places);
+    Holdings& held = HeldLocks();
+    {
+      std::lock_guard<std::mutex> guard(held.m_lock);
+      --held.m_uReleasing;
+    }
+    held.m_changed.notify_all();
+  };
+  AsideCall call;
+  if (!call.Start(release))
+    release();
+}
+
 void UserLock::Release()
 {
-  const int file = m_iFile.exchange(-1);
-  if (file < 0)
-    return;
-  // Removed while still held: a process that opened it meanwhile finds, once it has the lock, that the
-  // name no longer holds it.
-  ::unlinkat(m_iFolder, m_sName.c_str(), 0);
-  ::close(file);
-  ::close(m_iFolder);
+  LetGoOf(m_sName, TakePlaces());
+}
+
+void UserLock::ReleaseAside()
+{
+  LetGoAside(m_sName, TakePlaces());
+}
+
+bool UserLock::LetGoOfAll(int milliseconds)
+{
+  std::vector<std::pair<std::string, std::vector<Place>>> left;
+  Holdings& held = HeldLocks();
+  {
+    std::lock_guard<std::mutex> guard(held.m_lock);
+    for (UserLock* lock : held.m_locks)
+    {
+      left.emplace_back(lock->m_sName, std::vector<Place>());
+      left.back().second.swap(lock->m_places);
+    }
+    held.m_locks.clear();
+  }
+  for (auto& [name, places] : left)
+    LetGoAside(name, std::move(places));
+  std::unique_lock<std::mutex> lock(held.m_lock);
+  return held.m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                 [&held] { return held.m_uReleasing == 0; });
 }
 
 } // namespace Util

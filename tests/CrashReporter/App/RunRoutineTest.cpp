@@ -62,6 +62,25 @@ namespace {
 
 using UI::Rect;
 
+// The report's lock in the test's own folders, never in the user's.
+std::vector<Util::UserLock::Base> LockFolders(std::initializer_list<std::string> paths)
+{
+  std::vector<Util::UserLock::Base> folders;
+  for (const std::string& path : paths)
+    folders.push_back({path, false});
+  return folders;
+}
+
+// Every report this program's tests open, whichever test runs it, is locked in the test's own folders: a
+// run that ends at once would leave its lock files in the user's.
+class ReportLocksOfTheTests : public ::testing::Environment
+{
+public:
+  void SetUp() override { SetReportLockFoldersForTesting(LockFolders({hc::test::TempDir() + "/cache"})); }
+};
+
+::testing::Environment* const g_reportLocks = ::testing::AddGlobalTestEnvironment(new ReportLocksOfTheTests);
+
 // Hexadecimal groups of 8, 4, 4, 4 and 12 digits joined by "-".
 bool IsUUIDText(const String& text)
 {
@@ -698,8 +717,7 @@ TEST(RunRoutineTest, ALockOnAFileSystemThatStoppedAnsweringHoldsNoRemoval)
   ASSERT_EQ(0, chmod(fuse.MountPath().c_str(), 0700));
   const std::string path = hc::test::MakeTempSubdir("held-lock") + "/crash.report";
   hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nRead");
-  hc::test::ScopedEnv runtime("XDG_RUNTIME_DIR", fuse.MountPath().c_str());
-  auto file = std::make_shared<UI::ReportFile>(String(path.c_str()));
+  auto file = std::make_shared<UI::ReportFile>(String(path.c_str()), LockFolders({fuse.MountPath()}));
   ASSERT_EQ(file->GetKind(), UI::ReportFileKind::Regular);
   ASSERT_NE(FolderEntries(fuse.BackingPath() + "/com.halcyra.crashreporter"), "") << "the lock is not there";
   CrashReport report;
@@ -733,16 +751,15 @@ TEST(RunRoutineTest, AReportThatWentWhileItsLockWasTakenIsNotShown)
   const std::string dir = hc::test::MakeTempSubdir("went");
   const std::string path = dir + "/crash.report";
   hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nRead");
-  hc::test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  const auto lockFolders = LockFolders({hc::test::TempDir() + "/cache"});
   const std::string locks = hc::test::TempDir() + "/cache/com.halcyra.crashreporter";
   g_beforeTheNextLock = [&path] { EXPECT_EQ(0, unlink(path.c_str())); };
-  UI::ReportFile file{String(path.c_str())};
+  UI::ReportFile file{String(path.c_str()), lockFolders};
   EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Went);
   EXPECT_EQ(std::string(file.RefusalLine().c_str()),
             "CrashReporter: " + path +
               ": went away as this crash reporter started (another one may have sent it); nothing was done");
-  for (int look = 0; look < 1000 && FolderEntries(locks) != ""; ++look)
-    usleep(10000);
+  EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
   EXPECT_EQ(FolderEntries(locks), "");
 }
 
@@ -753,15 +770,15 @@ TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
   const std::string bytes = "BreakpadProduct\n4\nRead";
   hc::test::WriteFileBytes(path, bytes);
   // Without a runtime folder, the locks are in the test's cache folder.
-  hc::test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  const auto lockFolders = LockFolders({hc::test::TempDir() + "/cache"});
   const std::string locks = hc::test::TempDir() + "/cache/com.halcyra.crashreporter";
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   const std::string lock = "report-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock ";
   {
-    UI::ReportFile first{String(path.c_str())};
+    UI::ReportFile first{String(path.c_str()), lockFolders};
     ASSERT_EQ(first.GetKind(), UI::ReportFileKind::Regular);
-    UI::ReportFile second{String(path.c_str())};
+    UI::ReportFile second{String(path.c_str()), lockFolders};
     EXPECT_EQ(second.GetKind(), UI::ReportFileKind::Shown);
     EXPECT_EQ(std::string(second.RefusalLine().c_str()),
               "CrashReporter: " + path + ": is being shown by another crash reporter; it was left as it is");
@@ -775,7 +792,7 @@ TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   {
-    UI::ReportFile file{String(path.c_str())};
+    UI::ReportFile file{String(path.c_str()), lockFolders};
     EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Regular);
     EXPECT_EQ(FolderEntries(locks), lock);
     CrashReport report;
@@ -783,8 +800,7 @@ TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
     bool kept = true;
     EXPECT_EQ(file.RemoveAfterWindow(kept), String());
     // The lock goes aside, without the removal waiting for it.
-    for (int look = 0; look < 1000 && FolderEntries(locks) != ""; ++look)
-      usleep(10000);
+    EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
     EXPECT_EQ(FolderEntries(locks), "");
   }
   close(other);
@@ -792,13 +808,12 @@ TEST(RunRoutineTest, AReportAnotherReporterShowsIsLeftToIt)
 
   // Refused, the report is left as it is, and its lock goes.
   hc::test::WriteFileBytes(path, "not a report");
-  UI::ReportFile refused{String(path.c_str())};
+  UI::ReportFile refused{String(path.c_str()), lockFolders};
   CrashReport report;
   EXPECT_FALSE(refused.Read(report));
   EXPECT_NE(FolderEntries(locks), "");
   refused.Refuse();
-  for (int look = 0; look < 1000 && FolderEntries(locks) != ""; ++look)
-    usleep(10000);
+  EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
   EXPECT_EQ(FolderEntries(locks), "");
 }
 

@@ -414,7 +414,9 @@ void CurlTransfer::NoteSent(curl_off_t written)
 {
   // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a
   // fast local link: only what has left it has moved. Without a socket there is nothing more to learn
-  // (none yet, or it was counted as it closed).
+  // (none yet, or it was counted as it closed), and none when nothing was written past what counted.
+  if (written <= m_uploadedNow)
+    return;
   const curl_socket_t socket = GetSocket();
   if (socket == CURL_SOCKET_BAD)
     return;

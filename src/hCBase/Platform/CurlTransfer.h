@@ -33,7 +33,10 @@ class TrustedCertificates;
 // - redirects judged once, by RedirectRule, as soon as an answer's head is whole; libcurl's own
 //   following stays off;
 // - a transfer cancelled during its name lookup is not waited for (where libcurl can leave its lookup
-//   behind), and no signals.
+//   behind), and no signals;
+// - a request with a body goes out on sockets set, as they are made, to be reset when they close before
+//   the answer came whole, whoever closes them and when: what they had not sent then never leaves. Only
+//   the transfer's own thread looks at its sockets.
 // The owner runs the handle (in a multi handle of its own), takes the body as it comes, and after each
 // round asks Finish what its end means. Only the platform layer sees libcurl.
 class CurlTransfer

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace UploadTransfers {
@@ -138,6 +139,12 @@ private:
   // Last: its thread, which reads the members above, stops first.
   hc::test::LoopbackListener m_listener;
 };
+
+void PrintTo(ConnectionEndServer::End end, std::ostream* out)
+{
+  using End = ConnectionEndServer::End;
+  *out << (end == End::Closed ? "closed" : end == End::Reset ? "reset" : "open");
+}
 
 // A report whose minidump is of dumpBytes, to the address.
 class UploadTransferTest : public ::testing::Test

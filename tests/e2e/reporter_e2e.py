@@ -1420,7 +1420,10 @@ class LateFirstFamily:
         return found
 
     def _serve(self):
+        give_up = time.monotonic() + 30
         while True:
+            if time.monotonic() > give_up:
+                return
             attempts = self._attempts()
             with self.lock:
                 if self.first is None and attempts:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 // The crash server's answer is whatever it chose to send, in pieces of any size, and may end in a failure
@@ -12,6 +13,19 @@
 // from it must be text the dialog can show and the clipboard can take, UTF-8 without a control character;
 // the report is told taken before the answer's end exactly when a whole identifier line came; and an
 // answer that fails counts as a success exactly then.
+namespace {
+
+struct CountTaken : Crash::SendObserver
+{
+  int m_iTaken = 0;
+  bool BeginSend() override { return true; }
+  void NoteRequestGoneWhole() override {}
+  void NoteRequestSentAgain() override {}
+  void NoteSendEnded(bool taken) override { m_iTaken += taken ? 1 : 0; }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size == 0)
@@ -22,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Crash::CrashReportUploader uploader;
   int code = -1;
   uploader.m_finished.Connect([&code](int finished, const String&) { code = finished; });
-  int toldTaken = 0;
-  uploader.SetAnswerHook([&toldTaken](bool taken) { toldTaken += taken ? 1 : 0; });
+  const auto told = std::make_shared<CountTaken>();
+  uploader.SetObserver(told);
   UploadDelegate delegate(&uploader);
   delegate.OnResponse(200);
   for (size_t at = 1; at < size; at += piece)
     delegate.OnData(data + at, std::min(piece, size - at));
-  const int toldBeforeTheEnd = toldTaken;
+  const int toldBeforeTheEnd = told->m_iTaken;
   if (fails)
     delegate.OnFailed(Platform::UrlFailure::Stalled, "stalled");
   else

@@ -99,7 +99,7 @@ bool CrashReportUploader::Start()
   Platform::UrlRequest request = upload.Request();
   // Last, once the minidump was read (which a file system that hangs may hold): a Send held there has
   // sent nothing, and an end that comes meanwhile knows it.
-  if (m_startGate && !m_startGate())
+  if (GetObserver() && !GetObserver()->BeginSend())
   {
     m_startFailure = StartFailure::RunEnding;
     return false;
@@ -108,7 +108,7 @@ bool CrashReportUploader::Start()
   request.m_uMaxAnswerBytes = kMaxAnswerBytes;
   // The uploader cancels the transfer as it goes, after which nothing is told: this stays valid for it.
   m_pTransfer = std::make_shared<UploadTransfer>(
-    m_iTimeoutSeconds, m_iTimeLimitSeconds, m_answerHook, m_goneHook,
+    m_iTimeoutSeconds, m_iTimeLimitSeconds, GetObserver(),
     [this](int code, const String& crashID, const String& message) { Finish(code, crashID, message); });
   if (!m_pTransfer->Start(std::move(request)))
   {
@@ -184,8 +184,7 @@ String CrashReportUploader::CrashIDFrom(const std::string& body)
 void CrashReportUploader::OnUploadFinished(const std::string& body)
 {
   const String crashID = CrashIDFrom(body);
-  if (m_answerHook)
-    m_answerHook(true);
+  NoteSendEnded(true);
   Finish(0, crashID, String());
 }
 
@@ -195,22 +194,9 @@ bool CrashReportUploader::HoldsWholeIdentifier(const std::string& body)
   return marker != std::string::npos && body.find('\n', marker + kIdentifierMarker.size()) != std::string::npos;
 }
 
-void CrashReportUploader::OnReportTaken()
-{
-  if (m_answerHook)
-    m_answerHook(true);
-}
-
-void CrashReportUploader::OnRequestGone(bool whole)
-{
-  if (m_goneHook)
-    m_goneHook(whole);
-}
-
 void CrashReportUploader::OnUploadFailed(const String& message)
 {
-  if (m_answerHook)
-    m_answerHook(false);
+  NoteSendEnded(false);
   Finish(1, String(), message);
 }
 

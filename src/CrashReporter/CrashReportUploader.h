@@ -7,7 +7,6 @@
 #include "Util/String.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +19,8 @@ class UploadTransfer;
 
 // Sends one crash report to the crash server named in the report ("BreakpadURL"): a multipart
 // POST of the report's values, the user's description and address, and the minidump. The transfer
-// runs on a thread of its own (UploadTransfer), whose answer hook hears the outcome there first; the
-// finished signal comes exactly once, on the main thread:
+// runs on a thread of its own (UploadTransfer), whose Send observer (SetObserver, before Start) hears
+// the outcome there first; the finished signal comes exactly once, on the main thread:
 //   (0, null)           the server answered with a 2xx status; m_crashID holds the identifier from
 //                       the reply as it can be shown (null when the reply carried none); an answer that
 //                       fails after its whole identifier line came counts as such an answer
@@ -52,15 +51,6 @@ public:
   // How long the whole upload may take.
   void SetTimeLimitSeconds(int seconds) { m_iTimeLimitSeconds = seconds; }
   int GetTimeLimitSeconds() const override { return m_iTimeLimitSeconds; }
-  // Told on the transfer's own thread as soon as the outcome is known, before the finished signal and
-  // whatever the main thread does: taken when the crash server took the report. Set before Start.
-  void SetAnswerHook(std::function<void(bool taken)> hook) { m_answerHook = std::move(hook); }
-  // Asked once the request is built, right before anything goes out: false (the run is ending) sends
-  // nothing, and Start fails with RunEnding. Set before Start.
-  void SetStartGate(std::function<bool()> gate) { m_startGate = std::move(gate); }
-  // Told on the transfer's own thread once the request has gone out whole, and not whole when a redirect
-  // sends it out again. Set before Start.
-  void SetRequestGoneHook(std::function<void(bool whole)> hook) { m_goneHook = std::move(hook); }
 
   // Why Start sent nothing, so that the user can be told.
   enum class StartFailure
@@ -74,7 +64,7 @@ public:
     MinidumpTooLarge,  // kMaxMinidumpBytes or more
     MinidumpUnreadable,
     ConnectionNotStarted,
-    RunEnding // the start gate refused: the run is ending, and nothing may be sent any more
+    RunEnding // the observer refused to begin the Send: the run is ending, and nothing may be sent any more
   };
 
   // Builds the request and starts it. False, with nothing sent and no signal to come, when there is
@@ -88,13 +78,10 @@ public:
   unsigned long long GetMinidumpSize() const { return m_uMinidumpSize; }
 
   // The outcome of an exchange, handed over directly (the transfer hands it over on the main thread):
-  // the answer's bytes as they came, zero bytes included, or why it failed. Tells the answer hook, sets
+  // the answer's bytes as they came, zero bytes included, or why it failed. Tells the observer, sets
   // m_crashID and emits the finished signal.
   void OnUploadFinished(const std::string& body) override;
   void OnUploadFailed(const String& message) override;
-  // Tells the answer hook that the crash server took the report, before the rest of the answer.
-  void OnReportTaken() override;
-  void OnRequestGone(bool whole) override;
 
   // The identifier in an answer's body as it can be shown: from its "CrashID=" line, looked for in the
   // bytes (a zero byte neither hides it nor cuts it short), through Util::ShownText; null when there is
@@ -119,9 +106,6 @@ private:
   StartFailure m_startFailure = StartFailure::None;
   Util::FilePath m_minidumpPath;
   unsigned long long m_uMinidumpSize = 0;
-  std::function<void(bool taken)> m_answerHook;
-  std::function<bool()> m_startGate;
-  std::function<void(bool whole)> m_goneHook;
   std::shared_ptr<UploadTransfer> m_pTransfer;
 };
 

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "CrashReporter/SendObserver.h"
 #include "Util/String.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace Crash {
 
 // Where an upload's delegate hands the outcome of its exchange: the answer's body when the crash server
 // answered with a 2xx status, the sentence that says why otherwise. It also gives the bounds the
-// exchange ran with, for that sentence.
+// exchange ran with, for that sentence, and tells the Send's observer, when there is one, what it
+// learns on the way.
 class UploadAnswerSink
 {
 public:
@@ -16,15 +20,34 @@ public:
   // The answer's bytes as they came, zero bytes included.
   virtual void OnUploadFinished(const std::string& body) = 0;
   virtual void OnUploadFailed(const String& message) = 0;
-  // Told once, as soon as the answer shows that the crash server took the report (a 2xx status and a
-  // whole identifier line), before the rest of the answer, which may never come whole.
-  virtual void OnReportTaken() {}
-  // Told as soon as the request has gone out whole (whole): from then on the crash server may have the
-  // report, whatever becomes of its answer. Told not whole when a redirect sends the request out again,
-  // to a server that has none of it yet.
-  virtual void OnRequestGone(bool whole) { (void)whole; }
   virtual int GetTimeoutSeconds() const = 0;
   virtual int GetTimeLimitSeconds() const = 0;
+
+  void SetObserver(std::shared_ptr<SendObserver> observer) { m_pObserver = std::move(observer); }
+  // Told once, as soon as the answer shows that the crash server took the report (a 2xx status and a
+  // whole identifier line), before the rest of the answer, which may never come whole.
+  void OnReportTaken() { NoteSendEnded(true); }
+  void OnRequestGoneWhole()
+  {
+    if (m_pObserver)
+      m_pObserver->NoteRequestGoneWhole();
+  }
+  void OnRequestSentAgain()
+  {
+    if (m_pObserver)
+      m_pObserver->NoteRequestSentAgain();
+  }
+
+protected:
+  const std::shared_ptr<SendObserver>& GetObserver() const { return m_pObserver; }
+  void NoteSendEnded(bool taken)
+  {
+    if (m_pObserver)
+      m_pObserver->NoteSendEnded(taken);
+  }
+
+private:
+  std::shared_ptr<SendObserver> m_pObserver;
 };
 
 } // namespace Crash

@@ -53,13 +53,13 @@ void UploadDelegate::OnRequestSent(bool whole, bool redirected)
 void UploadDelegate::OnRequestGoneWhole()
 {
   if (m_pUploader != nullptr)
-    m_pUploader->OnRequestGone(true);
+    m_pUploader->OnRequestGoneWhole();
 }
 
 void UploadDelegate::OnRedirectFollowed()
 {
   if (m_pUploader != nullptr)
-    m_pUploader->OnRequestGone(false);
+    m_pUploader->OnRequestSentAgain();
 }
 
 void UploadDelegate::OnFinished()

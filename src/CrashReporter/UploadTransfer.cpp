@@ -3,13 +3,16 @@
 #include "CrashReporter/CrashReportUploader.h"
 #include "CrashReporter/UploadDelegate.h"
 #include "Util/AsideCall.h"
+#include "Util/RunningPatience.h"
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Crash {
 namespace {
@@ -20,6 +23,7 @@ struct Running
   std::mutex m_lock;
   std::condition_variable m_changed;
   unsigned m_uCount = 0;
+  std::vector<UploadTransfer*> m_transfers;
 };
 
 Running& RunningExchanges()
@@ -29,14 +33,20 @@ Running& RunningExchanges()
   return *running;
 }
 
-void CountRunning(int change)
+// The transfer's thread holds it while it is counted.
+void CountRunning(UploadTransfer* transfer, bool running)
 {
-  Running& running = RunningExchanges();
+  Running& exchanges = RunningExchanges();
   {
-    std::lock_guard<std::mutex> guard(running.m_lock);
-    running.m_uCount = static_cast<unsigned>(static_cast<int>(running.m_uCount) + change);
+    std::lock_guard<std::mutex> guard(exchanges.m_lock);
+    std::vector<UploadTransfer*>& transfers = exchanges.m_transfers;
+    if (running)
+      transfers.push_back(transfer);
+    else
+      transfers.erase(std::remove(transfers.begin(), transfers.end(), transfer), transfers.end());
+    exchanges.m_uCount = static_cast<unsigned>(transfers.size());
   }
-  running.m_changed.notify_all();
+  exchanges.m_changed.notify_all();
 }
 
 std::string Bytes(const String& text)
@@ -46,15 +56,33 @@ std::string Bytes(const String& text)
 
 } // namespace
 
-UploadTransfer::UploadTransfer(int timeoutSeconds, int timeLimitSeconds, AnswerHook hook,
-                               std::function<void(bool whole)> gone, Finish finish)
+// The word of the exchanges an end asked to stop.
+struct UploadTransfer::StopAsk
+{
+  std::mutex m_lock;
+  std::condition_variable m_answered;
+  size_t m_uWaiting = 0;
+  bool m_bLeftWhole = false;
+
+  void Answer(bool leftWhole)
+  {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      --m_uWaiting;
+      m_bLeftWhole = m_bLeftWhole || leftWhole;
+    }
+    m_answered.notify_all();
+  }
+};
+
+UploadTransfer::UploadTransfer(int timeoutSeconds, int timeLimitSeconds, std::shared_ptr<SendObserver> observer,
+                               Finish finish)
   : m_iTimeoutSeconds(timeoutSeconds)
   , m_iTimeLimitSeconds(timeLimitSeconds)
-  , m_hook(std::move(hook))
-  , m_gone(std::move(gone))
   , m_finish(std::move(finish))
   , m_pContext(g_main_context_new())
 {
+  SetObserver(std::move(observer));
 }
 
 UploadTransfer::~UploadTransfer()
@@ -81,16 +109,16 @@ bool UploadTransfer::Start(Platform::UrlRequest request)
     return false;
   }
   const std::shared_ptr<UploadTransfer> self = shared_from_this();
-  CountRunning(+1);
+  CountRunning(this, true);
   Util::AsideCall thread;
   if (thread.Start(
         [self] {
           self->Run();
-          CountRunning(-1);
+          CountRunning(self.get(), false);
         },
         "hc-upload"))
     return true;
-  CountRunning(-1);
+  CountRunning(this, false);
   m_pConnection.reset();
   return false;
 }
@@ -98,12 +126,68 @@ bool UploadTransfer::Start(Platform::UrlRequest request)
 void UploadTransfer::Run()
 {
   g_main_context_push_thread_default(m_pContext);
-  while (!m_bEnded.load() && !m_bCancelRequested.load())
+  while (!m_bEnded.load() && !m_bCancelRequested.load() && !m_bStopRequested.load())
     g_main_context_iteration(m_pContext, TRUE);
+  AnswerStop();
   // Gone on the thread that ran it, a transfer cancelled included.
   m_pConnection.reset();
   m_pDelegate.reset();
   g_main_context_pop_thread_default(m_pContext);
+}
+
+void UploadTransfer::AnswerStop()
+{
+  // Stopped before the connection goes, while its socket can still say what it holds.
+  const bool leftWhole = m_pConnection && m_pConnection->Stop();
+  std::vector<std::shared_ptr<StopAsk>> asks;
+  {
+    std::lock_guard<std::mutex> guard(m_stopLock);
+    m_bStopped = true;
+    m_bLeftWhole = leftWhole;
+    asks.swap(m_stopAsks);
+  }
+  for (const auto& ask : asks)
+    ask->Answer(leftWhole);
+}
+
+void UploadTransfer::AskToStop(const std::shared_ptr<StopAsk>& ask)
+{
+  bool leftWhole = false;
+  {
+    std::lock_guard<std::mutex> guard(m_stopLock);
+    if (!m_bStopped)
+    {
+      m_stopAsks.push_back(ask);
+      m_bStopRequested.store(true);
+      g_main_context_wakeup(m_pContext);
+      return;
+    }
+    leftWhole = m_bLeftWhole;
+  }
+  ask->Answer(leftWhole);
+}
+
+bool UploadTransfer::StopUnsent(std::chrono::milliseconds patience)
+{
+  std::vector<std::shared_ptr<UploadTransfer>> transfers;
+  {
+    Running& running = RunningExchanges();
+    std::lock_guard<std::mutex> guard(running.m_lock);
+    for (UploadTransfer* transfer : running.m_transfers)
+      transfers.push_back(transfer->shared_from_this());
+  }
+  if (transfers.empty())
+    return false;
+  const auto ask = std::make_shared<StopAsk>();
+  ask->m_uWaiting = transfers.size();
+  for (const auto& transfer : transfers)
+    transfer->AskToStop(ask);
+  const bool answered = Util::WaitRunning(patience, [&ask](std::chrono::milliseconds step) {
+    std::unique_lock<std::mutex> lock(ask->m_lock);
+    return ask->m_answered.wait_for(lock, step, [&ask] { return ask->m_uWaiting == 0; });
+  });
+  std::lock_guard<std::mutex> guard(ask->m_lock);
+  return !answered || ask->m_bLeftWhole;
 }
 
 void UploadTransfer::Cancel()
@@ -123,23 +207,10 @@ void UploadTransfer::OnUploadFailed(const String& message)
   Tell(1, String(), message);
 }
 
-void UploadTransfer::OnReportTaken()
-{
-  if (m_hook)
-    m_hook(true);
-}
-
-void UploadTransfer::OnRequestGone(bool whole)
-{
-  if (m_gone)
-    m_gone(whole);
-}
-
 void UploadTransfer::Tell(int code, const String& crashID, const String& message)
 {
   m_bEnded.store(true);
-  if (m_hook)
-    m_hook(code == 0);
+  NoteSendEnded(code == 0);
   {
     std::lock_guard<std::mutex> guard(m_toldLock);
     m_told.m_iCode = code;

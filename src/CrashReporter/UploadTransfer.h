@@ -4,10 +4,12 @@
 #include "Platform/UrlConnection.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <glib.h>
 
@@ -16,22 +18,19 @@ namespace Crash {
 // One upload's exchange, run on a thread of its own with a GLib main context of its own, so that its
 // answer is taken in whatever the window's thread does meanwhile: held in a library, inside the handler
 // of a display that went away, or long gone past its loop. The outcome is told twice: at once, on that
-// thread, to the answer hook (the owner of what becomes of the report), as soon as the answer shows the
-// report taken and again when the exchange ends; then, through the main thread's context, to the finish
-// callback, unless the exchange was cancelled by then.
+// thread, to the Send's observer (the owner of what becomes of the report), as soon as the answer shows
+// the report taken and again when the exchange ends; then, through the main thread's context, to the
+// finish callback, unless the exchange was cancelled by then. Only that thread touches the exchange and
+// its connection: an end that gives up on it asks that thread to stop it (StopUnsent).
 class UploadTransfer : public UploadAnswerSink, public std::enable_shared_from_this<UploadTransfer>
 {
 public:
-  // On the exchange's thread: taken when the crash server took the report (a 2xx answer).
-  using AnswerHook = std::function<void(bool taken)>;
   // On the main thread: 0 and the identifier from the answer (null when it held none), or 1 and the
   // sentence that says why the upload failed.
   using Finish = std::function<void(int code, const String& crashID, const String& message)>;
 
-  // gone: on the exchange's thread, once the request has gone out whole, and not whole when a redirect
-  // sends it out again.
-  UploadTransfer(int timeoutSeconds, int timeLimitSeconds, AnswerHook hook, std::function<void(bool whole)> gone,
-                 Finish finish);
+  // observer: told on the exchange's thread (may be null).
+  UploadTransfer(int timeoutSeconds, int timeLimitSeconds, std::shared_ptr<SendObserver> observer, Finish finish);
   ~UploadTransfer() override;
 
   // Sets the request up on the calling thread and hands it to a thread of its own. False when it could
@@ -43,14 +42,18 @@ public:
 
   void OnUploadFinished(const std::string& body) override;
   void OnUploadFailed(const String& message) override;
-  void OnReportTaken() override;
-  void OnRequestGone(bool whole) override;
   int GetTimeoutSeconds() const override { return m_iTimeoutSeconds; }
   int GetTimeLimitSeconds() const override { return m_iTimeLimitSeconds; }
 
   // Waits at most milliseconds for every exchange's thread to end; true when none is left. The program's
   // end asks it, so that no exchange runs into the libraries' exit-time cleanup.
   static bool WaitForAllEnded(int milliseconds);
+  // Any thread, as an end gives up on the Sends under way: asks each exchange's own thread to stop it,
+  // its connection reset with whatever it had not sent, and waits for their word, at most patience of the
+  // time the process ran. True when a request may have reached its server: it had left this machine
+  // whole, or its thread did not answer in time (the process's end still resets its connection). False
+  // when every one was stopped before its last byte left, or none was under way.
+  static bool StopUnsent(std::chrono::milliseconds patience);
 
 private:
   // What is told to the main thread: written on the exchange's thread, read on the main one, as plain
@@ -66,15 +69,19 @@ private:
     std::string m_message;
   };
 
+  struct StopAsk;
+
   void Run();
+  // On the exchange's thread, once its loop ended: stops the exchange, and answers whoever asked.
+  void AnswerStop();
+  // Any thread: the ask is answered now, when the exchange was stopped already, or by its thread.
+  void AskToStop(const std::shared_ptr<StopAsk>& ask);
   void Tell(int code, const String& crashID, const String& message);
   static gboolean TellMainThread(gpointer data);
   static void LetGoOfTelling(gpointer data);
 
   const int m_iTimeoutSeconds;
   const int m_iTimeLimitSeconds;
-  const AnswerHook m_hook;
-  const std::function<void(bool whole)> m_gone;
   const Finish m_finish;
   GMainContext* m_pContext = nullptr;
   std::unique_ptr<Platform::UrlConnectionDelegate> m_pDelegate;
@@ -83,6 +90,13 @@ private:
   // Read on the main thread only, where Cancel sets it.
   bool m_bCancelled = false;
   std::atomic<bool> m_bCancelRequested{false};
+  std::atomic<bool> m_bStopRequested{false};
+  // Who asked the exchange to stop, and, once its thread stopped it, whether its request had left this
+  // machine whole by then.
+  std::mutex m_stopLock;
+  std::vector<std::shared_ptr<StopAsk>> m_stopAsks;
+  bool m_bStopped = false;
+  bool m_bLeftWhole = false;
   std::mutex m_toldLock;
   Told m_told;
   std::shared_ptr<UploadTransfer> m_pHeldForTelling;

@@ -6,6 +6,7 @@
 
 #include "CrashServerProcess.h"
 #include "MainLoopRunner.h"
+#include "SendEvents.h"
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <random>
 #include <ostream>
 #include <string>
@@ -573,11 +575,13 @@ TEST_F(CrashReportUploaderTest, TheStartGateIsAskedRightBeforeTheRequestGoesOut)
     Crash::CrashReportUploader uploader;
     int asked = 0;
     int told = 0;
-    uploader.SetStartGate([&asked, &c] {
+    const auto events = std::make_shared<hc::test::SendEvents>();
+    events->m_begin = [&asked, &c] {
       ++asked;
       return c.open;
-    });
-    uploader.SetAnswerHook([&told](bool) { ++told; });
+    };
+    events->m_ended = [&told](bool) { ++told; };
+    uploader.SetObserver(events);
     uploader.SetReport(&m_report);
     MainLoopRunner loop;
     uploader.m_finished.Connect([&loop](int, const String&) { loop.Quit(); });
@@ -674,9 +678,14 @@ struct CountingSink : Crash::UploadAnswerSink
   int m_iTaken = 0;
   int m_iFinished = 0;
   int m_iFailed = 0;
+  CountingSink()
+  {
+    const auto events = std::make_shared<hc::test::SendEvents>();
+    events->m_ended = [this](bool taken) { m_iTaken += taken ? 1 : 0; };
+    SetObserver(events);
+  }
   void OnUploadFinished(const std::string&) override { ++m_iFinished; }
   void OnUploadFailed(const String&) override { ++m_iFailed; }
-  void OnReportTaken() override { ++m_iTaken; }
   int GetTimeoutSeconds() const override { return 10; }
   int GetTimeLimitSeconds() const override { return 300; }
 };

@@ -4,6 +4,7 @@
 #include "CrashReporter/CrashReportUploader.h"
 
 #include "MainLoopRunner.h"
+#include "SendEvents.h"
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace hc::test {
@@ -49,7 +51,9 @@ protected:
     uploader.SetReport(&report);
     uploader.SetTimeoutSeconds(timeoutSeconds);
     uploader.SetTimeLimitSeconds(timeLimitSeconds);
-    uploader.SetRequestGoneHook(std::move(gone));
+    const auto events = std::make_shared<SendEvents>();
+    events->m_gone = std::move(gone);
+    uploader.SetObserver(events);
     UploadOutcome outcome;
     MainLoopRunner loop;
     uploader.m_finished.Connect([&outcome, &loop](int code, const String& message) {

@@ -14,10 +14,12 @@ import os
 import select
 import shutil
 import signal
+import socket
 import stat
 import struct
 import subprocess
 import sys
+import threading
 import time
 import traceback
 
@@ -1406,6 +1408,161 @@ def asked_to_end_during_a_send(what, server_options, tail):
             wait_for(lambda: server.connections() == 0, 2, "the connection to be reset")
             check(not server.uploads_stored(), "%s: the server stored it" % what)
     return True
+
+
+class LateFirstFamily:
+    """A server at `localhost` on one port of both loopback addresses, whose first address's connection is
+    made late: both listeners start with a full accept queue (a backlog of none, and a connection of its
+    own that it does not take), so that a client's first attempt waits, and its second, made a moment
+    later on the other address, waits too. Once both wait, the first address's queue is freed, and the
+    first attempt's next try connects: it wins over the second, which is made last and dropped unconnected.
+    The connection is read slowly, a kilobyte a tenth of a second, through a small receive buffer, so that
+    most of what the client writes stays in its own socket. It answers nothing."""
+
+    def __init__(self):
+        for _ in range(50):
+            listeners = {}
+            try:
+                for family, address in ((socket.AF_INET6, "::1"), (socket.AF_INET, "127.0.0.1")):
+                    listener = socket.socket(family, socket.SOCK_STREAM)
+                    listeners[family] = listener
+                    listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                    listener.bind((address, listeners[socket.AF_INET6].getsockname()[1]))
+                break
+            except OSError:
+                for listener in listeners.values():
+                    listener.close()
+        else:
+            raise ScenarioSkipped("no port is free on both ::1 and 127.0.0.1")
+        self.listeners = listeners
+        self.port = listeners[socket.AF_INET6].getsockname()[1]
+        self.fillers = {}
+        for family, listener in listeners.items():
+            listener.listen(0)
+            filler = socket.socket(family, socket.SOCK_STREAM)
+            filler.connect(listener.getsockname()[:2])
+            self.fillers[family] = filler
+        self.url = "http://localhost:%d" % self.port
+        self.lock = threading.Lock()
+        self.first = None
+        self.received = b""
+        self.reset = False
+        self.ended = False
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _attempts(self):
+        """The families of the connections waiting to be taken at the port, as this machine lists them."""
+        found = []
+        for family, table in ((socket.AF_INET, "/proc/net/tcp"), (socket.AF_INET6, "/proc/net/tcp6")):
+            with open(table) as f:
+                for line in f.readlines()[1:]:
+                    fields = line.split()
+                    if fields[3] == "02" and int(fields[2].rsplit(":", 1)[1], 16) == self.port:
+                        found.append(family)
+        return found
+
+    def _serve(self):
+        give_up = time.monotonic() + 30
+        while True:
+            if time.monotonic() > give_up:
+                return
+            attempts = self._attempts()
+            with self.lock:
+                if self.first is None and attempts:
+                    self.first = attempts[0]
+                if self.first is not None and len(set(attempts)) == 2:
+                    break
+            time.sleep(0.01)
+        listener = self.listeners[self.first]
+        listener.accept()[0].close()
+        listener.settimeout(20)
+        try:
+            connection, _ = listener.accept()
+        except OSError:
+            return
+        connection.settimeout(0.1)
+        while True:
+            try:
+                data = connection.recv(1024)
+            except socket.timeout:
+                continue
+            except ConnectionResetError:
+                with self.lock:
+                    self.reset = True
+                break
+            if not data:
+                break
+            with self.lock:
+                self.received += data
+            time.sleep(0.1)
+        with self.lock:
+            self.ended = True
+
+    def connected_family(self):
+        with self.lock:
+            return self.first if self.received else None
+
+    def state(self):
+        """(the bytes received, whether the connection was reset, whether it ended)."""
+        with self.lock:
+            return self.received, self.reset, self.ended
+
+    def request_whole(self):
+        received, _, _ = self.state()
+        head, _, body = received.partition(b"\r\n\r\n")
+        for line in head.split(b"\r\n"):
+            name, _, value = line.partition(b":")
+            if name.strip().lower() == b"content-length":
+                return len(body) >= int(value)
+        return False
+
+
+def both_families_prefix(run):
+    """A prefix that runs the reporter where `localhost` names both ::1 and 127.0.0.1, whatever this
+    machine's hosts file says: in a mount namespace of its own, with a hosts file of the scenario's
+    over the system's."""
+    hosts = os.path.join(run.folder, "hosts")
+    with open(hosts, "w") as f:
+        f.write("127.0.0.1 localhost\n::1 localhost\n")
+    prefix = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+              'mount --bind "$0" /etc/hosts && exec "$@"', hosts]
+    try:
+        listed = subprocess.run(prefix + ["getent", "ahosts", "localhost"], capture_output=True, text=True,
+                                timeout=10).stdout
+    except (OSError, subprocess.SubprocessError) as error:
+        raise ScenarioSkipped("no mount namespace for a hosts file of its own: %s" % error)
+    if "::1" not in listed or "127.0.0.1" not in listed:
+        raise ScenarioSkipped("localhost does not name both loopback addresses in a mount namespace: %r" % listed)
+    return prefix
+
+
+@scenario
+def asked_to_end_while_a_late_first_connection_sends():
+    """SIGTERM during a Send to a name of two addresses whose first attempt connected late, after the
+    second was made: the connection that carries the request is the one stopped, whichever socket libcurl
+    made last. The report had not reached the server whole, and the line says so; the server never gets
+    it whole, neither before the process ended nor after: its connection is reset."""
+    with new_run() as run:
+        server = LateFirstFamily()
+        run.minidump(200000)
+        report = run.report(server.url)
+        run.start(report, prefix=both_families_prefix(run))
+        press_send(run, run.main_window())
+        wait_for(lambda: server.connected_family() is not None, 20, "the late first connection to carry the upload")
+        # libcurl writes the request into its socket meanwhile, far more than the server reads.
+        time.sleep(0.5)
+        run.process.send_signal(signal.SIGTERM)
+        finish(run, expected=-signal.SIGTERM)
+        line = ("CrashReporter: ended by SIGTERM; the report had not reached the crash server whole within 2 "
+                "seconds, so it was kept")
+        check(said(run) == [line], "printed %r, expected %r" % (run.output, line))
+        check(os.path.exists(report), "the report went")
+        wait_for(lambda: server.state()[2], 5, "the connection to end")
+        time.sleep(1)
+        received, reset, _ = server.state()
+        check(reset, "the connection was closed, not reset, after %d bytes" % len(received))
+        check(not server.request_whole(), "the server got the whole request after the reporter ended")
 
 
 def reporter_pid(run):

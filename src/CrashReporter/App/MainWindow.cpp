@@ -221,17 +221,15 @@ void MainWindow::OnSend()
   m_pUploader->SetComments(m_pCommentsBox ? m_pCommentsBox->GetText() : String());
   m_pUploader->SetReport(m_pReport);
   m_pUploader->m_finished.Connect(this, &MainWindow::OnUploadFinished);
-  m_pUploader->SetAnswerHook(m_sendEnded);
-  m_pUploader->SetStartGate(m_mayStartSend);
-  m_pUploader->SetRequestGoneHook(m_requestGone);
+  m_pUploader->SetObserver(m_pSendObserver);
 
   if (!m_pUploader->Start())
   {
     // The run is ending: whatever ends it says what became of the report.
     if (m_pUploader->GetStartFailure() == Crash::CrashReportUploader::StartFailure::RunEnding)
       return;
-    if (m_sendEnded)
-      m_sendEnded(false);
+    if (m_pSendObserver)
+      m_pSendObserver->NoteSendEnded(false);
     // The user asked for the report to go: leaving without a word would look as if it had.
     if (m_pHostWindow)
       m_pHostWindow->Hide();

@@ -13,6 +13,7 @@ class CrashReport;
 
 namespace Crash {
 class CrashReportUploader;
+class SendObserver;
 }
 
 namespace Updater {
@@ -81,15 +82,9 @@ public:
   std::unique_ptr<Crash::CrashReportUploader> m_pUploader;
   // The check's result is taken once; after that, or once a stop was asked for, nothing polls.
   bool m_bUpdateCheckTaken = false;
-  // Whoever owns what becomes of the report is told of each Send directly. Asked right before a Send's
-  // request goes out: false keeps it from going (the run is ending).
-  std::function<bool()> m_mayStartSend;
-  // The Send ended: told on the transfer's own thread as its answer comes, whatever this window's thread
-  // does, or here when it could not start. taken once the crash server took the report.
-  std::function<void(bool taken)> m_sendEnded;
-  // The Send's request has gone out whole, told on the transfer's own thread: the server may have it; or
-  // not whole, as a redirect sends it out again.
-  std::function<void(bool whole)> m_requestGone;
+  // Whoever owns what becomes of the report is told of each Send directly, on the transfer's own thread
+  // as its request goes out and its answer comes, or here when it could not start.
+  std::shared_ptr<Crash::SendObserver> m_pSendObserver;
   // Ignore ends the run: no Send may start after it.
   std::function<void()> m_ending;
 

@@ -1,7 +1,7 @@
 #include "CrashReporter/App/ReportFate.h"
 
 #include "CrashReporter/App/ReportFile.h"
-#include "Platform/OutgoingRequests.h"
+#include "CrashReporter/UploadTransfer.h"
 #include "Util/AsideCall.h"
 #include "Util/RunningPatience.h"
 #include "Util/ShownName.h"
@@ -10,6 +10,9 @@
 
 namespace UI {
 namespace {
+
+// How long an end waits for a Send's transfer to say, as it stops it, whether its request had gone out.
+const std::chrono::milliseconds kStopPatience(250);
 
 std::string Seconds(std::chrono::milliseconds patience)
 {
@@ -56,10 +59,16 @@ void ReportFate::NoteSendEnded(bool taken)
   m_changed.notify_all();
 }
 
-void ReportFate::NoteRequestGone(bool whole)
+void ReportFate::NoteRequestGoneWhole()
 {
   std::lock_guard<std::mutex> guard(m_lock);
-  m_record.requestGone = whole;
+  m_record.requestGone = true;
+}
+
+void ReportFate::NoteRequestSentAgain()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_record.requestGone = false;
 }
 
 std::string ReportFate::NoAnswer(std::chrono::milliseconds patience)
@@ -71,8 +80,9 @@ std::string ReportFate::NoAnswer(std::chrono::milliseconds patience)
   }
   // Only a request that went out whole may have reached the crash server, and its answer be on the way.
   // One still going out is stopped now, so that what it has not sent never leaves, also once the process
-  // has ended. One whose last byte had left this machine may still arrive, and counts as gone.
-  if (!gone && !Platform::OutgoingRequests::StopUnsent())
+  // has ended. One whose last byte had left this machine may still arrive, and counts as gone; so does one
+  // whose transfer did not say in time.
+  if (!gone && !Crash::UploadTransfer::StopUnsent(kStopPatience))
     return "the report had not reached the crash server whole within " + Seconds(patience) + ", so it was kept";
   return "the crash server had not answered within " + Seconds(patience) +
          ", so the report was kept; the server may have it already, and it may be sent again";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrashReporter/SendObserver.h"
 #include "Util/Noncopyable.h"
 #include "Util/String.h"
 
@@ -29,7 +30,7 @@ class ReportFile;
 // the name and says where the report is then. Each end holds the fate, and the report file with it,
 // through a shared pointer: a removal given up on keeps both alive until it returns, whatever the main
 // thread has ended.
-class ReportFate : public std::enable_shared_from_this<ReportFate>, private noncopyable
+class ReportFate : public Crash::SendObserver, public std::enable_shared_from_this<ReportFate>, private noncopyable
 {
 public:
   // The process's fate before its report is opened: an end that comes then touches nothing.
@@ -43,14 +44,15 @@ public:
 
   // A Send asks to start: true, and it is under way until NoteSendEnded, unless an end of the run has
   // begun (a request to end acted on, the display lost, the window's Ignore or Quit): then no Send starts.
-  bool BeginSend();
+  bool BeginSend() override;
   // The Send's end, from whichever thread knows it first: the transfer's as its answer comes, the
   // window's when it could not start. taken once the crash server took the report (it answered 2xx).
-  void NoteSendEnded(bool taken);
+  void NoteSendEnded(bool taken) override;
   // The Send's request has gone out whole, from the transfer's thread: the server may have the report
-  // from now on, whatever becomes of its answer. Not whole once a redirect sends it out again: the server
-  // that answered with it did not take it.
-  void NoteRequestGone(bool whole = true);
+  // from now on, whatever becomes of its answer.
+  void NoteRequestGoneWhole() override;
+  // A redirect sends the request out again: the server that answered with it did not take it.
+  void NoteRequestSentAgain() override;
   // The window is about to end the run (Ignore, Quit, its closing): no Send starts from now on.
   void NoteWindowEnds();
 
@@ -154,7 +156,7 @@ private:
   bool EndSends(std::chrono::milliseconds patience);
   bool IsTaken() const;
   // What an end says of a Send whose answer did not come within patience, after "; ". A request still
-  // going out is stopped here.
+  // going out is stopped here, by the transfer's own thread.
   std::string NoAnswer(std::chrono::milliseconds patience);
   // The words for a report kept once its Send had ended without the report taken.
   std::string KeptAfterSend() const;

@@ -184,9 +184,7 @@ Window ShowWindow(const std::shared_ptr<Application>& application, CrashReport& 
   UI::MainWindow* const window = new UI::MainWindow(shown.canvas.get(), shown.host.get(), application, &report);
   // Each Send reaches the fate directly, its answer on the transfer's own thread, which holds the fate
   // for as long as it may tell it.
-  window->m_mayStartSend = [fate] { return fate->BeginSend(); };
-  window->m_sendEnded = [fate](bool taken) { fate->NoteSendEnded(taken); };
-  window->m_requestGone = [fate](bool whole) { fate->NoteRequestGone(whole); };
+  window->m_pSendObserver = fate;
   window->m_ending = [fate] { fate->NoteWindowEnds(); };
 
   UI::Native::HostWindow& host = *shown.host;

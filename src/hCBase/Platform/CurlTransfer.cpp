@@ -1,12 +1,12 @@
 #include "Platform/CurlTransfer.h"
 
 #include "Platform/CurlLibrary.h"
-#include "Platform/OutgoingRequests.h"
 #include "Platform/ProxyRule.h"
 #include "Platform/RedirectRule.h"
 #include "Platform/TlsRule.h"
 #include "Platform/TrustedCertificates.h"
 
+#include <arpa/inet.h>
 #include <glib.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -95,6 +95,42 @@ bool IsHttpsProxy(const ProxyChoice& proxy)
   return proxy.IsUsed() && IsHttps(proxy.m_proxy);
 }
 
+// The sockets libcurl made for the transfer that are looked at: a round makes one per address it tries.
+const size_t kMaxSocketsMade = 16;
+
+// on: the socket's close resets its connection and drops what it still holds; off: the system's own close.
+void SetLinger(curl_socket_t socket, bool on)
+{
+  if (socket == CURL_SOCKET_BAD)
+    return;
+  const linger choice = {on ? 1 : 0, 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &choice, sizeof(choice));
+}
+
+// Whether one end of the socket's connection (its own, or its peer's, as name reads it) is the address
+// and port given.
+bool IsEnd(curl_socket_t socket, int (*name)(int, sockaddr*, socklen_t*), const std::string& address, long port)
+{
+  sockaddr_storage end = {};
+  socklen_t size = sizeof(end);
+  if (name(socket, reinterpret_cast<sockaddr*>(&end), &size) != 0)
+    return false;
+  char text[INET6_ADDRSTRLEN] = {};
+  if (end.ss_family == AF_INET)
+  {
+    const auto& inet = reinterpret_cast<const sockaddr_in&>(end);
+    return ntohs(inet.sin_port) == port && ::inet_ntop(AF_INET, &inet.sin_addr, text, sizeof(text)) != nullptr &&
+           address == text;
+  }
+  if (end.ss_family == AF_INET6)
+  {
+    const auto& inet6 = reinterpret_cast<const sockaddr_in6&>(end);
+    return ntohs(inet6.sin6_port) == port && ::inet_ntop(AF_INET6, &inet6.sin6_addr, text, sizeof(text)) != nullptr &&
+           address == text;
+  }
+  return false;
+}
+
 long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
@@ -118,7 +154,6 @@ CurlTransfer::~CurlTransfer()
     CurlLibrary::Loaded().EasyCleanup(m_pHandle);
   if (m_pHeaderList != nullptr)
     CurlLibrary::Loaded().SlistFreeAll(m_pHeaderList);
-  OutgoingRequests::Untrack(this);
 }
 
 bool CurlTransfer::Prepare()
@@ -235,9 +270,6 @@ bool CurlTransfer::StartRound(const std::string& url)
     return false;
   }
   m_roundUrl = url;
-  // The round's request goes out on the connection kept from the round before, or on one still to be made.
-  if (m_pBody != nullptr)
-    OutgoingRequests::Track(this, m_socket, m_pBody->size());
   m_loadDeadline = Clock::now() + std::chrono::milliseconds(std::max(m_bounds.m_iConnectMs, 1));
   m_proxy = ProxyFor(url);
   m_tls.StartRound();
@@ -291,32 +323,81 @@ int CurlTransfer::OnSocketMade(void* self, curl_socket_t socket, curlsocktype pu
   auto* transfer = static_cast<CurlTransfer*>(self);
   if (purpose != CURLSOCKTYPE_IPCXN)
     return CURL_SOCKOPT_OK;
-  transfer->m_socket = socket;
+  // Any close of an upload's socket before its answer came whole is a reset: what it had not sent then
+  // never leaves, whoever closes it (libcurl, as it drops an attempt that lost the race to connect or a
+  // transfer that was stopped, or the process's end) and however late.
   if (transfer->m_pBody != nullptr)
-    OutgoingRequests::Track(transfer, socket, transfer->m_pBody->size());
+    SetLinger(socket, true);
+  transfer->m_made.push_back(socket);
+  if (transfer->m_made.size() > kMaxSocketsMade)
+    transfer->m_made.erase(transfer->m_made.begin());
   return CURL_SOCKOPT_OK;
 }
 
 int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
 {
   auto* transfer = static_cast<CurlTransfer*>(self);
-  if (transfer->m_socket == socket)
+  if (socket == transfer->GetSocket())
   {
     transfer->NoteReached();
     // What still lies in the socket's buffer now never leaves: it is counted while the socket can say.
     curl_off_t written = 0;
     CurlLibrary::Loaded().EasyGetinfo(transfer->m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
     transfer->NoteSent(written);
-    transfer->m_socket = CURL_SOCKET_BAD;
   }
-  OutgoingRequests::Remove(socket);
+  std::vector<curl_socket_t>& made = transfer->m_made;
+  made.erase(std::remove(made.begin(), made.end(), socket), made.end());
   return ::close(socket);
+}
+
+curl_socket_t CurlTransfer::GetSocket() const
+{
+  if (m_pHandle == nullptr)
+    return CURL_SOCKET_BAD;
+  curl_socket_t active = CURL_SOCKET_BAD;
+  if (CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_ACTIVESOCKET, &active) == CURLE_OK &&
+      active != CURL_SOCKET_BAD)
+    return active;
+  // Some versions of libcurl say the active socket only once the transfer is done, and close a socket
+  // that never connected without telling: a number made earlier counts only while the kernel shows it
+  // as the very connection libcurl reports, its two ends as libcurl names them.
+  const std::string localAddress = GetInfoText(CURLINFO_LOCAL_IP);
+  const std::string peerAddress = GetInfoText(CURLINFO_PRIMARY_IP);
+  long localPort = 0;
+  long peerPort = 0;
+  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_LOCAL_PORT, &localPort);
+  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_PRIMARY_PORT, &peerPort);
+  if (localPort <= 0 || peerPort <= 0)
+    return CURL_SOCKET_BAD;
+  for (const curl_socket_t socket : m_made)
+  {
+    if (IsEnd(socket, &::getsockname, localAddress, localPort) && IsEnd(socket, &::getpeername, peerAddress, peerPort))
+      return socket;
+  }
+  return CURL_SOCKET_BAD;
+}
+
+bool CurlTransfer::HasRequestLeftThisMachine()
+{
+  curl_off_t written = 0;
+  if (m_pHandle != nullptr)
+    CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
+  NoteSent(written);
+  NoteProgress(Clock::now());
+  if (m_pBody == nullptr || m_bRequestSent)
+    return true;
+  // Written whole, and its last byte gone from this machine: it may arrive, and nothing can call it back.
+  const curl_socket_t socket = GetSocket();
+  int unsent = 1;
+  const bool whole = written >= curl_off_t(m_pBody->size()) && socket != CURL_SOCKET_BAD &&
+                     ::ioctl(socket, SIOCOUTQNSD, &unsent) == 0 && unsent == 0;
+  return whole;
 }
 
 void CurlTransfer::NoteReached()
 {
   if (!m_bReached)
-    m_bReached = IsConnected(m_socket);
+    m_bReached = IsConnected(GetSocket());
 }
 
 void CurlTransfer::CheckRequestSent()
@@ -333,14 +414,15 @@ void CurlTransfer::NoteSent(curl_off_t written)
 {
   // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a
   // fast local link: only what has left it has moved. Without a socket there is nothing more to learn
-  // (none yet, or it was counted as it closed).
-  if (m_socket == CURL_SOCKET_BAD)
+  // (none yet, or it was counted as it closed), and none when nothing was written past what counted.
+  if (written <= m_uploadedNow)
     return;
-  if (m_pBody != nullptr)
-    OutgoingRequests::NoteWritten(this, static_cast<unsigned long long>(std::max(written, curl_off_t(0))));
+  const curl_socket_t socket = GetSocket();
+  if (socket == CURL_SOCKET_BAD)
+    return;
   int unsent = 0;
-  if (::ioctl(m_socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
-    unsent = 0;
+  if (::ioctl(socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
+    return;
   m_uploadedNow = std::max(m_uploadedNow, written - std::min(written, curl_off_t(unsent)));
 }
 
@@ -571,7 +653,12 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
     result = CURLE_GOT_NOTHING;
   }
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_bCut))
+  {
+    // The exchange is over: a connection kept for another one closes as any does, without a reset.
+    if (m_pBody != nullptr)
+      SetLinger(GetSocket(), false);
     return Step::Answered;
+  }
   Classify(result);
   return Step::Failed;
 }

@@ -33,7 +33,10 @@ class TrustedCertificates;
 // - redirects judged once, by RedirectRule, as soon as an answer's head is whole; libcurl's own
 //   following stays off;
 // - a transfer cancelled during its name lookup is not waited for (where libcurl can leave its lookup
-//   behind), and no signals.
+//   behind), and no signals;
+// - a request with a body goes out on sockets set, as they are made, to be reset when they close before
+//   the answer came whole, whoever closes them and when: what they had not sent then never leaves. Only
+//   the transfer's own thread looks at its sockets.
 // The owner runs the handle (in a multi handle of its own), takes the body as it comes, and after each
 // round asks Finish what its end means. Only the platform layer sees libcurl.
 class CurlTransfer
@@ -94,6 +97,11 @@ public:
   // Looks again, between libcurl's own calls, whether the request has left the socket whole by now: its
   // last bytes may wait there for the server's acknowledgement long after libcurl wrote them.
   void CheckRequestSent();
+  // On the transfer's own thread, as its owner gives up on it: whether the request, its body included, has
+  // left this machine whole (written whole, and its last byte gone from the socket to the network), so
+  // that the server may have it, however late. Bytes still in the socket never leave once it closes: an
+  // upload's socket is reset as it closes before the answer came whole.
+  bool HasRequestLeftThisMachine();
   // True when the answer's body went past its bound and the rest was left unread.
   bool IsCut() const { return m_bCut; }
 
@@ -141,6 +149,9 @@ private:
   void NoteProgress(Clock::time_point now);
   bool HasConnected() const;
   std::string GetInfoText(CURLINFO info) const;
+  // The socket of the round's connection, once it is made; looked for on the transfer's own thread, each
+  // time it is needed.
+  curl_socket_t GetSocket() const;
 
   std::string m_url;
   TransferBounds m_bounds;
@@ -150,8 +161,9 @@ private:
   curl_slist* m_pHeaderList = nullptr;
   TransferTls m_tls;
   char m_errorBuffer[CURL_ERROR_SIZE] = {};
-  // The connection's socket, whose unsent bytes do not count as moved.
-  curl_socket_t m_socket = CURL_SOCKET_BAD;
+  // The sockets libcurl made for the transfer, the latest last; some may have closed since, their numbers
+  // gone to other files. Only the transfer's own thread reads them.
+  std::vector<curl_socket_t> m_made;
 
   Clock::time_point m_deadline;
   // When the certificates the round needs are given up on.

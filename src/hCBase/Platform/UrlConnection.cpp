@@ -38,6 +38,7 @@ public:
   ~Impl();
 
   bool Start();
+  bool Stop();
 
 private:
   static gboolean OnRefusedAtStart(gpointer self);
@@ -140,6 +141,17 @@ bool UrlConnection::Impl::Run()
     g_source_attach(m_pSentWatch, g_main_context_get_thread_default());
   }
   return m_bAdded;
+}
+
+bool UrlConnection::Impl::Stop()
+{
+  const bool left = m_transfer.HasRequestLeftThisMachine();
+  m_bEnded = true;
+  // libcurl closes a connection whose transfer is removed unfinished: a reset, as an upload's socket is set.
+  if (m_bAdded)
+    m_pMulti->Remove(m_transfer.GetHandle());
+  m_bAdded = false;
+  return left;
 }
 
 gboolean UrlConnection::Impl::OnSentWatch(gpointer self)
@@ -389,6 +401,11 @@ UrlConnection::~UrlConnection() = default;
 bool UrlConnection::Start()
 {
   return m_pImpl->Start();
+}
+
+bool UrlConnection::Stop()
+{
+  return m_pImpl->Stop();
 }
 
 } // namespace Platform

@@ -78,6 +78,10 @@ public:
   // that goes wrong later, a malformed address or unreadable trusted certificates included, ends in
   // OnFailed, from the main loop.
   bool Start();
+  // On the loop's thread, as the owner gives up on the transfer: ends it at once, its connection reset
+  // with whatever it had not sent yet, and no event follows. True when the request had left this machine
+  // whole by then (its last byte gone to the network), so that the server may have it however late.
+  bool Stop();
 
 private:
   class Impl;

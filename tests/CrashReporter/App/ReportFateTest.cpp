@@ -224,7 +224,7 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     if (c.send != Send::None)
       ASSERT_TRUE(fate->BeginSend());
     if (c.gone)
-      fate->NoteRequestGone();
+      fate->NoteRequestGoneWhole();
     if (c.send == Send::Taken || c.send == Send::Failed)
       fate->NoteSendEnded(c.send == Send::Taken);
     if (c.endOfRunRemoved)
@@ -292,7 +292,7 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
     auto fate = ReadReportsFate(report);
     ASSERT_TRUE(fate->BeginSend());
     if (c.gone)
-      fate->NoteRequestGone();
+      fate->NoteRequestGoneWhole();
     std::thread transfer([fate, c] {
       std::this_thread::sleep_for(std::chrono::milliseconds(c.answerMs));
       fate->NoteSendEnded(c.taken);
@@ -393,7 +393,7 @@ TEST(ReportFateTest, ALaterEndSaysWhatTheFirstSettled)
     if (c.sendUnderWay)
     {
       ASSERT_TRUE(fate->BeginSend());
-      fate->NoteRequestGone();
+      fate->NoteRequestGoneWhole();
     }
     std::thread transfer([fate, c] {
       if (c.answerMs < 0)

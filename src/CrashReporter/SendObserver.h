@@ -1,0 +1,27 @@
+#pragma once
+
+namespace Crash {
+
+// Whoever owns what becomes of the report hears of each Send directly, on whichever thread knows first:
+// the window's as the Send starts, the transfer's own as its request goes out and its answer comes,
+// whatever the window's thread does meanwhile. Handed down once, by shared pointer: the transfer's thread
+// holds it for as long as it may tell it.
+class SendObserver
+{
+public:
+  virtual ~SendObserver() = default;
+  // Asked once the request is built, right before anything goes out: false (the run is ending) sends
+  // nothing.
+  virtual bool BeginSend() = 0;
+  // The request, its body included, has gone out whole: from now on the crash server may have the
+  // report, whatever becomes of its answer.
+  virtual void NoteRequestGoneWhole() = 0;
+  // A redirect sends the request out again, to a server that has none of it yet: the one that answered
+  // with the redirect did not take it.
+  virtual void NoteRequestSentAgain() = 0;
+  // The Send ended, or its answer already shows how: taken once the crash server took the report. Told
+  // again as the exchange ends.
+  virtual void NoteSendEnded(bool taken) = 0;
+};
+
+} // namespace Crash

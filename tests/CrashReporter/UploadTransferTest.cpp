@@ -1,0 +1,235 @@
+// How an upload's connection ends: reset when it is given up on with bytes still going out, closed as any
+// other once its answer came whole, and what the transfer's own thread says as an end stops it.
+#include "CrashReporter/UploadTransfer.h"
+
+#include "CrashReporter/CrashReport.h"
+#include "CrashReporter/CrashReportUploader.h"
+
+#include "CrashServerAnswerTest.h"
+#include "LoopbackListener.h"
+#include "MainLoopRunner.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace UploadTransfers {
+
+using hc::test::MainLoopRunner;
+using hc::test::RecordLine;
+
+const int kGuardMs = 20000;
+
+// A crash server of one connection on loopback, which reads the request as its mode says and then waits
+// for the client to go, noting how the connection ended: closed (the client's close, after every byte it
+// had written), or reset.
+class ConnectionEndServer
+{
+public:
+  enum class Mode
+  {
+    ReadsNothing, // through a small receive buffer: what the client writes stays in its own socket
+    ReadsAll,     // the whole request, and no answer
+    Answers       // the whole request, then an answer that leaves the connection open for another
+  };
+  enum class End
+  {
+    Open,
+    Closed,
+    Reset
+  };
+
+  explicit ConnectionEndServer(Mode mode)
+    : m_mode(mode)
+  {
+    m_listener.Start([this](int connection) { Serve(connection); });
+  }
+  ~ConnectionEndServer() { m_listener.Stop(); }
+  std::string GetBaseURL() const { return "http://127.0.0.1:" + std::to_string(m_listener.GetPort()); }
+  // Once the request's first bytes arrived, or (reading it) the whole request did.
+  bool IsRead() const { return m_bRead.load(); }
+  // Once the connection ended, or the server gave up waiting for its end.
+  bool IsDone() const { return m_bDone.load(); }
+  End GetEnd() const { return m_end.load(); }
+  bool GotWholeRequest() const { return m_bWhole.load(); }
+
+private:
+  void Serve(int connection)
+  {
+    if (m_mode == Mode::ReadsNothing)
+    {
+      const int small = 4096;
+      ::setsockopt(connection, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    }
+    std::string request;
+    if (m_mode == Mode::ReadsNothing)
+      (void)WaitReadable(connection);
+    else
+      ReadRequest(connection, request);
+    m_bRead.store(true);
+    if (m_mode == Mode::Answers)
+    {
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\nCrashID=bp-1\n";
+      (void)::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+    // Whatever came after, read to the end.
+    char bytes[65536];
+    while (WaitReadable(connection))
+    {
+      const ssize_t got = ::recv(connection, bytes, sizeof(bytes), 0);
+      if (got > 0)
+      {
+        request.append(bytes, size_t(got));
+        continue;
+      }
+      m_end.store(got == 0 ? End::Closed : errno == ECONNRESET ? End::Reset : End::Open);
+      break;
+    }
+    m_bWhole.store(IsWhole(request));
+    m_bDone.store(true);
+  }
+
+  // Until the connection has bytes to read, or the server stops.
+  bool WaitReadable(int connection) const
+  {
+    pollfd ready[2] = {{connection, POLLIN, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
+    return ::poll(ready, 2, kGuardMs) > 0 && ready[1].revents == 0;
+  }
+
+  void ReadRequest(int connection, std::string& request) const
+  {
+    char bytes[65536];
+    while (!IsWhole(request))
+    {
+      if (!WaitReadable(connection))
+        return;
+      const ssize_t got = ::recv(connection, bytes, sizeof(bytes), 0);
+      if (got <= 0)
+        return;
+      request.append(bytes, size_t(got));
+    }
+  }
+
+  // The head, and as many bytes of body as it says.
+  static bool IsWhole(const std::string& request)
+  {
+    const size_t headEnd = request.find("\r\n\r\n");
+    const size_t length = request.find("Content-Length: ");
+    if (headEnd == std::string::npos || length == std::string::npos || length > headEnd)
+      return false;
+    return request.size() - headEnd - 4 >= std::strtoull(request.c_str() + length + 16, nullptr, 10);
+  }
+
+  const Mode m_mode;
+  std::atomic<bool> m_bRead{false};
+  std::atomic<bool> m_bWhole{false};
+  std::atomic<bool> m_bDone{false};
+  std::atomic<End> m_end{End::Open};
+  // Last: its thread, which reads the members above, stops first.
+  hc::test::LoopbackListener m_listener;
+};
+
+void PrintTo(ConnectionEndServer::End end, std::ostream* out)
+{
+  using End = ConnectionEndServer::End;
+  *out << (end == End::Closed ? "closed" : end == End::Reset ? "reset" : "open");
+}
+
+// A report whose minidump is of dumpBytes, to the address.
+class UploadTransferTest : public ::testing::Test
+{
+protected:
+  void MakeReport(const std::string& url, size_t dumpBytes)
+  {
+    const std::string folder = hc::test::MakeTempSubdir("transfer-dumps");
+    hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(dumpBytes - 4, 'd'));
+    const std::string path = hc::test::TempDir() + "/transfer.report";
+    hc::test::WriteFileBytes(path, RecordLine("BreakpadURL", url) + RecordLine("MinidumpDir", folder) +
+                                     RecordLine("MinidumpID", "dump") + RecordLine("BreakpadProduct", "Alpha"));
+    ASSERT_TRUE(m_report.Read(Util::FilePath(path.c_str())));
+  }
+
+  CrashReport m_report;
+};
+
+// An end that gives up on a Send asks the transfer's own thread to stop it, and hears from it whether the
+// request had left this machine whole. One still going out is reset: what the socket held never reaches
+// the server, however long the server would have gone on reading.
+TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftWhole)
+{
+  using Mode = ConnectionEndServer::Mode;
+  using End = ConnectionEndServer::End;
+  struct Case
+  {
+    const char* what;
+    Mode mode;
+    size_t dumpBytes;
+    bool mayHaveIt;
+  };
+  const Case cases[] = {
+    {"still going out", Mode::ReadsNothing, 1500000, false},
+    {"gone out whole, no answer", Mode::ReadsAll, 100000, true},
+  };
+  ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));
+  EXPECT_FALSE(Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5))) << "no Send under way";
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ConnectionEndServer server(c.mode);
+    MakeReport(server.GetBaseURL() + "/submit", c.dumpBytes);
+    auto uploader = std::make_unique<Crash::CrashReportUploader>();
+    uploader->SetReport(&m_report);
+    bool finished = false;
+    uploader->m_finished.Connect([&finished](int, const String&) { finished = true; });
+    ASSERT_TRUE(uploader->Start());
+    MainLoopRunner loop;
+    ASSERT_TRUE(loop.RunUntil([&server] { return server.IsRead(); }, kGuardMs));
+    EXPECT_EQ(c.mayHaveIt, Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5)));
+    ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs)) << "the transfer's thread did not end";
+    ASSERT_TRUE(loop.RunUntil([&server] { return server.IsDone(); }, kGuardMs));
+    EXPECT_EQ(End::Reset, server.GetEnd());
+    EXPECT_EQ(c.mayHaveIt, server.GotWholeRequest());
+    EXPECT_FALSE(finished) << "a stopped Send tells no outcome";
+  }
+}
+
+// An exchange whose answer came whole leaves its connection to libcurl, kept for another exchange to the
+// server: it closes as any connection does once its owner goes, without a reset the server would take for
+// a failure.
+TEST_F(UploadTransferTest, AConnectionKeptAfterAWholeAnswerClosesWithoutAReset)
+{
+  ConnectionEndServer server(ConnectionEndServer::Mode::Answers);
+  MakeReport(server.GetBaseURL() + "/submit", 100000);
+  {
+    Crash::CrashReportUploader uploader;
+    uploader.SetReport(&m_report);
+    int code = -1;
+    MainLoopRunner loop;
+    uploader.m_finished.Connect([&code, &loop](int finished, const String&) {
+      code = finished;
+      loop.Quit();
+    });
+    ASSERT_TRUE(uploader.Start());
+    ASSERT_TRUE(loop.Run(kGuardMs)) << "no finished signal";
+    EXPECT_EQ(0, code);
+    EXPECT_EQ("bp-1", std::string(uploader.m_crashID.c_str()));
+  }
+  ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));
+  MainLoopRunner loop;
+  ASSERT_TRUE(loop.RunUntil([&server] { return server.IsDone(); }, kGuardMs));
+  EXPECT_EQ(ConnectionEndServer::End::Closed, server.GetEnd());
+  EXPECT_TRUE(server.GotWholeRequest());
+}
+
+} // namespace UploadTransfers

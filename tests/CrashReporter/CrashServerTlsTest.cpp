@@ -477,12 +477,12 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
 }
 
 
-// A secure connection that fails once it was made and the server's answer had begun (a record the TLS
-// library cannot read, an alert the server's TLS sends in the middle of its answer) is no refusal of the
-// secure connection: the server's HTTP read the report whole and began to answer, and then the TLS layer
-// failed, as a connection breaks off. The sentence says so and names why; curl fails alike (56) on the
-// same server with the same bundle.
-TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheAnswerBeganIsNoRefusal)
+// A secure connection that fails once the server's TLS took it and its HTTP read the report (a record the
+// TLS library cannot read, an alert the server's TLS sends in the middle of its answer, or one in place of
+// its answer, the report stored) is no refusal of the secure connection: the report arrived whole, and
+// then the TLS layer failed, as a connection breaks off. The sentence says so and names why; curl fails
+// alike (56) on the same server with the same bundle.
+TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheReportIsNoRefusal)
 {
   ScriptedHttpServer backend(
     hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nthanks, "));
@@ -500,6 +500,7 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheAnswerBeganIsNoRe
   const Case cases[] = {
     {"a record no key made", Then::SendARecordNoKeyMade, "bad record mac"},
     {"an alert in the middle of the answer", Then::FailARenegotiation, "the TLS alert \"internal error\""},
+    {"an alert in place of the answer", Then::AlertInsteadOfTheAnswer, "the TLS alert \"bad record mac\""},
   };
   bool curlRan = true;
   for (const Case& c : cases)
@@ -508,12 +509,14 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheAnswerBeganIsNoRe
     hc::test::TlsRelayServer server(certificates.Sent(), certificates.m_serverKey, backend.GetPort());
     ASSERT_TRUE(server.IsRunning());
     server.SetOnceTheAnswerBegan(c.then);
+    const int requestsBefore = backend.GetRequestCount();
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_THAT(outcome.m_message,
                 ::testing::MatchesRegex("The report was sent whole, but the secure connection to the crash server "
                                         "failed \\(.*" + std::string(c.cause) + ".*\\) before its answer came, so no "
                                         "crash identifier came back\\."));
+    EXPECT_EQ(1, backend.GetRequestCount() - requestsBefore);
     std::string said;
     const int curl = hc::test::AskCurl(bundle, server.GetBaseURL() + "/submit", said);
     curlRan = curlRan && curl != -1;

@@ -34,12 +34,15 @@ public:
   // What the server does once the backend's answer has begun, after relaying its first bytes: relay the
   // rest; write a record the client cannot read (bytes no key made) and close; or, over TLS 1.2 at most,
   // ask for a renegotiation with a client certificate, which its own TLS library then ends with the
-  // fatal alert "internal error". Set before the client connects.
+  // fatal alert "internal error". Or, relaying none of the answer (the backend has read the request
+  // whole), end the connection with its TLS library's fatal alert "bad record mac", as a server does
+  // whose own read failed. Set before the client connects.
   enum class OnceTheAnswerBegan
   {
     Relay,
     SendARecordNoKeyMade,
-    FailARenegotiation
+    FailARenegotiation,
+    AlertInsteadOfTheAnswer
   };
   void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
   // Speak TLS 1.0 at most, with the old signatures it needs, as a server long out of date does.

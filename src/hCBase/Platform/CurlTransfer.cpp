@@ -703,10 +703,10 @@ bool CurlTransfer::ClassifyTls(CURLcode result, const std::string& message)
                                      : message);
     return true;
   }
-  // An alert before the answer began ends the exchange in the TLS layer, whatever had been written into
-  // the connection by then: the server's HTTP never read the request. Once its answer began, it had read
-  // the request, and the secure connection failed as a connection breaks off.
-  if (!alert.empty() && m_uHeadBytes > 0)
+  // An alert before the server's TLS took the connection (its handshake never ended) refuses it, whatever
+  // had been written into the connection by then: the server's HTTP never read the request. Once it took
+  // the connection, what went out was read, and the secure connection failed as a connection breaks off.
+  if (!alert.empty() && (m_uHeadBytes > 0 || m_tls.IsAlertAfterHandshake()))
     Refuse(UrlFailure::SecureConnectionFailed, "the TLS alert \"" + alert + "\"");
   else if (!alert.empty())
     Refuse(UrlFailure::TlsAlert, alert);

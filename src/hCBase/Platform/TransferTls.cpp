@@ -22,6 +22,8 @@ struct Telling
   decltype(&SSL_CTX_get_ex_data) GetData = nullptr;
   decltype(&SSL_get_SSL_CTX) ContextOf = nullptr;
   decltype(&SSL_CTX_set_info_callback) SetInfoCallback = nullptr;
+  decltype(&SSL_get_state) StateOf = nullptr;
+  decltype(&SSL_version) VersionOf = nullptr;
   decltype(&X509_verify_cert_error_string) VerifyText = nullptr;
   int iIndex = -1;
 };
@@ -47,6 +49,8 @@ const Telling& GetTelling()
     Find(curl, "SSL_CTX_get_ex_data", telling.GetData);
     Find(curl, "SSL_get_SSL_CTX", telling.ContextOf);
     Find(curl, "SSL_CTX_set_info_callback", telling.SetInfoCallback);
+    Find(curl, "SSL_get_state", telling.StateOf);
+    Find(curl, "SSL_version", telling.VersionOf);
     Find(curl, "X509_verify_cert_error_string", telling.VerifyText);
     if (telling.NewIndex != nullptr)
       telling.iIndex = telling.NewIndex(CRYPTO_EX_INDEX_SSL_CTX, 0, nullptr, nullptr, nullptr, &FreeAlerts);
@@ -56,11 +60,14 @@ const Telling& GetTelling()
 
 } // namespace
 
-// The fatal alert the other end sent last, as the TLS library numbers it; written and read on the thread
-// that runs the exchange's connections.
+// The fatal alert the other end sent last, as the TLS library numbers it, and whether the other end had
+// ended its handshake by then; written and read on the thread that runs the exchange's connections.
 struct TransferTls::Alerts
 {
   int iAlert = -1;
+  bool bAlertAfterHandshake = false;
+  // The connection whose other end ended its handshake last: a connection kept for a later round keeps it.
+  const SSL* pHandshakeEnded = nullptr;
 };
 
 namespace {
@@ -73,15 +80,37 @@ void FreeAlerts(void*, void* data, CRYPTO_EX_DATA*, int, long, void*)
   delete static_cast<SharedAlerts*>(data);
 }
 
+// Whether the other end has ended its handshake, as this end can know it: up to TLS 1.2 the server's
+// Finished comes before this end's handshake is done; in TLS 1.3 this end is done once it has sent its own
+// Finished, which the server may still refuse (wanting a client certificate, say), and only what the server
+// sends after taking it (its session tickets) shows that it did.
+bool PeerEndedHandshake(const Telling& telling, const SSL* ssl, int where)
+{
+  if (telling.StateOf == nullptr)
+    return false;
+  if ((where & SSL_CB_HANDSHAKE_DONE) != 0 && telling.VersionOf != nullptr)
+    return telling.VersionOf(ssl) < TLS1_3_VERSION;
+  return (where & SSL_CB_LOOP) != 0 && telling.StateOf(ssl) == TLS_ST_CR_SESSION_TICKET;
+}
+
 void OnInfo(const SSL* ssl, int where, int value)
 {
+  const Telling& telling = GetTelling();
+  auto* alerts = static_cast<SharedAlerts*>(telling.GetData(telling.ContextOf(ssl), telling.iIndex));
+  if (alerts == nullptr)
+    return;
+  TransferTls::Alerts& told = **alerts;
+  // A new connection's hello (at an address a closed one may have had) starts again.
+  if ((where & SSL_CB_LOOP) != 0 && telling.StateOf != nullptr && telling.StateOf(ssl) == TLS_ST_CW_CLNT_HELLO &&
+      told.pHandshakeEnded == ssl)
+    told.pHandshakeEnded = nullptr;
+  if (PeerEndedHandshake(telling, ssl, where))
+    told.pHandshakeEnded = ssl;
   // Only an alert read counts, one that came from the other end: those written say this end's refusals.
   if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value >> 8) != SSL3_AL_FATAL)
     return;
-  const Telling& telling = GetTelling();
-  auto* alerts = static_cast<SharedAlerts*>(telling.GetData(telling.ContextOf(ssl), telling.iIndex));
-  if (alerts != nullptr)
-    (*alerts)->iAlert = value & 0xFF;
+  told.iAlert = value & 0xFF;
+  told.bAlertAfterHandshake = told.pHandshakeEnded == ssl;
 }
 
 } // namespace
@@ -127,6 +156,12 @@ void TransferTls::TakeCertificates(std::shared_ptr<const TrustedCertificates> ce
 void TransferTls::StartRound()
 {
   m_pAlerts->iAlert = -1;
+  m_pAlerts->bAlertAfterHandshake = false;
+}
+
+bool TransferTls::IsAlertAfterHandshake() const
+{
+  return m_pAlerts->iAlert >= 0 && m_pAlerts->bAlertAfterHandshake;
 }
 
 std::string TransferTls::GetAlert() const

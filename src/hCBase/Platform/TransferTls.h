@@ -38,6 +38,9 @@ public:
   // The description of the fatal alert the other end of a connection of this round sent ("certificate
   // required"); empty when none came.
   std::string GetAlert() const;
+  // True when that alert came once the other end had ended its handshake: its TLS had taken the
+  // connection, and what this end wrote into it after the handshake was read by the other end.
+  bool IsAlertAfterHandshake() const;
   // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
   // round that ended with result; empty when it refused none.
   static std::string GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words);

@@ -503,8 +503,15 @@ bool CurlTransfer::CheckProgress()
   }
   if (!m_idle.IsIdle(now))
     return true;
-  Refuse(UrlFailure::Stalled, "less than " + std::to_string(TransferBounds::kMinProgressBytes) + " bytes moved in " +
-                                std::to_string(m_bounds.m_iIdleMs) + " ms");
+  const std::string idle = "less than " + std::to_string(TransferBounds::kMinProgressBytes) + " bytes moved in " +
+                           std::to_string(m_bounds.m_iIdleMs) + " ms";
+  // Until the answer's head has come whole, a proxy that answers for an http server is all the round has
+  // reached: the server behind it may never have had a byte. (A tunnel still being made is bounded by the
+  // connect time, which began earlier.)
+  if (ProxyAnswersTheRequest() && !m_bHeadJudged)
+    RefuseByProxy(UrlFailure::ProxyStalled, idle);
+  else
+    Refuse(UrlFailure::Stalled, idle);
   return false;
 }
 
@@ -741,6 +748,7 @@ void CurlTransfer::RefuseByProxy(UrlFailure failure, const std::string& message)
   const char* what = failure == UrlFailure::ProxyUnreachable      ? "could not be reached: "
                      : failure == UrlFailure::ProxyInsecure       ? "made no secure connection: "
                      : failure == UrlFailure::ProxyAuthentication ? "asks for credentials: "
+                     : failure == UrlFailure::ProxyStalled        ? "stalled: "
                                                                   : "made no way to the server: ";
   Refuse(failure, proxy + what + message);
 }

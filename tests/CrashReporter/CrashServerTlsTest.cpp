@@ -141,20 +141,100 @@ TEST_F(CrashServerAnswerTest, AHandshakeThatFailsOtherwiseSaysWhy)
     GTEST_SKIP() << "curl cannot be run here: the causes were not compared with curl's";
 }
 
-// A bundle whose read does not end (a file system that stopped answering) is given up on when connecting
-// would have been: the sentence names the file, at once rather than at the end of the upload's time limit.
+// A bundle or a folder whose read does not end (a file system that stopped answering) is given up on when
+// connecting would have been: the sentence names the file and the folder, at once rather than at the end
+// of the upload's time limit.
 TEST_F(CrashServerAnswerTest, ACertificateReadIsGivenUpAfterTheConnectTime)
 {
-  hc::test::HeldCertificateLoad held;
   const std::string bundle = hc::test::TempDir() + "/unanswered-bundle.pem";
   hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
-  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  const std::string folder = hc::test::MakeTempSubdir("unanswered-folder");
+  const std::string read = "The report was not sent, because the certificates of ";
+  const struct
+  {
+    const char* m_file;
+    const char* m_folder;
+    std::string m_said;
+  } cases[] = {
+    {bundle.c_str(), nullptr, read + "SSL_CERT_FILE cannot be read: " + bundle + " was not read within 1 second."},
+    {nullptr, folder.c_str(), read + "SSL_CERT_DIR cannot be read: " + folder + " was not read within 1 second."},
+    {bundle.c_str(), folder.c_str(),
+     read + "SSL_CERT_FILE and SSL_CERT_DIR cannot be read: " + bundle + " and " + folder +
+       " were not read within 1 second."},
+  };
   hc::test::RefusingPort refusing;
-  const Outcome outcome = Upload("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit", 1, 20);
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The report was not sent, because the certificates of SSL_CERT_FILE cannot be read: " + bundle +
-              " was not read within 1 second.",
-            outcome.m_message);
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_said);
+    hc::test::HeldCertificateLoad held;
+    hc::test::ScopedEnv trustedFile("SSL_CERT_FILE", test.m_file);
+    hc::test::ScopedEnv trustedFolder("SSL_CERT_DIR", test.m_folder);
+    const Outcome outcome = Upload("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit", 1, 20);
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said, outcome.m_message);
+  }
+}
+
+// The hashed folder SSL_CERT_DIR names is trusted as curl trusts it, with the variable or with --capath:
+// its certificates join the bundle's (SSL_CERT_FILE's, or the system's when that names none). The server's
+// root in the folder makes the connection; a folder without it makes none, for the same cause curl gives.
+TEST_F(CrashServerAnswerTest, AHashedFolderIsTrustedAsCurlTrustsIt)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\nCrashID=folder\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  ASSERT_TRUE(server.IsRunning());
+  const std::string withRoot = hc::test::MakeTempSubdir("with-root");
+  hc::test::WriteFileBytes(withRoot + "/" + hc::test::TestCertificates::HashedName(chain.m_root), chain.m_root);
+  const std::string withoutRoot = hc::test::MakeTempSubdir("without-root");
+  const std::string other = hc::test::TestCertificates::Make(hc::test::CertificateFields("Other Root", 3));
+  hc::test::WriteFileBytes(withoutRoot + "/" + hc::test::TestCertificates::HashedName(other), other);
+  const std::string bundle = hc::test::TempDir() + "/other-bundle.pem";
+  hc::test::WriteFileBytes(bundle, other);
+  const char* const refused = "No secure connection to the crash server could be made: its certificate was refused "
+                              "(unable to get local issuer certificate), so the report was not sent.";
+  const struct
+  {
+    const char* m_what;
+    const char* m_file;
+    std::string m_folder;
+    const char* m_said; // null: sent
+    int m_iCurlExit;
+  } cases[] = {
+    {"the root in the folder", nullptr, withRoot, nullptr, 0},
+    {"the root in the folder, another in the bundle", bundle.c_str(), withRoot, nullptr, 0},
+    {"the root in a folder of the list", nullptr, withoutRoot + ":" + withRoot, nullptr, 0},
+    {"another root in the folder", nullptr, withoutRoot, refused, 60},
+    {"another root in the folder and the bundle", bundle.c_str(), withoutRoot, refused, 60},
+  };
+  bool curlRan = true;
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_what);
+    const hc::test::ScopedEnv file("SSL_CERT_FILE", test.m_file);
+    const hc::test::ScopedEnv folder("SSL_CERT_DIR", test.m_folder.c_str());
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    if (test.m_said == nullptr)
+    {
+      EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+      EXPECT_EQ("folder", Std(outcome.m_crashID));
+    }
+    else
+    {
+      EXPECT_EQ(1, outcome.m_iCode);
+      EXPECT_EQ(test.m_said, outcome.m_message);
+    }
+    // curl reads both variables itself.
+    std::string said;
+    const int curl = hc::test::AskCurlTrusting("", server.GetBaseURL() + "/submit", said);
+    curlRan = curlRan && curl != -1;
+    if (curl != -1)
+    {
+      EXPECT_EQ(test.m_iCurlExit, curl) << said;
+    }
+  }
+  if (!curlRan)
+    GTEST_SKIP() << "curl cannot be run here: the trust was not compared with curl's";
 }
 
 // The bundle SSL_CERT_FILE names is read and parsed once for an exchange, however many connections it

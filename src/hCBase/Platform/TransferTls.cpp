@@ -135,10 +135,12 @@ void TransferTls::Configure(CURL* easy)
   curl.EasySetopt(easy, CURLOPT_PROXY_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
   curl.EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TransferTls::OnContext);
   curl.EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
-  m_bNamedCertificates = TrustedCertificates::GetNamedFile() != nullptr;
+  m_bNamedCertificates =
+    TrustedCertificates::GetNamedFile() != nullptr || TrustedCertificates::GetNamedFolder() != nullptr;
   if (m_bNamedCertificates)
   {
-    // The bundle SSL_CERT_FILE names is trusted instead of the system's, which libcurl then never reads;
+    // The certificates the environment names are read for the exchange, the system's bundle with them
+    // when only a folder is named, and libcurl then never reads (nor looks into a folder) on its own;
     // every TLS connection, the server's and an https proxy's, shares the store read for the exchange.
     curl.EasySetopt(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     curl.EasySetopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));

@@ -156,8 +156,9 @@ TEST(TrustedCertificatesTest, AHashedFolderIsReadAsTheTlsLibraryReadsIt)
   // Each file within the bound, the two together past it.
   const std::string large = hc::test::MakeTempSubdir("large");
   const std::string half((9u << 20) - chain.m_root.size(), '#');
-  hc::test::WriteFileBytes(large + "/" + root, half + "\n" + chain.m_root);
-  hc::test::WriteFileBytes(large + "/" + hc::test::TestCertificates::HashedName(chain.m_root, 1), half + "\n" + chain.m_root);
+  for (int number = 0; number < 2; ++number)
+    hc::test::WriteFileBytes(large + "/" + hc::test::TestCertificates::HashedName(chain.m_root, number),
+                             half + "\n" + chain.m_root);
   const std::string fifo = hc::test::TempDir() + "/certificates-fifo";
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
   const std::string shown = "the certificates of SSL_CERT_DIR cannot be read: ";

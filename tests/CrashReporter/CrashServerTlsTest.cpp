@@ -84,6 +84,33 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatCannotBeMadeSaysWhy)
     GTEST_SKIP() << "curl cannot be run here: the causes were not compared with curl's";
 }
 
+// A TLS 1.3 server that refuses a client without a certificate, and closes at once, what the client still
+// sends unread: its system resets the connection, and the client's write of the report fails once the
+// alert has come. The alert that waits in the socket is read and told, not the failed write, whatever the
+// report's size and however the race between the reset and the writes turns out.
+TEST_F(CrashServerAnswerTest, AnAlertBeforeAWriteTheServerResetIsTold)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/closing-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort(), false, true);
+  ASSERT_TRUE(server.IsRunning());
+  server.SetClosesAtOnce();
+  for (const size_t dumpBytes : {4u, 100000u, 1999999u})
+    for (int round = 0; round < 5; ++round)
+    {
+      SCOPED_TRACE(std::to_string(dumpBytes) + " bytes, round " + std::to_string(round));
+      const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, dumpBytes);
+      EXPECT_EQ(1, outcome.m_iCode);
+      EXPECT_EQ("The crash server refused the secure connection with the TLS alert \"certificate required\", so the "
+                "report did not arrive.",
+                outcome.m_message);
+    }
+  EXPECT_EQ(0, backend.GetRequestCount());
+}
+
 // A handshake that fails for another cause than a certificate or an alert from the server is told in
 // the TLS library's words, or libcurl's for a failure under the TLS layer, as curl says it too: a server
 // that speaks only TLS 1.0 with its old signatures, and one that resets the connection once it has read

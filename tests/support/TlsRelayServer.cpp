@@ -186,7 +186,7 @@ void TlsRelayServer::Relay(int connection)
     SSL_shutdown(tls);
     ::close(backend);
   }
-  else
+  else if (!m_bClosesAtOnce.load())
   {
     DrainUntilTheClientGoes(connection, m_listener.GetStopFd());
   }

@@ -151,8 +151,9 @@ String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& mess
     return String();
   if (message.empty() && failure == UrlFailure::Insecure)
     return "No secure connection to the crash server could be made.";
-  const Sentences* found = std::find_if(std::begin(kSentences), std::end(kSentences),
-                                        [failure](const Sentences& sentences) { return sentences.m_failure == failure; });
+  const Sentences* found =
+    std::find_if(std::begin(kSentences), std::end(kSentences),
+                 [failure](const Sentences& sentences) { return sentences.m_failure == failure; });
   if (found == std::end(kSentences))
     return String();
   const String sentence(reportSent && found->m_sent != nullptr ? found->m_sent : found->m_notSent);

@@ -722,8 +722,9 @@ void CurlTransfer::Classify(CURLcode result)
   }
   const RoundFacts round = {HasConnected(), m_bHeadJudged, m_proxy.IsUsed(),
                             m_bReached && ProxyAnswersTheRequest() && !m_bHeadJudged, IsHttps(m_roundUrl), message};
-  const CodeRule* rule = std::find_if(std::begin(kCodeRules), std::end(kCodeRules), [result, &round](const CodeRule& each)
-                                      { return each.m_code == result && Holds(each.m_when, round); });
+  const CodeRule* rule =
+    std::find_if(std::begin(kCodeRules), std::end(kCodeRules),
+                 [result, &round](const CodeRule& each) { return each.m_code == result && Holds(each.m_when, round); });
   if (rule == std::end(kCodeRules))
   {
     // The TLS library's reason (a protocol version or signature this end refuses, say) without its code

@@ -122,7 +122,8 @@ const OpenSsl* GetOpenSsl(std::string& problem)
     if (tls.compare(0, 8, "OpenSSL/") != 0)
     {
       reason = "the certificates of " + NamingVariables() + " cannot be handed to " +
-               std::string(CurlLibrary::kSoname) + ", whose TLS library is " + (tls.empty() ? std::string("none") : tls);
+               std::string(CurlLibrary::kSoname) + ", whose TLS library is " +
+               (tls.empty() ? std::string("none") : tls);
       return;
     }
     if (FindAll(*curl, functions, reason))

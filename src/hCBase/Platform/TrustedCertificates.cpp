@@ -284,11 +284,12 @@ struct TrustedCertificates::Store
     return true;
   }
 
-  // Reads the files of a folder that the TLS library would look in (passing over one that is none when
-  // `named` is false: the system's folder, which the library passes over too), as it looks up a certificate in a
+  // Reads the files of a folder that the TLS library would look in, as it looks up a certificate in a
   // hashed folder: those named by a subject's hash, "1a2b3c4d.0" for certificates and "1a2b3c4d.r0" for
   // revocation lists (`openssl rehash` makes them). Others are never read, as the library reads none. A
-  // name that leads nowhere (a link whose target went) is passed over, as the library passes it over.
+  // name that leads nowhere (a link whose target went) is passed over, as the library passes it over. The
+  // system's folder (not `named`) is read as the library reads it unasked: what of it cannot be used (the
+  // folder itself, or a file of it) is passed over.
   bool ReadFolder(const std::string& folder, bool named, std::string& problem)
   {
     const std::string shown = "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(folder);
@@ -317,7 +318,9 @@ struct TrustedCertificates::Store
       Util::NamedFile::State state = Util::NamedFile::State::Closed;
       if (ReadFile(path, "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(path), problem, state))
         continue;
-      if (state == Util::NamedFile::State::Missing)
+      if (state == Util::NamedFile::State::TooLarge && !named)
+        return true;
+      if (state == Util::NamedFile::State::Missing || !named)
         continue;
       if (state == Util::NamedFile::State::TooLarge)
         problem = shown + " holds more than " + std::to_string(kMaxFileBytes >> 20) + " MiB of certificates";
@@ -355,8 +358,6 @@ const char* TrustedCertificates::GetNamedFolder()
   const char* name = secure_getenv("SSL_CERT_DIR");
   return name != nullptr && *name != '\0' ? name : nullptr;
 }
-
-
 
 std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string& problem)
 {

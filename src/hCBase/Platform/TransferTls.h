@@ -11,12 +11,15 @@ class TrustedCertificates;
 
 // The TLS of one exchange, the same for every connection it makes, the server's and an https proxy's:
 // - peer and host name verification on, key exchange on elliptic curves only (TlsRule);
-// - the certificates trusted are the system's, or those of the file SSL_CERT_FILE names, read once for
+// - the certificates trusted are the system's, or those SSL_CERT_FILE and SSL_CERT_DIR name, read once for
 //   the exchange by its owner (TrustedCertificates) and shared ready by every connection, so libcurl never
 //   opens a name that could block it;
 // - what the TLS library says when a connection fails, in its own words: the fatal alert the other end
-//   sent (a server that refuses the secure session, wanting a client certificate, say), and why a
-//   certificate was refused (the result of its verification).
+//   sent (a server that refuses the secure session, wanting a client certificate, say), whether it came
+//   once the other end had ended its handshake, and why a certificate was refused (the result of its
+//   verification);
+// - a write that the other end's reset refused, once a connection's handshake is done, waits once, so that
+//   the alert the other end sent before its reset is read rather than lost under the failed write.
 class TransferTls
 {
 public:

@@ -4,6 +4,9 @@
 #include "Platform/UrlConnection.h"
 #include "Util/ShownName.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Crash {
 namespace {
 
@@ -20,140 +23,152 @@ String Shown(const std::string& message)
   return Util::ShownText(String(message.c_str(), uint32_t(message.size())));
 }
 
+// What fills a sentence's %1.
+enum class Fill
+{
+  Nothing,
+  Words,    // the library's words, shown as outside text is (they may quote what the server sent)
+  Idle,     // the idle time-out
+  TimeLimit // the bound of the whole exchange
+};
+
+// A failure's sentences: once the report had gone out whole (null: the same as before), and before.
+struct Sentences
+{
+  Platform::UrlFailure m_failure;
+  Fill m_fill;
+  const char* m_sent;
+  const char* m_notSent;
+};
+
+static_assert(Platform::UrlRequest::kMinProgressBytes == 1024, "the stalls' sentences name the amount");
+
+const Sentences kSentences[] = {
+  {Platform::UrlFailure::BadAddress, Fill::Nothing, nullptr,
+   "The crash report names a crash server address that cannot be used."},
+  {Platform::UrlFailure::Unreachable, Fill::Nothing, nullptr, "The crash server could not be reached."},
+  {Platform::UrlFailure::Insecure, Fill::Words, nullptr,
+   "No secure connection to the crash server could be made (%1), so the report was not sent."},
+  // The TLS library's reason, as curl gives it: an expired certificate and a server of another name call
+  // for different people to act.
+  {Platform::UrlFailure::CertificateRefused, Fill::Words, nullptr,
+   "No secure connection to the crash server could be made: its certificate was refused (%1), so the report was "
+   "not sent."},
+  // The server's TLS ended the exchange before it had taken the connection, so before its HTTP read
+  // anything, however much of the report had been written into the connection.
+  {Platform::UrlFailure::TlsAlert, Fill::Words, nullptr,
+   "The crash server refused the secure connection with the TLS alert \"%1\", so the report did not arrive."},
+  // The server's TLS had taken the connection, or the TLS layer failed under a connection that was still
+  // there.
+  {Platform::UrlFailure::SecureConnectionFailed, Fill::Words,
+   "The report was sent whole, but the secure connection to the crash server failed (%1) before its answer came, "
+   "so no crash identifier came back.",
+   "The secure connection to the crash server failed (%1) before the upload was complete."},
+  // The file is the user's own setting, and the server was never asked: the sentence names the file and
+  // why it is refused, so that nobody looks for the fault at the crash server.
+  {Platform::UrlFailure::UnusableCertificates, Fill::Words, nullptr, "The report was not sent, because %1."},
+  {Platform::UrlFailure::HandshakeStalled, Fill::Idle, nullptr,
+   "The crash server was reached, but it made no secure connection within %1, so the report was not sent."},
+  {Platform::UrlFailure::ProxyUnreachable, Fill::Nothing, nullptr,
+   "The proxy that the environment names for the crash server could not be reached, so the report was not sent."},
+  // An http upload goes to the proxy whole before the proxy is to answer for the crash server.
+  {Platform::UrlFailure::ProxyFailed, Fill::Nothing,
+   "The report was sent whole to the proxy that the environment names for the crash server, but the proxy gave no "
+   "HTTP answer, so no crash identifier came back.",
+   "The proxy that the environment names for the crash server was reached, but it made no way to the crash "
+   "server, so the report was not sent."},
+  {Platform::UrlFailure::ProxyStalled, Fill::Idle,
+   "The report was sent whole to the proxy that the environment names for the crash server, but the proxy's "
+   "answer stalled (less than 1 KB of it came in %1), so no crash identifier came back.",
+   "The upload to the proxy that the environment names for the crash server stalled before the report was sent "
+   "whole (less than 1 KB moved in %1), so the report did not arrive."},
+  {Platform::UrlFailure::ProxyInsecure, Fill::Nothing, nullptr,
+   "No secure connection to the proxy that the environment names for the crash server could be made, so the "
+   "report was not sent."},
+  {Platform::UrlFailure::ProxyAuthentication, Fill::Nothing, nullptr,
+   "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), so the "
+   "report was not sent."},
+  {Platform::UrlFailure::ConnectionLost, Fill::Nothing,
+   "The report was sent whole, but the connection to the crash server broke off before its answer came, so no "
+   "crash identifier came back.",
+   "The connection to the crash server broke off before the upload was complete."},
+  {Platform::UrlFailure::NotHttp, Fill::Nothing,
+   "The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier came back.",
+   "The crash server answered with something that is not HTTP before the report was sent whole, so the report did "
+   "not arrive."},
+  {Platform::UrlFailure::AnswerTooLarge, Fill::Nothing,
+   "The report was sent whole, but the crash server's answer was too large to read, so no crash identifier came "
+   "back.",
+   "The crash server sent an answer too large to read before the report was sent whole, so the report did not "
+   "arrive."},
+  {Platform::UrlFailure::RefusedCoding, Fill::Nothing,
+   "The report was sent whole, but the crash server's answer came in a transfer coding that is not read, so no "
+   "crash identifier came back.",
+   "The crash server answered in a transfer coding that is not read before the report was sent whole, so the "
+   "report did not arrive."},
+  // Once the report is out, only the answer's head and body count: a server that sends anything else
+  // (chunk framing without end) has not answered.
+  {Platform::UrlFailure::Stalled, Fill::Idle,
+   "The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came in %1), so no "
+   "crash identifier came back.",
+   "The upload stalled before the report was sent whole (less than 1 KB moved in %1), so the report did not "
+   "arrive."},
+  {Platform::UrlFailure::TimeLimit, Fill::TimeLimit,
+   "The report was sent whole, but the upload was stopped because it took longer than %1, so no crash identifier "
+   "came back.",
+   "The upload was stopped because it took longer than %1, before the report was sent whole, so the report did not "
+   "arrive."},
+  // A redirect is the server's answer to a request it read: once the report was out whole, it had the
+  // report and did not take it.
+  {Platform::UrlFailure::RedirectToHttp, Fill::Nothing,
+   "The report was sent whole, but the crash server sent the upload on to an unencrypted address, which is not "
+   "followed, so no crash identifier came back.",
+   "The crash server sent the upload on to an unencrypted address, so the report was not sent."},
+  {Platform::UrlFailure::RedirectDropsBody, Fill::Nothing,
+   "The report was sent whole, but the crash server sent the upload on to another page with a redirect that would "
+   "not carry the report, so no crash identifier came back.",
+   "The crash server sent the upload on to another page with a redirect that would not carry the report, so the "
+   "report did not arrive."},
+  {Platform::UrlFailure::RedirectRefused, Fill::Nothing,
+   "The report was sent whole, but the crash server sent the upload on to an address it cannot go to, or too many "
+   "times, so no crash identifier came back.",
+   "The crash server sent the upload on to an address it cannot go to, or too many times."},
+  // Only the library's words say what happened.
+  {Platform::UrlFailure::Other, Fill::Words,
+   "The report was sent whole, but then the connection to the crash server failed (%1), so no crash identifier "
+   "came back.",
+   "The connection to the crash server failed before the report was sent whole (%1), so the report did not "
+   "arrive."},
+};
+
 String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
                            int timeLimitSeconds, bool reportSent)
 {
   using Platform::UrlFailure;
-  switch (failure)
-  {
-    case UrlFailure::BadAddress:
-      return "The crash report names a crash server address that cannot be used.";
-    case UrlFailure::Unreachable:
-      return "The crash server could not be reached.";
-    case UrlFailure::Insecure:
-      if (message.empty())
-        return "No secure connection to the crash server could be made.";
-      return String("No secure connection to the crash server could be made (%1), so the report was not sent.")
-        .Arg(Shown(message));
-    case UrlFailure::CertificateRefused:
-      // The TLS library's reason, as curl gives it: an expired certificate and a server of another name
-      // call for different people to act.
-      return String("No secure connection to the crash server could be made: its certificate was refused (%1), so "
-                    "the report was not sent.")
-        .Arg(Shown(message));
-    case UrlFailure::TlsAlert:
-      // The server's TLS ended the exchange before its HTTP read anything, however much of the report had
-      // been written into the connection.
-      return String("The crash server refused the secure connection with the TLS alert \"%1\", so the report did "
-                    "not arrive.")
-        .Arg(Shown(message));
-    case UrlFailure::SecureConnectionFailed:
-      // The server's HTTP read the request (its answer had begun), or the TLS layer failed under a
-      // connection that was still there.
-      if (reportSent)
-        return String("The report was sent whole, but the secure connection to the crash server failed (%1) before "
-                      "its answer came, so no crash identifier came back.")
-          .Arg(Shown(message));
-      return String("The secure connection to the crash server failed (%1) before the upload was complete.")
-        .Arg(Shown(message));
-    case UrlFailure::UnusableCertificates:
-      // The file is the user's own setting, and the server was never asked: the sentence names the
-      // file and why it is refused, so that nobody looks for the fault at the crash server.
-      return String("The report was not sent, because %1.").Arg(Shown(message));
-    case UrlFailure::HandshakeStalled:
-      return String("The crash server was reached, but it made no secure connection within %1, so the report was "
-                    "not sent.")
-        .Arg(Duration(timeoutSeconds));
-    case UrlFailure::ProxyUnreachable:
-      return "The proxy that the environment names for the crash server could not be reached, so the report was "
-             "not sent.";
-    case UrlFailure::ProxyFailed:
-      // An http upload goes to the proxy whole before the proxy is to answer for the crash server.
-      if (reportSent)
-        return "The report was sent whole to the proxy that the environment names for the crash server, but the "
-               "proxy gave no HTTP answer, so no crash identifier came back.";
-      return "The proxy that the environment names for the crash server was reached, but it made no way to the "
-             "crash server, so the report was not sent.";
-    case UrlFailure::ProxyInsecure:
-      return "No secure connection to the proxy that the environment names for the crash server could be made, "
-             "so the report was not sent.";
-    case UrlFailure::ProxyAuthentication:
-      return "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), "
-             "so the report was not sent.";
-    case UrlFailure::ConnectionLost:
-      if (reportSent)
-        return "The report was sent whole, but the connection to the crash server broke off before its answer "
-               "came, so no crash identifier came back.";
-      return "The connection to the crash server broke off before the upload was complete.";
-    case UrlFailure::NotHttp:
-      if (reportSent)
-        return "The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier "
-               "came back.";
-      return "The crash server answered with something that is not HTTP before the report was sent whole, so the "
-             "report did not arrive.";
-    case UrlFailure::AnswerTooLarge:
-      if (reportSent)
-        return "The report was sent whole, but the crash server's answer was too large to read, so no crash "
-               "identifier came back.";
-      return "The crash server sent an answer too large to read before the report was sent whole, so the report "
-             "did not arrive.";
-    case UrlFailure::RefusedCoding:
-      if (reportSent)
-        return "The report was sent whole, but the crash server's answer came in a transfer coding that is not "
-               "read, so no crash identifier came back.";
-      return "The crash server answered in a transfer coding that is not read before the report was sent whole, "
-             "so the report did not arrive.";
-    case UrlFailure::Stalled:
-      static_assert(Platform::UrlRequest::kMinProgressBytes == 1024, "the sentence names the amount");
-      // Once the report is out, only the answer's head and body count: a server that sends anything else
-      // (chunk framing without end) has not answered.
-      if (reportSent)
-        return String("The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came "
-                      "in %1), so no crash identifier came back.")
-          .Arg(Duration(timeoutSeconds));
-      return String("The upload stalled before the report was sent whole (less than 1 KB moved in %1), so the report "
-                    "did not arrive.")
-        .Arg(Duration(timeoutSeconds));
-    case UrlFailure::TimeLimit:
-      if (reportSent)
-        return String("The report was sent whole, but the upload was stopped because it took longer than %1, so no "
-                      "crash identifier came back.")
-          .Arg(Duration(timeLimitSeconds));
-      return String("The upload was stopped because it took longer than %1, before the report was sent whole, so the "
-                    "report did not arrive.")
-        .Arg(Duration(timeLimitSeconds));
-    // A redirect is the server's answer to a request it read: once the report was out whole, it had the
-    // report and did not take it.
-    case UrlFailure::RedirectToHttp:
-      if (reportSent)
-        return "The report was sent whole, but the crash server sent the upload on to an unencrypted address, "
-               "which is not followed, so no crash identifier came back.";
-      return "The crash server sent the upload on to an unencrypted address, so the report was not sent.";
-    case UrlFailure::RedirectDropsBody:
-      if (reportSent)
-        return "The report was sent whole, but the crash server sent the upload on to another page with a "
-               "redirect that would not carry the report, so no crash identifier came back.";
-      return "The crash server sent the upload on to another page with a redirect that would not carry the "
-             "report, so the report did not arrive.";
-    case UrlFailure::RedirectRefused:
-      if (reportSent)
-        return "The report was sent whole, but the crash server sent the upload on to an address it cannot go "
-               "to, or too many times, so no crash identifier came back.";
-      return "The crash server sent the upload on to an address it cannot go to, or too many times.";
-    case UrlFailure::Other:
-      break;
-  }
-  if (message.empty())
+  // Without the library's words there is nothing to put in parentheses: the dialog's own text for a
+  // network error stands in for a failure only they would tell.
+  if (message.empty() && failure == UrlFailure::Other)
     return String();
-  // The library's words may quote what the server sent, so they are shown as outside text is.
-  const String words = Shown(message);
-  if (reportSent)
-    return String("The report was sent whole, but then the connection to the crash server failed (%1), so no crash "
-                  "identifier came back.")
-      .Arg(words);
-  return String("The connection to the crash server failed before the report was sent whole (%1), so the report did "
-                "not arrive.")
-    .Arg(words);
+  if (message.empty() && failure == UrlFailure::Insecure)
+    return "No secure connection to the crash server could be made.";
+  const Sentences* found =
+    std::find_if(std::begin(kSentences), std::end(kSentences),
+                 [failure](const Sentences& sentences) { return sentences.m_failure == failure; });
+  if (found == std::end(kSentences))
+    return String();
+  const String sentence(reportSent && found->m_sent != nullptr ? found->m_sent : found->m_notSent);
+  switch (found->m_fill)
+  {
+    case Fill::Nothing:
+      return sentence;
+    case Fill::Words:
+      return sentence.Arg(Shown(message));
+    case Fill::Idle:
+      return sentence.Arg(Duration(timeoutSeconds));
+    case Fill::TimeLimit:
+      return sentence.Arg(Duration(timeLimitSeconds));
+  }
+  return sentence;
 }
 
 } // namespace

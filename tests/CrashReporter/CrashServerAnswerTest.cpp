@@ -5,6 +5,7 @@
 #include "CrashServerProcess.h"
 #include "HeldCertificateLoad.h"
 #include "HostileAnswers.h"
+#include "LoopbackListener.h"
 #include "MainLoopRunner.h"
 #include "ScopedEnv.h"
 #include "ScopedProxies.h"
@@ -529,12 +530,20 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
   const char* const proxyFailedAfterUpload = "The report was sent whole to the proxy that the environment names for "
                                              "the crash server, but the proxy gave no HTTP answer, so no crash "
                                              "identifier came back.";
+  // A proxy that takes the connection and never reads: the report waits in the sockets' buffers.
+  hc::test::LoopbackListener deaf;
+  ASSERT_TRUE(deaf.Start([&deaf](int) {
+    pollfd stop = {deaf.GetStopFd(), POLLIN, 0};
+    (void)::poll(&stop, 1, 30000);
+  }));
+  const std::string deafProxy = "http://127.0.0.1:" + std::to_string(deaf.GetPort());
   const struct
   {
     const char* m_name;
     std::vector<std::pair<const char*, std::string>> m_proxies;
     std::string m_url;
     const char* m_said;
+    size_t m_uDumpBytes = 4;
   } cases[] = {
     {"a server that takes the connection and makes no secure one", {}, "https://" + silentHost + "/submit",
      "The crash server was reached, but it made no secure connection within 1 second, so the report was not sent."},
@@ -553,6 +562,15 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
      "http://crash.invalid/submit", proxyFailedAfterUpload},
     {"a proxy that answers an http upload with no HTTP", {{"all_proxy", babbling.GetBaseURL()}},
      "http://crash.invalid/submit", proxyFailedAfterUpload},
+    // The crash server behind a proxy that stalls never had a byte: the stall is the proxy's.
+    {"a proxy that takes an http upload and never answers", {{"http_proxy", silent.GetBaseURL()}},
+     "http://crash.invalid/submit",
+     "The report was sent whole to the proxy that the environment names for the crash server, but the proxy's "
+     "answer stalled (less than 1 KB of it came in 1 second), so no crash identifier came back."},
+    {"a proxy that never reads an http upload", {{"http_proxy", deafProxy}}, "http://crash.invalid/submit",
+     "The upload to the proxy that the environment names for the crash server stalled before the report was sent "
+     "whole (less than 1 KB moved in 1 second), so the report did not arrive.",
+     1999999},
     // Reached without a proxy: what fails is the crash server.
     {"an address the exceptions name", {{"http_proxy", denying.GetBaseURL()}, {"NO_PROXY", "example.org, 127.0.0.0/8"}},
      refused + "/submit", unreachable},
@@ -562,7 +580,7 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
   {
     SCOPED_TRACE(test.m_name);
     hc::test::ScopedProxies proxies(test.m_proxies);
-    const Outcome outcome = Upload(test.m_url, 1);
+    const Outcome outcome = Upload(test.m_url, 1, 300, test.m_uDumpBytes);
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(test.m_said, outcome.m_message);
   }

@@ -84,6 +84,33 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatCannotBeMadeSaysWhy)
     GTEST_SKIP() << "curl cannot be run here: the causes were not compared with curl's";
 }
 
+// A TLS 1.3 server that refuses a client without a certificate, and closes at once, what the client still
+// sends unread: its system resets the connection, and the client's write of the report fails once the
+// alert has come. The alert that waits in the socket is read and told, not the failed write, whatever the
+// report's size and however the race between the reset and the writes turns out.
+TEST_F(CrashServerAnswerTest, AnAlertBeforeAWriteTheServerResetIsTold)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/closing-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort(), false, true);
+  ASSERT_TRUE(server.IsRunning());
+  server.SetClosesAtOnce();
+  for (const size_t dumpBytes : {4u, 100000u, 1999999u})
+    for (int round = 0; round < 5; ++round)
+    {
+      SCOPED_TRACE(std::to_string(dumpBytes) + " bytes, round " + std::to_string(round));
+      const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, dumpBytes);
+      EXPECT_EQ(1, outcome.m_iCode);
+      EXPECT_EQ("The crash server refused the secure connection with the TLS alert \"certificate required\", so the "
+                "report did not arrive.",
+                outcome.m_message);
+    }
+  EXPECT_EQ(0, backend.GetRequestCount());
+}
+
 // A handshake that fails for another cause than a certificate or an alert from the server is told in
 // the TLS library's words, or libcurl's for a failure under the TLS layer, as curl says it too: a server
 // that speaks only TLS 1.0 with its old signatures, and one that resets the connection once it has read
@@ -141,20 +168,100 @@ TEST_F(CrashServerAnswerTest, AHandshakeThatFailsOtherwiseSaysWhy)
     GTEST_SKIP() << "curl cannot be run here: the causes were not compared with curl's";
 }
 
-// A bundle whose read does not end (a file system that stopped answering) is given up on when connecting
-// would have been: the sentence names the file, at once rather than at the end of the upload's time limit.
+// A bundle or a folder whose read does not end (a file system that stopped answering) is given up on when
+// connecting would have been: the sentence names the file and the folder, at once rather than at the end
+// of the upload's time limit.
 TEST_F(CrashServerAnswerTest, ACertificateReadIsGivenUpAfterTheConnectTime)
 {
-  hc::test::HeldCertificateLoad held;
   const std::string bundle = hc::test::TempDir() + "/unanswered-bundle.pem";
   hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
-  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  const std::string folder = hc::test::MakeTempSubdir("unanswered-folder");
+  const std::string read = "The report was not sent, because the certificates of ";
+  const struct
+  {
+    const char* m_file;
+    const char* m_folder;
+    std::string m_said;
+  } cases[] = {
+    {bundle.c_str(), nullptr, read + "SSL_CERT_FILE cannot be read: " + bundle + " was not read within 1 second."},
+    {nullptr, folder.c_str(), read + "SSL_CERT_DIR cannot be read: " + folder + " was not read within 1 second."},
+    {bundle.c_str(), folder.c_str(),
+     read + "SSL_CERT_FILE and SSL_CERT_DIR cannot be read: " + bundle + " and " + folder +
+       " were not read within 1 second."},
+  };
   hc::test::RefusingPort refusing;
-  const Outcome outcome = Upload("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit", 1, 20);
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The report was not sent, because the certificates of SSL_CERT_FILE cannot be read: " + bundle +
-              " was not read within 1 second.",
-            outcome.m_message);
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_said);
+    hc::test::HeldCertificateLoad held;
+    hc::test::ScopedEnv trustedFile("SSL_CERT_FILE", test.m_file);
+    hc::test::ScopedEnv trustedFolder("SSL_CERT_DIR", test.m_folder);
+    const Outcome outcome = Upload("https://127.0.0.1:" + std::to_string(refusing.GetPort()) + "/submit", 1, 20);
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said, outcome.m_message);
+  }
+}
+
+// The hashed folder SSL_CERT_DIR names is trusted as curl trusts it, with the variable or with --capath:
+// its certificates join the bundle's (SSL_CERT_FILE's, or the system's when that names none). The server's
+// root in the folder makes the connection; a folder without it makes none, for the same cause curl gives.
+TEST_F(CrashServerAnswerTest, AHashedFolderIsTrustedAsCurlTrustsIt)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\nCrashID=folder\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  ASSERT_TRUE(server.IsRunning());
+  const std::string withRoot = hc::test::MakeTempSubdir("with-root");
+  hc::test::WriteFileBytes(withRoot + "/" + hc::test::TestCertificates::HashedName(chain.m_root), chain.m_root);
+  const std::string withoutRoot = hc::test::MakeTempSubdir("without-root");
+  const std::string other = hc::test::TestCertificates::Make(hc::test::CertificateFields("Other Root", 3));
+  hc::test::WriteFileBytes(withoutRoot + "/" + hc::test::TestCertificates::HashedName(other), other);
+  const std::string bundle = hc::test::TempDir() + "/other-bundle.pem";
+  hc::test::WriteFileBytes(bundle, other);
+  const char* const refused = "No secure connection to the crash server could be made: its certificate was refused "
+                              "(unable to get local issuer certificate), so the report was not sent.";
+  const struct
+  {
+    const char* m_what;
+    const char* m_file;
+    std::string m_folder;
+    const char* m_said; // null: sent
+    int m_iCurlExit;
+  } cases[] = {
+    {"the root in the folder", nullptr, withRoot, nullptr, 0},
+    {"the root in the folder, another in the bundle", bundle.c_str(), withRoot, nullptr, 0},
+    {"the root in a folder of the list", nullptr, withoutRoot + ":" + withRoot, nullptr, 0},
+    {"another root in the folder", nullptr, withoutRoot, refused, 60},
+    {"another root in the folder and the bundle", bundle.c_str(), withoutRoot, refused, 60},
+  };
+  bool curlRan = true;
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_what);
+    const hc::test::ScopedEnv file("SSL_CERT_FILE", test.m_file);
+    const hc::test::ScopedEnv folder("SSL_CERT_DIR", test.m_folder.c_str());
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    if (test.m_said == nullptr)
+    {
+      EXPECT_EQ(0, outcome.m_iCode) << outcome.m_message;
+      EXPECT_EQ("folder", Std(outcome.m_crashID));
+    }
+    else
+    {
+      EXPECT_EQ(1, outcome.m_iCode);
+      EXPECT_EQ(test.m_said, outcome.m_message);
+    }
+    // curl reads both variables itself.
+    std::string said;
+    const int curl = hc::test::AskCurlTrusting("", server.GetBaseURL() + "/submit", said);
+    curlRan = curlRan && curl != -1;
+    if (curl != -1)
+    {
+      EXPECT_EQ(test.m_iCurlExit, curl) << said;
+    }
+  }
+  if (!curlRan)
+    GTEST_SKIP() << "curl cannot be run here: the trust was not compared with curl's";
 }
 
 // The bundle SSL_CERT_FILE names is read and parsed once for an exchange, however many connections it
@@ -477,12 +584,12 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
 }
 
 
-// A secure connection that fails once it was made and the server's answer had begun (a record the TLS
-// library cannot read, an alert the server's TLS sends in the middle of its answer) is no refusal of the
-// secure connection: the server's HTTP read the report whole and began to answer, and then the TLS layer
-// failed, as a connection breaks off. The sentence says so and names why; curl fails alike (56) on the
-// same server with the same bundle.
-TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheAnswerBeganIsNoRefusal)
+// A secure connection that fails once the server's TLS took it and its HTTP read the report (a record the
+// TLS library cannot read, an alert the server's TLS sends in the middle of its answer, or one in place of
+// its answer, the report stored) is no refusal of the secure connection: the report arrived whole, and
+// then the TLS layer failed, as a connection breaks off. The sentence says so and names why; curl fails
+// alike (56) on the same server with the same bundle.
+TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheReportIsNoRefusal)
 {
   ScriptedHttpServer backend(
     hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nthanks, "));
@@ -500,6 +607,7 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheAnswerBeganIsNoRe
   const Case cases[] = {
     {"a record no key made", Then::SendARecordNoKeyMade, "bad record mac"},
     {"an alert in the middle of the answer", Then::FailARenegotiation, "the TLS alert \"internal error\""},
+    {"an alert in place of the answer", Then::AlertInsteadOfTheAnswer, "the TLS alert \"bad record mac\""},
   };
   bool curlRan = true;
   for (const Case& c : cases)
@@ -508,12 +616,14 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheAnswerBeganIsNoRe
     hc::test::TlsRelayServer server(certificates.Sent(), certificates.m_serverKey, backend.GetPort());
     ASSERT_TRUE(server.IsRunning());
     server.SetOnceTheAnswerBegan(c.then);
+    const int requestsBefore = backend.GetRequestCount();
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_THAT(outcome.m_message,
                 ::testing::MatchesRegex("The report was sent whole, but the secure connection to the crash server "
                                         "failed \\(.*" + std::string(c.cause) + ".*\\) before its answer came, so no "
                                         "crash identifier came back\\."));
+    EXPECT_EQ(1, backend.GetRequestCount() - requestsBefore);
     std::string said;
     const int curl = hc::test::AskCurl(bundle, server.GetBaseURL() + "/submit", said);
     curlRan = curlRan && curl != -1;

@@ -117,14 +117,15 @@ TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
   for (UrlFailure failure :
        {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
         UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed,
-        UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
+        UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody,
+        UrlFailure::RedirectRefused})
   {
     SCOPED_TRACE(int(failure));
     const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));
     const std::string unsent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, false));
-    EXPECT_EQ(0u, sent.find("The report was sent whole, but ")) << sent;
+    EXPECT_EQ(0u, sent.find("The report was sent whole")) << sent;
     EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
-    EXPECT_EQ(std::string::npos, unsent.find("sent whole, but")) << unsent;
+    EXPECT_EQ(std::string::npos, unsent.find("The report was sent whole")) << unsent;
     const bool told = unsent.find("so the report did not arrive.") != std::string::npos ||
                       unsent.find("before the upload was complete.") != std::string::npos ||
                       unsent.find("so the report was not sent.") != std::string::npos ||

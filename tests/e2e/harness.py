@@ -497,7 +497,8 @@ class Run:
 
     def environment(self):
         env = dict(os.environ)
-        for key in ("DISPLAY", "WAYLAND_DISPLAY"):
+        # The certificates trusted are the system's unless a scenario names its own.
+        for key in ("DISPLAY", "WAYLAND_DISPLAY", "SSL_CERT_FILE", "SSL_CERT_DIR"):
             env.pop(key, None)
         if self.display:
             env["DISPLAY"] = self.display.name

@@ -373,6 +373,26 @@ def preference_shows_results():
 
 
 @scenario
+def success_without_identifier_offers_no_copy():
+    """A crash server that stores the report and answers 200 "OK" without an identifier: the results
+    dialog says the success alone and offers nothing to copy."""
+    with new_run() as run:
+        server = run.server(mode="no-id")
+        harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+        run.minidump(2048)
+        report = run.report(server.url)
+        run.start(report)
+        press_send(run, run.main_window())
+        results = check_results_dialog(run, server)
+        check(results_copy_hidden(run, results), "the copy button is visible")
+        compare_with_offscreen(run, results, "", "")
+        run.display.click(results, centre(RESULTS["Quit Button"]))
+        finish(run)
+        check(len(server.uploads_stored()) == 1, "the report was not stored")
+        check(not os.path.exists(report), "the report file is still there")
+
+
+@scenario
 def refused_connection_shows_error_without_copy():
     with new_run() as run:
         harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})

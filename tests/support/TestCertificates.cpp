@@ -9,6 +9,7 @@
 #include <openssl/x509v3.h>
 
 #include <array>
+#include <cstdio>
 #include <mutex>
 
 namespace hc::test {
@@ -135,6 +136,19 @@ std::string TestCertificates::EncryptedPem(const std::string& certificatePem, co
   std::string pem(data, size_t(size));
   BIO_free(bio);
   return pem;
+}
+
+std::string TestCertificates::HashedName(const std::string& certificatePem, int number)
+{
+  BIO* bio = BIO_new_mem_buf(certificatePem.data(), int(certificatePem.size()));
+  X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  if (certificate == nullptr)
+    return std::string();
+  char name[32];
+  std::snprintf(name, sizeof(name), "%08lx.%d", X509_subject_name_hash(certificate), number);
+  X509_free(certificate);
+  return name;
 }
 
 const TestCertificates::Chain& TestCertificates::Standard()

@@ -46,6 +46,10 @@ public:
   // encryption).
   static std::string EncryptedPem(const std::string& certificatePem, const std::string& passPhrase);
 
+  // The name a hashed folder gives the certificate, as `openssl rehash` names it: its subject's hash in
+  // eight hexadecimal digits, a dot and the number of those before it with the same hash.
+  static std::string HashedName(const std::string& certificatePem, int number = 0);
+
   // One chain made once per test binary: a root (key 0), an intermediate it issued (key 1), and a
   // server's certificate for 127.0.0.1 the intermediate issued (key 2).
   struct Chain

@@ -79,9 +79,14 @@ std::unique_ptr<TlsRelayServer> TlsCause::Serve(int backendPort, const std::stri
 
 int AskCurl(const std::string& bundle, const std::string& url, std::string& said)
 {
+  return AskCurlTrusting("--cacert '" + bundle + "'", url, said);
+}
+
+int AskCurlTrusting(const std::string& trust, const std::string& url, std::string& said)
+{
   said.clear();
-  const std::string command = "curl -sS --noproxy '*' --max-time 30 --cacert '" + bundle + "' -o /dev/null '" + url +
-                              "' </dev/null 2>&1";
+  const std::string command =
+    "curl -sS --noproxy '*' --max-time 30 " + trust + " -o /dev/null '" + url + "' </dev/null 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr)
     return -1;

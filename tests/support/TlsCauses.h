@@ -31,5 +31,7 @@ const std::vector<TlsCause>& TlsCauses();
 // curl asked for the address, trusting the bundle: its exit status and what it said, or -1 when curl
 // cannot be run here.
 int AskCurl(const std::string& bundle, const std::string& url, std::string& said);
+// The same, with curl's options that say what it trusts ("--capath DIR"), and the environment's variables.
+int AskCurlTrusting(const std::string& trust, const std::string& url, std::string& said);
 
 } // namespace hc::test

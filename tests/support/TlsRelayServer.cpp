@@ -66,6 +66,34 @@ SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, boo
   return context;
 }
 
+// What the client still sends is read and dropped until it goes (or the patience runs out), as a close
+// with unread bytes would reset the connection, and the client might lose what it was last sent.
+void DrainUntilTheClientGoes(int connection, int stopFd)
+{
+  char buffer[16384];
+  for (;;)
+  {
+    pollfd waits[2] = {{connection, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    if (::poll(waits, 2, 5000) <= 0 || waits[1].revents != 0 || ::recv(connection, buffer, sizeof(buffer), 0) <= 0)
+      break;
+  }
+}
+
+// The server's own TLS library is handed an application data record that no key made, in place of the
+// client's next: its read fails, and it ends the connection with the fatal alert "bad record mac",
+// written (under the session's keys) to the client.
+void SendBadRecordMac(SSL* tls)
+{
+  BIO* forged = BIO_new(BIO_s_mem());
+  unsigned char record[5 + 32] = {0x17, 0x03, 0x03, 0x00, 0x20};
+  for (size_t i = 5; i < sizeof(record); ++i)
+    record[i] = static_cast<unsigned char>(i);
+  BIO_write(forged, record, int(sizeof(record)));
+  SSL_set0_rbio(tls, forged);
+  char byte = 0;
+  (void)SSL_read(tls, &byte, 1);
+}
+
 } // namespace
 
 TlsRelayServer::TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2,
@@ -120,6 +148,12 @@ void TlsRelayServer::Relay(int connection)
         const int count = SSL_read(tls, buffer, sizeof(buffer));
         open = count > 0 && ::send(backend, buffer, size_t(count), MSG_NOSIGNAL) == count;
       }
+      if (open && waits[1].revents != 0 && then == OnceTheAnswerBegan::AlertInsteadOfTheAnswer)
+      {
+        SendBadRecordMac(tls);
+        DrainUntilTheClientGoes(connection, m_listener.GetStopFd());
+        open = false;
+      }
       if (open && waits[1].revents != 0)
       {
         const ssize_t count = ::recv(backend, buffer, sizeof(buffer), 0);
@@ -152,17 +186,9 @@ void TlsRelayServer::Relay(int connection)
     SSL_shutdown(tls);
     ::close(backend);
   }
-  else
+  else if (!m_bClosesAtOnce.load())
   {
-    // A refused handshake: what the client still sends is read and dropped until it goes (or the
-    // patience above runs out), as a close with unread bytes would reset the connection.
-    char buffer[16384];
-    for (;;)
-    {
-      pollfd waits[2] = {{connection, POLLIN, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
-      if (::poll(waits, 2, 5000) <= 0 || waits[1].revents != 0 || ::recv(connection, buffer, sizeof(buffer), 0) <= 0)
-        break;
-    }
+    DrainUntilTheClientGoes(connection, m_listener.GetStopFd());
   }
   SSL_free(tls);
   ERR_clear_error();

@@ -34,16 +34,22 @@ public:
   // What the server does once the backend's answer has begun, after relaying its first bytes: relay the
   // rest; write a record the client cannot read (bytes no key made) and close; or, over TLS 1.2 at most,
   // ask for a renegotiation with a client certificate, which its own TLS library then ends with the
-  // fatal alert "internal error". Set before the client connects.
+  // fatal alert "internal error". Or, relaying none of the answer (the backend has read the request
+  // whole), end the connection with its TLS library's fatal alert "bad record mac", as a server does
+  // whose own read failed. Set before the client connects.
   enum class OnceTheAnswerBegan
   {
     Relay,
     SendARecordNoKeyMade,
-    FailARenegotiation
+    FailARenegotiation,
+    AlertInsteadOfTheAnswer
   };
   void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
   // Speak TLS 1.0 at most, with the old signatures it needs, as a server long out of date does.
   void SetOnlyTls10() { m_bOnlyTls10.store(true); }
+  // Close a refused handshake's connection at once, what the client still sends unread: its system then
+  // resets the connection, and the client's next write fails, after the alert came.
+  void SetClosesAtOnce() { m_bClosesAtOnce.store(true); }
 
 private:
   void Relay(int connection);
@@ -53,6 +59,7 @@ private:
   std::atomic<int> m_iHandshakes{0};
   std::atomic<OnceTheAnswerBegan> m_then{OnceTheAnswerBegan::Relay};
   std::atomic<bool> m_bOnlyTls10{false};
+  std::atomic<bool> m_bClosesAtOnce{false};
   LoopbackListener m_listener;
 };
 

@@ -132,7 +132,7 @@ void InstallHandlers(httplib::Server& server, const ServerConfig& config, Upload
     if (id.empty())
       Answer(config, res, 500, "could not store the upload\n");
     else
-      Answer(config, res, 200, "CrashID=" + id + "\n");
+      Answer(config, res, 200, config.m_mode == Mode::NoId ? std::string("OK\n") : "CrashID=" + id + "\n");
   });
 
   server.Get(".*", [&config, &stop](const httplib::Request& req, httplib::Response& res) {

@@ -8,7 +8,7 @@ namespace {
 
 const char* const kUsage =
   "usage: crash-server [--host ADDR] [--port N] [--store DIR] [--versions FILE] [--raw-log DIR]\n"
-  "                    [--mode normal|stall|reset|500|redirect|trickle|id-then-stall] [--redirect-to URL]\n"
+  "                    [--mode normal|stall|reset|500|redirect|trickle|id-then-stall|no-id] [--redirect-to URL]\n"
   "                    [--redirect-status N] [--tls] [--certificate-out FILE] [--trickle-delay-ms N]\n"
   "                    [--trickle-bytes N] [--tls-ciphers LIST] [--tls-groups LIST] [--answer-delay-ms N]\n"
   "  --certificate-out: with --tls, the server's certificate is written there (PEM) for clients to trust.\n"
@@ -24,7 +24,7 @@ bool ParseMode(const std::string& text, Mode& mode)
   static const Entry kModes[] = {
     {"normal", Mode::Normal}, {"stall", Mode::Stall}, {"reset", Mode::Reset},
     {"500", Mode::Error500}, {"redirect", Mode::Redirect}, {"trickle", Mode::Trickle},
-    {"id-then-stall", Mode::IdThenStall}};
+    {"id-then-stall", Mode::IdThenStall}, {"no-id", Mode::NoId}};
   for (const Entry& entry : kModes)
   {
     if (text == entry.name)

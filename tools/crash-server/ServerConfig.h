@@ -14,8 +14,9 @@ enum class Mode
   Error500, // reads the request and answers 500 (with a body that would otherwise look valid)
   Redirect, // answers every request outside "/redirected" with a redirect
   Trickle,  // reads requests and writes replies slowly, in small pieces
-  IdThenStall // stores an upload, answers 200 with a longer length, sends the whole "CrashID=" line, then
-              // nothing more
+  IdThenStall, // stores an upload, answers 200 with a longer length, sends the whole "CrashID=" line, then
+               // nothing more
+  NoId         // stores an upload and answers 200 "OK" without a "CrashID=" line
 };
 
 struct ServerConfig

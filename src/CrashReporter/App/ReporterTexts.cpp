@@ -129,8 +129,10 @@ String BuildResultsText(const String& crashID, const String& message, bool dumpK
                                         "instead.";
     return String("There was an error posting the crash report.  %1\n\n").Arg(message) + next;
   }
-  return String("The crash report was posted successfully.\n\nThe server ID for this crash is %1.")
-    .Arg(crashID.IsNull() ? String("") : crashID);
+  // A success whose answer named no identifier says no more than the success: there is nothing to quote.
+  if (crashID.IsEmpty())
+    return "The crash report was posted successfully.";
+  return String("The crash report was posted successfully.\n\nThe server ID for this crash is %1.").Arg(crashID);
 }
 
 String GetUploadResultMessage(int result, const String& message)

@@ -35,7 +35,9 @@ ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, c
   m_pCopyButton = new SimplePushButton(frame, this, "Copy Button", "Copy Crash ID", "");
   m_pCopyButton->m_clicked.Connect(this, &ResultsWindow::OnCopyCrashID);
   ApplyButtonColors(m_pCopyButton);
-  if (!message.IsEmpty())
+  // Offered only when there is an identifier to copy: after a failure, or a success without one, the
+  // button would copy nothing.
+  if (!message.IsEmpty() || crashID.IsEmpty())
     m_pCopyButton->Hide();
 
   m_pQuitButton = new SimplePushButton(frame, this, "Quit Button", "Quit", "");

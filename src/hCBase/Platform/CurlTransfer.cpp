@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,122 @@ long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
 }
+
+// The TLS library's reason from libcurl's words for a failed read, or the words themselves.
+std::string RecordOrWords(const std::string& message)
+{
+  const std::string record = TransferTls::RecordFailure(message);
+  return record.empty() ? message : record;
+}
+
+// What a rule for libcurl's code may ask of the round that ended.
+enum class When
+{
+  Always,
+  Connected,        // a connection stood (see HasConnected)
+  HeadCut,          // a connection stood, and no answer's head had come whole
+  ThroughProxy,     // the round went to a proxy
+  ProxyAnswering,   // a proxy that answers for an http server was reached, and no answer's head came whole
+  ProxyAnsweringConnected, // the same, and a connection stood
+  ChunkWords,       // libcurl's words tell of a chunk of the body's coding
+  SecureRecordWords // on a secure connection that stood, libcurl's words tell of a record the TLS library
+                    // could not read
+};
+
+// What the round that ended was, for the rules.
+struct RoundFacts
+{
+  bool m_bConnected;
+  bool m_bHeadJudged;
+  bool m_bThroughProxy;
+  bool m_bProxyAnswering;
+  bool m_bHttps;
+  const std::string& m_message;
+};
+
+bool Holds(When when, const RoundFacts& round)
+{
+  switch (when)
+  {
+    case When::Always:
+      return true;
+    case When::Connected:
+      return round.m_bConnected;
+    case When::HeadCut:
+      return round.m_bConnected && !round.m_bHeadJudged;
+    case When::ThroughProxy:
+      return round.m_bThroughProxy;
+    case When::ProxyAnswering:
+      return round.m_bProxyAnswering;
+    case When::ProxyAnsweringConnected:
+      return round.m_bProxyAnswering && round.m_bConnected;
+    case When::ChunkWords:
+      return round.m_message.find("chunk") != std::string::npos;
+    case When::SecureRecordWords:
+      return round.m_bHttps && round.m_bConnected && !TransferTls::RecordFailure(round.m_message).empty();
+  }
+  return false;
+}
+
+enum class Then
+{
+  Refuse,
+  RefuseByProxy,
+  RefuseUnconnected // who was reached and who was not, when the time ran out before a connection stood
+};
+
+// What libcurl's code for a round's end is, once the proxy's part and the TLS layer have had their say:
+// the first rule for the code whose condition holds. A code without one is a TLS failure or another.
+struct CodeRule
+{
+  CURLcode m_code;
+  When m_when;
+  Then m_then;
+  UrlFailure m_failure;
+};
+
+const CodeRule kCodeRules[] = {
+  // An http round through an http proxy is the proxy's own request, which it answers for the server, with
+  // a status of its own (502, 504) when the server behind it fails. Until an answer's head has come whole,
+  // a connection it closes or breaks, or an answer that is no HTTP, is the proxy's doing.
+  {CURLE_WEIRD_SERVER_REPLY, When::ProxyAnswering, Then::RefuseByProxy, UrlFailure::ProxyFailed},
+  {CURLE_GOT_NOTHING, When::ProxyAnswering, Then::RefuseByProxy, UrlFailure::ProxyFailed},
+  {CURLE_RECV_ERROR, When::ProxyAnswering, Then::RefuseByProxy, UrlFailure::ProxyFailed},
+  {CURLE_SEND_ERROR, When::ProxyAnswering, Then::RefuseByProxy, UrlFailure::ProxyFailed},
+  {CURLE_UNSUPPORTED_PROTOCOL, When::ProxyAnsweringConnected, Then::RefuseByProxy, UrlFailure::ProxyFailed},
+  {CURLE_URL_MALFORMAT, When::Always, Then::Refuse, UrlFailure::BadAddress},
+  // Before a connection, the address named another protocol; after it, the answer was no HTTP (no status
+  // line, or a status of other than three digits).
+  {CURLE_UNSUPPORTED_PROTOCOL, When::Connected, Then::Refuse, UrlFailure::NotHttp},
+  {CURLE_UNSUPPORTED_PROTOCOL, When::Always, Then::Refuse, UrlFailure::BadAddress},
+  {CURLE_WEIRD_SERVER_REPLY, When::Always, Then::Refuse, UrlFailure::NotHttp},
+  // libcurl refuses a header line longer than its own bound this way.
+  {CURLE_OUT_OF_MEMORY, When::HeadCut, Then::Refuse, UrlFailure::AnswerTooLarge},
+  {CURLE_OUT_OF_MEMORY, When::Always, Then::Refuse, UrlFailure::Other},
+  // The idle rule and the time limit are this object's own; libcurl's time-outs are the connection's and
+  // the time limit's backstop. A connection counts as made once it is ready for the request: taken by
+  // the server (or the proxy) and, for https, secured.
+  {CURLE_OPERATION_TIMEDOUT, When::Connected, Then::Refuse, UrlFailure::TimeLimit},
+  {CURLE_OPERATION_TIMEDOUT, When::Always, Then::RefuseUnconnected, UrlFailure::Unreachable},
+  {CURLE_COULDNT_RESOLVE_PROXY, When::Always, Then::RefuseByProxy, UrlFailure::ProxyUnreachable},
+  {CURLE_COULDNT_RESOLVE_HOST, When::Always, Then::Refuse, UrlFailure::Unreachable},
+  // Through a proxy, the connection libcurl makes is the proxy's.
+  {CURLE_COULDNT_CONNECT, When::ThroughProxy, Then::RefuseByProxy, UrlFailure::ProxyUnreachable},
+  {CURLE_COULDNT_CONNECT, When::Always, Then::Refuse, UrlFailure::Unreachable},
+  {CURLE_PROXY, When::Always, Then::RefuseByProxy, UrlFailure::ProxyFailed},
+  // libcurl undoes the chunked coding as the body arrives and tells a frame it cannot read only in its
+  // words: such an answer is malformed, however whole the connection that carried it.
+  {CURLE_RECV_ERROR, When::ChunkWords, Then::Refuse, UrlFailure::NotHttp},
+  {CURLE_BAD_CONTENT_ENCODING, When::ChunkWords, Then::Refuse, UrlFailure::NotHttp},
+  // A record the TLS library could not read (damaged, or no TLS at all) on a secure connection once made:
+  // the TLS layer failed, not the connection under it, which its words say apart.
+  {CURLE_RECV_ERROR, When::SecureRecordWords, Then::Refuse, UrlFailure::SecureConnectionFailed},
+  {CURLE_RECV_ERROR, When::Always, Then::Refuse, UrlFailure::ConnectionLost},
+  {CURLE_BAD_CONTENT_ENCODING, When::Always, Then::Refuse, UrlFailure::Other},
+  {CURLE_GOT_NOTHING, When::Always, Then::Refuse, UrlFailure::ConnectionLost},
+  {CURLE_SEND_ERROR, When::Always, Then::Refuse, UrlFailure::ConnectionLost},
+  {CURLE_PARTIAL_FILE, When::Always, Then::Refuse, UrlFailure::ConnectionLost},
+};
 
 } // namespace
 
@@ -585,8 +702,15 @@ bool CurlTransfer::CheckProgress()
   }
   if (!m_idle.IsIdle(now))
     return true;
-  Refuse(UrlFailure::Stalled, "less than " + std::to_string(TransferBounds::kMinProgressBytes) + " bytes moved in " +
-                                std::to_string(m_bounds.m_iIdleMs) + " ms");
+  const std::string idle = "less than " + std::to_string(TransferBounds::kMinProgressBytes) + " bytes moved in " +
+                           std::to_string(m_bounds.m_iIdleMs) + " ms";
+  // Until the answer's head has come whole, a proxy that answers for an http server is all the round has
+  // reached: the server behind it may never have had a byte. (A tunnel still being made is bounded by the
+  // connect time, which began earlier.)
+  if (ProxyAnswersTheRequest() && !m_bHeadJudged)
+    RefuseByProxy(UrlFailure::ProxyStalled, idle);
+  else
+    Refuse(UrlFailure::Stalled, idle);
   return false;
 }
 
@@ -683,92 +807,29 @@ void CurlTransfer::Classify(CURLcode result)
     RefuseByProxy(UrlFailure::ProxyFailed, message);
     return;
   }
-  // An http round through an http proxy is the proxy's own request, which it answers for the server,
-  // with a status of its own (502, 504) when the server behind it fails. Until an answer's head has come
-  // whole, a connection it closes or breaks, or an answer that is no HTTP, is the proxy's doing.
-  const bool notHttp = result == CURLE_WEIRD_SERVER_REPLY || (result == CURLE_UNSUPPORTED_PROTOCOL && HasConnected());
-  const bool broken = result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR;
-  if (m_bReached && ProxyAnswersTheRequest() && !m_bHeadJudged && (notHttp || broken))
+  const RoundFacts round = {HasConnected(), m_bHeadJudged, m_proxy.IsUsed(),
+                            m_bReached && ProxyAnswersTheRequest() && !m_bHeadJudged, IsHttps(m_roundUrl), message};
+  const CodeRule* rule =
+    std::find_if(std::begin(kCodeRules), std::end(kCodeRules),
+                 [result, &round](const CodeRule& each) { return each.m_code == result && Holds(each.m_when, round); });
+  if (rule == std::end(kCodeRules))
   {
-    RefuseByProxy(UrlFailure::ProxyFailed, message);
+    // The TLS library's reason (a protocol version or signature this end refuses, say) without its code
+    // and prefix; a failure under the TLS layer (a reset) is in libcurl's own words.
+    const bool tls = TlsRule::IsTlsFailure(result);
+    Refuse(tls ? UrlFailure::Insecure : UrlFailure::Other, tls ? RecordOrWords(message) : message);
     return;
   }
-  switch (result)
+  switch (rule->m_then)
   {
-    case CURLE_URL_MALFORMAT:
-      Refuse(UrlFailure::BadAddress, message);
+    case Then::Refuse:
+      Refuse(rule->m_failure, rule->m_failure == UrlFailure::SecureConnectionFailed ? RecordOrWords(message) : message);
       return;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      // Before a connection, the address named another protocol; after it, the answer was no HTTP (no
-      // status line, or a status of other than three digits).
-      Refuse(HasConnected() ? UrlFailure::NotHttp : UrlFailure::BadAddress, message);
+    case Then::RefuseByProxy:
+      RefuseByProxy(rule->m_failure, message);
       return;
-    case CURLE_WEIRD_SERVER_REPLY:
-      Refuse(UrlFailure::NotHttp, message);
-      return;
-    case CURLE_OUT_OF_MEMORY:
-      // libcurl refuses a header line longer than its own bound this way.
-      Refuse(HasConnected() && !m_bHeadJudged ? UrlFailure::AnswerTooLarge : UrlFailure::Other, message);
-      return;
-    case CURLE_OPERATION_TIMEDOUT:
-      // The idle rule and the time limit are this object's own; libcurl's time-outs are the connection's
-      // and the time limit's backstop. A connection counts as made once it is ready for the request:
-      // taken by the server (or the proxy) and, for https, secured.
-      if (HasConnected())
-        Refuse(UrlFailure::TimeLimit, message);
-      else
-        RefuseUnconnected(message);
-      return;
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      RefuseByProxy(UrlFailure::ProxyUnreachable, message);
-      return;
-    case CURLE_COULDNT_RESOLVE_HOST:
-      Refuse(UrlFailure::Unreachable, message);
-      return;
-    case CURLE_COULDNT_CONNECT:
-      // Through a proxy, the connection libcurl makes is the proxy's.
-      if (m_proxy.IsUsed())
-        RefuseByProxy(UrlFailure::ProxyUnreachable, message);
-      else
-        Refuse(UrlFailure::Unreachable, message);
-      return;
-    case CURLE_PROXY:
-      RefuseByProxy(UrlFailure::ProxyFailed, message);
-      return;
-    case CURLE_RECV_ERROR:
-    case CURLE_BAD_CONTENT_ENCODING:
-      // libcurl undoes the chunked coding as the body arrives and tells a frame it cannot read only in
-      // its words: such an answer is malformed, however whole the connection that carried it.
-      if (message.find("chunk") != std::string::npos)
-      {
-        Refuse(UrlFailure::NotHttp, message);
-        return;
-      }
-      // A record the TLS library could not read (damaged, or no TLS at all) on a secure connection once
-      // made: the TLS layer failed, not the connection under it, which its words say apart.
-      if (result == CURLE_RECV_ERROR && IsHttps(m_roundUrl) && HasConnected() &&
-          !TransferTls::RecordFailure(message).empty())
-      {
-        Refuse(UrlFailure::SecureConnectionFailed, TransferTls::RecordFailure(message));
-        return;
-      }
-      Refuse(result == CURLE_RECV_ERROR ? UrlFailure::ConnectionLost : UrlFailure::Other, message);
-      return;
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-      Refuse(UrlFailure::ConnectionLost, message);
-      return;
-    default:
-      if (!TlsRule::IsTlsFailure(result))
-      {
-        Refuse(UrlFailure::Other, message);
-        return;
-      }
-      // The TLS library's reason (a protocol version or signature this end refuses, say) without its
-      // code and prefix; a failure under the TLS layer (a reset) is in libcurl's own words.
-      Refuse(UrlFailure::Insecure,
-             TransferTls::RecordFailure(message).empty() ? message : TransferTls::RecordFailure(message));
+    case Then::RefuseUnconnected:
+      RefuseUnconnected(message);
       return;
   }
 }
@@ -790,10 +851,10 @@ bool CurlTransfer::ClassifyTls(CURLcode result, const std::string& message)
                                      : message);
     return true;
   }
-  // An alert before the answer began ends the exchange in the TLS layer, whatever had been written into
-  // the connection by then: the server's HTTP never read the request. Once its answer began, it had read
-  // the request, and the secure connection failed as a connection breaks off.
-  if (!alert.empty() && m_uHeadBytes > 0)
+  // An alert before the server's TLS took the connection (its handshake never ended) refuses it, whatever
+  // had been written into the connection by then: the server's HTTP never read the request. Once it took
+  // the connection, what went out was read, and the secure connection failed as a connection breaks off.
+  if (!alert.empty() && (m_uHeadBytes > 0 || m_tls.IsAlertAfterHandshake()))
     Refuse(UrlFailure::SecureConnectionFailed, "the TLS alert \"" + alert + "\"");
   else if (!alert.empty())
     Refuse(UrlFailure::TlsAlert, alert);
@@ -828,6 +889,7 @@ void CurlTransfer::RefuseByProxy(UrlFailure failure, const std::string& message)
   const char* what = failure == UrlFailure::ProxyUnreachable      ? "could not be reached: "
                      : failure == UrlFailure::ProxyInsecure       ? "made no secure connection: "
                      : failure == UrlFailure::ProxyAuthentication ? "asks for credentials: "
+                     : failure == UrlFailure::ProxyStalled        ? "stalled: "
                                                                   : "made no way to the server: ";
   Refuse(failure, proxy + what + message);
 }

@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <cerrno>
 #include <mutex>
 
 namespace Platform {
@@ -22,7 +23,31 @@ struct Telling
   decltype(&SSL_CTX_get_ex_data) GetData = nullptr;
   decltype(&SSL_get_SSL_CTX) ContextOf = nullptr;
   decltype(&SSL_CTX_set_info_callback) SetInfoCallback = nullptr;
+  decltype(&SSL_get_state) StateOf = nullptr;
+  decltype(&SSL_version) VersionOf = nullptr;
   decltype(&X509_verify_cert_error_string) VerifyText = nullptr;
+  // For the filter on what a connection writes (below).
+  decltype(&BIO_get_new_index) NewBioIndex = nullptr;
+  decltype(&BIO_meth_new) NewMethod = nullptr;
+  decltype(&BIO_meth_set_write) SetWrite = nullptr;
+  decltype(&BIO_meth_set_ctrl) SetCtrl = nullptr;
+  decltype(&BIO_new) NewBio = nullptr;
+  decltype(&BIO_next) NextOf = nullptr;
+  decltype(&BIO_write) Write = nullptr;
+  decltype(&BIO_ctrl) Ctrl = nullptr;
+  decltype(&BIO_up_ref) UpRef = nullptr;
+  decltype(&BIO_push) Push = nullptr;
+  decltype(&BIO_set_init) SetInit = nullptr;
+  decltype(&BIO_set_data) SetBioData = nullptr;
+  decltype(&BIO_get_data) GetBioData = nullptr;
+  decltype(&BIO_set_flags) SetFlags = nullptr;
+  decltype(&BIO_clear_flags) ClearFlags = nullptr;
+  decltype(&BIO_copy_next_retry) CopyNextRetry = nullptr;
+  decltype(&BIO_method_type) MethodType = nullptr;
+  decltype(&SSL_get_wbio) WriteBioOf = nullptr;
+  decltype(&SSL_set0_wbio) SetWriteBio = nullptr;
+  BIO_METHOD* pWriteFilter = nullptr;
+  int iWriteFilterType = 0;
   int iIndex = -1;
 };
 
@@ -33,6 +58,47 @@ void Find(const CurlLibrary& curl, const char* name, Function& function)
 }
 
 void FreeAlerts(void*, void* data, CRYPTO_EX_DATA*, int, long, void*);
+int WriteHeldOnce(BIO* filter, const char* data, int size);
+long PassOn(BIO* filter, int command, long number, void* pointer);
+
+// The filter on what a connection writes, made once; none without the functions it needs.
+void MakeWriteFilter(const CurlLibrary& curl, Telling& telling)
+{
+  Find(curl, "BIO_get_new_index", telling.NewBioIndex);
+  Find(curl, "BIO_meth_new", telling.NewMethod);
+  Find(curl, "BIO_meth_set_write", telling.SetWrite);
+  Find(curl, "BIO_meth_set_ctrl", telling.SetCtrl);
+  Find(curl, "BIO_new", telling.NewBio);
+  Find(curl, "BIO_next", telling.NextOf);
+  Find(curl, "BIO_write", telling.Write);
+  Find(curl, "BIO_ctrl", telling.Ctrl);
+  Find(curl, "BIO_up_ref", telling.UpRef);
+  Find(curl, "BIO_push", telling.Push);
+  Find(curl, "BIO_set_init", telling.SetInit);
+  Find(curl, "BIO_set_data", telling.SetBioData);
+  Find(curl, "BIO_get_data", telling.GetBioData);
+  Find(curl, "BIO_set_flags", telling.SetFlags);
+  Find(curl, "BIO_clear_flags", telling.ClearFlags);
+  Find(curl, "BIO_copy_next_retry", telling.CopyNextRetry);
+  Find(curl, "BIO_method_type", telling.MethodType);
+  Find(curl, "SSL_get_wbio", telling.WriteBioOf);
+  Find(curl, "SSL_set0_wbio", telling.SetWriteBio);
+  const bool found = telling.NewBioIndex && telling.NewMethod && telling.SetWrite && telling.SetCtrl &&
+                     telling.NewBio && telling.NextOf && telling.Write && telling.Ctrl && telling.UpRef &&
+                     telling.Push && telling.SetInit && telling.SetBioData && telling.GetBioData &&
+                     telling.SetFlags && telling.ClearFlags && telling.CopyNextRetry && telling.MethodType &&
+                     telling.WriteBioOf && telling.SetWriteBio;
+  if (!found)
+    return;
+  telling.iWriteFilterType = telling.NewBioIndex() | BIO_TYPE_FILTER;
+  // Made once for the process, as the library's own methods are.
+  telling.pWriteFilter = telling.NewMethod(telling.iWriteFilterType, "held write");
+  if (telling.pWriteFilter != nullptr)
+  {
+    telling.SetWrite(telling.pWriteFilter, &WriteHeldOnce);
+    telling.SetCtrl(telling.pWriteFilter, &PassOn);
+  }
+}
 
 const Telling& GetTelling()
 {
@@ -47,20 +113,78 @@ const Telling& GetTelling()
     Find(curl, "SSL_CTX_get_ex_data", telling.GetData);
     Find(curl, "SSL_get_SSL_CTX", telling.ContextOf);
     Find(curl, "SSL_CTX_set_info_callback", telling.SetInfoCallback);
+    Find(curl, "SSL_get_state", telling.StateOf);
+    Find(curl, "SSL_version", telling.VersionOf);
     Find(curl, "X509_verify_cert_error_string", telling.VerifyText);
     if (telling.NewIndex != nullptr)
       telling.iIndex = telling.NewIndex(CRYPTO_EX_INDEX_SSL_CTX, 0, nullptr, nullptr, nullptr, &FreeAlerts);
+    MakeWriteFilter(curl, telling);
   });
   return telling;
 }
 
+// A write the other end's reset refused (a server that sent its alert and closed at once) is held back
+// once, as a write that must wait: libcurl then reads what came before it writes again, and the alert
+// waiting in the socket is read, and told, rather than lost under the failed write's words. A second
+// refusal fails as the first would have.
+int WriteHeldOnce(BIO* filter, const char* data, int size)
+{
+  const Telling& telling = GetTelling();
+  BIO* next = telling.NextOf(filter);
+  telling.ClearFlags(filter, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
+  errno = 0;
+  const int written = next != nullptr ? telling.Write(next, data, size) : -1;
+  const int error = errno;
+  telling.CopyNextRetry(filter);
+  const bool refused = written <= 0 && (error == EPIPE || error == ECONNRESET);
+  if (!refused || telling.GetBioData(filter) != nullptr)
+  {
+    errno = error;
+    return written;
+  }
+  telling.SetBioData(filter, filter);
+  telling.SetFlags(filter, BIO_FLAGS_WRITE | BIO_FLAGS_SHOULD_RETRY);
+  return -1;
+}
+
+long PassOn(BIO* filter, int command, long number, void* pointer)
+{
+  const Telling& telling = GetTelling();
+  BIO* next = telling.NextOf(filter);
+  return next != nullptr ? telling.Ctrl(next, command, number, pointer) : 0;
+}
+
+// Puts the filter before what the connection writes into, once its handshake is done (what it writes
+// then is the request), unless it is there already.
+void HoldRefusedWrites(const SSL* ssl)
+{
+  const Telling& telling = GetTelling();
+  if (telling.pWriteFilter == nullptr)
+    return;
+  SSL* connection = const_cast<SSL*>(ssl);
+  BIO* written = telling.WriteBioOf(connection);
+  if (written == nullptr || telling.MethodType(written) == telling.iWriteFilterType)
+    return;
+  BIO* filter = telling.NewBio(telling.pWriteFilter);
+  if (filter == nullptr)
+    return;
+  telling.SetInit(filter, 1);
+  // The connection lets go of its reference to what it wrote into; the filter holds one of its own.
+  telling.UpRef(written);
+  telling.Push(filter, written);
+  telling.SetWriteBio(connection, filter);
+}
+
 } // namespace
 
-// The fatal alert the other end sent last, as the TLS library numbers it; written and read on the thread
-// that runs the exchange's connections.
+// The fatal alert the other end sent last, as the TLS library numbers it, and whether the other end had
+// ended its handshake by then; written and read on the thread that runs the exchange's connections.
 struct TransferTls::Alerts
 {
   int iAlert = -1;
+  bool bAlertAfterHandshake = false;
+  // The connection whose other end ended its handshake last: a connection kept for a later round keeps it.
+  const SSL* pHandshakeEnded = nullptr;
 };
 
 namespace {
@@ -73,15 +197,39 @@ void FreeAlerts(void*, void* data, CRYPTO_EX_DATA*, int, long, void*)
   delete static_cast<SharedAlerts*>(data);
 }
 
+// Whether the other end has ended its handshake, as this end can know it: up to TLS 1.2 the server's
+// Finished comes before this end's handshake is done; in TLS 1.3 this end is done once it has sent its own
+// Finished, which the server may still refuse (wanting a client certificate, say), and only what the server
+// sends after taking it (its session tickets) shows that it did.
+bool PeerEndedHandshake(const Telling& telling, const SSL* ssl, int where)
+{
+  if (telling.StateOf == nullptr)
+    return false;
+  if ((where & SSL_CB_HANDSHAKE_DONE) != 0 && telling.VersionOf != nullptr)
+    return telling.VersionOf(ssl) < TLS1_3_VERSION;
+  return (where & SSL_CB_LOOP) != 0 && telling.StateOf(ssl) == TLS_ST_CR_SESSION_TICKET;
+}
+
 void OnInfo(const SSL* ssl, int where, int value)
 {
+  const Telling& telling = GetTelling();
+  auto* alerts = static_cast<SharedAlerts*>(telling.GetData(telling.ContextOf(ssl), telling.iIndex));
+  if (alerts == nullptr)
+    return;
+  TransferTls::Alerts& told = **alerts;
+  // A new connection's hello (at an address a closed one may have had) starts again.
+  if ((where & SSL_CB_LOOP) != 0 && telling.StateOf != nullptr && telling.StateOf(ssl) == TLS_ST_CW_CLNT_HELLO &&
+      told.pHandshakeEnded == ssl)
+    told.pHandshakeEnded = nullptr;
+  if (PeerEndedHandshake(telling, ssl, where))
+    told.pHandshakeEnded = ssl;
+  if ((where & SSL_CB_HANDSHAKE_DONE) != 0)
+    HoldRefusedWrites(ssl);
   // Only an alert read counts, one that came from the other end: those written say this end's refusals.
   if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value >> 8) != SSL3_AL_FATAL)
     return;
-  const Telling& telling = GetTelling();
-  auto* alerts = static_cast<SharedAlerts*>(telling.GetData(telling.ContextOf(ssl), telling.iIndex));
-  if (alerts != nullptr)
-    (*alerts)->iAlert = value & 0xFF;
+  told.iAlert = value & 0xFF;
+  told.bAlertAfterHandshake = told.pHandshakeEnded == ssl;
 }
 
 } // namespace
@@ -106,10 +254,12 @@ void TransferTls::Configure(CURL* easy)
   curl.EasySetopt(easy, CURLOPT_PROXY_SSL_CIPHER_LIST, TlsRule::GetCipherSuites());
   curl.EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TransferTls::OnContext);
   curl.EasySetopt(easy, CURLOPT_SSL_CTX_DATA, this);
-  m_bNamedCertificates = TrustedCertificates::GetNamedFile() != nullptr;
+  m_bNamedCertificates =
+    TrustedCertificates::GetNamedFile() != nullptr || TrustedCertificates::GetNamedFolder() != nullptr;
   if (m_bNamedCertificates)
   {
-    // The bundle SSL_CERT_FILE names is trusted instead of the system's, which libcurl then never reads;
+    // The certificates the environment names are read for the exchange, the system's bundle with them
+    // when only a folder is named, and libcurl then never reads (nor looks into a folder) on its own;
     // every TLS connection, the server's and an https proxy's, shares the store read for the exchange.
     curl.EasySetopt(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     curl.EasySetopt(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
@@ -127,6 +277,12 @@ void TransferTls::TakeCertificates(std::shared_ptr<const TrustedCertificates> ce
 void TransferTls::StartRound()
 {
   m_pAlerts->iAlert = -1;
+  m_pAlerts->bAlertAfterHandshake = false;
+}
+
+bool TransferTls::IsAlertAfterHandshake() const
+{
+  return m_pAlerts->iAlert >= 0 && m_pAlerts->bAlertAfterHandshake;
 }
 
 std::string TransferTls::GetAlert() const

@@ -11,12 +11,15 @@ class TrustedCertificates;
 
 // The TLS of one exchange, the same for every connection it makes, the server's and an https proxy's:
 // - peer and host name verification on, key exchange on elliptic curves only (TlsRule);
-// - the certificates trusted are the system's, or those of the file SSL_CERT_FILE names, read once for
+// - the certificates trusted are the system's, or those SSL_CERT_FILE and SSL_CERT_DIR name, read once for
 //   the exchange by its owner (TrustedCertificates) and shared ready by every connection, so libcurl never
 //   opens a name that could block it;
 // - what the TLS library says when a connection fails, in its own words: the fatal alert the other end
-//   sent (a server that refuses the secure session, wanting a client certificate, say), and why a
-//   certificate was refused (the result of its verification).
+//   sent (a server that refuses the secure session, wanting a client certificate, say), whether it came
+//   once the other end had ended its handshake, and why a certificate was refused (the result of its
+//   verification);
+// - a write that the other end's reset refused, once a connection's handshake is done, waits once, so that
+//   the alert the other end sent before its reset is read rather than lost under the failed write.
 class TransferTls
 {
 public:
@@ -38,6 +41,9 @@ public:
   // The description of the fatal alert the other end of a connection of this round sent ("certificate
   // required"); empty when none came.
   std::string GetAlert() const;
+  // True when that alert came once the other end had ended its handshake: its TLS had taken the
+  // connection, and what this end wrote into it after the handshake was read by the other end.
+  bool IsAlertAfterHandshake() const;
   // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
   // round that ended with result; empty when it refused none.
   static std::string GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words);

@@ -5,6 +5,9 @@
 #include "Util/NamedFile.h"
 #include "Util/ShownName.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <glib.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -12,6 +15,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -19,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -74,6 +80,30 @@ bool FindAll(const CurlLibrary& curl, OpenSsl& functions, std::string& reason)
   return ok;
 }
 
+// The system's bundle (CURLINFO_CAINFO) or folder (CURLINFO_CAPATH), as the network library is built to
+// trust them when nothing else is named; empty when it names none.
+std::string SystemDefault(CURLINFO which)
+{
+  const CurlLibrary* curl = CurlLibrary::Get();
+  CURL* easy = curl != nullptr ? curl->EasyInit() : nullptr;
+  if (easy == nullptr)
+    return std::string();
+  char* name = nullptr;
+  std::string found;
+  if (curl->EasyGetinfo(easy, which, &name) == CURLE_OK && name != nullptr)
+    found = name;
+  curl->EasyCleanup(easy);
+  return found;
+}
+
+// The variables that name certificates, as a sentence names them.
+std::string NamingVariables()
+{
+  const bool file = TrustedCertificates::GetNamedFile() != nullptr;
+  const bool folder = TrustedCertificates::GetNamedFolder() != nullptr;
+  return file && folder ? "SSL_CERT_FILE and SSL_CERT_DIR" : folder ? "SSL_CERT_DIR" : "SSL_CERT_FILE";
+}
+
 // The TLS library's functions, or null with the reason (the same every time).
 const OpenSsl* GetOpenSsl(std::string& problem)
 {
@@ -91,8 +121,9 @@ const OpenSsl* GetOpenSsl(std::string& problem)
     const std::string tls = curl->GetTlsLibrary();
     if (tls.compare(0, 8, "OpenSSL/") != 0)
     {
-      reason = "the certificates of SSL_CERT_FILE cannot be handed to " + std::string(CurlLibrary::kSoname) +
-               ", whose TLS library is " + (tls.empty() ? std::string("none") : tls);
+      reason = "the certificates of " + NamingVariables() + " cannot be handed to " +
+               std::string(CurlLibrary::kSoname) + ", whose TLS library is " +
+               (tls.empty() ? std::string("none") : tls);
       return;
     }
     if (FindAll(*curl, functions, reason))
@@ -165,6 +196,8 @@ struct TrustedCertificates::Store
   const OpenSsl* m_pSsl = nullptr;
   X509_STORE* m_pStore = nullptr;
   size_t m_uCount = 0;
+  // What may still be read: of the bundle, then of the folders together.
+  unsigned long long m_uBytesLeft = kMaxFileBytes;
 
   ~Store()
   {
@@ -179,7 +212,9 @@ struct TrustedCertificates::Store
   // file itself (where a line ends at a NUL byte, which a buffer of its own would keep).
   bool Read(std::string& bytes, std::string& why)
   {
-    m_pStore = m_pSsl->NewStore();
+    if (m_pStore == nullptr)
+      m_pStore = m_pSsl->NewStore();
+    const size_t before = m_uCount;
     FILE* stream = m_pStore != nullptr && !bytes.empty() ? fmemopen(&bytes[0], bytes.size(), "r") : nullptr;
     if (stream == nullptr)
     {
@@ -218,15 +253,109 @@ struct TrustedCertificates::Store
       m_pSsl->ClearErrors();
     if (!added)
       why = ": " + TakeReason(*m_pSsl);
-    else if (m_uCount == 0)
+    else if (m_uCount == before)
       why = " holds no certificate";
-    return added && m_uCount > 0;
+    return added && m_uCount > before;
+  }
+
+  // Reads one file into the store; false with the reason, which begins with `shown` (what and which),
+  // and what the file was found to be.
+  bool ReadFile(const std::string& name, const std::string& shown, std::string& problem,
+                Util::NamedFile::State& state)
+  {
+    std::string bytes;
+    String reason;
+    state = Util::NamedFile::ReadWhole(name.c_str(), m_uBytesLeft, bytes, &reason);
+    if (state != Util::NamedFile::State::Open)
+    {
+      // What the file is reads on from its name ("… is a FIFO, not a file"); the system's words for an
+      // error are set apart from it, as a damaged bundle's reason is.
+      const bool systemError = state == Util::NamedFile::State::Missing || state == Util::NamedFile::State::Refused;
+      problem = shown + (systemError ? ": " : " ") + std::string(reason.c_str(), reason.Length());
+      return false;
+    }
+    m_uBytesLeft -= std::min<unsigned long long>(m_uBytesLeft, bytes.size());
+    std::string why;
+    if (!Read(bytes, why))
+    {
+      problem = shown + why;
+      return false;
+    }
+    return true;
+  }
+
+  // Reads the files of a folder that the TLS library would look in, as it looks up a certificate in a
+  // hashed folder: those named by a subject's hash, "1a2b3c4d.0" for certificates and "1a2b3c4d.r0" for
+  // revocation lists (`openssl rehash` makes them). Others are never read, as the library reads none. A
+  // name that leads nowhere (a link whose target went) is passed over, as the library passes it over. The
+  // system's folder (not `named`) is read as the library reads it unasked: what of it cannot be used (the
+  // folder itself, or a file of it) is passed over.
+  bool ReadFolder(const std::string& folder, bool named, std::string& problem)
+  {
+    const std::string shown = "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(folder);
+    // The folder is opened as a folder only: a FIFO or a device by that name is refused unopened.
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    DIR* listing = descriptor >= 0 ? ::fdopendir(descriptor) : nullptr;
+    if (listing == nullptr)
+    {
+      const int error = errno;
+      if (descriptor >= 0)
+        ::close(descriptor);
+      if (!named)
+        return true;
+      problem = shown + (error == ENOTDIR ? std::string(" is not a folder") : ": " + std::string(std::strerror(error)));
+      return false;
+    }
+    std::vector<std::string> names;
+    while (const struct dirent* entry = ::readdir(listing))
+      if (IsHashedName(entry->d_name))
+        names.push_back(entry->d_name);
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+    {
+      const std::string path = folder + "/" + name;
+      Util::NamedFile::State state = Util::NamedFile::State::Closed;
+      if (ReadFile(path, "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(path), problem, state))
+        continue;
+      if (state == Util::NamedFile::State::TooLarge && !named)
+        return true;
+      if (state == Util::NamedFile::State::Missing || !named)
+        continue;
+      if (state == Util::NamedFile::State::TooLarge)
+        problem = shown + " holds more than " + std::to_string(kMaxFileBytes >> 20) + " MiB of certificates";
+      return false;
+    }
+    return true;
+  }
+
+  // "1a2b3c4d.0" or "1a2b3c4d.r0": eight lower-case hexadecimal digits, a dot, an optional "r" and digits.
+  static bool IsHashedName(const char* name)
+  {
+    for (int i = 0; i < 8; ++i)
+      if (!g_ascii_isxdigit(name[i]) || g_ascii_isupper(name[i]))
+        return false;
+    const char* number = name[8] == '.' ? name + 9 : nullptr;
+    if (number != nullptr && *number == 'r')
+      ++number;
+    if (number == nullptr || *number == '\0')
+      return false;
+    for (; *number != '\0'; ++number)
+      if (!g_ascii_isdigit(*number))
+        return false;
+    return true;
   }
 };
 
 const char* TrustedCertificates::GetNamedFile()
 {
   const char* name = secure_getenv("SSL_CERT_FILE");
+  return name != nullptr && *name != '\0' ? name : nullptr;
+}
+
+const char* TrustedCertificates::GetNamedFolder()
+{
+  const char* name = secure_getenv("SSL_CERT_DIR");
   return name != nullptr && *name != '\0' ? name : nullptr;
 }
 
@@ -241,34 +370,41 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
   }
   if (hook)
     hook();
-  const char* name = GetNamedFile();
-  if (name == nullptr)
+  const char* file = GetNamedFile();
+  const char* folder = GetNamedFolder();
+  if (file == nullptr && folder == nullptr)
   {
-    problem = "SSL_CERT_FILE names no file";
+    problem = "neither SSL_CERT_FILE nor SSL_CERT_DIR names certificates";
     return nullptr;
   }
   const OpenSsl* ssl = GetOpenSsl(problem);
   if (ssl == nullptr)
     return nullptr;
-  const std::string shown = "the certificates of SSL_CERT_FILE cannot be read: " + Util::ShownPath(std::string(name));
-  std::string bytes;
-  String reason;
-  const Util::NamedFile::State state = Util::NamedFile::ReadWhole(name, kMaxFileBytes, bytes, &reason);
-  if (state != Util::NamedFile::State::Open)
-  {
-    // What the file is reads on from its name ("… is a FIFO, not a file"); the system's words for an
-    // error are set apart from it, as a damaged bundle's reason is.
-    const bool systemError = state == Util::NamedFile::State::Missing || state == Util::NamedFile::State::Refused;
-    problem = shown + (systemError ? ": " : " ") + std::string(reason.c_str(), reason.Length());
-    return nullptr;
-  }
-
   auto store = std::make_unique<Store>();
   store->m_pSsl = ssl;
-  std::string why;
-  if (!store->Read(bytes, why))
+  // Each variable names its own kind, as the TLS library's default places are read: SSL_CERT_FILE the
+  // bundle, instead of the system's; SSL_CERT_DIR the hashed folders, instead of the system's.
+  const std::string bundle = file != nullptr ? std::string(file) : SystemDefault(CURLINFO_CAINFO);
+  const std::string shown = file != nullptr ? "the certificates of SSL_CERT_FILE cannot be read: "
+                                            : "the system's certificates cannot be read: ";
+  Util::NamedFile::State state = Util::NamedFile::State::Closed;
+  if (!bundle.empty() && !store->ReadFile(bundle, shown + Util::ShownPath(bundle), problem, state))
+    return nullptr;
+  // A list of folders, as the TLS library takes it, each apart.
+  const size_t fromTheBundle = store->m_uCount;
+  store->m_uBytesLeft = kMaxFileBytes;
+  const std::string folders = folder != nullptr ? std::string(folder) : SystemDefault(CURLINFO_CAPATH);
+  for (size_t from = 0; from < folders.size();)
   {
-    problem = shown + why;
+    const size_t end = std::min(folders.find(':', from), folders.size());
+    if (end > from && !store->ReadFolder(folders.substr(from, end - from), folder != nullptr, problem))
+      return nullptr;
+    from = end + 1;
+  }
+  if (folder != nullptr && store->m_uCount == fromTheBundle)
+  {
+    problem = "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(std::string(folder)) +
+              " holds no certificate named by its hash";
     return nullptr;
   }
   return std::shared_ptr<const TrustedCertificates>(new TrustedCertificates(std::move(store)));
@@ -276,11 +412,16 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
 
 std::string TrustedCertificates::DescribeUnfinishedLoad(int milliseconds)
 {
-  const char* name = GetNamedFile();
+  const char* file = GetNamedFile();
+  const char* folder = GetNamedFolder();
   const int seconds = (milliseconds + 999) / 1000;
-  return "the certificates of SSL_CERT_FILE cannot be read: " +
-         Util::ShownText(std::string(name != nullptr ? name : "")) + " was not read within " + std::to_string(seconds) +
-         (seconds == 1 ? " second" : " seconds");
+  const std::string names = file != nullptr && folder != nullptr
+                              ? Util::ShownText(std::string(file)) + " and " + Util::ShownText(std::string(folder)) +
+                                  " were"
+                              : Util::ShownText(std::string(file != nullptr ? file : folder != nullptr ? folder : "")) +
+                                  " was";
+  return "the certificates of " + NamingVariables() + " cannot be read: " + names + " not read within " +
+         std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
 bool TrustedCertificates::LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told)

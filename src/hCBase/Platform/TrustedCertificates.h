@@ -7,31 +7,41 @@
 
 namespace Platform {
 
-// The certificates of the file SSL_CERT_FILE names, which an exchange's TLS connections trust instead of
-// the system's. The file is read (a regular file only, through Util::NamedFile) once for an exchange, by
-// whichever thread asks, and its bytes handed to the TLS library's own reader of bundles, which reads them
-// as it reads the bundle a client names by file (never asking for a pass phrase), into one trust store: a
-// bundle of megabytes takes seconds, so the upload leaves it to a thread of its own. Every TLS connection
-// of the exchange, a proxy's included, then shares that store (libcurl's CURLOPT_SSL_CTX_FUNCTION).
-// Verification itself is the TLS library's, and stays on.
+// The certificates the environment names, which an exchange's TLS connections trust, each variable its own
+// kind as the TLS library's default places are read: the bundle SSL_CERT_FILE names, instead of the
+// system's; the hashed folders SSL_CERT_DIR names (a list, split at ':'), instead of the system's. The
+// other kind stays the system's, as the network library is built to find it. They are read (regular files
+// only, through Util::NamedFile; 16 MiB at most of the bundle, and of the folders together) once for an
+// exchange, by whichever thread asks, and handed to the TLS library's own reader of bundles, which reads
+// them as it reads the bundle a client names by file (never asking for a pass phrase), into one trust
+// store: a bundle of megabytes takes seconds, and a folder on a file system that stopped answering takes
+// for ever, so the upload leaves it to a thread of its own. Every TLS connection of the exchange, a
+// proxy's included, then shares that store (libcurl's CURLOPT_SSL_CTX_FUNCTION), and the TLS library never
+// looks into a folder itself while a connection waits. Verification itself is the TLS library's, and
+// stays on.
 //
 // libcurl is loaded at run time; the TLS library it was built with is used through its own functions,
 // found among libcurl's dependencies. Only OpenSSL is known: with another, a named bundle is refused.
 class TrustedCertificates
 {
 public:
-  // No certificate bundle is larger; a system's is a few hundred kilobytes.
+  // No certificate bundle is larger, nor the files of the folders together; a system's is a few hundred
+  // kilobytes.
   static constexpr unsigned long long kMaxFileBytes = 16ull << 20;
 
   // The name SSL_CERT_FILE gives (secure_getenv), or null when it gives none.
   static const char* GetNamedFile();
+  // The folders SSL_CERT_DIR names (secure_getenv), or null when it names none.
+  static const char* GetNamedFolder();
 
-  // Reads the named file into a store; null with the reason in words when it cannot be used: it cannot be
-  // read, one of its blocks cannot be decoded, or it holds neither a certificate nor a revocation list.
+  // Reads the named certificates into a store; null with the reason in words when they cannot be used: a
+  // file cannot be read, one of its blocks cannot be decoded, or it holds neither a certificate nor a
+  // revocation list; a folder is none, or holds no file named by a certificate's hash, or more than the
+  // bound.
   static std::shared_ptr<const TrustedCertificates> Load(std::string& problem);
 
   // The reason an exchange gives up on a load that has not ended within milliseconds (a file system that
-  // stopped answering holds the read for good), naming the file.
+  // stopped answering holds the read for good), naming the file and the folders.
   static std::string DescribeUnfinishedLoad(int milliseconds);
 
   // Loads on a thread of its own and hands the outcome (null with the reason in words) to `told` on that

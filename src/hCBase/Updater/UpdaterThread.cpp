@@ -47,8 +47,9 @@ String PreferenceDomain()
 
 // A check that fails says nothing: the window goes on without a notice. A secure connection that could not
 // be made is said, with its cause, as it is no passing fault of the network: a server that is not to be
-// trusted, or the user's own SSL_CERT_FILE, which no other word would point to.
-void SayWhyNotSecure(Network::Http& http)
+// trusted, or the user's own SSL_CERT_FILE, which no other word would point to. So is a proxy that cannot
+// be reached, named by its variable: the user's own setting as well.
+void SayWhyNotChecked(Network::Http& http)
 {
   using Platform::UrlFailure;
   UrlFailure failure = UrlFailure::Other;
@@ -80,6 +81,7 @@ void SayWhyNotSecure(Network::Http& http)
       Util::SayLine("Update check: the secure connection to the update server failed (%s)", why.c_str());
       return;
     case UrlFailure::ProxyInsecure:
+    case UrlFailure::ProxyUnreachable:
       Util::SayLine("Update check: %s", why.c_str());
       return;
     default:
@@ -177,7 +179,7 @@ void UpdaterThread::Check()
   const String error = m_pHttp->GetError();
   if (!error.IsEmpty())
   {
-    SayWhyNotSecure(*m_pHttp);
+    SayWhyNotChecked(*m_pHttp);
     SetResult(false, error);
     return;
   }

@@ -88,8 +88,9 @@ TEST(ReporterTextsTest, ResultsTextShowsTheIdOrTheError)
                "The crash report was posted successfully.\n\nThe server ID for this crash is abc-123.");
   EXPECT_STREQ(UI::BuildResultsText("abc-123", "").c_str(),
                "The crash report was posted successfully.\n\nThe server ID for this crash is abc-123.");
-  EXPECT_STREQ(UI::BuildResultsText(String(), "").c_str(),
-               "The crash report was posted successfully.\n\nThe server ID for this crash is .");
+  // A success whose answer named no identifier (200 "OK", 204) says nothing of one.
+  EXPECT_STREQ(UI::BuildResultsText(String(), "").c_str(), "The crash report was posted successfully.");
+  EXPECT_STREQ(UI::BuildResultsText("", String()).c_str(), "The crash report was posted successfully.");
   EXPECT_EQ(std::string(UI::BuildResultsText(String(), "Connection refused").c_str()),
             "There was an error posting the crash report.  Connection refused\n\n" + std::string(kDumpKept));
   EXPECT_STREQ(UI::BuildResultsText(String(), "The crash dump file \"x.dmp\" was not found.", false).c_str(),

@@ -172,7 +172,8 @@ TEST_F(ReporterWindowsTest, ResultsWindowTextsCopyAndQuit)
     { nullptr, "Connection refused", false,
       "There was an error posting the crash report.  Connection refused\n\nThe crash dump file is in your crash "
       "reports folder.  You can send it to Halcyra support yourself." },
-    { "", "", true, "The crash report was posted successfully.\n\nThe server ID for this crash is ." },
+    // A success without an identifier offers nothing to copy.
+    { "", "", false, "The crash report was posted successfully." },
   };
   for (const Case& c : cases)
   {

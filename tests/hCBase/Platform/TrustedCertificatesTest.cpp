@@ -13,6 +13,7 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -131,6 +132,71 @@ TEST(TrustedCertificatesTest, WhyABundleCannotBeReadFollowsItsName)
   }
 }
 
+// A folder SSL_CERT_DIR names is read as the TLS library looks into a hashed folder: the files named by a
+// certificate's hash, a link that leads nowhere passed over, no other name read. Each variable names its
+// own kind: the folder's certificates join the bundle's. What cannot be used is refused as a bundle is,
+// naming the folder (or its file) and why, and a FIFO in its place is never opened.
+TEST(TrustedCertificatesTest, AHashedFolderIsReadAsTheTlsLibraryReadsIt)
+{
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string root = hc::test::TestCertificates::HashedName(chain.m_root);
+  ASSERT_FALSE(root.empty());
+  const std::string bundle = hc::test::TempDir() + "/folder-test-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_intermediate);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+
+  const std::string hashed = hc::test::MakeTempSubdir("hashed");
+  hc::test::WriteFileBytes(hashed + "/" + root, chain.m_root);
+  hc::test::WriteFileBytes(hashed + "/root.pem", "not read: no hash names it");
+  ASSERT_EQ(0, ::symlink((hashed + "/gone.pem").c_str(), (hashed + "/0badf00d.0").c_str()));
+  const std::string unhashed = hc::test::MakeTempSubdir("unhashed");
+  hc::test::WriteFileBytes(unhashed + "/root.pem", chain.m_root);
+  const std::string damaged = hc::test::MakeTempSubdir("damaged");
+  hc::test::WriteFileBytes(damaged + "/" + root, "-----BEGIN CERTIFICATE-----\n*\n-----END CERTIFICATE-----\n");
+  // Each file within the bound, the two together past it.
+  const std::string large = hc::test::MakeTempSubdir("large");
+  const std::string half((9u << 20) - chain.m_root.size(), '#');
+  for (int number = 0; number < 2; ++number)
+    hc::test::WriteFileBytes(large + "/" + hc::test::TestCertificates::HashedName(chain.m_root, number),
+                             half + "\n" + chain.m_root);
+  const std::string fifo = hc::test::TempDir() + "/certificates-fifo";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  const std::string shown = "the certificates of SSL_CERT_DIR cannot be read: ";
+  const struct
+  {
+    const char* m_what;
+    std::string m_folder;
+    std::string m_problem; // empty: read
+    size_t m_uCount;
+  } cases[] = {
+    {"a hashed folder", hashed, "", 2},
+    {"a list of folders", unhashed + ":" + hashed + ":", "", 2},
+    {"no folder", hashed + "/nowhere", shown + hashed + "/nowhere: No such file or directory", 0},
+    {"a file", bundle, shown + bundle + " is not a folder", 0},
+    {"a FIFO", fifo, shown + fifo + " is not a folder", 0},
+    {"a folder without hashed names", unhashed, shown + unhashed + " holds no certificate named by its hash", 0},
+    {"a damaged certificate", damaged, shown + damaged + "/" + root + ": ", 0},
+    {"more than the bound", large, shown + large + " holds more than 16 MiB of certificates", 0},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_what);
+    const hc::test::ScopedEnv folder("SSL_CERT_DIR", test.m_folder.c_str());
+    std::string problem;
+    const auto certificates = Platform::TrustedCertificates::Load(problem);
+    if (test.m_problem.empty())
+    {
+      ASSERT_NE(nullptr, certificates) << problem;
+      EXPECT_EQ(test.m_uCount, certificates->GetCount());
+    }
+    else
+    {
+      EXPECT_EQ(nullptr, certificates);
+      EXPECT_EQ(0u, problem.find(test.m_problem)) << problem;
+    }
+  }
+}
+
 // The end of the process waits for the loads under way before the libraries' exit-time cleanup runs. A
 // load aside is under way from the call that starts it, before its thread has run at all, until its
 // outcome has been handed over: the thread is still inside the program's code while it hands it over.
@@ -162,7 +228,7 @@ TEST(TrustedCertificatesTest, ALoadAsideIsUnderWayUntilItsOutcomeIsHandedOver)
   }
   changed.notify_all();
   EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
-  EXPECT_EQ("SSL_CERT_FILE names no file", problem);
+  EXPECT_EQ("neither SSL_CERT_FILE nor SSL_CERT_DIR names certificates", problem);
 }
 
 } // namespace

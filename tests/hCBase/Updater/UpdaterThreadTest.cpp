@@ -4,6 +4,7 @@
 #include "CrashServerProcess.h"
 #include "HostileAnswers.h"
 #include "ScopedEnv.h"
+#include "ScopedProxies.h"
 #include "ScriptedHttpServer.h"
 #include "TestCertificates.h"
 #include "TestEnvironment.h"
@@ -17,6 +18,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <ostream>
@@ -264,6 +266,37 @@ TEST(UpdaterThreadTest, ASecureConnectionThatCannotBeMadeIsSaid)
   failing.SetOnceTheAnswerBegan(hc::test::TlsRelayServer::OnceTheAnswerBegan::SendARecordNoKeyMade);
   EXPECT_EQ("Update check: the secure connection to the update server failed (decryption failed or bad record mac)\n",
             check(failing.GetBaseURL()));
+}
+
+// A proxy that cannot be reached is the user's own setting, which no other word would point to: the check
+// says so in one line that names the variable, whichever kind of address it asked for.
+TEST(UpdaterThreadTest, AProxyThatCannotBeReachedIsSaid)
+{
+  hc::test::RefusingPort refusing;
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(refusing.GetPort());
+  const struct
+  {
+    const char* m_variable;
+    const char* m_url;
+  } cases[] = {
+    {"https_proxy", "https://updates.invalid"},
+    {"HTTPS_PROXY", "https://updates.invalid"},
+    {"http_proxy", "http://updates.invalid"},
+    {"ALL_PROXY", "http://updates.invalid"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_variable);
+    const hc::test::ScopedProxies proxies({{test.m_variable, proxy}});
+    UpdaterThread thread("Updater Thread", (std::string(test.m_url) + kVersionsPath).c_str(), true, 2);
+    ::testing::internal::CaptureStderr();
+    RunCheck(thread);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0u, said.find("Update check: the proxy that " + std::string(test.m_variable) +
+                            " names could not be reached: "))
+      << said;
+    EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << said;
+  }
 }
 
 TEST(UpdaterThreadTest, RequestThatCannotStartIsAConnectionError)

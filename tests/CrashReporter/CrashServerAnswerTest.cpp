@@ -60,7 +60,8 @@ const char* const kStalledAfterTheReport = "The report was sent whole, but the c
                                            "than 1 KB of it came in 1 second), so no crash identifier came back.";
 
 // A server that answers soon after it has a request's head, its body left unread in a small receive
-// buffer, then waits for the client to go: a redirect or an error given before the body was read.
+// buffer, then waits for the client to go: a redirect or an error given before the body was read. Without
+// an answer it closes the connection at once instead, its unread body making the close a reset.
 class EarlyAnswerServer
 {
 public:
@@ -100,6 +101,11 @@ private:
       head += byte;
     // Meanwhile libcurl writes what the socket takes of the body.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (m_answer.empty())
+    {
+      ::close(connection);
+      return;
+    }
     (void)::send(connection, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
     // The body stays unread until the client goes (a reset, or its close once it gave up).
     pollfd gone = {connection, POLLRDHUP, 0};
@@ -191,6 +197,16 @@ TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsNoReportSentWhole)
   EXPECT_EQ(1, outcome.m_iCode);
   EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.",
             outcome.m_message);
+  EXPECT_EQ(std::vector<bool>{}, gone);
+
+  // A reset throws away what the socket still held, which then no longer counts as unsent: only what had
+  // left before it counts.
+  EarlyAnswerServer resetting("");
+  gone.clear();
+  const Outcome reset =
+    Upload(resetting.GetBaseURL() + "/submit", 10, 300, 300000, [&gone](bool whole) { gone.push_back(whole); });
+  EXPECT_EQ(1, reset.m_iCode);
+  EXPECT_EQ("The connection to the crash server broke off before the upload was complete.", reset.m_message);
   EXPECT_EQ(std::vector<bool>{}, gone);
 }
 

@@ -1304,6 +1304,8 @@ def a_second_signal_does_not_cut_the_first_short():
                         % signal.Signals(-code).name)
                 check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
                 check(not os.path.exists(report), "%s: the sent report stayed" % what)
+                left = [path for path in run.lock_files if os.path.exists(path)]
+                check(not left, "%s: the report's lock files outlived the run: %s" % (what, left))
     # A session's end may take the X server away first: whichever end comes first settles the report.
     with new_run() as run:
         _, report = served_report(run)
@@ -1322,6 +1324,8 @@ def a_second_signal_does_not_cut_the_first_short():
         check(code in lines, "the display first: exit code %s; output:\n%s" % (code, run.output))
         check(said(run) == [lines[code]], "the display first: printed %r, expected %r" % (run.output, lines[code]))
         check(not os.path.exists(report), "the display first: the sent report stayed")
+        left = [path for path in run.lock_files if os.path.exists(path)]
+        check(not left, "the display first: the report's lock files outlived the run: %s" % left)
 
 
 @scenario

@@ -1,6 +1,7 @@
 #include "CrashReporter/App/ReportFate.h"
 
 #include "CrashReporter/App/ReportFile.h"
+#include "CrashReporter/App/RunEnds.h"
 #include "CrashReporter/UploadTransfer.h"
 #include "Util/AsideCall.h"
 #include "Util/RunningPatience.h"
@@ -10,9 +11,6 @@
 
 namespace UI {
 namespace {
-
-// How long an end waits for a Send's transfer to say, as it stops it, whether its request had gone out.
-const std::chrono::milliseconds kStopPatience(250);
 
 std::string Seconds(std::chrono::milliseconds patience)
 {

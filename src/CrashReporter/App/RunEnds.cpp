@@ -5,6 +5,7 @@
 #include "Platform/ThreadWait.h"
 #include "Util/RunningPatience.h"
 #include "Util/ShownName.h"
+#include "Util/UserLock.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -42,6 +43,12 @@ void WaitForTheEndsOwner()
   });
 }
 
+// After an end's line: the report's lock files go before the process ends, within their patience.
+void LetGoOfTheLocks()
+{
+  (void)Util::UserLock::LetGoOfAll(static_cast<int>(kLockReleasePatience.count()));
+}
+
 void SayEndFromOutside(const std::string& why)
 {
   const std::shared_ptr<ReportFate> fate = RunFate();
@@ -62,6 +69,7 @@ void SayEndFromOutside(const std::string& why)
   }
   for (const std::string& line : lines)
     Util::SayLine("%s", line.c_str());
+  LetGoOfTheLocks();
 }
 
 } // namespace
@@ -110,6 +118,7 @@ void SayAskedToEnd(int signal)
   Util::SayLine("CrashReporter: %s%s", ended.c_str(), settled.tail.c_str());
   if (!settled.said.IsEmpty())
     Util::SayLine("%s", settled.said.c_str());
+  LetGoOfTheLocks();
 }
 
 // The window's thread waits for good: in a library's plain open of a file it was told of (a FIFO), on a
@@ -139,6 +148,7 @@ void SayEndNotFinished()
   }
   Util::SayLine("CrashReporter: %s did not finish within %u seconds%s", g_pEnding.load(), kEndSeconds,
                 fate->StopRemovalAndDescribeFate().c_str());
+  LetGoOfTheLocks();
   EndProcessAtOnce(1);
 }
 

@@ -33,13 +33,19 @@ void NoteEnding(const char* step);
 // most as long again, for the removal of a report the crash server took (its folder may be on a file
 // system that has stopped answering, and the process must still end).
 const std::chrono::seconds kAskedToEndPatience(2);
+// How long an end that gives up on a Send waits for the Send's own thread to stop it and say whether its
+// request had left this machine whole; without that word the end says the crash server may have it.
+const std::chrono::milliseconds kStopPatience(250);
+// How long an end that says its line waits, after it, for the report's lock files to go (their folder may
+// be on a file system that has stopped answering): a run ended by a signal leaves none either.
+const std::chrono::milliseconds kLockReleasePatience(200);
 // How long a request to end takes at most, its lines included: another end that comes meanwhile waits
-// this long for it to end the process. Its worst case is a Send's answer waited for, then a removal
-// waited for, each a patience, and two lines, each waited for half a second; a second more leaves room
-// for a busy machine.
-const std::chrono::milliseconds kAskedToEndBound(2 * kAskedToEndPatience +
+// this long for it to end the process. Its worst case is a Send's answer waited for, its stop, then a
+// removal waited for, each a patience, two lines, each waited for half a second, and the lock files; a
+// second more leaves room for a busy machine.
+const std::chrono::milliseconds kAskedToEndBound(2 * kAskedToEndPatience + kStopPatience +
                                                  2 * std::chrono::milliseconds(Util::StandardErrorWriter::kPatienceMs) +
-                                                 std::chrono::seconds(1));
+                                                 kLockReleasePatience + std::chrono::seconds(1));
 
 // The window's thread's watch: ticks of its patience.
 std::chrono::milliseconds StuckTick();

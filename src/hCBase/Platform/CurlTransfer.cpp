@@ -9,6 +9,8 @@
 #include <arpa/inet.h>
 #include <glib.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -106,6 +108,16 @@ void SetLinger(curl_socket_t socket, bool on)
     return;
   const linger choice = {on ? 1 : 0, 0};
   ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &choice, sizeof(choice));
+}
+
+// Whether the socket's send queue still says what has not left: a connection that was reset (or never
+// made) has thrown its queue away, and an empty queue there says nothing of what went out.
+bool HoldsItsQueue(curl_socket_t socket)
+{
+  struct tcp_info info = {};
+  socklen_t size = sizeof(info);
+  return socket != CURL_SOCKET_BAD && ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+         info.tcpi_state != TCP_CLOSE && info.tcpi_state != TCP_SYN_SENT;
 }
 
 // Whether one end of the socket's connection (its own, or its peer's, as name reads it) is the address
@@ -506,7 +518,7 @@ bool CurlTransfer::HasRequestLeftThisMachine()
   // Written whole, and its last byte gone from this machine: it may arrive, and nothing can call it back.
   const curl_socket_t socket = GetSocket();
   int unsent = 1;
-  const bool whole = written >= curl_off_t(m_pBody->size()) && socket != CURL_SOCKET_BAD &&
+  const bool whole = written >= curl_off_t(m_pBody->size()) && HoldsItsQueue(socket) &&
                      ::ioctl(socket, SIOCOUTQNSD, &unsent) == 0 && unsent == 0;
   return whole;
 }
@@ -535,10 +547,8 @@ void CurlTransfer::NoteSent(curl_off_t written)
   if (written <= m_uploadedNow)
     return;
   const curl_socket_t socket = GetSocket();
-  if (socket == CURL_SOCKET_BAD)
-    return;
   int unsent = 0;
-  if (::ioctl(socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
+  if (!HoldsItsQueue(socket) || ::ioctl(socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
     return;
   m_uploadedNow = std::max(m_uploadedNow, written - std::min(written, curl_off_t(unsent)));
 }

@@ -157,5 +157,6 @@ TEST(RunEndsTest, MainOrARequestEndsTheProcessNeverBoth)
 TEST(RunEndsTest, ARequestsBoundOutlastsItsWorstCase)
 {
   const std::chrono::milliseconds line(Util::StandardErrorWriter::kPatienceMs);
-  EXPECT_GE(UI::kAskedToEndBound, 2 * UI::kAskedToEndPatience + 2 * line + std::chrono::milliseconds(500));
+  EXPECT_GE(UI::kAskedToEndBound, 2 * UI::kAskedToEndPatience + UI::kStopPatience + 2 * line +
+                                    UI::kLockReleasePatience + std::chrono::milliseconds(500));
 }

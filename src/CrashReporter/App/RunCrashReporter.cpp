@@ -105,9 +105,11 @@ bool PrepareProcess(std::string& displayName)
   PrepareEnvironment();
   const char* displayVariable = std::getenv("DISPLAY");
   displayName = displayVariable != nullptr ? displayVariable : "";
-  // Its look at a file system that stopped answering is given up on, and leaves a thread behind; the
-  // threads that read the environment start after it.
-  Platform::FontLookup::SetAsideHostileConfigName();
+  // main made it before its threads; a look at a file system that stopped answering is given up on, and
+  // leaves a thread behind: the threads that read the environment start after it.
+  const std::string fontLine = Platform::FontLookup::SetAsideHostileConfigName();
+  if (!fontLine.empty())
+    Util::SayLine("%s", fontLine.c_str());
   int error = 0;
   if (Platform::TakeEndRequests(&UI::SayAskedToEnd, error) && Util::AsideCall::HasRoomFor(kThreadsOfARun, error))
     return true;
@@ -239,7 +241,13 @@ bool StartProcess()
 {
   Platform::BlockEndRequests();
   Util::PrepareProcessStart();
+  // Its look is made on a thread that has ended before the name is taken out (one held in a file system
+  // that stopped answering is given up on, and reads no environment); its line is said once the other
+  // changes, whose own lines come last, are made.
+  const std::string fontLine = Platform::FontLookup::SetAsideHostileConfigName();
   PrepareEnvironment();
+  if (!fontLine.empty())
+    Util::SayLine("%s", fontLine.c_str());
   int threadError = 0;
   if (Util::StandardErrorWriter::Start() && Platform::TakeEndRequests(&UI::SayAskedToEnd, threadError))
     return true;

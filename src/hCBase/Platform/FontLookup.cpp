@@ -241,37 +241,46 @@ std::string ConfigFileProblemAside(const std::string& path)
 // set aside for the process, as is one whose read would wait: the desktop's configuration is read
 // instead, and a line says so. A name without a folder is looked for in fontconfig's own folders and
 // left to it.
-void JudgeConfigName(State& state)
+std::string JudgeConfigName(State& state)
 {
   if (state.configNameJudged)
-    return;
+    return std::string();
   state.configNameJudged = true;
   const char* named = std::getenv("FONTCONFIG_FILE");
   if (named == nullptr || named[0] == '\0')
-    return;
+    return std::string();
   std::string path = named;
   if (path[0] == '~' && (path.size() == 1 || path[1] == '/'))
   {
     const char* home = std::getenv("HOME");
     if (home == nullptr)
-      return;
+      return std::string();
     path = home + path.substr(1);
   }
   if (path[0] != '/')
-    return;
+    return std::string();
   const std::string problem = ConfigFileProblemAside(path);
   if (problem.empty())
-    return;
-  Util::SayLine("Fonts: FONTCONFIG_FILE names %s, which %s; the desktop's font configuration is used instead",
-                Util::ShownPath(named).c_str(), problem.c_str());
+    return std::string();
+  const std::string line = std::string("Fonts: FONTCONFIG_FILE names ") + Util::ShownPath(named).c_str() + ", which " +
+                           problem + "; the desktop's font configuration is used instead";
   ::unsetenv("FONTCONFIG_FILE");
+  return line;
+}
+
+// The same, its line said at once.
+void JudgeConfigNameAndSay(State& state)
+{
+  const std::string line = JudgeConfigName(state);
+  if (!line.empty())
+    Util::SayLine("%s", line.c_str());
 }
 
 FcConfig* EnsureConfig(State& state)
 {
   if (state.config == nullptr)
   {
-    JudgeConfigName(state);
+    JudgeConfigNameAndSay(state);
     // The process's current configuration (FONTCONFIG_FILE's when it is set, else the desktop's), the
     // one the toolkit's own text uses: fontconfig reads and parses it once for both. Our aliases are
     // added here, on the caller's thread, never while the toolkit may be matching fonts on another.
@@ -465,11 +474,11 @@ const FaceRecord* Find(const State& state, const std::string& name)
 
 } // namespace
 
-void SetAsideHostileConfigName()
+std::string SetAsideHostileConfigName()
 {
   State& state = GetState();
   std::lock_guard<std::recursive_mutex> guard(state.lock);
-  JudgeConfigName(state);
+  return JudgeConfigName(state);
 }
 
 void LoadConfigInBackground()
@@ -478,7 +487,7 @@ void LoadConfigInBackground()
   std::lock_guard<std::recursive_mutex> guard(state.lock);
   if (state.config != nullptr || state.pendingConfig)
     return;
-  JudgeConfigName(state);
+  JudgeConfigNameAndSay(state);
   std::shared_ptr<PendingConfig> pending = std::make_shared<PendingConfig>();
   // Loading the configuration is safe on any thread (fontconfig installs it atomically); the thread is
   // never joined, so it holds the record it reports to. Without a thread to spare, the first lookup

@@ -3,6 +3,7 @@
 #include "Util/String.h"
 
 #include <atomic>
+#include <string>
 
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoFontMap PangoFontMap;
@@ -66,8 +67,10 @@ bool RegisterFontFile(const String& path);
 
 // Judges FONTCONFIG_FILE as LoadConfigInBackground does, and takes it out of the environment where it
 // names no file to read. Changes the environment: a program calls it while it has one thread, before
-// the threads that read the environment start (LoadConfigInBackground and the toolkit's own).
-void SetAsideHostileConfigName();
+// the threads that read the environment start (LoadConfigInBackground and the toolkit's own). Answers
+// the line that says so, empty when there is none, for the caller to say once every change is made (a
+// line may start the writer of standard error).
+std::string SetAsideHostileConfigName();
 // Starts reading fontconfig's configuration (dozens of files) on a thread of its own, so that a
 // program can go on starting meanwhile; the first lookup waits for it. The environment
 // (FONTCONFIG_FILE) is read by that thread; a FONTCONFIG_FILE that names a FIFO, a device, a socket or

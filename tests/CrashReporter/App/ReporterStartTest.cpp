@@ -189,10 +189,15 @@ TEST(ReporterStartTest, MainsStartChangesTheEnvironmentBeforeAnyThread)
   GTEST_SKIP() << "ThreadSanitizer keeps a thread of its own once the process started its first";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A FIFO fontconfig would wait on for good: its name is judged on a thread of its own, which has ended
+  // before the name is taken out.
+  const std::string fifo = hc::test::TempDir() + "/fonts.conf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EXIT(
     {
       for (const char* variable : {"OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE"})
         setenv(variable, "/nowhere", 1);
+      setenv("FONTCONFIG_FILE", fifo.c_str(), 1);
       setenv("DESKTOP_STARTUP_ID", "hc-test_TIME0", 1);
       unsetenv("GDK_GL");
       g_bCountingEveryThread.store(true);
@@ -200,8 +205,8 @@ TEST(ReporterStartTest, MainsStartChangesTheEnvironmentBeforeAnyThread)
       const bool started = StartProcess();
       g_bCountingThreads.store(false);
       bool seen = true;
-      for (const char* variable :
-           {"OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE", "GDK_GL", "DESKTOP_STARTUP_ID"})
+      for (const char* variable : {"OPENSSL_CONF", "SSLKEYLOGFILE", "GNUTLS_SYSTEM_PRIORITY_FILE", "FONTCONFIG_FILE",
+                                   "GDK_GL", "DESKTOP_STARTUP_ID"})
       {
         if (g_changed.count(variable) != 0)
           continue;

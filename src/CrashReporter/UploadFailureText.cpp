@@ -85,7 +85,10 @@ const Sentences kSentences[] = {
   {Platform::UrlFailure::ProxyInsecure, Fill::Nothing, nullptr,
    "No secure connection to the proxy that the environment names for the crash server could be made, so the "
    "report was not sent."},
-  {Platform::UrlFailure::ProxyAuthentication, Fill::Nothing, nullptr,
+  // An http upload may go to the proxy whole before it asks: the proxy then has the report.
+  {Platform::UrlFailure::ProxyAuthentication, Fill::Nothing,
+   "The report was sent whole to the proxy that the environment names for the crash server, but the proxy asks "
+   "for credentials (HTTP status 407), so no crash identifier came back.",
    "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), so the "
    "report was not sent."},
   {Platform::UrlFailure::ConnectionLost, Fill::Nothing,

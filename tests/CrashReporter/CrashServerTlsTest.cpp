@@ -536,6 +536,10 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
   hc::test::WriteFileBytes(other, hc::test::TestCertificates::Make({"Another Root", 3}));
   const char* const asksForCredentials = "The proxy that the environment names for the crash server asks for "
                                          "credentials (HTTP status 407), so the report was not sent.";
+  // The proxy that answers an http upload itself read the report whole before it asked.
+  const char* const asksOnceItHasTheReport =
+    "The report was sent whole to the proxy that the environment names for the crash server, but the proxy asks "
+    "for credentials (HTTP status 407), so no crash identifier came back.";
   const struct
   {
     const char* m_name;
@@ -559,12 +563,12 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
      vouching,
      {{"all_proxy", askingProxy.GetBaseURL()}},
      "http://crash.invalid/submit",
-     asksForCredentials},
+     asksOnceItHasTheReport},
     {"an http proxy that asks for credentials",
      "",
      {{"http_proxy", asking.GetBaseURL()}},
      "http://crash.invalid/submit",
-     asksForCredentials},
+     asksOnceItHasTheReport},
     {"a proxy that asks for credentials for its tunnel",
      "",
      {{"https_proxy", asking.GetBaseURL()}},

@@ -82,6 +82,9 @@ const Sentences kSentences[] = {
    "answer stalled (less than 1 KB of it came in %1), so no crash identifier came back.",
    "The upload to the proxy that the environment names for the crash server stalled before the report was sent "
    "whole (less than 1 KB moved in %1), so the report did not arrive."},
+  {Platform::UrlFailure::TunnelStalled, Fill::Idle, nullptr,
+   "The proxy that the environment names for the crash server said it made a way to the crash server, but no "
+   "secure connection came through it within %1, so the report was not sent."},
   {Platform::UrlFailure::ProxyInsecure, Fill::Nothing, nullptr,
    "No secure connection to the proxy that the environment names for the crash server could be made, so the "
    "report was not sent."},

@@ -607,9 +607,12 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     const char* what;
     Then then;
     const char* cause;
+    bool tls12 = false;
   };
   const Case cases[] = {
     {"a record no key made", Then::SendARecordNoKeyMade, "bad record mac"},
+    // TLS 1.2's cipher, not its record layer, tells of the record it cannot open.
+    {"a record no key made, over TLS 1.2", Then::SendARecordNoKeyMade, "cipher operation failed", true},
     {"an alert in the middle of the answer", Then::FailARenegotiation, "the TLS alert \"internal error\""},
     {"an alert in place of the answer", Then::AlertInsteadOfTheAnswer, "the TLS alert \"bad record mac\""},
   };
@@ -620,6 +623,8 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     hc::test::TlsRelayServer server(certificates.Sent(), certificates.m_serverKey, backend.GetPort());
     ASSERT_TRUE(server.IsRunning());
     server.SetOnceTheAnswerBegan(c.then);
+    if (c.tls12)
+      server.SetTls12AtMost();
     const int requestsBefore = backend.GetRequestCount();
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);

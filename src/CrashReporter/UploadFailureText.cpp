@@ -82,10 +82,16 @@ const Sentences kSentences[] = {
    "answer stalled (less than 1 KB of it came in %1), so no crash identifier came back.",
    "The upload to the proxy that the environment names for the crash server stalled before the report was sent "
    "whole (less than 1 KB moved in %1), so the report did not arrive."},
+  {Platform::UrlFailure::TunnelStalled, Fill::Idle, nullptr,
+   "The proxy that the environment names for the crash server said it made a way to the crash server, but no "
+   "secure connection came through it within %1, so the report was not sent."},
   {Platform::UrlFailure::ProxyInsecure, Fill::Nothing, nullptr,
    "No secure connection to the proxy that the environment names for the crash server could be made, so the "
    "report was not sent."},
-  {Platform::UrlFailure::ProxyAuthentication, Fill::Nothing, nullptr,
+  // An http upload may go to the proxy whole before it asks: the proxy then has the report.
+  {Platform::UrlFailure::ProxyAuthentication, Fill::Nothing,
+   "The report was sent whole to the proxy that the environment names for the crash server, but the proxy asks "
+   "for credentials (HTTP status 407), so no crash identifier came back.",
    "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), so the "
    "report was not sent."},
   {Platform::UrlFailure::ConnectionLost, Fill::Nothing,

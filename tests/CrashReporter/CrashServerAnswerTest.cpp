@@ -669,6 +669,23 @@ TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTh
   }
 }
 
+// A tunnel stands on the proxy's word: one that says it made the tunnel and then passes nothing on is told
+// as the proxy's doing, not as a crash server that was reached, which it never was.
+TEST_F(CrashServerAnswerTest, ATunnelThatPassesNothingOnIsTheProxys)
+{
+  ScriptedHttpServer behind(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\nCrashID=tunnel\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, behind.GetPort());
+  ASSERT_TRUE(server.IsRunning());
+  hc::test::TunnelProxy silent("HTTP/1.1 200 Connection established\r\n\r\n", false);
+  hc::test::ScopedProxies proxies({{"https_proxy", "http://127.0.0.1:" + std::to_string(silent.GetPort())}});
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
+  EXPECT_EQ("The proxy that the environment names for the crash server said it made a way to the crash server, but "
+            "no secure connection came through it within 1 second, so the report was not sent.",
+            outcome.m_message);
+  EXPECT_EQ(0, behind.GetRequestCount());
+}
+
 // The trailer of a chunked answer comes once the body is over: what it names (a transfer coding, a
 // length) frames nothing, and the identifier the body held comes back. Its size still counts with the
 // heads: a trailer past their bound fails the answer, which is told when no whole identifier came before.

@@ -536,6 +536,10 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
   hc::test::WriteFileBytes(other, hc::test::TestCertificates::Make({"Another Root", 3}));
   const char* const asksForCredentials = "The proxy that the environment names for the crash server asks for "
                                          "credentials (HTTP status 407), so the report was not sent.";
+  // The proxy that answers an http upload itself read the report whole before it asked.
+  const char* const asksOnceItHasTheReport =
+    "The report was sent whole to the proxy that the environment names for the crash server, but the proxy asks "
+    "for credentials (HTTP status 407), so no crash identifier came back.";
   const struct
   {
     const char* m_name;
@@ -559,12 +563,12 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
      vouching,
      {{"all_proxy", askingProxy.GetBaseURL()}},
      "http://crash.invalid/submit",
-     asksForCredentials},
+     asksOnceItHasTheReport},
     {"an http proxy that asks for credentials",
      "",
      {{"http_proxy", asking.GetBaseURL()}},
      "http://crash.invalid/submit",
-     asksForCredentials},
+     asksOnceItHasTheReport},
     {"a proxy that asks for credentials for its tunnel",
      "",
      {{"https_proxy", asking.GetBaseURL()}},
@@ -603,9 +607,12 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     const char* what;
     Then then;
     const char* cause;
+    bool tls12 = false;
   };
   const Case cases[] = {
     {"a record no key made", Then::SendARecordNoKeyMade, "bad record mac"},
+    // TLS 1.2's cipher, not its record layer, tells of the record it cannot open.
+    {"a record no key made, over TLS 1.2", Then::SendARecordNoKeyMade, "cipher operation failed", true},
     {"an alert in the middle of the answer", Then::FailARenegotiation, "the TLS alert \"internal error\""},
     {"an alert in place of the answer", Then::AlertInsteadOfTheAnswer, "the TLS alert \"bad record mac\""},
   };
@@ -616,6 +623,8 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     hc::test::TlsRelayServer server(certificates.Sent(), certificates.m_serverKey, backend.GetPort());
     ASSERT_TRUE(server.IsRunning());
     server.SetOnceTheAnswerBegan(c.then);
+    if (c.tls12)
+      server.SetTls12AtMost();
     const int requestsBefore = backend.GetRequestCount();
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);

@@ -117,8 +117,8 @@ TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
   for (UrlFailure failure :
        {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
         UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed,
-        UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody,
-        UrlFailure::RedirectRefused})
+        UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::ProxyAuthentication, UrlFailure::RedirectToHttp,
+        UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
   {
     SCOPED_TRACE(int(failure));
     const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));

@@ -124,7 +124,7 @@ void TlsRelayServer::Relay(int connection)
   SSL* tls = SSL_new(static_cast<SSL_CTX*>(m_pContext));
   SSL_set_fd(tls, connection);
   const OnceTheAnswerBegan then = m_then.load();
-  if (then == OnceTheAnswerBegan::FailARenegotiation)
+  if (then == OnceTheAnswerBegan::FailARenegotiation || m_bTls12AtMost.load())
     SSL_set_max_proto_version(tls, TLS1_2_VERSION);
   if (m_bOnlyTls10.load())
   {

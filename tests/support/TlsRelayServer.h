@@ -45,6 +45,8 @@ public:
     AlertInsteadOfTheAnswer
   };
   void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
+  // Speak TLS 1.2 at most.
+  void SetTls12AtMost() { m_bTls12AtMost.store(true); }
   // Speak TLS 1.0 at most, with the old signatures it needs, as a server long out of date does.
   void SetOnlyTls10() { m_bOnlyTls10.store(true); }
   // Close a refused handshake's connection at once, what the client still sends unread: its system then
@@ -59,6 +61,7 @@ private:
   std::atomic<int> m_iHandshakes{0};
   std::atomic<OnceTheAnswerBegan> m_then{OnceTheAnswerBegan::Relay};
   std::atomic<bool> m_bOnlyTls10{false};
+  std::atomic<bool> m_bTls12AtMost{false};
   std::atomic<bool> m_bClosesAtOnce{false};
   LoopbackListener m_listener;
 };

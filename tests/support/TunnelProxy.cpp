@@ -28,8 +28,9 @@ bool SendAll(int fd, const char* data, size_t size)
 
 } // namespace
 
-TunnelProxy::TunnelProxy(std::string madeHead)
+TunnelProxy::TunnelProxy(std::string madeHead, bool relays)
   : m_madeHead(std::move(madeHead))
+  , m_bRelays(relays)
 {
   m_listener.Start([this](int connection) { Tunnel(connection); });
 }
@@ -52,6 +53,16 @@ void TunnelProxy::Tunnel(int connection)
     if (count <= 0)
       return;
     head.append(buffer, size_t(count));
+  }
+  if (!m_bRelays)
+  {
+    bool open = SendAll(connection, m_madeHead.data(), m_madeHead.size());
+    while (open)
+    {
+      pollfd waits[2] = {{connection, POLLIN, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
+      open = ::poll(waits, 2, -1) > 0 && waits[1].revents == 0 && ::recv(connection, buffer, sizeof(buffer), 0) > 0;
+    }
+    return;
   }
   const std::string prefix = "CONNECT 127.0.0.1:";
   const bool toLoopback = head.compare(0, prefix.size(), prefix) == 0;

@@ -882,8 +882,15 @@ void CurlTransfer::RefuseUnconnected(const std::string& message)
     RefuseByProxy(m_bReached ? UrlFailure::ProxyFailed : UrlFailure::ProxyUnreachable, message);
     return;
   }
-  // The server took the connection (directly or through the proxy's tunnel) and the time went by in the
-  // TLS handshake: the server was reached and made no secure connection.
+  // A tunnel stands on the proxy's word alone: a proxy that says it made one and then relays nothing
+  // looks the same as a server behind it that never answers.
+  if (m_proxy.IsUsed() && m_bTunnelMade && IsHttps(m_roundUrl))
+  {
+    RefuseByProxy(UrlFailure::TunnelStalled, within + " (" + message + ")");
+    return;
+  }
+  // The server took the connection and the time went by in the TLS handshake: the server was reached and
+  // made no secure connection.
   if (m_bReached && IsHttps(m_roundUrl))
   {
     Refuse(UrlFailure::HandshakeStalled,
@@ -896,11 +903,14 @@ void CurlTransfer::RefuseUnconnected(const std::string& message)
 void CurlTransfer::RefuseByProxy(UrlFailure failure, const std::string& message)
 {
   const std::string proxy = "the proxy that " + m_proxy.m_variable + " names ";
-  const char* what = failure == UrlFailure::ProxyUnreachable      ? "could not be reached: "
-                     : failure == UrlFailure::ProxyInsecure       ? "made no secure connection: "
-                     : failure == UrlFailure::ProxyAuthentication ? "asks for credentials: "
-                     : failure == UrlFailure::ProxyStalled        ? "stalled: "
-                                                                  : "made no way to the server: ";
+  const char* what =
+    failure == UrlFailure::ProxyUnreachable      ? "could not be reached: "
+    : failure == UrlFailure::ProxyInsecure       ? "made no secure connection: "
+    : failure == UrlFailure::ProxyAuthentication ? "asks for credentials: "
+    : failure == UrlFailure::ProxyStalled        ? "stalled: "
+    : failure == UrlFailure::TunnelStalled ? "said it made a way to the server, but no secure connection came through "
+                                             "it within "
+                                           : "made no way to the server: ";
   Refuse(failure, proxy + what + message);
 }
 

@@ -324,14 +324,18 @@ std::string TransferTls::GetAlert() const
 std::string TransferTls::RecordFailure(const std::string& words)
 {
   // OpenSSL's error strings, as libcurl quotes them: "… error:0A000119:SSL routines::decryption failed or
-  // bad record mac, errno 0".
-  const std::string kRoutines = "SSL routines::";
-  const size_t from = words.find(kRoutines);
-  if (from == std::string::npos)
-    return std::string();
-  const size_t start = from + kRoutines.size();
-  const size_t end = words.find(", errno", start);
-  return words.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  // bad record mac, errno 0". Over TLS 1.2, a record its cipher cannot open is told by the cipher's
+  // provider instead: "… error:1C800066:Provider routines::cipher operation failed, errno 0".
+  for (const std::string routines : {"SSL routines::", "Provider routines::"})
+  {
+    const size_t from = words.find(routines);
+    if (from == std::string::npos)
+      continue;
+    const size_t start = from + routines.size();
+    const size_t end = words.find(", errno", start);
+    return words.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  }
+  return std::string();
 }
 
 std::string TransferTls::GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words)

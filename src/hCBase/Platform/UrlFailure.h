@@ -33,8 +33,10 @@ enum class UrlFailure
   SecureConnectionFailed, // the secure connection, once made, failed in its TLS layer: a fatal alert once the
                           // server's TLS had ended its handshake, a record that could not be read (the message
                           // is only why, in the TLS library's words or naming the alert)
-  ProxyStalled            // the proxy that answers for an http server moved less than kMinProgressBytes within
+  ProxyStalled,           // the proxy that answers for an http server moved less than kMinProgressBytes within
                           // the idle window before its answer's head came whole
+  TunnelStalled           // the proxy answered its tunnel with success, but no secure connection came through it
+                          // within the connect time: whether the server was ever reached is the proxy's word alone
 };
 
 } // namespace Platform

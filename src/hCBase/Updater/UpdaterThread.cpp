@@ -75,6 +75,7 @@ void SayWhyNotChecked(Network::Http& http)
       Util::SayLine("Update check: no secure connection to the update server could be made (%s)", why.c_str());
       return;
     case UrlFailure::HandshakeStalled:
+    case UrlFailure::TunnelStalled:
       Util::SayLine("Update check: %s", why.c_str());
       return;
     case UrlFailure::SecureConnectionFailed:

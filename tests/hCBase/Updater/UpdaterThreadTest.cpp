@@ -11,6 +11,7 @@
 #include "TlsCauses.h"
 #include "LoopbackListener.h"
 #include "TlsRelayServer.h"
+#include "TunnelProxy.h"
 #include "Util/ConfigFile.h"
 #include "TextHelpers.h"
 
@@ -297,6 +298,21 @@ TEST(UpdaterThreadTest, AProxyThatCannotBeReachedIsSaid)
       << said;
     EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << said;
   }
+}
+
+// A proxy that says it made the tunnel and then passes nothing on: the line names the proxy, on whose word
+// alone the update server was reached.
+TEST(UpdaterThreadTest, ATunnelThatPassesNothingOnIsSaidAsTheProxys)
+{
+  hc::test::TunnelProxy silent("HTTP/1.1 200 Connection established\r\n\r\n", false);
+  const hc::test::ScopedProxies proxies({{"https_proxy", "http://127.0.0.1:" + std::to_string(silent.GetPort())}});
+  UpdaterThread thread("Updater Thread", (std::string("https://127.0.0.1:9") + kVersionsPath).c_str(), true, 2);
+  ::testing::internal::CaptureStderr();
+  RunCheck(thread);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(0u, said.find("Update check: the proxy that https_proxy names said it made a way to the server, but no "
+                          "secure connection came through it within 10000 ms ("))
+    << said;
 }
 
 TEST(UpdaterThreadTest, RequestThatCannotStartIsAConnectionError)

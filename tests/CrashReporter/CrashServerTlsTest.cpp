@@ -589,8 +589,8 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
 
 
 // A secure connection that fails once the server's TLS took it and its HTTP read the report (a record the
-// TLS library cannot read, an alert the server's TLS sends in the middle of its answer, or one in place of
-// its answer, the report stored) is no refusal of the secure connection: the report arrived whole, and
+// TLS library cannot read, in the middle of the answer or in its place, an alert the server's TLS sends in
+// the middle of its answer, or one in place of its answer, the report stored) is no refusal of the secure connection: the report arrived whole, and
 // then the TLS layer failed, as a connection breaks off. The sentence says so and names why; curl fails
 // alike (56) on the same server with the same bundle.
 TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheReportIsNoRefusal)
@@ -615,6 +615,9 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     {"a record no key made, over TLS 1.2", Then::SendARecordNoKeyMade, "cipher operation failed", true},
     {"an alert in the middle of the answer", Then::FailARenegotiation, "the TLS alert \"internal error\""},
     {"an alert in place of the answer", Then::AlertInsteadOfTheAnswer, "the TLS alert \"bad record mac\""},
+    // This end's own alert, written as the record fails, is not what the server left unacknowledged.
+    {"a record no key made in place of the answer, over TLS 1.2", Then::RecordNoKeyMadeInsteadOfTheAnswer,
+     "cipher operation failed", true},
   };
   bool curlRan = true;
   for (const Case& c : cases)

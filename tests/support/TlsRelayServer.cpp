@@ -94,6 +94,16 @@ void SendBadRecordMac(SSL* tls)
   (void)SSL_read(tls, &byte, 1);
 }
 
+// An application data record of the version in use, whose bytes decrypt to nothing, written past the
+// server's TLS library.
+void SendARecordNoKeyMade(int connection)
+{
+  unsigned char record[5 + 32] = {0x17, 0x03, 0x03, 0x00, 0x20};
+  for (size_t i = 5; i < sizeof(record); ++i)
+    record[i] = static_cast<unsigned char>(i - 4);
+  (void)::send(connection, record, sizeof(record), MSG_NOSIGNAL);
+}
+
 } // namespace
 
 TlsRelayServer::TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2,
@@ -154,17 +164,19 @@ void TlsRelayServer::Relay(int connection)
         DrainUntilTheClientGoes(connection, m_listener.GetStopFd());
         open = false;
       }
+      if (open && waits[1].revents != 0 && then == OnceTheAnswerBegan::RecordNoKeyMadeInsteadOfTheAnswer)
+      {
+        SendARecordNoKeyMade(connection);
+        DrainUntilTheClientGoes(connection, m_listener.GetStopFd());
+        open = false;
+      }
       if (open && waits[1].revents != 0)
       {
         const ssize_t count = ::recv(backend, buffer, sizeof(buffer), 0);
         open = count > 0 && SSL_write(tls, buffer, int(count)) == count;
         if (open && then == OnceTheAnswerBegan::SendARecordNoKeyMade)
         {
-          // An application data record of the version in use, whose bytes decrypt to nothing.
-          const unsigned char record[] = {0x17, 0x03, 0x03, 0x00, 0x20, 1, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                          13,   14,   15,   16,   17,   18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
-                                          30,   31,   32};
-          (void)::send(connection, record, sizeof(record), MSG_NOSIGNAL);
+          SendARecordNoKeyMade(connection);
           open = false;
         }
         if (open && then == OnceTheAnswerBegan::FailARenegotiation)

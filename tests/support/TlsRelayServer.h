@@ -36,13 +36,15 @@ public:
   // ask for a renegotiation with a client certificate, which its own TLS library then ends with the
   // fatal alert "internal error". Or, relaying none of the answer (the backend has read the request
   // whole), end the connection with its TLS library's fatal alert "bad record mac", as a server does
-  // whose own read failed. Set before the client connects.
+  // whose own read failed; or write, at once, a record the client cannot read, and read what the client
+  // still sends until it goes. Set before the client connects.
   enum class OnceTheAnswerBegan
   {
     Relay,
     SendARecordNoKeyMade,
     FailARenegotiation,
-    AlertInsteadOfTheAnswer
+    AlertInsteadOfTheAnswer,
+    RecordNoKeyMadeInsteadOfTheAnswer
   };
   void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
   // Speak TLS 1.2 at most.

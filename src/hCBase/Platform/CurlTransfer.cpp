@@ -279,6 +279,8 @@ CurlTransfer::CurlTransfer(std::string url, const TransferBounds& bounds, const 
 
 CurlTransfer::~CurlTransfer()
 {
+  // A connection closed with the handle, or later, writes its close to no transfer.
+  m_tls.SetBeforeWrite(nullptr);
   if (m_pHandle != nullptr)
     CurlLibrary::Loaded().EasyCleanup(m_pHandle);
   if (m_pHeaderList != nullptr)
@@ -305,6 +307,7 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl->EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   m_tls.Configure(easy);
+  m_tls.SetBeforeWrite([this] { NoteSentBeforeTlsWrite(); });
   curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
   // HTTP/1.1 only, never offered HTTP/2: every bound and every word of a failure is made for HTTP/1.1
   // heads, and an HTTP/2 layer that gives up on a server (a head past its own bound, an answer in another
@@ -537,6 +540,19 @@ void CurlTransfer::CheckRequestSent()
   CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
   NoteSent(written);
   m_bRequestSent = m_uploadedNow >= curl_off_t(m_pBody->size());
+}
+
+void CurlTransfer::NoteSentBeforeTlsWrite()
+{
+  // Once libcurl has written the body whole, what the connection writes next is its TLS library's own (an
+  // alert as a record it cannot open fails, its close), which the server has not acknowledged: what the
+  // server acknowledged is counted first.
+  if (m_bRequestSent || m_pBody == nullptr)
+    return;
+  curl_off_t written = 0;
+  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
+  if (written >= curl_off_t(m_pBody->size()))
+    CheckRequestSent();
 }
 
 void CurlTransfer::NoteSent(curl_off_t written)

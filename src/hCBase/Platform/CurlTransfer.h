@@ -130,6 +130,8 @@ private:
   bool CheckProgress();
   // Notes how much of the request has left this machine, given what libcurl has written.
   void NoteSent(curl_off_t written);
+  // Called as a TLS connection of the transfer is about to write into its socket.
+  void NoteSentBeforeTlsWrite();
   // Judges the head that has just ended; false when the transfer ends here (a redirect, or a refusal).
   bool JudgeAnswer();
   void Refuse(UrlFailure failure, const std::string& message);

@@ -11,6 +11,19 @@
 #include <mutex>
 
 namespace Platform {
+
+// The fatal alert the other end sent last, as the TLS library numbers it, and whether the other end had
+// ended its handshake by then; written and read on the thread that runs the exchange's connections.
+struct TransferTls::Alerts
+{
+  int iAlert = -1;
+  bool bAlertAfterHandshake = false;
+  // The connection whose other end ended its handshake last: a connection kept for a later round keeps it.
+  const SSL* pHandshakeEnded = nullptr;
+  // The owner's, before a connection writes (SetBeforeWrite).
+  std::function<void()> beforeWrite;
+};
+
 namespace {
 
 // The TLS library's functions that tell what happened to a connection, found among libcurl's dependencies
@@ -40,6 +53,8 @@ struct Telling
   decltype(&BIO_set_init) SetInit = nullptr;
   decltype(&BIO_set_data) SetBioData = nullptr;
   decltype(&BIO_get_data) GetBioData = nullptr;
+  decltype(&BIO_set_ex_data) SetBioExData = nullptr;
+  decltype(&BIO_get_ex_data) GetBioExData = nullptr;
   decltype(&BIO_set_flags) SetFlags = nullptr;
   decltype(&BIO_clear_flags) ClearFlags = nullptr;
   decltype(&BIO_copy_next_retry) CopyNextRetry = nullptr;
@@ -77,6 +92,8 @@ void MakeWriteFilter(const CurlLibrary& curl, Telling& telling)
   Find(curl, "BIO_set_init", telling.SetInit);
   Find(curl, "BIO_set_data", telling.SetBioData);
   Find(curl, "BIO_get_data", telling.GetBioData);
+  Find(curl, "BIO_set_ex_data", telling.SetBioExData);
+  Find(curl, "BIO_get_ex_data", telling.GetBioExData);
   Find(curl, "BIO_set_flags", telling.SetFlags);
   Find(curl, "BIO_clear_flags", telling.ClearFlags);
   Find(curl, "BIO_copy_next_retry", telling.CopyNextRetry);
@@ -86,7 +103,7 @@ void MakeWriteFilter(const CurlLibrary& curl, Telling& telling)
   const bool found = telling.NewBioIndex && telling.NewMethod && telling.SetWrite && telling.SetCtrl &&
                      telling.NewBio && telling.NextOf && telling.Write && telling.Ctrl && telling.UpRef &&
                      telling.Push && telling.SetInit && telling.SetBioData && telling.GetBioData &&
-                     telling.SetFlags && telling.ClearFlags && telling.CopyNextRetry && telling.MethodType &&
+                     telling.SetBioExData && telling.GetBioExData && telling.SetFlags && telling.ClearFlags && telling.CopyNextRetry && telling.MethodType &&
                      telling.WriteBioOf && telling.SetWriteBio;
   if (!found)
     return;
@@ -127,9 +144,14 @@ const Telling& GetTelling()
 // once, as a write that must wait: libcurl then reads what came before it writes again, and the alert
 // waiting in the socket is read, and told, rather than lost under the failed write's words. A second
 // refusal fails as the first would have.
+// Before any write, the owner of the exchange is told (the connection's alerts carry its wish): what the
+// other end acknowledged is then counted before this end adds to its socket.
 int WriteHeldOnce(BIO* filter, const char* data, int size)
 {
   const Telling& telling = GetTelling();
+  const auto* alerts = static_cast<const TransferTls::Alerts*>(telling.GetBioExData(filter, 0));
+  if (alerts != nullptr && alerts->beforeWrite)
+    alerts->beforeWrite();
   BIO* next = telling.NextOf(filter);
   telling.ClearFlags(filter, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
   errno = 0;
@@ -155,8 +177,9 @@ long PassOn(BIO* filter, int command, long number, void* pointer)
 }
 
 // Puts the filter before what the connection writes into, once its handshake is done (what it writes
-// then is the request), unless it is there already.
-void HoldRefusedWrites(const SSL* ssl)
+// then is the request), unless it is there already. The alerts go with the connection's context, which
+// outlives what the connection writes into.
+void HoldRefusedWrites(const SSL* ssl, TransferTls::Alerts& alerts)
 {
   const Telling& telling = GetTelling();
   if (telling.pWriteFilter == nullptr)
@@ -169,25 +192,13 @@ void HoldRefusedWrites(const SSL* ssl)
   if (filter == nullptr)
     return;
   telling.SetInit(filter, 1);
+  telling.SetBioExData(filter, 0, &alerts);
   // The connection lets go of its reference to what it wrote into; the filter holds one of its own.
   telling.UpRef(written);
   telling.Push(filter, written);
   telling.SetWriteBio(connection, filter);
 }
 
-} // namespace
-
-// The fatal alert the other end sent last, as the TLS library numbers it, and whether the other end had
-// ended its handshake by then; written and read on the thread that runs the exchange's connections.
-struct TransferTls::Alerts
-{
-  int iAlert = -1;
-  bool bAlertAfterHandshake = false;
-  // The connection whose other end ended its handshake last: a connection kept for a later round keeps it.
-  const SSL* pHandshakeEnded = nullptr;
-};
-
-namespace {
 
 using SharedAlerts = std::shared_ptr<TransferTls::Alerts>;
 
@@ -224,7 +235,7 @@ void OnInfo(const SSL* ssl, int where, int value)
   if (PeerEndedHandshake(telling, ssl, where))
     told.pHandshakeEnded = ssl;
   if ((where & SSL_CB_HANDSHAKE_DONE) != 0)
-    HoldRefusedWrites(ssl);
+    HoldRefusedWrites(ssl, told);
   // Only an alert read counts, one that came from the other end: those written say this end's refusals.
   if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value >> 8) != SSL3_AL_FATAL)
     return;
@@ -239,7 +250,10 @@ TransferTls::TransferTls()
 {
 }
 
-TransferTls::~TransferTls() = default;
+TransferTls::~TransferTls()
+{
+  m_pAlerts->beforeWrite = nullptr;
+}
 
 void TransferTls::Configure(CURL* easy)
 {
@@ -272,6 +286,11 @@ void TransferTls::TakeCertificates(std::shared_ptr<const TrustedCertificates> ce
 {
   m_bCertificatesTaken = true;
   m_pCertificates = std::move(certificates);
+}
+
+void TransferTls::SetBeforeWrite(std::function<void()> beforeWrite)
+{
+  m_pAlerts->beforeWrite = std::move(beforeWrite);
 }
 
 void TransferTls::StartRound()

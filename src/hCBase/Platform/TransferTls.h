@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,8 @@ class TrustedCertificates;
 //   once the other end had ended its handshake, and why a certificate was refused (the result of its
 //   verification);
 // - a write that the other end's reset refused, once a connection's handshake is done, waits once, so that
-//   the alert the other end sent before its reset is read rather than lost under the failed write.
+//   the alert the other end sent before its reset is read rather than lost under the failed write;
+// - before such a connection writes into its socket, its owner is told (SetBeforeWrite).
 class TransferTls
 {
 public:
@@ -35,6 +37,12 @@ public:
   bool NeedsCertificates() const { return m_bNamedCertificates && !m_bCertificatesTaken; }
   // The certificates of the exchange; null: no TLS connection is trusted.
   void TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates);
+
+  // Called on the thread that runs the exchange's connections each time one of them, its handshake done, is
+  // about to write into its socket (the request, or the TLS library's own alert or close): its owner can
+  // count what the other end acknowledged before this end adds to it. Empty: none. Its owner empties it
+  // before it goes, as a connection may outlive the exchange.
+  void SetBeforeWrite(std::function<void()> beforeWrite);
 
   // A new round: what earlier connections said is forgotten.
   void StartRound();

@@ -222,7 +222,9 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = ReadReportsFate(report);
     if (c.send != Send::None)
+    {
       ASSERT_TRUE(fate->BeginSend());
+    }
     if (c.gone)
       fate->NoteRequestGoneWhole();
     if (c.send == Send::Taken || c.send == Send::Failed)

@@ -276,7 +276,9 @@ TEST(NameRemovalTest, WhatCannotBeRemovedGoesBackOrBesideItsName)
         EXPECT_EQ("report", hc::test::ReadFileBytes(fuse->BackingPath() + aside.substr(dir.size())));
         EXPECT_NE(0, access(backing.c_str(), F_OK));
         if (test.m_bStopped)
+        {
           EXPECT_EQ(std::vector<std::string>{aside}, removal.StopAtTheName());
+        }
         if (test.m_bNextWritten)
           hc::test::WriteFileBytes(backing, "next report");
         EXPECT_EQ("ok", fuse->Command("unlink-fails EIO"));

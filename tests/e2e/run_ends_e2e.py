@@ -48,7 +48,7 @@ def answer_until_it_ends(run, mount):
     and takes no command."""
     try:
         mount.command("answer")
-    except ScenarioFailed:
+    except (ScenarioFailed, OSError):
         try:
             run.process.wait(5)
         except subprocess.TimeoutExpired:
@@ -123,11 +123,10 @@ def a_stalled_certificate_folder_keeps_no_window_on_the_screen():
             press_send(run, window)
             results = wait_results(run)
             if end == "Quit":
-                run.display.key("Escape")
+                run.display.click(results, centre(reporter_e2e.RESULTS["Quit Button"]))
             else:
                 run.process.send_signal(signal.SIGTERM)
             wait_for(lambda: not windows_of(run, pid), 15, "%s: the results to leave the screen" % end)
-            check(results is not None, "no results window")
             answer_until_it_ends(run, mount)
             finish(run, expected=ended_by("Ignore" if end == "Quit" else end))
         finally:

@@ -92,8 +92,9 @@ private:
   [[noreturn]] void SayAndEnd()
   {
     const EndWay way = EndWay::AtOnce(1);
-    const std::chrono::milliseconds line(Util::StandardErrorWriter::kPatienceMs);
-    if (!ClaimTheEnd(EndKind::DisplayUnopened, way, line))
+    // Its line, and a second more for a busy machine.
+    const std::chrono::milliseconds most(Util::StandardErrorWriter::kPatienceMs + 1000);
+    if (!ClaimTheEnd(EndKind::DisplayUnopened, way, most))
       EndTheProcess(EndKind::DisplayUnopened, way);
     const std::string program = Util::ShownText(program_invocation_short_name).c_str();
     const std::string display = Util::ShownText(m_wait.GetDisplayName());

@@ -1803,8 +1803,9 @@ def a_stopped_reporter_ends_by_its_signal_after_a_lost_display():
 
 @scenario
 def no_send_starts_once_asked_to_end():
-    """With standard error a full pipe, the line a request to end says takes its half second. A click on
-    Send meanwhile starts nothing: the crash server gets no report, and the report stays."""
+    """With standard error a full pipe, the line a request to end says takes its half second. The window
+    leaves the screen as the request is acted on; a click on Send that still reaches it meanwhile starts
+    nothing: the crash server gets no report, and the report stays."""
     for delay in (0, 0.1, 0.3):
         with new_run() as run:
             server, report = served_report(run)
@@ -1821,7 +1822,10 @@ def no_send_starts_once_asked_to_end():
             window = run.main_window()
             run.process.send_signal(signal.SIGTERM)
             time.sleep(delay)
-            press_send(run, window)
+            try:
+                press_send(run, window)
+            except subprocess.CalledProcessError:
+                pass  # the window has gone already
             finish(run, expected=-signal.SIGTERM)
             os.close(reader)
             # What reached the server has been stored by now.

@@ -97,23 +97,20 @@ bool CrashReportUploader::Start()
   upload.AddFileContents(minidump, "upload_file_minidump");
 
   Platform::UrlRequest request = upload.Request();
-  // Last, once the minidump was read (which a file system that hangs may hold): a Send held there has
-  // sent nothing, and an end that comes meanwhile knows it.
-  if (GetObserver() && !GetObserver()->BeginSend())
-  {
-    m_startFailure = StartFailure::RunEnding;
-    return false;
-  }
   request.m_iTimeLimitSeconds = m_iTimeLimitSeconds;
   request.m_uMaxAnswerBytes = kMaxAnswerBytes;
   // The uploader cancels the transfer as it goes, after which nothing is told: this stays valid for it.
   m_pTransfer = std::make_shared<UploadTransfer>(
     m_iTimeoutSeconds, m_iTimeLimitSeconds, GetObserver(),
     [this](int code, const String& crashID, const String& message) { Finish(code, crashID, message); });
+  // The transfer asks the observer last, once it can be stopped: a Send held before (reading its minidump
+  // on a file system that hangs, setting the request up) has sent nothing, and an end that comes meanwhile
+  // knows it and keeps it from starting.
   if (!m_pTransfer->Start(std::move(request)))
   {
+    m_startFailure =
+      m_pTransfer->IsRefusedAsTheRunEnds() ? StartFailure::RunEnding : StartFailure::ConnectionNotStarted;
     m_pTransfer.reset();
-    m_startFailure = StartFailure::ConnectionNotStarted;
     return false;
   }
   return true;

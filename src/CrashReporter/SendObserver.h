@@ -10,8 +10,9 @@ class SendObserver
 {
 public:
   virtual ~SendObserver() = default;
-  // Asked once the request is built, right before anything goes out: false (the run is ending) sends
-  // nothing.
+  // Asked by the Send's transfer once it can be stopped (an end that gives up on the Send from now on
+  // finds it), right before anything goes out: false (the run is ending) sends nothing, and the transfer
+  // never starts.
   virtual bool BeginSend() = 0;
   // The request, its body included, has gone out whole: from now on the crash server may have the
   // report, whatever becomes of its answer.

@@ -108,8 +108,18 @@ bool UploadTransfer::Start(Platform::UrlRequest request)
     m_pConnection.reset();
     return false;
   }
-  const std::shared_ptr<UploadTransfer> self = shared_from_this();
+  // Counted first, so that an end that gives up on the Send from the moment it begins finds the transfer
+  // and stops it; the Send begins only now, once it can be stopped, and not at all once the run's end
+  // has begun: then nothing ever goes out.
   CountRunning(this, true);
+  if (GetObserver() && !GetObserver()->BeginSend())
+  {
+    m_bRefusedAsTheRunEnds = true;
+    CountRunning(this, false);
+    m_pConnection.reset();
+    return false;
+  }
+  const std::shared_ptr<UploadTransfer> self = shared_from_this();
   Util::AsideCall thread;
   if (thread.Start(
         [self] {
@@ -126,9 +136,18 @@ bool UploadTransfer::Start(Platform::UrlRequest request)
 void UploadTransfer::Run()
 {
   g_main_context_push_thread_default(m_pContext);
-  while (!m_bEnded.load() && !m_bCancelRequested.load() && !m_bStopRequested.load())
+  bool stopped = false;
+  {
+    // An end that gave up on the Send before this thread ran has its answer: nothing went out, and nothing
+    // will.
+    std::lock_guard<std::mutex> guard(m_stopLock);
+    stopped = m_bStopped;
+    m_bRunning = true;
+  }
+  while (!stopped && !m_bEnded.load() && !m_bCancelRequested.load() && !m_bStopRequested.load())
     g_main_context_iteration(m_pContext, TRUE);
-  AnswerStop();
+  if (!stopped)
+    AnswerStop();
   // Gone on the thread that ran it, a transfer cancelled included.
   m_pConnection.reset();
   m_pDelegate.reset();
@@ -155,6 +174,12 @@ void UploadTransfer::AskToStop(const std::shared_ptr<StopAsk>& ask)
   bool leftWhole = false;
   {
     std::lock_guard<std::mutex> guard(m_stopLock);
+    // Its thread has not run yet: the exchange never begins, and nothing of it went out.
+    if (!m_bStopped && !m_bRunning)
+    {
+      m_bStopped = true;
+      m_bLeftWhole = false;
+    }
     if (!m_bStopped)
     {
       m_stopAsks.push_back(ask);
@@ -188,6 +213,11 @@ bool UploadTransfer::StopUnsent(std::chrono::milliseconds patience)
   });
   std::lock_guard<std::mutex> guard(ask->m_lock);
   return !answered || ask->m_bLeftWhole;
+}
+
+bool UploadTransfer::IsRefusedAsTheRunEnds() const
+{
+  return m_bRefusedAsTheRunEnds;
 }
 
 void UploadTransfer::Cancel()

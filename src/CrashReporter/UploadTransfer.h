@@ -33,9 +33,12 @@ public:
   UploadTransfer(int timeoutSeconds, int timeLimitSeconds, std::shared_ptr<SendObserver> observer, Finish finish);
   ~UploadTransfer() override;
 
-  // Sets the request up on the calling thread and hands it to a thread of its own. False when it could
-  // not be set up, or no thread could be made: then nothing was sent, and nothing is told.
+  // Sets the request up on the calling thread and hands it to a thread of its own, once the observer let
+  // the Send begin (SendObserver::BeginSend). False when it could not be set up, the observer refused it
+  // (IsRefusedAsTheRunEnds), or no thread could be made: then nothing was sent, and nothing is told.
   bool Start(Platform::UrlRequest request);
+  // Start refused the Send: the run's end had begun.
+  bool IsRefusedAsTheRunEnds() const;
   // Main thread: no finish is told once this has returned; the exchange ends on its own thread, without
   // anyone waiting for it.
   void Cancel();
@@ -89,6 +92,8 @@ private:
   std::atomic<bool> m_bEnded{false};
   // Read on the main thread only, where Cancel sets it.
   bool m_bCancelled = false;
+  // Set and read on the thread that starts the transfer.
+  bool m_bRefusedAsTheRunEnds = false;
   std::atomic<bool> m_bCancelRequested{false};
   std::atomic<bool> m_bStopRequested{false};
   // Who asked the exchange to stop, and, once its thread stopped it, whether its request had left this
@@ -97,6 +102,8 @@ private:
   std::vector<std::shared_ptr<StopAsk>> m_stopAsks;
   bool m_bStopped = false;
   bool m_bLeftWhole = false;
+  // Its thread has begun the exchange: until then a stop needs no word from it.
+  bool m_bRunning = false;
   std::mutex m_toldLock;
   Told m_told;
   std::shared_ptr<UploadTransfer> m_pHeldForTelling;

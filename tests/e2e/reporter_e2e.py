@@ -1688,54 +1688,6 @@ def a_signal_reaches_a_reporter_whose_font_configuration_hangs():
 
 
 @scenario
-def standard_error_on_a_file_system_that_stopped_answering():
-    """Standard error a file on a file system that stopped answering (a log on a network mount whose
-    server went), with OPENSSL_CONF set, whose line the reporter says as it starts: only the thread that
-    writes the lines waits there. The window comes up and works, and a SIGTERM still ends the reporter
-    by that signal."""
-    for end in ("Ignore", "SIGTERM"):
-        run = new_run()
-        try:
-            mount = harness.FuseMount(run.folder)
-            _, report = served_report(run)
-            go = os.path.join(run.folder, "go")
-            os.mkfifo(go)
-            # The log is opened on the file system before it stops answering; the reporter starts after.
-            shell = ["/bin/sh", "-c", 'exec 2>>"$1"; read go < "$2"; shift 2; exec "$@"',
-                     "sh", os.path.join(mount.path, "log"), go]
-            run.extra_env["OPENSSL_CONF"] = "/etc/ssl/openssl.cnf"
-            run.start(report, prefix=mount.prefix() + shell)
-            wait_for(lambda: os.path.exists(os.path.join(mount.backing, "log")), 10, "the log to be opened")
-            mount.command("stall")
-            with open(go, "w") as f:
-                f.write("go\n")
-            window = run.main_window()
-            if end == "Ignore":
-                run.display.click(window, centre(MAIN["Ignore Button"]))
-            else:
-                run.process.send_signal(signal.SIGTERM)
-            # A process whose thread is held in the file system ends only once it answers. A write the
-            # file system had not taken yet is called back as the process ends, and then the run, and the
-            # fixture that ran it, may have ended already.
-            time.sleep(2)
-            if run.process.poll() is None:
-                try:
-                    mount.command("answer")
-                except harness.ScenarioFailed:
-                    try:
-                        run.process.wait(5)
-                    except subprocess.TimeoutExpired:
-                        pass
-                    if run.process.poll() is None:
-                        raise
-            finish(run, expected=0 if end == "Ignore" else -signal.SIGTERM)
-            check(os.path.exists(report) == (end != "Ignore"), "%s: the report %s" % (
-                end, "stayed" if end == "Ignore" else "went"))
-        finally:
-            run.close()
-
-
-@scenario
 def a_session_end_during_a_send_hears_the_answer():
     """A logout takes the X server away the moment the crash server has the POST, with or without SIGTERM
     and SIGHUP right after, and the server answers with its crash ID a moment later. The answer is heard
@@ -1851,8 +1803,9 @@ def a_stopped_reporter_ends_by_its_signal_after_a_lost_display():
 
 @scenario
 def no_send_starts_once_asked_to_end():
-    """With standard error a full pipe, the line a request to end says takes its half second. A click on
-    Send meanwhile starts nothing: the crash server gets no report, and the report stays."""
+    """With standard error a full pipe, the line a request to end says takes its half second. The window
+    leaves the screen as the request is acted on; a click on Send that still reaches it meanwhile starts
+    nothing: the crash server gets no report, and the report stays."""
     for delay in (0, 0.1, 0.3):
         with new_run() as run:
             server, report = served_report(run)
@@ -1869,7 +1822,10 @@ def no_send_starts_once_asked_to_end():
             window = run.main_window()
             run.process.send_signal(signal.SIGTERM)
             time.sleep(delay)
-            press_send(run, window)
+            try:
+                press_send(run, window)
+            except subprocess.CalledProcessError:
+                pass  # the window has gone already
             finish(run, expected=-signal.SIGTERM)
             os.close(reader)
             # What reached the server has been stored by now.

@@ -6,8 +6,7 @@
 #include "Util/AsideCall.h"
 #include "Util/RunningPatience.h"
 #include "Util/ShownName.h"
-
-#include <thread>
+#include "Util/StandardErrorWriter.h"
 
 namespace UI {
 namespace {
@@ -16,6 +15,48 @@ std::string Seconds(std::chrono::milliseconds patience)
 {
   const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
   return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+// What each kind of end may do with the report, and when it claims the process's end: the rules of the
+// ends in one place.
+struct Rule
+{
+  // Waits for a Send under way first, at most its patience: what becomes of the report depends on the
+  // answer.
+  bool awaitsSend;
+  // Settles the report when no end has begun to.
+  bool settles;
+  // Claims the process's end before anything else: the session that sent a request waits for the process
+  // to end by its signal, and the late end ends it at once.
+  bool claimsFirst;
+  // Claims it once the report is settled: a request to end that comes while it waits for the answer takes
+  // the end over, with the same words.
+  bool claimsLast;
+  // Its words when no report was opened.
+  const char* untouched;
+};
+
+Rule RuleFor(ReportFate::End kind)
+{
+  switch (kind)
+  {
+  case ReportFate::End::Window:
+    return {true, true, false, false, "; the report was left as it is"};
+  case ReportFate::End::Refusal:
+    return {false, true, false, false, "; the report was left as it is"};
+  case ReportFate::End::Request:
+    return {true, true, true, false, "; the report was left as it is"};
+  case ReportFate::End::Outside:
+    return {true, true, false, true, "; the report was kept"};
+  case ReportFate::End::Late:
+    break;
+  }
+  return {false, false, true, false, ""};
+}
+
+bool SaysItsOwnLine(ReportFate::End kind)
+{
+  return kind != ReportFate::End::Window && kind != ReportFate::End::Refusal;
 }
 
 } // namespace
@@ -32,7 +73,7 @@ ReportFate::~ReportFate() = default;
 bool ReportFate::TakeReport(std::shared_ptr<ReportFile> file)
 {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_record.ender != Ender::None || m_record.settler != Settler::None)
+  if (m_record.ending || m_record.settling)
     return false;
   m_record.file = std::move(file);
   return true;
@@ -69,37 +110,134 @@ void ReportFate::NoteRequestSentAgain()
   m_record.requestGone = false;
 }
 
-std::string ReportFate::NoAnswer(std::chrono::milliseconds patience)
-{
-  bool gone = false;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    gone = m_record.requestGone;
-  }
-  // Only a request that went out whole may have reached the crash server, and its answer be on the way.
-  // One still going out is stopped now, so that what it has not sent never leaves, also once the process
-  // has ended. One whose last byte had left this machine may still arrive, and counts as gone; so does one
-  // whose transfer did not say in time.
-  if (!gone && !Crash::UploadTransfer::StopUnsent(kStopPatience))
-    return "the report had not reached the crash server whole within " + Seconds(patience) + ", so it was kept";
-  return "the crash server had not answered within " + Seconds(patience) +
-         ", so the report was kept; the server may have it already, and it may be sent again";
-}
-
-std::string ReportFate::KeptAfterSend() const
-{
-  std::lock_guard<std::mutex> guard(m_lock);
-  // A Send that failed once its request had gone out whole (the connection broke off before the answer,
-  // say) may have left the report with the crash server all the same.
-  if (m_record.requestGone)
-    return "the report was kept; the crash server may have it already, and it may be sent again";
-  return "the report was kept";
-}
-
 void ReportFate::NoteWindowEnds()
 {
   std::lock_guard<std::mutex> guard(m_lock);
   m_record.ending = true;
+}
+
+ReportFate::Settled ReportFate::Settle(const EndOf& end)
+{
+  const Rule rule = RuleFor(end.kind);
+  Settled settled;
+  if (rule.claimsFirst && end.claim && !end.claim())
+    return settled;
+  // Another end ends the process (a request to end acted on, or an end from outside whose line has
+  // begun): it settles the report itself, and says the line.
+  if (rule.claimsLast && end.claimed && end.claimed())
+    return settled;
+  const bool answered = EndSends(rule.awaitsSend ? end.patience : std::chrono::milliseconds(0));
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    first = rule.settles && !m_record.settling;
+    m_record.settling = m_record.settling || first;
+  }
+  if (first)
+    SettleAsFirst(end, answered, settled);
+  if (rule.claimsLast && end.claim && !end.claim())
+    return settled;
+
+  if (SaysItsOwnLine(end.kind))
+  {
+    const std::string tail = TailFor(end);
+    WaitWhileLineIsSaid();
+    settled.lines.push_back("CrashReporter: " + end.why + tail);
+  }
+  const String own = TakeLine();
+  if (!own.IsEmpty())
+    settled.lines.emplace_back(own.c_str());
+  for (const std::string& line : settled.lines)
+    Util::SayLine("%s", line.c_str());
+  if (!own.IsEmpty())
+    LineSaid();
+  return settled;
+}
+
+void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled)
+{
+  std::shared_ptr<ReportFile> file;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    file = m_record.file;
+  }
+  if (!file)
+  {
+    NoteSettled(RuleFor(end.kind).untouched, String(), false);
+    return;
+  }
+  switch (end.kind)
+  {
+  case End::Window:
+    // The window may close during a Send (its close button, a Quit): the answer is waited for as every end
+    // waits for it, and without one the report stays, to be sent again.
+    if (!answered)
+    {
+      settled.kept = true;
+      const std::string tail = "; " + KeptWords(false, end.patience);
+      NoteSettled(tail, String(("CrashReporter: the window was closed during a Send" + tail).c_str()), false);
+    }
+    else
+    {
+      // On this thread, outside the lock: the ends that come meanwhile wait for its words until their own
+      // deadline, and the window's thread is watched.
+      const String said = file->RemoveAfterWindow(settled.kept);
+      const std::string sent = IsTaken() ? " after the report was sent" : "";
+      if (said.IsEmpty())
+        NoteSettled(sent.empty() ? "; the report was removed" : sent + "; it was removed", said, true);
+      else
+        NoteSettled(sent + (settled.kept ? "; the report could not be removed" : "; the report was not removed"), said,
+                    false);
+    }
+    return;
+  case End::Refusal:
+    // Its line says what became of the report; a request to end that comes later points to it.
+    NoteSettled("; the report was refused", file->Refuse(), false);
+    return;
+  case End::Request:
+  case End::Outside:
+    if (!IsTaken())
+      NoteSettled("; " + KeptWords(answered, end.patience), String(), false);
+    else
+    {
+      // On a thread of its own: the removal may wait on a file system that hangs, and this end waits for
+      // it as for any other end's, at most the patience. Without a thread to spare, here.
+      const std::shared_ptr<ReportFate> self = shared_from_this();
+      Util::AsideCall removal;
+      if (!removal.Start([self, file] { self->RemoveTakenReport(file); }))
+        RemoveTakenReport(file);
+    }
+    return;
+  case End::Late:
+    return;
+  }
+}
+
+std::string ReportFate::TailFor(const EndOf& end)
+{
+  const bool late = end.kind == End::Late;
+  if (!late && WaitUntilSettled(end.patience))
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_record.tail;
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    // Settled right as the wait ended: its words hold.
+    if (!late && m_record.settled)
+      return m_record.tail;
+    // This line says where the report is; the settling's own, should it still come, is said by no one.
+    if (m_record.lineState != Line::Saying)
+      m_record.lineState = Line::Done;
+    if (late && m_record.removed)
+      return "; the report was removed";
+  }
+  if (late)
+    return StopRemoval(IsTaken());
+  const std::string removal = "the report's removal did not finish within " + Seconds(end.patience);
+  if (IsTaken())
+    return " after the report was sent; " + removal + StopRemoval(true);
+  return "; " + removal + StopRemoval(false);
 }
 
 bool ReportFate::EndSends(std::chrono::milliseconds patience)
@@ -116,21 +254,31 @@ bool ReportFate::EndSends(std::chrono::milliseconds patience)
   });
 }
 
-bool ReportFate::IsTaken() const
+std::string ReportFate::KeptWords(bool answered, std::chrono::milliseconds patience)
 {
-  std::lock_guard<std::mutex> guard(m_lock);
-  return m_record.taken;
+  bool gone = false;
+  bool taken = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    gone = m_record.requestGone;
+    taken = m_record.taken;
+  }
+  // A Send that failed once its request had gone out whole (the connection broke off before the answer,
+  // say) may have left the report with the crash server all the same.
+  if (answered)
+    return gone ? "the report was kept; the crash server may have it already, and it may be sent again"
+                : "the report was kept";
+  // Only a request that went out whole may have reached the crash server, and its answer be on the way.
+  // One still going out is stopped now, so that what it has not sent never leaves, also once the process
+  // has ended. One whose last byte had left this machine may still arrive, and counts as gone; so does one
+  // whose transfer did not say in time, and one whose answer came as the wait ended.
+  if (!gone && !taken && !Crash::UploadTransfer::StopUnsent(kStopPatience))
+    return "the report had not reached the crash server whole within " + Seconds(patience) + ", so it was kept";
+  return "the crash server had not answered within " + Seconds(patience) +
+         ", so the report was kept; the server may have it already, and it may be sent again";
 }
 
-std::shared_ptr<ReportFile> ReportFate::BecomeSettlerLocked(Settler who)
-{
-  if (m_record.settler != Settler::None)
-    return nullptr;
-  m_record.settler = who;
-  return m_record.file;
-}
-
-void ReportFate::Settle(const std::string& tail, const String& line, bool removed)
+void ReportFate::NoteSettled(const std::string& tail, const String& line, bool removed)
 {
   {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -138,8 +286,20 @@ void ReportFate::Settle(const std::string& tail, const String& line, bool remove
     m_record.tail = tail;
     m_record.line = line;
     m_record.removed = removed;
+    if (m_record.lineState == Line::None && !line.IsEmpty())
+      m_record.lineState = Line::Pending;
   }
   m_changed.notify_all();
+}
+
+void ReportFate::RemoveTakenReport(const std::shared_ptr<ReportFile>& file)
+{
+  bool kept = false;
+  const String said = file->RemoveAfterWindow(kept);
+  if (said.IsEmpty())
+    NoteSettled(" after the report was sent; it was removed", String(), true);
+  else
+    NoteSettled(" after the report was sent; it was not removed", said, false);
 }
 
 bool ReportFate::WaitUntilSettled(std::chrono::milliseconds patience)
@@ -164,171 +324,39 @@ std::string ReportFate::StopRemoval(bool sent)
   return sent ? ", so it may stay and be sent again" : "";
 }
 
-std::string ReportFate::StopRemovalAndDescribeFate()
-{
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    // This line says what became of the report; the removal's own, should it still come, is said by no one.
-    m_record.lineClaimed = true;
-    if (m_record.removed)
-      return "; the report was removed";
-  }
-  return StopRemoval(IsTaken());
-}
-
-bool ReportFate::ClaimTheEnd(Ender who)
+String ReportFate::TakeLine()
 {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_record.ender == Ender::None)
-    m_record.ender = who;
-  return m_record.ender == who;
-}
-
-bool ReportFate::MayClaimTheEnd(Ender who) const
-{
-  std::lock_guard<std::mutex> guard(m_lock);
-  return m_record.ender == Ender::None || m_record.ender == who;
-}
-
-String ReportFate::SettleAfterWindow(bool& kept, std::chrono::milliseconds patience)
-{
-  kept = false;
-  // The window may close during a Send (its close button, a Quit): the answer is waited for as every end
-  // waits for it, and without one the report stays, to be sent again.
-  const bool answered = EndSends(patience);
-  std::shared_ptr<ReportFile> file;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    file = BecomeSettlerLocked(Settler::Window);
-  }
-  if (!file)
+  if (m_record.lineState != Line::Pending)
     return String();
-  if (!answered)
-  {
-    kept = true;
-    const std::string tail = "; " + NoAnswer(patience);
-    const String line(("CrashReporter: the window was closed during a Send" + tail).c_str());
-    Settle(tail, line, false);
-    return line;
-  }
-  // On this thread, outside the lock: the ends that come meanwhile wait for its words until their own
-  // deadline, and the window's thread is watched.
-  const String said = file->RemoveAfterWindow(kept);
-  const std::string sent = IsTaken() ? " after the report was sent" : "";
-  std::string tail;
-  if (said.IsEmpty())
-    tail = sent.empty() ? "; the report was removed" : sent + "; it was removed";
-  else
-    tail = sent + (kept ? "; the report could not be removed" : "; the report was not removed");
-  Settle(tail, said, said.IsEmpty());
-  return said;
-}
-
-String ReportFate::SettleRefused()
-{
-  NoteWindowEnds();
-  std::shared_ptr<ReportFile> file;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    file = BecomeSettlerLocked(Settler::Refusal);
-  }
-  // A request to end that came as the report was read settled it already, and its line says so.
-  if (!file)
-    return String();
-  // Its line says what became of the report; a request to end that comes later points to it.
-  const String line = file->Refuse();
-  Settle("; the report was refused", line, false);
-  return line;
-}
-
-String ReportFate::ClaimPendingLine()
-{
-  std::lock_guard<std::mutex> lock(m_lock);
-  return ClaimPendingLineLocked();
-}
-
-String ReportFate::ClaimPendingLineLocked()
-{
-  if (!m_record.settled || m_record.lineClaimed)
-    return String();
-  m_record.lineClaimed = true;
+  m_record.lineState = Line::Saying;
   return m_record.line;
 }
 
-bool ReportFate::AwaitSend(std::chrono::milliseconds patience)
+void ReportFate::LineSaid()
 {
-  return EndSends(patience);
-}
-
-void ReportFate::RemoveTakenReport(const std::shared_ptr<ReportFile>& file)
-{
-  bool kept = false;
-  const String said = file->RemoveAfterWindow(kept);
-  if (said.IsEmpty())
-    Settle(" after the report was sent; it was removed", String(), true);
-  else
-    Settle(" after the report was sent; it was not removed", said, false);
-}
-
-ReportFate::Settled ReportFate::SettleForAnEnd(bool answered, std::chrono::milliseconds patience,
-                                                const char* untouched)
-{
-  bool settler = false;
-  std::shared_ptr<ReportFile> file;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    settler = m_record.settler == Settler::None;
-    file = BecomeSettlerLocked(Settler::Outside);
+    m_record.lineState = Line::Done;
   }
-  if (settler && !file)
-    Settle(untouched, String(), false);
-  else if (settler && !IsTaken())
-    Settle(answered ? "; " + KeptAfterSend() : "; " + NoAnswer(patience), String(), false);
-  else if (settler)
-  {
-    // On a thread of its own: the removal may wait on a file system that hangs, and this end waits for it
-    // as for any other end's, at most the patience. Without a thread to spare, here.
-    const std::shared_ptr<ReportFate> self = shared_from_this();
-    Util::AsideCall removal;
-    if (!removal.Start([self, file] { self->RemoveTakenReport(file); }))
-      RemoveTakenReport(file);
-  }
-  if (!WaitUntilSettled(patience))
-    return DescribeUnsettled(patience);
+  m_changed.notify_all();
+}
+
+void ReportFate::WaitWhileLineIsSaid()
+{
+  // The line is handed to standard error's writer within its patience; a step more leaves room for the
+  // thread that says it to tell so.
+  const std::chrono::milliseconds most(Util::StandardErrorWriter::kPatienceMs + 50);
+  Util::WaitRunning(most, [this](std::chrono::milliseconds step) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, step, [this] { return m_record.lineState != Line::Saying; });
+  });
+}
+
+bool ReportFate::IsTaken() const
+{
   std::lock_guard<std::mutex> guard(m_lock);
-  return {m_record.tail, ClaimPendingLineLocked()};
-}
-
-std::vector<std::string> ReportFate::SettleFromOutside(const std::string& why, bool answered,
-                                                        std::chrono::milliseconds patience)
-{
-  const Settled settled = SettleForAnEnd(answered, patience, "; the report was kept");
-  std::vector<std::string> lines = {"CrashReporter: " + why + settled.tail};
-  if (!settled.said.IsEmpty())
-    lines.emplace_back(settled.said.c_str());
-  return lines;
-}
-
-ReportFate::Settled ReportFate::SettleAskedToEnd(std::chrono::seconds patience)
-{
-  const bool answered = EndSends(patience);
-  return SettleForAnEnd(answered, patience, "; the report was left as it is");
-}
-
-ReportFate::Settled ReportFate::DescribeUnsettled(std::chrono::milliseconds patience)
-{
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    // Settled right as the wait ended: its words hold.
-    if (m_record.settled)
-      return {m_record.tail, ClaimPendingLineLocked()};
-    // This line says where the report is; the removal's own, should it still come, is said by no one.
-    m_record.lineClaimed = true;
-  }
-  const std::string removal = "the report's removal did not finish within " + Seconds(patience);
-  if (IsTaken())
-    return {" after the report was sent; " + removal + StopRemoval(true), String()};
-  return {"; " + removal + StopRemoval(false), String()};
+  return m_record.taken;
 }
 
 } // namespace UI

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,20 +17,20 @@ namespace UI {
 class ReportFile;
 
 // What becomes of the run's report: the one owner of that decision, told directly by every thread that
-// knows part of it. The window asks it whether a Send may start; the Send's transfer tells it the answer
-// on the transfer's own thread, whatever the window's thread does (held in a library, or inside the
-// handler of a display that went away); and each end of the run settles the report through it: the end
-// after the window, the refusal of an unreadable report, a lost display, a request to end, the window's
-// thread that stopped coming back. The first end to begin closes the door to a Send.
+// knows part of it. A Send's transfer asks it whether the Send may begin and tells it the answer on the
+// transfer's own thread, whatever the window's thread does (held in a library, or inside the handler of a
+// display that went away); and every end of the run comes to it through one way in (Settle), its kind
+// the only difference: the end after the window, the refusal of an unreadable report, a request to end,
+// an end from outside (a lost display, the window's thread that stopped coming back), and the end that
+// did not finish within its bound. The first end to begin closes the door to a Send.
 //
 // One record, under a lock held only to read or change it, says who settles the report, with which
-// words, whether the settling's own line was said, and which end ends the process: the first end to
-// settle is the only one that acts on the report, and the ones after it take its words. A removal runs
-// outside the lock (its file system may hang), and the ends that come meanwhile wait for its words until
-// their own deadline, counted in the time the process ran; one that stops waiting stops the removal at
-// the name and says where the report is then. Each end holds the fate, and the report file with it,
-// through a shared pointer: a removal given up on keeps both alive until it returns, whatever the main
-// thread has ended.
+// words, and whether the settling's own line was said: the first end to settle is the only one that acts
+// on the report, and the ones after it take its words. A removal runs outside the lock (its file system
+// may hang), and the ends that come meanwhile wait for its words until their own deadline, counted in the
+// time the process ran; one that stops waiting stops the removal at the name and says where the report is
+// then. Each end holds the fate, and the report file with it, through a shared pointer: a removal given up
+// on keeps both alive until it returns, whatever the main thread has ended.
 class ReportFate : public Crash::SendObserver, public std::enable_shared_from_this<ReportFate>, private noncopyable
 {
 public:
@@ -42,8 +43,9 @@ public:
   // begun already.
   bool TakeReport(std::shared_ptr<ReportFile> file);
 
-  // A Send asks to start: true, and it is under way until NoteSendEnded, unless an end of the run has
-  // begun (a request to end acted on, the display lost, the window's Ignore or Quit): then no Send starts.
+  // Asked by the Send's transfer once an end that gives up on the Send can stop it: true, and the Send is
+  // under way until NoteSendEnded, unless an end of the run has begun (a request to end acted on, the
+  // display lost, the window's Ignore or Quit): then the Send never begins, and nothing goes out.
   bool BeginSend() override;
   // The Send's end, from whichever thread knows it first: the transfer's as its answer comes, the
   // window's when it could not start. taken once the crash server took the report (it answered 2xx).
@@ -53,66 +55,55 @@ public:
   void NoteRequestGoneWhole() override;
   // A redirect sends the request out again: the server that answered with it did not take it.
   void NoteRequestSentAgain() override;
-  // The window is about to end the run (Ignore, Quit, its closing): no Send starts from now on.
+  // The window is about to end the run (Ignore, Quit, its closing): no Send begins from now on.
   void NoteWindowEnds();
 
-  // The end of the run after the window: removes the report unless another end settles it. A Send still
-  // under way (the window closed during it) is waited for at most patience first; without its answer
-  // the report stays, and the line says so. Answers the line to print, empty when the report went as it
-  // should (or another end says what became of it); kept is set when it stays.
-  String SettleAfterWindow(bool& kept, std::chrono::milliseconds patience = std::chrono::seconds(2));
-  // The report turned out unreadable or no report: answers the line that says what became of it, empty
-  // when another end (a request to end that came as the report was read) settled it first and says so.
-  String SettleRefused();
-  // The line the end after the window or the refusal made (what became of the report when the removal
-  // did not simply remove it, or why it was refused), for whoever says it first: the main thread once
-  // that settling returned, or a request to end that comes right then, ends the process and would
-  // otherwise cut it off. Empty once claimed, or when there is none.
-  String ClaimPendingLine();
-
-  // For an end from outside: no Send starts from now on, and one under way is waited for, at most
-  // patience of the time the process ran. True once none is under way.
-  bool AwaitSend(std::chrono::milliseconds patience);
-
-  // Ends from outside that end the process with 1 (a lost display, a stuck window's thread), once they
-  // awaited the Send (answered is AwaitSend's answer): answers the lines that name why and what became of
-  // the report, the first of them "CrashReporter: " and why. A report the crash server took is removed,
-  // its removal (or another end's) waited for at most the patience. Only calls on the descriptors the
-  // report file holds, nothing of the toolkit, whose display may be gone.
-  std::vector<std::string> SettleFromOutside(const std::string& why, bool answered,
-                                             std::chrono::milliseconds patience);
-
-  // What an end did with the report: the end of the line that names why (the signal), and the removal's
-  // own line when it has one (the report could not be removed, or the name holds another file).
+  // The ends of a run.
+  enum class End
+  {
+    // The end after the window: removes the report, once a Send under way got its answer.
+    Window,
+    // The report turned out unreadable or no report: deals with it as its refusal says.
+    Refusal,
+    // A request to end (SIGTERM, SIGINT, SIGHUP): ends the process from its first moment.
+    Request,
+    // A lost display, the window's thread that stopped coming back: end the process once they know what
+    // became of the report, unless another end does first.
+    Outside,
+    // What follows the window did not finish within its bound: ends the process at once, and says how far
+    // the removal got.
+    Late
+  };
+  struct EndOf
+  {
+    End kind;
+    // What the end's line says first, after "CrashReporter: ": for a request "ended by SIGTERM", for an end
+    // from outside why it ends, for the late end what did not finish within how long.
+    std::string why;
+    // How long the end waits for a Send's answer, and then for a removal, each, in the time the process
+    // ran.
+    std::chrono::milliseconds patience;
+    // For the ends that end the process (a request, an end from outside, the late end): claims its end,
+    // true when this end ends it (Platform::ClaimTheEnd); and whether another end claimed it already.
+    std::function<bool()> claim;
+    std::function<bool()> claimed;
+  };
+  // What an end said: its lines, in the order said (through Util::SayLine, by the fate); none when another
+  // end says what became of the report. kept: the report stays (the end after the window, for its status).
   struct Settled
   {
-    std::string tail;
-    String said;
+    std::vector<std::string> lines;
+    bool kept = false;
   };
-  // A request to end: waits for a Send under way to get its answer, at most the patience, then removes
-  // the report when the crash server took it, waited for at most the patience again (a file system that
-  // hangs, whichever end's removal it is). An end that settled the report before it gives the request its
-  // words for what became of it.
-  Settled SettleAskedToEnd(std::chrono::seconds patience);
-
-  // For the line that says the end of the run did not finish, right before the process ends: stops a
-  // removal under way (it moves the report's name nowhere from then on, and its own line is said by no
-  // one) and answers what the end of the run did with the report.
-  std::string StopRemovalAndDescribeFate();
-
-  // Which end ends the process, and says its last line: the first to claim it. A logout's lost display
-  // and its signals come together, and the main thread may be ending the run as they come.
-  enum class Ender
-  {
-    None,
-    Request,
-    Outside,
-    Main
-  };
-  // True when who ends the process: it claimed it first, or had it already.
-  bool ClaimTheEnd(Ender who);
-  // Whether who could still claim it: no other end has.
-  bool MayClaimTheEnd(Ender who) const;
+  // The one way an end comes to the report. The door to a Send shuts; the ends that may act on the
+  // report wait for a Send under way at most the patience; the first of them to begin settles the report
+  // (removes it, keeps it, refuses it, as the end's kind and the Send's outcome say); every end that ends
+  // the process claims that end (before it begins, or once the report is settled, as its kind says), and
+  // one that cannot says nothing; and the end says its line, with the words of the end that settled. The
+  // settling's own line (the removal's, the refusal's) is said once, by whoever comes first, before any
+  // line after it. Only calls on the descriptors the report file holds, nothing of the toolkit, whose
+  // display may be gone.
+  Settled Settle(const EndOf& end);
 
 private:
   enum class Send
@@ -121,12 +112,14 @@ private:
     UnderWay,
     Ended
   };
-  enum class Settler
+  // The settling's own line: none, waiting to be said, being said, said (or given up for a line that
+  // says where the report is instead).
+  enum class Line
   {
     None,
-    Window,
-    Refusal,
-    Outside
+    Pending,
+    Saying,
+    Done
   };
   // The one record of what was decided. Under m_lock, which no one holds across a removal or a wait.
   struct Record
@@ -137,37 +130,30 @@ private:
     bool taken = false;
     // The Send's request went out whole.
     bool requestGone = false;
-    // An end has begun: no Send starts.
+    // An end has begun: no Send begins.
     bool ending = false;
-    Settler settler = Settler::None;
+    // An end has begun to settle the report: the only one that acts on it.
+    bool settling = false;
     // The settler's words are there: for the ends after it, the end of their line.
     bool settled = false;
     std::string tail;
-    // The settling's own line, and whether someone said it (or an end that stopped the removal spoke
-    // instead).
     String line;
-    bool lineClaimed = false;
+    Line lineState = Line::None;
     bool removed = false;
-    Ender ender = Ender::None;
   };
 
+  // The ends that may act on the report, whose settling comes first.
+  void SettleAsFirst(const EndOf& end, bool answered, Settled& settled);
+  // The end of an end's line, after the words of the end that settled the report.
+  std::string TailFor(const EndOf& end);
   // Shuts the door to a Send, and waits for one under way to end, for at most patience of the time the
   // process ran. True once no Send is under way.
   bool EndSends(std::chrono::milliseconds patience);
-  bool IsTaken() const;
-  // What an end says of a Send whose answer did not come within patience, after "; ". A request still
-  // going out is stopped here, by the transfer's own thread.
-  std::string NoAnswer(std::chrono::milliseconds patience);
-  // The words for a report kept once its Send had ended without the report taken.
-  std::string KeptAfterSend() const;
-  // Under the lock: makes who the settler, when no one is; answers the report file then, null otherwise.
-  std::shared_ptr<ReportFile> BecomeSettlerLocked(Settler who);
+  // What an end says of the Send, after "; ", for a report it keeps: answered once no Send was under way.
+  // A request still going out is stopped here, by the transfer's own thread.
+  std::string KeptWords(bool answered, std::chrono::milliseconds patience);
   // Gives the settler's words to the record and to the ends that wait for them.
-  void Settle(const std::string& tail, const String& line, bool removed);
-  String ClaimPendingLineLocked();
-  // An end from outside: settles the report when no end did, its removal aside, and waits for whichever
-  // end settles it, at most the patience. untouched is its words before a report was opened.
-  Settled SettleForAnEnd(bool answered, std::chrono::milliseconds patience, const char* untouched);
+  void NoteSettled(const std::string& tail, const String& line, bool removed);
   // The removal of a report the crash server took, for an end from outside.
   void RemoveTakenReport(const std::shared_ptr<ReportFile>& file);
   // Waits for the settler's words, at most patience of the time the process ran.
@@ -176,11 +162,16 @@ private:
   // removal at the report's name, and answers the clause that says where the report is then (under the
   // hidden name it was moved to, or, for a report that was sent, under its own, to be sent again).
   std::string StopRemoval(bool sent);
-  // A request to end's line when the report's removal did not finish within the patience.
-  Settled DescribeUnsettled(std::chrono::milliseconds patience);
+  // The settling's own line for the end that says it, empty when none is left to say; said, the end tells
+  // LineSaid.
+  String TakeLine();
+  void LineSaid();
+  // The line of the settling being said: the ends after it wait for it, at most a line's patience.
+  void WaitWhileLineIsSaid();
+  bool IsTaken() const;
 
   mutable std::mutex m_lock;
-  // Told of every change of the Send and of the settling.
+  // Told of every change of the Send, of the settling and of its line.
   std::condition_variable m_changed;
   Record m_record;
 };

@@ -11,6 +11,7 @@
 #include "Platform/EndRequest.h"
 #include "Platform/FontLookup.h"
 #include "Platform/Launcher.h"
+#include "Platform/ProcessEnd.h"
 #include "Platform/Toolkit.h"
 #include "Platform/WindowThreadWatch.h"
 #include "UI/Application.h"
@@ -150,10 +151,7 @@ bool ReadReport(UI::ReportFile& reportFile, UI::ReportFate& fate, CrashReport& r
   if (reportFile.Read(report))
     return true;
   watch.LastFor(UI::kEndSeconds, &UI::SayEndNotFinished);
-  fate.SettleRefused();
-  const String said = fate.ClaimPendingLine();
-  if (!said.IsEmpty())
-    Util::SayLine("%s", said.c_str());
+  fate.Settle({UI::ReportFate::End::Refusal, std::string(), UI::kAskedToEndPatience, nullptr, nullptr});
   UI::NoteEnding("the last writing of the preferences");
   return false;
 }
@@ -211,18 +209,17 @@ int RunLoop(Application& application, UI::Native::HostWindow& host, UI::ReportFa
 
 // Every way out of the loop ends here: Ignore, the upload, a failed start, closing, Quit. A report that
 // stays would be offered, and after a Send sent, again: that is said, and the run fails. From here on
-// the loop no longer turns: the rest of the run, up to the process's end, is bounded as a whole. A
-// request to end that came meanwhile settles the report itself and ends the process by its signal.
+// the loop no longer turns: the rest of the run, up to the process's end, is bounded as a whole. An end
+// that claimed the process's end meanwhile (a request to end acted on) settles the report itself and
+// ends the process.
 int DealWithReport(UI::ReportFate& fate, Platform::WindowThreadWatch& watch, int exitCode)
 {
   watch.LastFor(UI::kEndSeconds, &UI::SayEndNotFinished);
-  Platform::WaitForEndRequest(UI::kAskedToEndBound);
-  bool kept = false;
-  fate.SettleAfterWindow(kept);
-  const String said = fate.ClaimPendingLine();
-  if (!said.IsEmpty())
-    Util::SayLine("%s", said.c_str());
-  return kept ? 1 : exitCode;
+  if (Platform::IsTheEndClaimed())
+    UI::EndTheRun(exitCode, false);
+  const UI::ReportFate::Settled settled =
+    fate.Settle({UI::ReportFate::End::Window, std::string(), UI::kAskedToEndPatience, nullptr, nullptr});
+  return settled.kept ? 1 : exitCode;
 }
 
 void End(Window& window, std::unique_ptr<CrashReport>& report, std::shared_ptr<Application>& application)

@@ -2,17 +2,14 @@
 
 #include "CrashReporter/App/ReportFate.h"
 #include "CrashReporter/App/RunCrashReporter.h"
+#include "Platform/ProcessEnd.h"
 #include "Platform/ThreadWait.h"
-#include "Util/RunningPatience.h"
 #include "Util/ShownName.h"
 #include "Util/UserLock.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace UI {
 namespace {
@@ -33,43 +30,16 @@ const std::shared_ptr<ReportFate>& TheFate()
   return *fate;
 }
 
-// Another end owns the process's end, and ends it once its line is said: waits for that, as long as a
-// request to end may take, counted in the time the process ran.
-void WaitForTheEndsOwner()
+// An end of the run: settles the report through the fate, which claims the process's end for it and says
+// its lines, and ends the process, or leaves that to the end that claimed it first.
+[[noreturn]] void EndAs(Platform::EndKind kind, Platform::EndWay way, ReportFate::EndOf end)
 {
-  Util::WaitRunning(kAskedToEndBound, [](std::chrono::milliseconds step) {
-    std::this_thread::sleep_for(step);
-    return false;
-  });
-}
-
-// After an end's line: the report's lock files go before the process ends, within their patience.
-void LetGoOfTheLocks()
-{
-  (void)Util::UserLock::LetGoOfAll(static_cast<int>(kLockReleasePatience.count()));
-}
-
-void SayEndFromOutside(const std::string& why)
-{
-  const std::shared_ptr<ReportFate> fate = RunFate();
-  // A request to end acted on settles the report itself, says the line and ends the process by its signal.
-  if (!fate->MayClaimTheEnd(ReportFate::Ender::Outside))
-  {
-    WaitForTheEndsOwner();
-    return;
-  }
-  // A Send under way is waited for first. A request to end that comes meanwhile takes the end: it waits for
-  // the same answer, takes the same words for the report, and says the line with its signal.
-  const bool answered = fate->AwaitSend(kAskedToEndPatience);
-  const std::vector<std::string> lines = fate->SettleFromOutside(why, answered, kAskedToEndPatience);
-  if (!fate->ClaimTheEnd(ReportFate::Ender::Outside))
-  {
-    WaitForTheEndsOwner();
-    return;
-  }
-  for (const std::string& line : lines)
-    Util::SayLine("%s", line.c_str());
-  LetGoOfTheLocks();
+  end.claim = [kind, way] { return Platform::ClaimTheEnd(kind, way, kAskedToEndBound); };
+  end.claimed = &Platform::IsTheEndClaimed;
+  // After its lines, the report's lock files go before the process ends, within their patience.
+  if (!RunFate()->Settle(end).lines.empty())
+    (void)Util::UserLock::LetGoOfAll(static_cast<int>(kLockReleasePatience.count()));
+  Platform::EndTheProcess(kind, way);
 }
 
 } // namespace
@@ -94,31 +64,25 @@ unsigned StuckTicks()
   return g_stuckTicks;
 }
 
-// The X server went away (ended, or closed the connection).
+// The X server went away (ended, or closed the connection). A Send under way is waited for first; a
+// request to end that comes meanwhile takes the end: it waits for the same answer, takes the same words
+// for the report, and says the line with its signal.
 void SayDisplayLost(const char* displayName)
 {
-  SayEndFromOutside(std::string("the display ") + Util::ShownText(std::string(displayName)) + " went away");
+  EndAs(Platform::EndKind::DisplayLost, Platform::EndWay::AtOnce(1),
+        {ReportFate::End::Outside, std::string("the display ") + Util::ShownText(std::string(displayName)) +
+                                     " went away",
+         kAskedToEndPatience, nullptr, nullptr});
 }
 
 // SIGTERM, SIGINT or SIGHUP: the session ends, the terminal closed, Ctrl+C. The line comes once the
 // report is settled, and says what became of it.
 void SayAskedToEnd(int signal)
 {
-  // Another end owns the process's end (a lost display that has begun its line, main ending the run): the
-  // request adds no line, and ends the process by its signal only should that end not come.
-  const std::shared_ptr<ReportFate> fate = RunFate();
-  if (!fate->ClaimTheEnd(ReportFate::Ender::Request))
-  {
-    WaitForTheEndsOwner();
-    return;
-  }
   const char* const name = sigabbrev_np(signal);
   const std::string ended = std::string("ended by SIG") + (name != nullptr ? name : std::to_string(signal).c_str());
-  const ReportFate::Settled settled = fate->SettleAskedToEnd(kAskedToEndPatience);
-  Util::SayLine("CrashReporter: %s%s", ended.c_str(), settled.tail.c_str());
-  if (!settled.said.IsEmpty())
-    Util::SayLine("%s", settled.said.c_str());
-  LetGoOfTheLocks();
+  EndAs(Platform::EndKind::Request, Platform::EndWay::BySignal(signal),
+        {ReportFate::End::Request, ended, kAskedToEndPatience, nullptr, nullptr});
 }
 
 // The window's thread waits for good: in a library's plain open of a file it was told of (a FIFO), on a
@@ -131,8 +95,8 @@ void SayStuckAndEnd(const Platform::ThreadWait& wait)
   std::string why = "the window's thread has not come back for " + std::to_string(seconds) + " seconds";
   if (!waits.empty())
     why += ": it " + waits;
-  SayEndFromOutside(why);
-  EndProcessAtOnce(1);
+  EndAs(Platform::EndKind::WindowStuck, Platform::EndWay::AtOnce(1),
+        {ReportFate::End::Outside, why, kAskedToEndPatience, nullptr, nullptr});
 }
 
 // The end of the run did not finish within its bound: the process ends with the line every exit with 1
@@ -140,33 +104,16 @@ void SayStuckAndEnd(const Platform::ThreadWait& wait)
 // the process by its signal, as the session that sent it expects.
 void SayEndNotFinished()
 {
-  const std::shared_ptr<ReportFate> fate = RunFate();
-  if (!fate->ClaimTheEnd(ReportFate::Ender::Outside))
-  {
-    WaitForTheEndsOwner();
-    EndProcessAtOnce(1);
-  }
-  Util::SayLine("CrashReporter: %s did not finish within %u seconds%s", g_pEnding.load(), kEndSeconds,
-                fate->StopRemovalAndDescribeFate().c_str());
-  LetGoOfTheLocks();
-  EndProcessAtOnce(1);
+  const std::string why = std::string(g_pEnding.load()) + " did not finish within " + std::to_string(kEndSeconds) +
+                          " seconds";
+  EndAs(Platform::EndKind::EndLate, Platform::EndWay::AtOnce(1),
+        {ReportFate::End::Late, why, std::chrono::milliseconds(0), nullptr, nullptr});
 }
 
 void EndTheRun(int code, bool cleanly)
 {
-  if (!RunFate()->ClaimTheEnd(ReportFate::Ender::Main))
-  {
-    WaitForTheEndsOwner();
-    EndProcessAtOnce(code);
-  }
-  if (!cleanly)
-    EndProcessAtOnce(code);
-  std::exit(code);
-}
-
-void EndProcessAtOnce(int code)
-{
-  std::_Exit(code);
+  Platform::EndTheProcess(Platform::EndKind::Main,
+                          cleanly ? Platform::EndWay::Exit(code) : Platform::EndWay::AtOnce(code), kAskedToEndBound);
 }
 
 } // namespace UI

@@ -18,7 +18,8 @@ class ReportFate;
 // Each says one line naming why and what became of the report, settled through the run's fate.
 
 // The fate those ends act on: the process's, from its start, which takes the run's report once it is
-// opened (ReportFate::TakeReport), and also decides which end ends the process.
+// opened (ReportFate::TakeReport). Which end ends the process is the process's own record
+// (Platform::ClaimTheEnd).
 std::shared_ptr<ReportFate> RunFate();
 
 // How long the end of a run may take once the window has gone (or the report turned out unreadable),
@@ -40,9 +41,9 @@ const std::chrono::milliseconds kStopPatience(250);
 // be on a file system that has stopped answering): a run ended by a signal leaves none either.
 const std::chrono::milliseconds kLockReleasePatience(200);
 // How long a request to end takes at most, its lines included: another end that comes meanwhile waits
-// this long for it to end the process. Its worst case is a Send's answer waited for, its stop, then a
-// removal waited for, each a patience, two lines, each waited for half a second, and the lock files; a
-// second more leaves room for a busy machine.
+// this long for it to end the process, and as long for any other end that claimed it. Its worst case is
+// a Send's answer waited for, its stop, then a removal waited for, each a patience, two lines, each
+// waited for half a second, and the lock files; a second more leaves room for a busy machine.
 const std::chrono::milliseconds kAskedToEndBound(2 * kAskedToEndPatience + kStopPatience +
                                                  2 * std::chrono::milliseconds(Util::StandardErrorWriter::kPatienceMs) +
                                                  kLockReleasePatience + std::chrono::seconds(1));
@@ -51,24 +52,21 @@ const std::chrono::milliseconds kAskedToEndBound(2 * kAskedToEndPatience + kStop
 std::chrono::milliseconds StuckTick();
 unsigned StuckTicks();
 
-void SayDisplayLost(const char* displayName);
-// On the thread that acts on the request; the process then ends by the signal.
-void SayAskedToEnd(int signal);
-// On the watch's thread; ends the process with 1.
-void SayStuckAndEnd(const Platform::ThreadWait& wait);
-void SayEndNotFinished();
+// Each of these ends the process through Platform::EndTheProcess, after one line that names why and what
+// became of the report (and the removal's own line, when it has one), unless another end ends it first:
+// then it says nothing, and waits for that one. On the thread that meets the end: the window's for a
+// lost display, the watch's for the two watches.
+[[noreturn]] void SayDisplayLost(const char* displayName);
+// On the thread that acts on the request; the process ends by the signal.
+[[noreturn]] void SayAskedToEnd(int signal);
+[[noreturn]] void SayStuckAndEnd(const Platform::ThreadWait& wait);
+[[noreturn]] void SayEndNotFinished();
 
-// main's end, the one place the process ends when the run ended by itself: with code, unless an end
-// from outside (a request to end, a lost display) owns the end by now; that one is then waited for, as
-// it ends the process by its own status after its own line, and code ends it only should it not. A
-// request that comes from here on says nothing and leaves the end to this. cleanly: through exit(), with
-// the libraries' exit-time cleanup, which no thread of the run is still in the middle of; otherwise at
-// once (EndProcessAtOnce).
+// main's end, when the run ended by itself: with code, unless another end owns the end by now; that one
+// is then waited for, as it ends the process by its own status after its own line, and code ends it only
+// should it not. A request that comes from here on says nothing and leaves the end to this. cleanly:
+// through exit(), with the libraries' exit-time cleanup, which no thread of the run is still in the
+// middle of; otherwise at once.
 [[noreturn]] void EndTheRun(int code, bool cleanly);
-
-// Ends the process with code, without the libraries' exit-time cleanup and without flushing a stdio
-// stream: a thread held for good may hold a stream's lock (a library reading its configuration through
-// stdio from a FIFO), and nothing the reporter prints goes through stdio.
-[[noreturn]] void EndProcessAtOnce(int code);
 
 } // namespace UI

@@ -1,5 +1,6 @@
 #include "Platform/EndRequest.h"
 
+#include "Platform/ProcessEnd.h"
 #include "Util/AsideCall.h"
 #include "Util/RunningPatience.h"
 
@@ -29,19 +30,6 @@ bool IgnoredByTheStarter(int signal)
   return ::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
 }
 
-// The signal's default action, which no handler of ours ever replaced, taken on this thread, the only
-// one that may have it unblocked.
-[[noreturn]] void EndBy(int signal)
-{
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-  // A signal that did not end the process (a debugger's choice) still must.
-  ::_exit(128 + signal);
-}
-
 // The taker's whole life: waits for the first request, acts on it, and ends the process by it. Requests
 // that come while the handler works stay pending in the blocked set, where they change nothing. Should the
 // wait itself fail, this thread takes the signals unblocked from then on, and the first one ends the
@@ -59,7 +47,7 @@ bool IgnoredByTheStarter(int signal)
   }
   g_iFirst.store(signal);
   handler(signal);
-  EndBy(signal);
+  EndTheProcess(EndKind::Request, EndWay::BySignal(signal));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "Platform/Toolkit.h"
 
 #include "Platform/CurlLibrary.h"
+#include "Platform/ProcessEnd.h"
 #include "Platform/ThreadWait.h"
 #include "Util/ShownName.h"
+#include "Util/StandardErrorWriter.h"
 #include "Util/String.h"
 
 #include <gdk/gdk.h>
@@ -19,7 +21,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace Platform {
 namespace {
@@ -86,8 +87,15 @@ private:
     }
   }
 
+  // Nothing can be shown. A request to end acted on meanwhile ends the process by its signal instead, with
+  // its own line.
   [[noreturn]] void SayAndEnd()
   {
+    const EndWay way = EndWay::AtOnce(1);
+    // Its line, and a second more for a busy machine.
+    const std::chrono::milliseconds most(Util::StandardErrorWriter::kPatienceMs + 1000);
+    if (!ClaimTheEnd(EndKind::DisplayUnopened, way, most))
+      EndTheProcess(EndKind::DisplayUnopened, way);
     const std::string program = Util::ShownText(program_invocation_short_name).c_str();
     const std::string display = Util::ShownText(m_wait.GetDisplayName());
     // Its outside names (paths, addresses) were shown through ShownText as it was said.
@@ -101,7 +109,7 @@ private:
       Util::SayLine("%s: opening the display %s did not finish in %lld seconds; nothing can be shown", program.c_str(),
                     display.c_str(),
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(g_displayPatience).count()));
-    _exit(1);
+    EndTheProcess(EndKind::DisplayUnopened, way);
   }
 
   Platform::ThreadWait m_wait;
@@ -148,6 +156,8 @@ bool StartToolkit()
       gtk_init_check(nullptr, nullptr);
     }
     GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display))
+      LetGoOfDisplayAtTheEnd(ConnectionNumber(gdk_x11_display_get_xdisplay(display)));
     if (display != nullptr && GDK_IS_X11_DISPLAY(display) && !g_startupId.empty() &&
         g_utf8_validate(g_startupId.c_str(), -1, nullptr))
       gdk_x11_display_set_startup_notification_id(display, g_startupId.c_str());

@@ -1,15 +1,20 @@
 #include "CrashReporter/App/ReportFate.h"
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/CrashReport.h"
+#include "CrashReporter/CrashReportUploader.h"
+#include "CrashReporter/UploadTransfer.h"
 
+#include "CrashServerProcess.h"
 #include "FuseFixture.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
 #include "Util/AsideCall.h"
+#include "Util/FilePath.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -107,6 +112,55 @@ bool Exists(const std::string& path)
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+using End = UI::ReportFate::End;
+
+// An end as the fate takes it; one that ends the process claims that end at once: the test's process is
+// no run's.
+UI::ReportFate::EndOf EndOf(End kind, const std::string& why, std::chrono::milliseconds patience)
+{
+  return {kind, why, patience, [] { return true; }, [] { return false; }};
+}
+
+// What a request to end said: the end of its line after "ended by SIGTERM", and the removal's own line.
+struct Asked
+{
+  std::string tail;
+  std::string said;
+};
+
+Asked AskToEnd(UI::ReportFate& fate, std::chrono::milliseconds patience = std::chrono::seconds(1))
+{
+  const std::string head = "CrashReporter: ended by SIGTERM";
+  const UI::ReportFate::Settled settled = fate.Settle(EndOf(End::Request, "ended by SIGTERM", patience));
+  Asked asked;
+  if (!settled.lines.empty())
+  {
+    EXPECT_EQ(head, settled.lines[0].substr(0, head.size()));
+    asked.tail = settled.lines[0].substr(std::min(head.size(), settled.lines[0].size()));
+  }
+  if (settled.lines.size() > 1)
+    asked.said = settled.lines[1];
+  EXPECT_LE(settled.lines.size(), 2u);
+  return asked;
+}
+
+// The end after the window: the line it said (the removal's own, or why the report stays), and whether
+// the report stays.
+std::string CloseWindow(UI::ReportFate& fate, bool& kept,
+                        std::chrono::milliseconds patience = std::chrono::seconds(2))
+{
+  const UI::ReportFate::Settled settled = fate.Settle(EndOf(End::Window, "", patience));
+  kept = settled.kept;
+  EXPECT_LE(settled.lines.size(), 1u);
+  return settled.lines.empty() ? std::string() : settled.lines[0];
+}
+
+// A lost display's lines.
+std::vector<std::string> LoseDisplay(UI::ReportFate& fate, std::chrono::milliseconds patience)
+{
+  return fate.Settle(EndOf(End::Outside, "the display :9 went away", patience)).lines;
+}
+
 // Lets what is held go on after a while, so that a wait without bound still ends (and fails the test)
 // instead of holding it for good.
 std::thread ReleaseLater()
@@ -161,13 +215,12 @@ TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
     {
       endOfRun = std::thread([fate] {
         bool kept = false;
-        fate->SettleAfterWindow(kept);
+        CloseWindow(*fate, kept);
       });
       while (g_callsHeld.load() == 0)
         usleep(1000);
     }
-    const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
-    EXPECT_THAT(settled.tail, ::testing::ContainsRegex(c.tail));
+    EXPECT_THAT(AskToEnd(*fate).tail, ::testing::ContainsRegex(c.tail));
     EXPECT_TRUE(Exists(report) || c.held == Held::Renames);
     // The run lets go of all it made; only the removal given up on holds them now.
     fate.reset();
@@ -232,12 +285,12 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     if (c.endOfRunRemoved)
     {
       bool kept = true;
-      EXPECT_EQ("", std::string(fate->SettleAfterWindow(kept).c_str()));
+      EXPECT_EQ("", CloseWindow(*fate, kept));
       EXPECT_FALSE(kept);
     }
-    const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
-    EXPECT_EQ(c.tail, settled.tail);
-    EXPECT_TRUE(settled.said.IsEmpty()) << settled.said.c_str();
+    const Asked asked = AskToEnd(*fate);
+    EXPECT_EQ(c.tail, asked.tail);
+    EXPECT_EQ("", asked.said);
     EXPECT_EQ(c.stays, Exists(report));
   }
 }
@@ -301,15 +354,10 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
     });
     std::string said;
     if (c.asked)
-    {
-      const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
-      said = "ended by SIGTERM" + settled.tail;
-    }
+      said = "ended by SIGTERM" + AskToEnd(*fate).tail;
     else
     {
-      const bool answered = fate->AwaitSend(std::chrono::seconds(1));
-      const std::vector<std::string> lines =
-        fate->SettleFromOutside("the display :9 went away", answered, std::chrono::seconds(1));
+      const std::vector<std::string> lines = LoseDisplay(*fate, std::chrono::seconds(1));
       EXPECT_EQ(1u, lines.size());
       const std::string prefix = "CrashReporter: ";
       said = lines.empty() ? std::string() : lines[0];
@@ -322,9 +370,70 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
     // What the end settled stays settled: the end after the window, should the run get there, removes
     // nothing more.
     bool kept = false;
-    EXPECT_EQ("", std::string(fate->SettleAfterWindow(kept).c_str()));
+    EXPECT_EQ("", CloseWindow(*fate, kept));
     EXPECT_EQ(c.stays, Exists(report));
   }
+}
+
+// The Send's observer as the window hands it to a Send, but the thread that starts the Send is held right
+// as the Send begins, as a loaded or swapping machine holds it, until the test lets it go on.
+struct HeldAsItBegins : Crash::SendObserver
+{
+  std::shared_ptr<UI::ReportFate> fate;
+  std::atomic<bool> begun{false};
+  std::atomic<bool> goOn{false};
+
+  bool BeginSend() override
+  {
+    const bool begins = fate->BeginSend();
+    begun.store(true);
+    while (!goOn.load())
+      usleep(1000);
+    return begins;
+  }
+  void NoteRequestGoneWhole() override { fate->NoteRequestGoneWhole(); }
+  void NoteRequestSentAgain() override { fate->NoteRequestSentAgain(); }
+  void NoteSendEnded(bool taken) override { fate->NoteSendEnded(taken); }
+};
+
+std::string Record(const std::string& key, const std::string& value)
+{
+  return key + "\n" + std::to_string(value.size()) + "\n" + value + "\n";
+}
+
+// An end that gives up on a Send the moment it began, its transfer not running yet, has the Send's words
+// true: what it says ("had not reached the crash server whole") holds once the process ended, since the
+// transfer it gave up on never starts, and the crash server never hears of the report.
+TEST(ReportFateTest, ASendAnEndGaveUpOnAsItBeganNeverGoesOut)
+{
+  hc::test::CrashServerProcess server;
+  ASSERT_TRUE(server.IsRunning());
+  const std::string folder = hc::test::MakeTempSubdir("fate-send");
+  hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(100000, 'd'));
+  hc::test::WriteFileBytes(folder + "/send.report", Record("BreakpadURL", server.GetBaseURL() + "/submit") +
+                                                      Record("MinidumpDir", folder) + Record("MinidumpID", "dump") +
+                                                      Record("BreakpadProduct", "Alpha"));
+  CrashReport report;
+  ASSERT_TRUE(report.Read(Util::FilePath((folder + "/send.report").c_str())));
+  const auto observer = std::make_shared<HeldAsItBegins>();
+  observer->fate = ReadReportsFate(hc::test::MakeTempSubdir("fate") + "/crash.report");
+  auto uploader = std::make_shared<Crash::CrashReportUploader>();
+  uploader->SetReport(&report);
+  uploader->SetObserver(observer);
+  // The window's thread, clicking Send.
+  Util::AsideCallOf<bool> send;
+  ASSERT_TRUE(send.Start([uploader] { return uploader->Start(); }));
+  while (!observer->begun.load())
+    usleep(1000);
+  const Asked asked = AskToEnd(*observer->fate);
+  observer->goOn.store(true);
+  ASSERT_TRUE(send.WaitFor(std::chrono::seconds(30)));
+  // Whatever it went on to do, the transfer's thread is over.
+  ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(30000));
+  EXPECT_EQ("; the report had not reached the crash server whole within 1 second, so it was kept", asked.tail);
+  EXPECT_TRUE(server.GetRawConnections().empty()) << "the crash server was reached";
+  EXPECT_TRUE(server.GetUploads().empty());
+  uploader.reset();
 }
 
 // Once an end of the run has begun, no Send starts: the window may still take a click while the end
@@ -337,14 +446,16 @@ TEST(ReportFateTest, NoSendStartsOnceAnEndHasBegun)
     void (*end)(UI::ReportFate& fate);
   };
   const Case cases[] = {
-    {"a request to end", [](UI::ReportFate& fate) { fate.SettleAskedToEnd(std::chrono::seconds(1)); }},
-    {"a lost display", [](UI::ReportFate& fate) { fate.AwaitSend(std::chrono::seconds(1)); }},
+    {"a request to end", [](UI::ReportFate& fate) { AskToEnd(fate); }},
+    {"a lost display", [](UI::ReportFate& fate) { LoseDisplay(fate, std::chrono::seconds(1)); }},
     {"Ignore", [](UI::ReportFate& fate) { fate.NoteWindowEnds(); }},
     {"the end after the window",
      [](UI::ReportFate& fate) {
        bool kept = false;
-       fate.SettleAfterWindow(kept);
+       CloseWindow(fate, kept);
      }},
+    {"the end that did not finish",
+     [](UI::ReportFate& fate) { fate.Settle(EndOf(End::Late, "the program's end did not finish", {})); }},
   };
   for (const Case& c : cases)
   {
@@ -407,15 +518,14 @@ TEST(ReportFateTest, ALaterEndSaysWhatTheFirstSettled)
     if (c.afterWindow)
     {
       bool kept = false;
-      firstSaid = fate->SettleAfterWindow(kept, std::chrono::seconds(1)).c_str();
+      firstSaid = CloseWindow(*fate, kept, std::chrono::seconds(1));
       EXPECT_EQ(c.stays, kept);
     }
     else
-      fate->SettleFromOutside("the display :9 went away", fate->AwaitSend(std::chrono::seconds(1)),
-                              std::chrono::seconds(1));
+      LoseDisplay(*fate, std::chrono::seconds(1));
     transfer.join();
     EXPECT_EQ(c.firstSaid, firstSaid);
-    EXPECT_EQ(c.tail, fate->SettleAskedToEnd(std::chrono::seconds(1)).tail);
+    EXPECT_EQ(c.tail, AskToEnd(*fate).tail);
     EXPECT_EQ(c.stays, Exists(report));
   }
 }
@@ -438,7 +548,7 @@ TEST(ReportFateTest, WithoutAThreadToSpareARequestStillWaitsOnlyItsPatience)
     std::thread releaser = ReleaseLater();
     std::thread endOfRun([fate] {
       bool kept = false;
-      fate->SettleAfterWindow(kept);
+      CloseWindow(*fate, kept);
     });
     while (g_callsHeld.load() == 0)
       usleep(1000);
@@ -456,7 +566,7 @@ TEST(ReportFateTest, WithoutAThreadToSpareARequestStillWaitsOnlyItsPatience)
     EXPECT_FALSE(probe.Start([] {})) << "a thread could still be made: the case shows nothing";
     EXPECT_EQ(" after the report was sent; the report's removal did not finish within 1 second, so it may stay and "
               "be sent again",
-              fate->SettleAskedToEnd(std::chrono::seconds(1)).tail);
+              AskToEnd(*fate).tail);
     g_held.store(Held::Nothing);
     releaser.join();
     endOfRun.join();
@@ -465,78 +575,79 @@ TEST(ReportFateTest, WithoutAThreadToSpareARequestStillWaitsOnlyItsPatience)
     GTEST_SKIP() << why;
 }
 
-// The line the end after the window makes when the removal did not simply remove the report (another
-// file took its name, here) is said once: by the main thread as the settling returns, or by a request to
-// end that comes right then, which ends the process before the main thread could say it.
+// The line the end after the window makes when the removal did not simply remove the report (it was
+// written to after it was read, here) is said once: by the main thread as the settling returns, or by a request to
+// end that comes meanwhile and finds it first, which ends the process before the main thread could say it.
 TEST(ReportFateTest, TheRemovalsOwnLineIsSaidOnceByWhoeverComesFirst)
 {
-  for (const bool requestFirst : {true, false})
+  for (const bool meanwhile : {false, true})
   {
-    SCOPED_TRACE(requestFirst ? "the request to end says it" : "the main thread says it");
+    SCOPED_TRACE(meanwhile ? "a request during the removal" : "a request after the end of the run");
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = ReadReportsFate(report);
-    hc::test::WriteFileBytes(report + ".next", "the next report");
-    ASSERT_EQ(0, rename((report + ".next").c_str(), report.c_str()));
-    bool kept = true;
-    const std::string line = fate->SettleAfterWindow(kept).c_str();
-    EXPECT_NE(std::string::npos, line.find("the name holds another file")) << line;
-    std::string mainSays;
-    if (!requestFirst)
-      mainSays = fate->ClaimPendingLine().c_str();
-    const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
-    if (requestFirst)
-      mainSays = fate->ClaimPendingLine().c_str();
-    EXPECT_EQ("; the report was not removed", settled.tail);
-    EXPECT_EQ(requestFirst ? line : "", std::string(settled.said.c_str()));
-    EXPECT_EQ(requestFirst ? "" : line, mainSays);
-    EXPECT_EQ("the next report", hc::test::ReadFileBytes(report));
+    // Of the same size, so that its bytes are read again.
+    hc::test::WriteFileBytes(report, std::string("BreakpadProduct\n6\nother\0\n", 25));
+    Util::AsideCallOf<Asked> request;
+    if (meanwhile)
+    {
+      g_callsHeld.store(0);
+      g_held.store(Held::Reads);
+    }
+    std::thread releaser = ReleaseLater();
+    Util::AsideCallOf<std::string> endOfRun;
+    ASSERT_TRUE(endOfRun.Start([fate] {
+      bool kept = true;
+      return CloseWindow(*fate, kept);
+    }));
+    if (meanwhile)
+    {
+      for (int tick = 0; tick < 30000 && g_callsHeld.load() == 0; ++tick)
+        usleep(1000);
+      ASSERT_NE(0, g_callsHeld.load()) << "the removal read nothing again";
+      ASSERT_TRUE(request.Start([fate] { return AskToEnd(*fate, std::chrono::seconds(30)); }));
+      usleep(100000);
+      g_held.store(Held::Nothing);
+    }
+    ASSERT_TRUE(endOfRun.WaitFor(std::chrono::seconds(30)));
+    if (!meanwhile)
+    {
+      ASSERT_TRUE(request.Start([fate] { return AskToEnd(*fate); }));
+    }
+    ASSERT_TRUE(request.WaitFor(std::chrono::seconds(30)));
+    releaser.join();
+    const std::string mainSays = endOfRun.TakeResult();
+    const Asked asked = request.TakeResult();
+    const std::string line = mainSays + asked.said;
+    EXPECT_NE(std::string::npos, line.find("the report was written to after it was read")) << line;
+    EXPECT_TRUE(mainSays.empty() || asked.said.empty()) << "said twice: " << line;
+    EXPECT_EQ("; the report was not removed", asked.tail);
+    EXPECT_EQ(std::string("BreakpadProduct\n6\nother\0\n", 25), hc::test::ReadFileBytes(report));
   }
 }
 
 // A request to end comes as the report is read and found unreadable: exactly one of the two decides what
 // becomes of the report, and its words are true. The request that came first keeps the report, and the
-// refusal then removes nothing and says nothing; a refusal that came first removes it, and its line is
-// said once, by whoever says it first.
+// refusal then removes nothing and says nothing; a refusal that came first removes it, says its line,
+// and the request's line points to it.
 TEST(ReportFateTest, ARefusalAndARequestToEndDecideOnce)
 {
-  struct Case
+  for (const bool requestFirst : {true, false})
   {
-    const char* what;
-    bool requestFirst;
-    bool mainSaysFirst; // the main thread says the refusal's line before the request takes it
-    const char* tail;
-    bool refusalSays;
-    bool requestSays;
-    bool stays;
-  };
-  const Case cases[] = {
-    {"the request first", true, false, "; the report was kept", false, false, true},
-    {"the refusal first, the request says its line", false, false, "; the report was refused", true, true, false},
-    {"the refusal first, the main thread says its line", false, true, "; the report was refused", true, false, false},
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(requestFirst ? "the request first" : "the refusal first");
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = UnreadableReportsFate(report);
-    UI::ReportFate::Settled settled;
-    std::string refusal;
-    std::string mainSays;
-    if (c.requestFirst)
-      settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
-    refusal = fate->SettleRefused().c_str();
-    if (c.mainSaysFirst)
-      mainSays = fate->ClaimPendingLine().c_str();
-    if (!c.requestFirst)
-      settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
-    if (!c.mainSaysFirst)
-      mainSays = fate->ClaimPendingLine().c_str();
+    Asked asked;
+    if (requestFirst)
+      asked = AskToEnd(*fate);
+    const std::vector<std::string> refusal =
+      fate->Settle(EndOf(End::Refusal, "", std::chrono::seconds(1))).lines;
+    if (!requestFirst)
+      asked = AskToEnd(*fate);
     const std::string removed = "CrashReporter: " + report + ": not a readable crash report; it was removed";
-    EXPECT_EQ(c.tail, settled.tail);
-    EXPECT_EQ(c.refusalSays ? removed : "", refusal);
-    EXPECT_EQ(c.requestSays ? removed : "", std::string(settled.said.c_str()));
-    EXPECT_EQ(c.refusalSays && !c.requestSays ? removed : "", mainSays);
-    EXPECT_EQ(c.stays, Exists(report));
+    EXPECT_EQ(requestFirst ? "; the report was kept" : "; the report was refused", asked.tail);
+    EXPECT_EQ(requestFirst ? std::vector<std::string>() : std::vector<std::string>{removed}, refusal);
+    EXPECT_EQ("", asked.said);
+    EXPECT_EQ(requestFirst, Exists(report));
   }
 }
 
@@ -552,15 +663,15 @@ TEST(ReportFateTest, AHeldRemovalHoldsNoOtherEnd)
   g_callsHeld.store(0);
   g_held.store(Held::Reads);
   std::thread releaser = ReleaseLater();
-  Util::AsideCallOf<UI::ReportFate::Settled> request;
-  ASSERT_TRUE(request.Start([fate] { return fate->SettleAskedToEnd(std::chrono::seconds(30)); }));
+  Util::AsideCallOf<Asked> request;
+  ASSERT_TRUE(request.Start([fate] { return AskToEnd(*fate, std::chrono::seconds(30)); }));
   while (g_callsHeld.load() == 0)
     usleep(1000);
   Util::AsideCallOf<std::string> endOfRun;
   ASSERT_TRUE(endOfRun.Start([fate] {
     bool kept = true;
-    const std::string said = fate->SettleAfterWindow(kept).c_str();
-    return said + (kept ? " (kept)" : "") + fate->ClaimPendingLine().c_str();
+    const std::string said = CloseWindow(*fate, kept);
+    return said + (kept ? " (kept)" : "");
   }));
   // Far less than the removal is held: the end of the run waits for nothing of it.
   EXPECT_TRUE(endOfRun.WaitFor(std::chrono::seconds(10)));
@@ -593,13 +704,13 @@ TEST(ReportFateTest, WhereARequestSaysTheReportIsItStays)
     Util::AsideCallOf<std::string> endOfRun;
     ASSERT_TRUE(endOfRun.Start([fate] {
       bool kept = false;
-      return std::string(fate->SettleAfterWindow(kept).c_str());
+      return CloseWindow(*fate, kept);
     }));
     // The report is aside, where its unlink is held; the backing folder is looked at, as the mount's is
     // held by the unlink.
     for (int round = 0; round < 6000 && Exists(fuse.BackingPath() + "/crash.report"); ++round)
       usleep(10000);
-    const UI::ReportFate::Settled settled = fate->SettleAskedToEnd(std::chrono::seconds(1));
+    const Asked settled = AskToEnd(*fate);
     const std::string head = "; the report's removal did not finish within 1 second; the report may be left under "
                              "the hidden name " + fuse.MountPath() + "/.removing-";
     ASSERT_EQ(head, settled.tail.substr(0, head.size()));
@@ -609,7 +720,8 @@ TEST(ReportFateTest, WhereARequestSaysTheReportIsItStays)
     EXPECT_EQ("ok", fuse.Command("unlink-fails EIO"));
     ASSERT_TRUE(endOfRun.WaitFor(std::chrono::seconds(30)));
     EXPECT_EQ("ok", fuse.Command("answer"));
-    EXPECT_EQ("", fate->ClaimPendingLine());
+    // The end of the run's own line, which would say the report went back, is said by no one.
+    EXPECT_EQ("", endOfRun.TakeResult("no answer"));
     EXPECT_EQ(std::string("BreakpadProduct\n6\nshort\0\n", 25), hc::test::ReadFileBytes(hidden));
     EXPECT_EQ(nextWritten, Exists(report));
   }

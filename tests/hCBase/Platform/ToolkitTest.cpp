@@ -1,5 +1,6 @@
 #include "Platform/Toolkit.h"
 
+#include "Platform/ProcessEnd.h"
 #include "FuseFixture.h"
 #include "PrivateDisplay.h"
 #include "TestEnvironment.h"
@@ -323,4 +324,33 @@ TEST(ToolkitDeathTest, ASlowDisplayThatAnswersOpens)
       _exit(opened ? (slow ? 0 : 4) : 2);
     },
     ::testing::ExitedWithCode(0), "");
+}
+
+// The watch of the opening is one end of the process among the others: when another end claimed the
+// process's end first (a request to end acted on while the display opens), the watch says nothing, and
+// the process ends as that end ends it.
+TEST(ToolkitDeathTest, AnOpeningWatchLeavesTheEndToAnEndThatClaimedIt)
+{
+  int listener = -1;
+  const int silent = ListenAsDisplay(listener);
+  ASSERT_GE(silent, 0);
+  EXPECT_EXIT(
+    {
+      setenv("DISPLAY", (":" + std::to_string(silent)).c_str(), 1);
+      unsetenv("XAUTHORITY");
+      Platform::SetDisplayPatienceForTesting(kDisplayPatience);
+      // The end that claimed ends the process once the watch has long spoken, were it to speak.
+      std::thread([] {
+        if (!Platform::ClaimTheEnd(Platform::EndKind::Request, Platform::EndWay::AtOnce(7), std::chrono::seconds(30)))
+          _exit(2);
+        std::this_thread::sleep_for(5 * kDisplayPatience);
+        Platform::EndTheProcess(Platform::EndKind::Request, Platform::EndWay::AtOnce(7));
+      }).detach();
+      while (!Platform::IsTheEndClaimed())
+        std::this_thread::sleep_for(milliseconds(1));
+      Platform::StartToolkit();
+      _exit(3);
+    },
+    ::testing::ExitedWithCode(7), "^$");
+  close(listener);
 }

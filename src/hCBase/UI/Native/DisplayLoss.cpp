@@ -1,9 +1,10 @@
 #include "UI/Native/DisplayLoss.h"
 
+#include "Platform/ProcessEnd.h"
+
 #include <X11/Xlib.h>
 #include <atomic>
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace UI::Native {
 namespace {
@@ -17,7 +18,7 @@ int OnConnectionBroken(Display* display)
     handler(display != nullptr ? DisplayString(display) : "");
   // The library would end the process itself once this returns, running exit handlers that talk to
   // the display that is gone.
-  _exit(1);
+  Platform::EndTheProcess(Platform::EndKind::DisplayLost, Platform::EndWay::AtOnce(1));
 }
 
 using IOErrorHandlerSetter = XIOErrorHandler (*)(XIOErrorHandler);

@@ -39,7 +39,7 @@ class ConnectionEndServer
 public:
   enum class Mode
   {
-    ReadsNothing, // through a small receive buffer: what the client writes stays in its own socket
+    ReadsNothing, // through a small window: what the client writes past it stays in its own socket
     ReadsAll,     // the whole request, and no answer
     Answers       // the whole request, then an answer that leaves the connection open for another
   };
@@ -53,7 +53,7 @@ public:
   explicit ConnectionEndServer(Mode mode)
     : m_mode(mode)
   {
-    m_listener.Start([this](int connection) { Serve(connection); });
+    m_listener.Start([this](int connection) { Serve(connection); }, mode == Mode::ReadsNothing ? 4096 : 0);
   }
   ~ConnectionEndServer() { m_listener.Stop(); }
   std::string GetBaseURL() const { return "http://127.0.0.1:" + std::to_string(m_listener.GetPort()); }
@@ -67,11 +67,6 @@ public:
 private:
   void Serve(int connection)
   {
-    if (m_mode == Mode::ReadsNothing)
-    {
-      const int small = 4096;
-      ::setsockopt(connection, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    }
     std::string request;
     if (m_mode == Mode::ReadsNothing)
       (void)WaitReadable(connection);
@@ -164,8 +159,10 @@ protected:
 };
 
 // An end that gives up on a Send asks the transfer's own thread to stop it, and hears from it whether the
-// request had left this machine whole. One still going out is reset: what the socket held never reaches
-// the server, however long the server would have gone on reading.
+// server may have the request. One still going out is reset: what the socket held never reaches the server,
+// however long the server would have gone on reading. Only a request never handed whole to the socket is
+// certainly short: one handed over whole may still be leaving in the moment before the reset (the server
+// opening its window just then), so the server may have it.
 TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftWhole)
 {
   using Mode = ConnectionEndServer::Mode;
@@ -176,10 +173,15 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     Mode mode;
     size_t dumpBytes;
     bool mayHaveIt;
+    int serverGetsIt; // -1: it may, or not
+    bool secure = false;
   };
   const Case cases[] = {
-    {"still going out", Mode::ReadsNothing, 1500000, false},
-    {"gone out whole, no answer", Mode::ReadsAll, 100000, true},
+    // A secure connection the server never answers: nothing of the request is ever written.
+    {"never handed whole to the socket", Mode::ReadsNothing, 100000, false, 0, true},
+    // Small enough for libcurl to write with the request's head, at once.
+    {"handed whole to the socket, maybe not all sent", Mode::ReadsNothing, 40000, true, -1},
+    {"gone out whole, no answer", Mode::ReadsAll, 100000, true, 1},
   };
   ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));
   EXPECT_FALSE(Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5))) << "no Send under way";
@@ -187,7 +189,8 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
   {
     SCOPED_TRACE(c.what);
     ConnectionEndServer server(c.mode);
-    MakeReport(server.GetBaseURL() + "/submit", c.dumpBytes);
+    const std::string url = server.GetBaseURL() + "/submit";
+    MakeReport(c.secure ? "https" + url.substr(4) : url, c.dumpBytes);
     auto uploader = std::make_unique<Crash::CrashReportUploader>();
     uploader->SetReport(&m_report);
     bool finished = false;
@@ -199,7 +202,10 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs)) << "the transfer's thread did not end";
     ASSERT_TRUE(loop.RunUntil([&server] { return server.IsDone(); }, kGuardMs));
     EXPECT_EQ(End::Reset, server.GetEnd());
-    EXPECT_EQ(c.mayHaveIt, server.GotWholeRequest());
+    if (c.serverGetsIt >= 0)
+    {
+      EXPECT_EQ(c.serverGetsIt == 1, server.GotWholeRequest());
+    }
     EXPECT_FALSE(finished) << "a stopped Send tells no outcome";
   }
 }

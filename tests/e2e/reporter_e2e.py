@@ -1381,8 +1381,8 @@ def asked_to_end_during_a_send_waits_for_the_answer():
         # The answer's whole identifier line says the server took the report, whatever its rest does.
         ("the identifier, then a stall", dict(mode="id-then-stall"), " after the report was sent; it was removed"),
         ("no answer", dict(mode="stall"), "; " + NO_ANSWER),
-        # A megabyte read 4 KiB a tenth of a second has not gone out whole within the 2 seconds: the server
-        # cannot have it.
+        # Megabytes read 4 KiB a tenth of a second are not written whole into the connection within the 2
+        # seconds: the server cannot have it.
         ("the request still going out", dict(mode="trickle", extra=("--trickle-delay-ms", "100")),
          "; the report had not reached the crash server whole within 2 seconds, so it was kept"),
     )
@@ -1398,7 +1398,7 @@ def asked_to_end_during_a_send(what, server_options, tail):
     """One case of the scenario above; False when its premise did not hold, and nothing was judged."""
     with new_run() as run:
         server = run.server(**server_options)
-        run.minidump(1000000 if what == "the request still going out" else 100)
+        run.minidump(1999999 if what == "the request still going out" else 100)
         report = run.report(server.url)
         run.start(report)
         press_send(run, run.main_window())
@@ -1569,7 +1569,8 @@ def asked_to_end_while_a_late_first_connection_sends():
     it whole, neither before the process ended nor after: its connection is reset."""
     with new_run() as run:
         server = LateFirstFamily()
-        run.minidump(200000)
+        # Larger than the socket's buffers: the request is never written whole into the connection.
+        run.minidump(1999999)
         report = run.report(server.url)
         run.start(report, prefix=both_families_prefix(run))
         press_send(run, run.main_window())

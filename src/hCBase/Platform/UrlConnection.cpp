@@ -99,7 +99,7 @@ UrlConnection::Impl::~Impl()
     g_source_destroy(m_pSentWatch);
     g_source_unref(m_pSentWatch);
   }
-  if (m_bAdded)
+  if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_pMulti.reset();
 }
@@ -126,6 +126,8 @@ bool UrlConnection::Impl::Start()
 
 bool UrlConnection::Impl::Run()
 {
+  if (!m_pMulti)
+    m_pMulti = std::make_unique<CurlMultiGLib>([this] { OnActivity(); });
   m_bAdded = m_pMulti->Add(m_transfer.GetHandle());
   // A redirect's round is watched again: the watch of the round before ended once it told its request
   // gone whole.
@@ -148,7 +150,7 @@ bool UrlConnection::Impl::Stop()
   const bool left = m_transfer.HasRequestLeftThisMachine();
   m_bEnded = true;
   // libcurl closes a connection whose transfer is removed unfinished: a reset, as an upload's socket is set.
-  if (m_bAdded)
+  if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_bAdded = false;
   return left;
@@ -336,10 +338,15 @@ void UrlConnection::Impl::OnActivity()
 
   CURL* easy = nullptr;
   CURLcode result = CURLE_OK;
-  if (!m_pMulti->ReadDoneMessage(easy, result))
+  if (!m_pMulti || !m_pMulti->ReadDoneMessage(easy, result))
     return;
   m_pMulti->Remove(m_transfer.GetHandle());
   m_bAdded = false;
+  // libcurl may keep a connection whose round failed until its multi handle goes: it goes now, so that what
+  // the connection's TLS reads as it closes (an alert that came before the other end's reset) is known
+  // before the round is judged. A round that follows makes a new one.
+  if (result != CURLE_OK)
+    m_pMulti.reset();
   switch (m_transfer.Finish(result))
   {
     case CurlTransfer::Step::Follow:

@@ -2,6 +2,7 @@
 // passes nothing on, is told as the proxy, and what comes through a tunnel is the crash server's.
 #include "CrashServerAnswerTest.h"
 
+#include "CrashServerProcess.h"
 #include "LoopbackListener.h"
 #include "ScopedEnv.h"
 #include "ScopedProxies.h"
@@ -218,7 +219,11 @@ TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTh
     const std::string proxy =
       test.m_bMade ? "http://127.0.0.1:" + std::to_string(tunnels.GetPort()) : answering.GetBaseURL();
     hc::test::ScopedProxies proxies({{"https_proxy", proxy}});
-    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
+    // A head that never ends is given up on at the connect time, kept short; the others end by themselves,
+    // and a first secure exchange of the process (its libraries loaded, the certificates read) may take
+    // longer than that on a loaded machine.
+    const bool waits = test.m_answer.m_iPauseMs > 0 || test.m_answer.m_uRounds > 1;
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", waits ? 1 : 10);
     EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode);
     EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
     EXPECT_EQ(test.m_said == nullptr ? "tunnel" : "", Std(outcome.m_crashID));

@@ -114,7 +114,9 @@ TEST_F(CrashServerAnswerTest, AnAlertBeforeAWriteTheServerResetIsTold)
 
 // A TLS 1.3 server that reads only the head of a large upload, then ends the connection with a fatal alert
 // and closes it at once: its system resets the connection, and the client's write of the report may fail
-// before it read the alert. The alert, read as the connection closes if not before, is told every time.
+// before it read the alert. The alert, read after the failed write if not before, is told every time. An
+// alert the server's own system dropped (its reset came before the alert left) reaches no client: what is
+// told then is the connection that broke off, which stays true, and never that the report went out whole.
 TEST_F(CrashServerAnswerTest, AnAlertAfterTheHeadIsToldHoweverSoonTheResetFollows)
 {
   ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
@@ -122,18 +124,31 @@ TEST_F(CrashServerAnswerTest, AnAlertAfterTheHeadIsToldHoweverSoonTheResetFollow
   const std::string bundle = hc::test::TempDir() + "/alerting-bundle.pem";
   hc::test::WriteFileBytes(bundle, chain.m_root);
   const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
-  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort());
-  ASSERT_TRUE(server.IsRunning());
-  server.SetAlertsAfterTheHead();
-  for (int round = 0; round < 20; ++round)
+  hc::test::TlsRelayServer alerting(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  alerting.SetAlertsAfterTheHead();
+  hc::test::TlsRelayServer resetting(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  resetting.SetResetsAfterTheHead();
+  ASSERT_TRUE(alerting.IsRunning() && resetting.IsRunning());
+  const struct
   {
-    SCOPED_TRACE("round " + std::to_string(round));
-    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, 1999999);
-    EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ("The secure connection to the crash server failed (the TLS alert \"bad record mac\") before the upload "
-              "was complete.",
-              outcome.m_message);
-  }
+    const char* m_name;
+    std::string m_url;
+    const char* m_said;
+  } cases[] = {
+    {"the alert came before the reset", alerting.GetBaseURL(),
+     "The secure connection to the crash server failed (the TLS alert \"bad record mac\") before the upload was "
+     "complete."},
+    {"the alert was lost to the reset", resetting.GetBaseURL(),
+     "The connection to the crash server broke off before the upload was complete."},
+  };
+  for (const auto& test : cases)
+    for (int round = 0; round < 10; ++round)
+    {
+      SCOPED_TRACE(std::string(test.m_name) + ", round " + std::to_string(round));
+      const Outcome outcome = Upload(test.m_url + "/submit", 10, 300, 1999999);
+      EXPECT_EQ(1, outcome.m_iCode);
+      EXPECT_EQ(test.m_said, outcome.m_message);
+    }
   EXPECT_EQ(0, backend.GetRequestCount());
 }
 

@@ -146,15 +146,17 @@ void TlsRelayServer::Relay(int connection)
     SSL_set_cipher_list(tls, "DEFAULT:@SECLEVEL=0");
   }
   const int backend = SSL_accept(tls) == 1 ? LoopbackListener::ConnectTo(m_iBackendPort) : -1;
-  if (backend >= 0 && m_bAlertsAfterTheHead.load())
+  if (backend >= 0 && (m_bAlertsAfterTheHead.load() || m_bResetsAfterTheHead.load()))
   {
     ++m_iHandshakes;
-    // The alert leaves at once, not held back behind data in flight, where the reset would drop it.
+    // The alert leaves at once, not held back behind data in flight (a session ticket the client has not
+    // acknowledged yet), where the reset would drop it.
     const int now = 1;
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &now, sizeof(now));
     char head[16384];
     (void)SSL_read(tls, head, sizeof(head));
-    SendBadRecordMac(tls);
+    if (m_bAlertsAfterTheHead.load())
+      SendBadRecordMac(tls);
     ::close(backend);
   }
   else if (backend >= 0)

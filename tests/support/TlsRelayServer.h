@@ -58,6 +58,9 @@ public:
   // "bad record mac" and close it at once, what the client still sends unread: its system resets the
   // connection, and the client's next write may fail before it read the alert.
   void SetAlertsAfterTheHead() { m_bAlertsAfterTheHead.store(true); }
+  // The same without the alert: what a client sees of a server whose system dropped its alert, sent only
+  // into its socket as the reset came.
+  void SetResetsAfterTheHead() { m_bResetsAfterTheHead.store(true); }
   // Once the backend ends its connection (having read the request whole, say), reset the client's at once,
   // without TLS's close.
   void SetResetsWhenTheBackendEnds() { m_bResetsWhenTheBackendEnds.store(true); }
@@ -73,6 +76,7 @@ private:
   std::atomic<bool> m_bTls12AtMost{false};
   std::atomic<bool> m_bClosesAtOnce{false};
   std::atomic<bool> m_bAlertsAfterTheHead{false};
+  std::atomic<bool> m_bResetsAfterTheHead{false};
   std::atomic<bool> m_bResetsWhenTheBackendEnds{false};
   LoopbackListener m_listener;
 };

@@ -631,7 +631,7 @@ void CurlTransfer::Classify(CURLcode result)
   // through it: the proxy's doing, or the server's behind it, which only the proxy saw.
   if (RoundTunnels() && m_bTunnelMade && !m_tls.HasHeardPeer() && result != CURLE_OPERATION_TIMEDOUT)
   {
-    Refuse(UrlFailure::TunnelBroken, own.empty() ? message : own);
+    RefuseByProxy(UrlFailure::TunnelBroken, own.empty() ? message : own);
     return;
   }
   const RoundFacts round = {HasConnected(), m_bHeadJudged, m_proxy.IsUsed(),
@@ -726,6 +726,8 @@ void CurlTransfer::RefuseByProxy(UrlFailure failure, const std::string& message)
     : failure == UrlFailure::ProxyStalled        ? "stalled: "
     : failure == UrlFailure::TunnelStalled ? "said it made a way to the server, but no secure connection came through "
                                              "it within "
+    : failure == UrlFailure::TunnelBroken  ? "said it made a way to the server, but the connection ended before a "
+                                             "secure connection came through it: "
                                            : "made no way to the server: ";
   Refuse(failure, proxy + what + message);
 }

@@ -10,11 +10,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 
 namespace Platform {
 namespace {
+
+struct StopHook
+{
+  std::mutex mutex;
+  std::function<void()> hook;
+};
+
+StopHook& GetStopHook()
+{
+  static StopHook* stopHook = new StopHook;
+  return *stopHook;
+}
 
 TransferBounds BoundsOf(const UrlRequest& request)
 {
@@ -149,6 +162,13 @@ bool UrlConnection::Impl::Stop()
 {
   const bool left = m_transfer.HasRequestLeftThisMachine();
   m_bEnded = true;
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> guard(GetStopHook().mutex);
+    hook = GetStopHook().hook;
+  }
+  if (hook)
+    hook();
   // libcurl closes a connection whose transfer is removed unfinished: a reset, as an upload's socket is set.
   if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
@@ -413,6 +433,12 @@ bool UrlConnection::Start()
 bool UrlConnection::Stop()
 {
   return m_pImpl->Stop();
+}
+
+void UrlConnection::SetStopHook(std::function<void()> hook)
+{
+  std::lock_guard<std::mutex> guard(GetStopHook().mutex);
+  GetStopHook().hook = std::move(hook);
 }
 
 } // namespace Platform

@@ -219,11 +219,10 @@ TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTh
     const std::string proxy =
       test.m_bMade ? "http://127.0.0.1:" + std::to_string(tunnels.GetPort()) : answering.GetBaseURL();
     hc::test::ScopedProxies proxies({{"https_proxy", proxy}});
-    // A head that never ends is given up on at the connect time, kept short; the others end by themselves,
-    // and a first secure exchange of the process (its libraries loaded, the certificates read) may take
-    // longer than that on a loaded machine.
-    const bool waits = test.m_answer.m_iPauseMs > 0 || test.m_answer.m_uRounds > 1;
-    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", waits ? 1 : 10);
+    // A head that stops short is given up on at the connect time, kept short; the others end by themselves.
+    // Reading the certificates is bounded by the connect time too, and may take a second on a loaded
+    // machine.
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", test.m_answer.m_iPauseMs > 0 ? 3 : 10);
     EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode);
     EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
     EXPECT_EQ(test.m_said == nullptr ? "tunnel" : "", Std(outcome.m_crashID));

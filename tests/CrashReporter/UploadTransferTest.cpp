@@ -189,10 +189,12 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     size_t dumpBytes;
     bool mayHaveIt;
     bool serverGetsIt;
+    bool secure = false;
   };
   const Case cases[] = {
-    // Larger than what the sockets hold while the server reads nothing.
-    {"never handed whole to the connection", Mode::ReadsNothing, 1999999, false, false},
+    // A secure connection to a server that never answers its handshake: nothing of the request is written.
+    // (On loopback a socket takes megabytes at once, more than the largest report.)
+    {"never handed whole to the connection", Mode::ReadsNothing, 100000, false, false, true},
     // Small enough for libcurl to write with the request's head, at once, past the server's window.
     {"handed whole to the connection, and sent in the moment before the reset", Mode::ReadsWhenWoken, 40000, true,
      true},
@@ -212,7 +214,8 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
       for (int waited = 0; !server.HasWholeRequest() && waited < kGuardMs; waited += 10)
         ::usleep(10000);
     });
-    MakeReport(server.GetBaseURL() + "/submit", c.dumpBytes);
+    const std::string url = server.GetBaseURL() + "/submit";
+    MakeReport(c.secure ? "https" + url.substr(4) : url, c.dumpBytes);
     auto uploader = std::make_unique<Crash::CrashReportUploader>();
     uploader->SetReport(&m_report);
     bool finished = false;

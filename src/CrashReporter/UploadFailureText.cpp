@@ -85,6 +85,17 @@ const Sentences kSentences[] = {
   {Platform::UrlFailure::TunnelStalled, Fill::Idle, nullptr,
    "The proxy that the environment names for the crash server said it made a way to the crash server, but no "
    "secure connection came through it within %1, so the report was not sent."},
+  // The proxy, or a gateway behind it that may be the crash server's own, says so; neither reading can be
+  // told from the other.
+  {Platform::UrlFailure::TunnelBroken, Fill::Nothing, nullptr,
+   "The proxy that the environment names for the crash server said it made a way to the crash server, but the "
+   "connection ended before a secure connection came through it, so the report was not sent."},
+  {Platform::UrlFailure::ProxyGateway, Fill::Words,
+   "The report was sent whole to the proxy that the environment names for the crash server, but the proxy answered "
+   "with %1, as a proxy or gateway does that reached no crash server that answered, so no crash identifier came "
+   "back.",
+   "The proxy that the environment names for the crash server answered with %1, as a proxy or gateway does that "
+   "reached no crash server that answered, before the report was sent whole, so the report did not arrive."},
   {Platform::UrlFailure::ProxyInsecure, Fill::Nothing, nullptr,
    "No secure connection to the proxy that the environment names for the crash server could be made, so the "
    "report was not sent."},

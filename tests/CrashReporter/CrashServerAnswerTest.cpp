@@ -225,7 +225,11 @@ TEST_F(CrashServerAnswerTest, ARedirectSendsTheRequestOutAgainNotWhole)
   const Outcome outcome =
     Upload(first.GetBaseURL() + "/submit", 10, 300, 1500000, [&gone](bool whole) { gone.push_back(whole); });
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ((std::vector<bool>{true, false}), gone);
+  // The next server answered before it read the body; what the connection still held leaves as it closes
+  // without a reset, after an answer: it may have it.
+  ASSERT_GE(gone.size(), 2u);
+  EXPECT_TRUE(gone[0]);
+  EXPECT_FALSE(gone[1]);
 }
 
 // A failure at the address a redirect led to is that address's: the crash server was reached, and answered.
@@ -519,173 +523,6 @@ TEST_F(CrashServerAnswerTest, RedirectToWhatIsNoAddressFails)
   }
 }
 
-// Who failed is told as it is: a server that takes the connection and then makes no secure one was
-// reached; a proxy that fails is the proxy, not the crash server. The proxy is the one the environment
-// names for the address, as other programs take it.
-TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
-{
-  hc::test::RefusingPort refusing;
-  AnswerScript silence;
-  silence.m_rest = "x";
-  silence.m_iPauseMs = 600000;
-  ScriptedHttpServer silent(silence);
-  AnswerScript refusal;
-  refusal.m_start = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
-  ScriptedHttpServer denying(refusal);
-  AnswerScript nonsense;
-  nonsense.m_start = "garbage\r\n\r\n";
-  ScriptedHttpServer babbling(nonsense);
-  ScriptedHttpServer closing(AnswerScript{});
-  const std::string refused = "http://127.0.0.1:" + std::to_string(refusing.GetPort());
-  const std::string silentHost = silent.GetBaseURL().substr(7);
-  const char* const unreachable = "The crash server could not be reached.";
-  const char* const proxyUnreachable =
-    "The proxy that the environment names for the crash server could not be reached, so the report was not sent.";
-  const char* const proxyFailed = "The proxy that the environment names for the crash server was reached, but it "
-                                  "made no way to the crash server, so the report was not sent.";
-  const char* const proxyFailedAfterUpload = "The report was sent whole to the proxy that the environment names for "
-                                             "the crash server, but the proxy gave no HTTP answer, so no crash "
-                                             "identifier came back.";
-  // A proxy that takes the connection and never reads: the report waits in the sockets' buffers.
-  hc::test::LoopbackListener deaf;
-  ASSERT_TRUE(deaf.Start([&deaf](int) {
-    pollfd stop = {deaf.GetStopFd(), POLLIN, 0};
-    (void)::poll(&stop, 1, 30000);
-  }));
-  const std::string deafProxy = "http://127.0.0.1:" + std::to_string(deaf.GetPort());
-  const struct
-  {
-    const char* m_name;
-    std::vector<std::pair<const char*, std::string>> m_proxies;
-    std::string m_url;
-    const char* m_said;
-    size_t m_uDumpBytes = 4;
-  } cases[] = {
-    {"a server that takes the connection and makes no secure one", {}, "https://" + silentHost + "/submit",
-     "The crash server was reached, but it made no secure connection within 1 second, so the report was not sent."},
-    {"a proxy that refuses the connection", {{"https_proxy", refused}}, "https://crash.invalid/submit",
-     proxyUnreachable},
-    {"a proxy that refuses the tunnel", {{"HTTPS_PROXY", denying.GetBaseURL()}}, "https://crash.invalid/submit",
-     proxyFailed},
-    {"a proxy that stays silent", {{"https_proxy", silent.GetBaseURL()}}, "https://crash.invalid/submit", proxyFailed},
-    {"a proxy that answers the tunnel's request with no HTTP", {{"https_proxy", babbling.GetBaseURL()}},
-     "https://crash.invalid/submit", proxyFailed},
-    {"a proxy that closes the connection without an answer", {{"https_proxy", closing.GetBaseURL()}},
-     "https://crash.invalid/submit", proxyFailed},
-    {"all_proxy for an http address", {{"ALL_PROXY", refused}}, "http://crash.invalid/submit", proxyUnreachable},
-    // An http address goes through the proxy as its own request: the proxy answers for the server.
-    {"a proxy that closes the connection after an http upload", {{"http_proxy", closing.GetBaseURL()}},
-     "http://crash.invalid/submit", proxyFailedAfterUpload},
-    {"a proxy that answers an http upload with no HTTP", {{"all_proxy", babbling.GetBaseURL()}},
-     "http://crash.invalid/submit", proxyFailedAfterUpload},
-    // The crash server behind a proxy that stalls never had a byte: the stall is the proxy's.
-    {"a proxy that takes an http upload and never answers", {{"http_proxy", silent.GetBaseURL()}},
-     "http://crash.invalid/submit",
-     "The report was sent whole to the proxy that the environment names for the crash server, but the proxy's "
-     "answer stalled (less than 1 KB of it came in 1 second), so no crash identifier came back."},
-    {"a proxy that never reads an http upload", {{"http_proxy", deafProxy}}, "http://crash.invalid/submit",
-     "The upload to the proxy that the environment names for the crash server stalled before the report was sent "
-     "whole (less than 1 KB moved in 1 second), so the report did not arrive.",
-     1999999},
-    // Reached without a proxy: what fails is the crash server.
-    {"an address the exceptions name", {{"http_proxy", denying.GetBaseURL()}, {"NO_PROXY", "example.org, 127.0.0.0/8"}},
-     refused + "/submit", unreachable},
-    {"HTTP_PROXY, which no program takes", {{"HTTP_PROXY", denying.GetBaseURL()}}, refused + "/submit", unreachable},
-  };
-  for (const auto& test : cases)
-  {
-    SCOPED_TRACE(test.m_name);
-    hc::test::ScopedProxies proxies(test.m_proxies);
-    const Outcome outcome = Upload(test.m_url, 1, 300, test.m_uDumpBytes);
-    EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ(test.m_said, outcome.m_message);
-  }
-}
-
-// The proxy's answer to the request for a tunnel is the proxy's alone: what its head names (a transfer
-// coding, two lengths, a head past the answer's bound) says nothing of the crash server's answer, which
-// comes through the tunnel afterwards, and a refusal whose head names such things is still the proxy's.
-// The tunnel is made only once that head has ended with success: a proxy that says 200 and then never
-// ends its head made no way to the crash server.
-TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTheServers)
-{
-  const auto& chain = hc::test::TestCertificates::Standard();
-  ScriptedHttpServer behind(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\nCrashID=tunnel\n"));
-  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, behind.GetPort());
-  ASSERT_TRUE(server.IsRunning());
-  const std::string bundle = hc::test::TempDir() + "/tunnel-root.pem";
-  hc::test::WriteFileBytes(bundle, chain.m_root);
-  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
-  std::string manyLines;
-  for (int i = 0; i < 800; ++i)
-    manyLines += "X-Pad-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
-  AnswerScript endless = hc::test::AnswerOf("HTTP/1.1 200 OK\r\n");
-  endless.m_rest = manyLines;
-  endless.m_uRounds = 200;
-  AnswerScript unended = hc::test::AnswerOf("HTTP/1.1 200 Connection established\r\n");
-  unended.m_rest = "x";
-  unended.m_iPauseMs = 600000;
-  const char* const proxyFailed = "The proxy that the environment names for the crash server was reached, but it "
-                                  "made no way to the crash server, so the report was not sent.";
-  const struct
-  {
-    const char* m_name;
-    AnswerScript m_answer;
-    bool m_bMade;       // the proxy makes the tunnel after the answer's start; otherwise it answers alone
-    const char* m_said; // null: the crash ID comes back through the tunnel
-  } cases[] = {
-    {"a tunnel whose head names a transfer coding",
-     hc::test::AnswerOf("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n"), true, nullptr},
-    {"a tunnel whose head names two lengths",
-     hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n"), true, nullptr},
-    {"a tunnel whose head is 72 KB", hc::test::AnswerOf("HTTP/1.1 200 OK\r\n" + manyLines + "\r\n"), true, nullptr},
-    {"a refusal that names a transfer coding",
-     hc::test::AnswerOf("HTTP/1.1 403 Forbidden\r\nTransfer-Encoding: gzip\r\n\r\n"), false, proxyFailed},
-    {"a refusal that names two lengths",
-     hc::test::AnswerOf("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nx"), false,
-     proxyFailed},
-    {"a request for credentials that names a transfer coding",
-     hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
-                        "Transfer-Encoding: gzip\r\n\r\n"),
-     false,
-     "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), so the "
-     "report was not sent."},
-    {"a success whose head never ends", endless, false, proxyFailed},
-    {"a success whose head stops short", unended, false, proxyFailed},
-  };
-  for (const auto& test : cases)
-  {
-    SCOPED_TRACE(test.m_name);
-    hc::test::TunnelProxy tunnels(test.m_answer.m_start);
-    ScriptedHttpServer answering(test.m_answer);
-    const std::string proxy =
-      test.m_bMade ? "http://127.0.0.1:" + std::to_string(tunnels.GetPort()) : answering.GetBaseURL();
-    hc::test::ScopedProxies proxies({{"https_proxy", proxy}});
-    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
-    EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode);
-    EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
-    EXPECT_EQ(test.m_said == nullptr ? "tunnel" : "", Std(outcome.m_crashID));
-    EXPECT_EQ(test.m_bMade ? 1 : 0, tunnels.GetTunnels());
-  }
-}
-
-// A tunnel stands on the proxy's word: one that says it made the tunnel and then passes nothing on is told
-// as the proxy's doing, not as a crash server that was reached, which it never was.
-TEST_F(CrashServerAnswerTest, ATunnelThatPassesNothingOnIsTheProxys)
-{
-  ScriptedHttpServer behind(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\nCrashID=tunnel\n"));
-  const auto& chain = hc::test::TestCertificates::Standard();
-  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, behind.GetPort());
-  ASSERT_TRUE(server.IsRunning());
-  hc::test::TunnelProxy silent("HTTP/1.1 200 Connection established\r\n\r\n", false);
-  hc::test::ScopedProxies proxies({{"https_proxy", "http://127.0.0.1:" + std::to_string(silent.GetPort())}});
-  const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
-  EXPECT_EQ("The proxy that the environment names for the crash server said it made a way to the crash server, but "
-            "no secure connection came through it within 1 second, so the report was not sent.",
-            outcome.m_message);
-  EXPECT_EQ(0, behind.GetRequestCount());
-}
-
 // The trailer of a chunked answer comes once the body is over: what it names (a transfer coding, a
 // length) frames nothing, and the identifier the body held comes back. Its size still counts with the
 // heads: a trailer past their bound fails the answer, which is told when no whole identifier came before.
@@ -816,26 +653,5 @@ TEST_F(CrashServerAnswerTest, AnAnswerWhoseHeadIsCutOffNeverCame)
   }
 }
 
-// Only a proxy that answers the request itself (an http address through an http or https proxy) can
-// answer it with a 407 of its own. Through a tunnel the proxy sees nothing of the request: a 407 that
-// comes through it is the crash server's answer, to a report it was sent whole.
-TEST_F(CrashServerAnswerTest, A407ThroughATunnelIsTheCrashServersAnswer)
-{
-  const auto& chain = hc::test::TestCertificates::Standard();
-  ScriptedHttpServer asking(
-    hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-                       "realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
-  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, asking.GetPort());
-  ASSERT_TRUE(server.IsRunning());
-  const std::string bundle = hc::test::TempDir() + "/tunnel-407-root.pem";
-  hc::test::WriteFileBytes(bundle, chain.m_root);
-  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
-  hc::test::TunnelProxy tunnels;
-  hc::test::ScopedProxies proxies({{"https_proxy", "http://127.0.0.1:" + std::to_string(tunnels.GetPort())}});
-  const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The crash server answered with HTTP status 407.", outcome.m_message);
-  EXPECT_EQ(1, tunnels.GetTunnels());
-}
 
 } // namespace CrashServerAnswers

@@ -40,6 +40,7 @@ using hc::test::CrashServerOptions;
 using hc::test::CrashServerProcess;
 using hc::test::MainLoopRunner;
 using hc::test::RecordLine;
+using hc::test::AnswerScript;
 using hc::test::ScriptedHttpServer;
 using hc::test::Std;
 using Outcome = hc::test::UploadOutcome;
@@ -109,6 +110,77 @@ TEST_F(CrashServerAnswerTest, AnAlertBeforeAWriteTheServerResetIsTold)
                 outcome.m_message);
     }
   EXPECT_EQ(0, backend.GetRequestCount());
+}
+
+// A TLS 1.3 server that reads only the head of a large upload, then ends the connection with a fatal alert
+// and closes it at once: its system resets the connection, and the client's write of the report may fail
+// before it read the alert. The alert, read after the failed write if not before, is told every time. An
+// alert the server's own system dropped (its reset came before the alert left) reaches no client: what is
+// told then is the connection that broke off, which stays true, and never that the report went out whole.
+TEST_F(CrashServerAnswerTest, AnAlertAfterTheHeadIsToldHoweverSoonTheResetFollows)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/alerting-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::TlsRelayServer alerting(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  alerting.SetAlertsAfterTheHead();
+  hc::test::TlsRelayServer resetting(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  resetting.SetResetsAfterTheHead();
+  ASSERT_TRUE(alerting.IsRunning() && resetting.IsRunning());
+  const struct
+  {
+    const char* m_name;
+    std::string m_url;
+    const char* m_said;
+  } cases[] = {
+    {"the alert came before the reset", alerting.GetBaseURL(),
+     "The secure connection to the crash server failed (the TLS alert \"bad record mac\") before the upload was "
+     "complete."},
+    {"the alert was lost to the reset", resetting.GetBaseURL(),
+     "The connection to the crash server broke off before the upload was complete."},
+  };
+  for (const auto& test : cases)
+    for (int round = 0; round < 10; ++round)
+    {
+      SCOPED_TRACE(std::string(test.m_name) + ", round " + std::to_string(round));
+      const Outcome outcome = Upload(test.m_url + "/submit", 10, 300, 1999999);
+      EXPECT_EQ(1, outcome.m_iCode);
+      EXPECT_EQ(test.m_said, outcome.m_message);
+    }
+  EXPECT_EQ(0, backend.GetRequestCount());
+}
+
+// A crash server that reads the whole request and then resets the connection without an answer (a worker
+// killed, a balancer's reset) has the report: what its system took was sent, though its reset may overtake
+// the acknowledgement of the last bytes. However soon the reset follows, the sentence says the report was
+// sent whole, over http and https, small and large.
+TEST_F(CrashServerAnswerTest, AResetOnceTheWholeRequestWasReadLeavesTheReportSentWhole)
+{
+  AnswerScript resetting;
+  resetting.m_bReset = true;
+  ScriptedHttpServer plain(resetting);
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/resetting-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::TlsRelayServer secure(chain.Sent(), chain.m_serverKey, plain.GetPort());
+  ASSERT_TRUE(secure.IsRunning());
+  secure.SetResetsWhenTheBackendEnds();
+  for (const std::string& url : {plain.GetBaseURL(), secure.GetBaseURL()})
+    for (const size_t dumpBytes : {4000u, 1900000u})
+      for (int round = 0; round < 5; ++round)
+      {
+        SCOPED_TRACE(url + ", " + std::to_string(dumpBytes) + " bytes, round " + std::to_string(round));
+        const int before = plain.GetRequestCount();
+        const Outcome outcome = Upload(url + "/submit", 10, 300, dumpBytes);
+        EXPECT_EQ(1, outcome.m_iCode);
+        EXPECT_EQ("The report was sent whole, but the connection to the crash server broke off before its answer came, "
+                  "so no crash identifier came back.",
+                  outcome.m_message);
+        EXPECT_EQ(before + 1, plain.GetRequestCount());
+      }
 }
 
 // A handshake that fails for another cause than a certificate or an alert from the server is told in

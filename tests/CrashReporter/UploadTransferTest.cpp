@@ -4,6 +4,7 @@
 
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/CrashReportUploader.h"
+#include "Platform/UrlConnection.h"
 
 #include "CrashServerAnswerTest.h"
 #include "LoopbackListener.h"
@@ -39,7 +40,8 @@ class ConnectionEndServer
 public:
   enum class Mode
   {
-    ReadsNothing, // through a small receive buffer: what the client writes stays in its own socket
+    ReadsNothing, // through a small window: what the client writes past it stays in its own socket
+    ReadsWhenWoken, // the same until Wake, and then the whole request
     ReadsAll,     // the whole request, and no answer
     Answers       // the whole request, then an answer that leaves the connection open for another
   };
@@ -53,9 +55,13 @@ public:
   explicit ConnectionEndServer(Mode mode)
     : m_mode(mode)
   {
-    m_listener.Start([this](int connection) { Serve(connection); });
+    const bool smallWindow = mode == Mode::ReadsNothing || mode == Mode::ReadsWhenWoken;
+    m_listener.Start([this](int connection) { Serve(connection); }, smallWindow ? 4096 : 0);
   }
   ~ConnectionEndServer() { m_listener.Stop(); }
+  void Wake() { m_bWoken.store(true); }
+  // Once the whole request has been read, before the connection ended.
+  bool HasWholeRequest() const { return m_bHasWhole.load(); }
   std::string GetBaseURL() const { return "http://127.0.0.1:" + std::to_string(m_listener.GetPort()); }
   // Once the request's first bytes arrived, or (reading it) the whole request did.
   bool IsRead() const { return m_bRead.load(); }
@@ -67,17 +73,19 @@ public:
 private:
   void Serve(int connection)
   {
-    if (m_mode == Mode::ReadsNothing)
-    {
-      const int small = 4096;
-      ::setsockopt(connection, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    }
     std::string request;
-    if (m_mode == Mode::ReadsNothing)
+    if (m_mode == Mode::ReadsNothing || m_mode == Mode::ReadsWhenWoken)
       (void)WaitReadable(connection);
     else
       ReadRequest(connection, request);
     m_bRead.store(true);
+    if (m_mode == Mode::ReadsWhenWoken)
+    {
+      for (int waited = 0; !m_bWoken.load() && waited < kGuardMs; waited += 10)
+        ::usleep(10000);
+      ReadRequest(connection, request);
+    }
+    m_bHasWhole.store(IsWhole(request));
     if (m_mode == Mode::Answers)
     {
       const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\nCrashID=bp-1\n";
@@ -133,6 +141,8 @@ private:
 
   const Mode m_mode;
   std::atomic<bool> m_bRead{false};
+  std::atomic<bool> m_bWoken{false};
+  std::atomic<bool> m_bHasWhole{false};
   std::atomic<bool> m_bWhole{false};
   std::atomic<bool> m_bDone{false};
   std::atomic<End> m_end{End::Open};
@@ -164,8 +174,10 @@ protected:
 };
 
 // An end that gives up on a Send asks the transfer's own thread to stop it, and hears from it whether the
-// request had left this machine whole. One still going out is reset: what the socket held never reaches
-// the server, however long the server would have gone on reading.
+// server may have the request. One still going out is reset: what the socket held never reaches the server,
+// however long the server would have gone on reading. Only a request never handed whole to the connection is
+// certainly short: one handed over whole may still be leaving in the moment between the look and the reset,
+// as it does here when the server opens its window just then.
 TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftWhole)
 {
   using Mode = ConnectionEndServer::Mode;
@@ -176,10 +188,17 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     Mode mode;
     size_t dumpBytes;
     bool mayHaveIt;
+    bool serverGetsIt;
+    bool secure = false;
   };
   const Case cases[] = {
-    {"still going out", Mode::ReadsNothing, 1500000, false},
-    {"gone out whole, no answer", Mode::ReadsAll, 100000, true},
+    // A secure connection to a server that never answers its handshake: nothing of the request is written.
+    // (On loopback a socket takes megabytes at once, more than the largest report.)
+    {"never handed whole to the connection", Mode::ReadsNothing, 100000, false, false, true},
+    // Small enough for libcurl to write with the request's head, at once, past the server's window.
+    {"handed whole to the connection, and sent in the moment before the reset", Mode::ReadsWhenWoken, 40000, true,
+     true},
+    {"gone out whole, no answer", Mode::ReadsAll, 100000, true, true},
   };
   ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));
   EXPECT_FALSE(Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5))) << "no Send under way";
@@ -187,7 +206,16 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
   {
     SCOPED_TRACE(c.what);
     ConnectionEndServer server(c.mode);
-    MakeReport(server.GetBaseURL() + "/submit", c.dumpBytes);
+    // Between the look and the reset, the server takes what was still in the connection.
+    Platform::UrlConnection::SetStopHook([&server, &c] {
+      if (c.mode != Mode::ReadsWhenWoken)
+        return;
+      server.Wake();
+      for (int waited = 0; !server.HasWholeRequest() && waited < kGuardMs; waited += 10)
+        ::usleep(10000);
+    });
+    const std::string url = server.GetBaseURL() + "/submit";
+    MakeReport(c.secure ? "https" + url.substr(4) : url, c.dumpBytes);
     auto uploader = std::make_unique<Crash::CrashReportUploader>();
     uploader->SetReport(&m_report);
     bool finished = false;
@@ -195,11 +223,13 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     ASSERT_TRUE(uploader->Start());
     MainLoopRunner loop;
     ASSERT_TRUE(loop.RunUntil([&server] { return server.IsRead(); }, kGuardMs));
-    EXPECT_EQ(c.mayHaveIt, Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5)));
+    const bool mayHaveIt = Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5));
+    Platform::UrlConnection::SetStopHook(nullptr);
+    EXPECT_EQ(c.mayHaveIt, mayHaveIt);
     ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs)) << "the transfer's thread did not end";
     ASSERT_TRUE(loop.RunUntil([&server] { return server.IsDone(); }, kGuardMs));
     EXPECT_EQ(End::Reset, server.GetEnd());
-    EXPECT_EQ(c.mayHaveIt, server.GotWholeRequest());
+    EXPECT_EQ(c.serverGetsIt, server.GotWholeRequest());
     EXPECT_FALSE(finished) << "a stopped Send tells no outcome";
   }
 }

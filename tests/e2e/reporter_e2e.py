@@ -1381,10 +1381,11 @@ def asked_to_end_during_a_send_waits_for_the_answer():
         # The answer's whole identifier line says the server took the report, whatever its rest does.
         ("the identifier, then a stall", dict(mode="id-then-stall"), " after the report was sent; it was removed"),
         ("no answer", dict(mode="stall"), "; " + NO_ANSWER),
-        # A megabyte read 4 KiB a tenth of a second has not gone out whole within the 2 seconds: the server
-        # cannot have it.
+        # A megabyte read 4 KiB a tenth of a second: the request lies written whole in the connection, most of
+        # it unsent. What was unsent when the end looked could still leave before the reset, so the server may
+        # have it; the reset then keeps it from the server.
         ("the request still going out", dict(mode="trickle", extra=("--trickle-delay-ms", "100")),
-         "; the report had not reached the crash server whole within 2 seconds, so it was kept"),
+         "; " + NO_ANSWER),
     )
     for what, server_options, tail in cases:
         for attempt in range(5):
@@ -1565,8 +1566,8 @@ def both_families_prefix(run):
 def asked_to_end_while_a_late_first_connection_sends():
     """SIGTERM during a Send to a name of two addresses whose first attempt connected late, after the
     second was made: the connection that carries the request is the one stopped, whichever socket libcurl
-    made last. The report had not reached the server whole, and the line says so; the server never gets
-    it whole, neither before the process ended nor after: its connection is reset."""
+    made last. The request lies written in the connection, so the line says the server may have it; the
+    server never gets it whole, neither before the process ended nor after: its connection is reset."""
     with new_run() as run:
         server = LateFirstFamily()
         run.minidump(200000)
@@ -1578,8 +1579,7 @@ def asked_to_end_while_a_late_first_connection_sends():
         time.sleep(0.5)
         run.process.send_signal(signal.SIGTERM)
         finish(run, expected=-signal.SIGTERM)
-        line = ("CrashReporter: ended by SIGTERM; the report had not reached the crash server whole within 2 "
-                "seconds, so it was kept")
+        line = "CrashReporter: ended by SIGTERM; " + NO_ANSWER
         check(said(run) == [line], "printed %r, expected %r" % (run.output, line))
         check(os.path.exists(report), "the report went")
         wait_for(lambda: server.state()[2], 5, "the connection to end")

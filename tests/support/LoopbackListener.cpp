@@ -18,11 +18,14 @@ LoopbackListener::~LoopbackListener()
   Stop();
 }
 
-bool LoopbackListener::Start(std::function<void(int connection)> serve)
+bool LoopbackListener::Start(std::function<void(int connection)> serve, int receiveBytes)
 {
   if (::pipe2(m_stopPipe, O_CLOEXEC) != 0)
     return false;
   m_iSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Set before listening, so that a connection offers no more than this in its first window.
+  if (m_iSocket >= 0 && receiveBytes > 0)
+    ::setsockopt(m_iSocket, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof(receiveBytes));
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -18,8 +18,9 @@ public:
   LoopbackListener& operator=(const LoopbackListener&) = delete;
 
   // Listens and hands each connection to serve on the listener's thread, closing it when serve returns.
-  // False, with no port, when the system gave no socket or pipe.
-  bool Start(std::function<void(int connection)> serve);
+  // False, with no port, when the system gave no socket or pipe. receiveBytes: the receive buffer of every
+  // connection, from its first window on (0: the system's).
+  bool Start(std::function<void(int connection)> serve, int receiveBytes = 0);
   // Wakes the thread, also in the middle of serve, and waits for it. An owner whose serve reads its own
   // members calls this first in its destructor, before they go.
   void Stop();

@@ -3,6 +3,8 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -144,7 +146,20 @@ void TlsRelayServer::Relay(int connection)
     SSL_set_cipher_list(tls, "DEFAULT:@SECLEVEL=0");
   }
   const int backend = SSL_accept(tls) == 1 ? LoopbackListener::ConnectTo(m_iBackendPort) : -1;
-  if (backend >= 0)
+  if (backend >= 0 && (m_bAlertsAfterTheHead.load() || m_bResetsAfterTheHead.load()))
+  {
+    ++m_iHandshakes;
+    // The alert leaves at once, not held back behind data in flight (a session ticket the client has not
+    // acknowledged yet), where the reset would drop it.
+    const int now = 1;
+    ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &now, sizeof(now));
+    char head[16384];
+    (void)SSL_read(tls, head, sizeof(head));
+    if (m_bAlertsAfterTheHead.load())
+      SendBadRecordMac(tls);
+    ::close(backend);
+  }
+  else if (backend >= 0)
   {
     ++m_iHandshakes;
     char buffer[16384];
@@ -195,7 +210,15 @@ void TlsRelayServer::Relay(int connection)
         }
       }
     }
-    SSL_shutdown(tls);
+    if (m_bResetsWhenTheBackendEnds.load())
+    {
+      const linger now = {1, 0};
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+    }
+    else
+    {
+      SSL_shutdown(tls);
+    }
     ::close(backend);
   }
   else if (!m_bClosesAtOnce.load())

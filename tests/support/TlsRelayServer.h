@@ -54,6 +54,16 @@ public:
   // Close a refused handshake's connection at once, what the client still sends unread: its system then
   // resets the connection, and the client's next write fails, after the alert came.
   void SetClosesAtOnce() { m_bClosesAtOnce.store(true); }
+  // Read only the first record of the request (its head), then end the connection with the fatal alert
+  // "bad record mac" and close it at once, what the client still sends unread: its system resets the
+  // connection, and the client's next write may fail before it read the alert.
+  void SetAlertsAfterTheHead() { m_bAlertsAfterTheHead.store(true); }
+  // The same without the alert: what a client sees of a server whose system dropped its alert, sent only
+  // into its socket as the reset came.
+  void SetResetsAfterTheHead() { m_bResetsAfterTheHead.store(true); }
+  // Once the backend ends its connection (having read the request whole, say), reset the client's at once,
+  // without TLS's close.
+  void SetResetsWhenTheBackendEnds() { m_bResetsWhenTheBackendEnds.store(true); }
 
 private:
   void Relay(int connection);
@@ -65,6 +75,9 @@ private:
   std::atomic<bool> m_bOnlyTls10{false};
   std::atomic<bool> m_bTls12AtMost{false};
   std::atomic<bool> m_bClosesAtOnce{false};
+  std::atomic<bool> m_bAlertsAfterTheHead{false};
+  std::atomic<bool> m_bResetsAfterTheHead{false};
+  std::atomic<bool> m_bResetsWhenTheBackendEnds{false};
   LoopbackListener m_listener;
 };
 

@@ -159,8 +159,10 @@ void CurlMultiGLib::Act(curl_socket_t socket, int events)
 {
   int running = 0;
   CurlLibrary::Loaded().MultiSocketAction(m_pMulti, socket, events, &running);
-  if (m_onActivity)
-    m_onActivity();
+  // The handler may let this object go: it runs from a copy, and nothing of this object is touched after.
+  const ActivityHandler handler = m_onActivity;
+  if (handler)
+    handler();
 }
 
 } // namespace Platform

@@ -3,20 +3,15 @@
 #include "Platform/CurlLibrary.h"
 #include "Platform/ProxyRule.h"
 #include "Platform/RedirectRule.h"
+#include "Platform/RoundFailureRules.h"
 #include "Platform/TlsRule.h"
 #include "Platform/TrustedCertificates.h"
 
-#include <arpa/inet.h>
 #include <glib.h>
-#include <linux/sockios.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,14 +65,6 @@ ProxyChoice ProxyFor(const std::string& url)
   return choice;
 }
 
-// Whether the socket's connection was made: the other end answered it.
-bool IsConnected(curl_socket_t socket)
-{
-  struct sockaddr_storage peer;
-  socklen_t size = sizeof(peer);
-  return socket != CURL_SOCKET_BAD && ::getpeername(socket, reinterpret_cast<struct sockaddr*>(&peer), &size) == 0;
-}
-
 bool IsSuccess(long status)
 {
   return status >= 200 && status <= 299;
@@ -98,9 +85,6 @@ bool IsHttpsProxy(const ProxyChoice& proxy)
   return proxy.IsUsed() && IsHttps(proxy.m_proxy);
 }
 
-// The sockets libcurl made for the transfer that are looked at: a round makes one per address it tries.
-const size_t kMaxSocketsMade = 16;
-
 // on: the socket's close resets its connection and drops what it still holds; off: the system's own close.
 void SetLinger(curl_socket_t socket, bool on)
 {
@@ -110,160 +94,10 @@ void SetLinger(curl_socket_t socket, bool on)
   ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &choice, sizeof(choice));
 }
 
-// Whether the socket's send queue still says what has not left: a connection that was reset (or never
-// made) has thrown its queue away, and an empty queue there says nothing of what went out.
-bool HoldsItsQueue(curl_socket_t socket)
-{
-  struct tcp_info info = {};
-  socklen_t size = sizeof(info);
-  return socket != CURL_SOCKET_BAD && ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
-         info.tcpi_state != TCP_CLOSE && info.tcpi_state != TCP_SYN_SENT;
-}
-
-// Whether one end of the socket's connection (its own, or its peer's, as name reads it) is the address
-// and port given.
-bool IsEnd(curl_socket_t socket, int (*name)(int, sockaddr*, socklen_t*), const std::string& address, long port)
-{
-  sockaddr_storage end = {};
-  socklen_t size = sizeof(end);
-  if (name(socket, reinterpret_cast<sockaddr*>(&end), &size) != 0)
-    return false;
-  char text[INET6_ADDRSTRLEN] = {};
-  if (end.ss_family == AF_INET)
-  {
-    const auto& inet = reinterpret_cast<const sockaddr_in&>(end);
-    return ntohs(inet.sin_port) == port && ::inet_ntop(AF_INET, &inet.sin_addr, text, sizeof(text)) != nullptr &&
-           address == text;
-  }
-  if (end.ss_family == AF_INET6)
-  {
-    const auto& inet6 = reinterpret_cast<const sockaddr_in6&>(end);
-    return ntohs(inet6.sin6_port) == port && ::inet_ntop(AF_INET6, &inet6.sin6_addr, text, sizeof(text)) != nullptr &&
-           address == text;
-  }
-  return false;
-}
-
 long Milliseconds(CurlTransfer::Clock::duration duration)
 {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
 }
-
-// The TLS library's reason from libcurl's words for a failed read, or the words themselves.
-std::string RecordOrWords(const std::string& message)
-{
-  const std::string record = TransferTls::RecordFailure(message);
-  return record.empty() ? message : record;
-}
-
-// What a rule for libcurl's code may ask of the round that ended.
-enum class When
-{
-  Always,
-  Connected,        // a connection stood (see HasConnected)
-  HeadCut,          // a connection stood, and no answer's head had come whole
-  ThroughProxy,     // the round went to a proxy
-  ProxyAnswering,   // a proxy that answers for an http server was reached, and no answer's head came whole
-  ProxyAnsweringConnected, // the same, and a connection stood
-  ChunkWords,       // libcurl's words tell of a chunk of the body's coding
-  SecureRecordWords // on a secure connection that stood, libcurl's words tell of a record the TLS library
-                    // could not read
-};
-
-// What the round that ended was, for the rules.
-struct RoundFacts
-{
-  bool m_bConnected;
-  bool m_bHeadJudged;
-  bool m_bThroughProxy;
-  bool m_bProxyAnswering;
-  bool m_bHttps;
-  const std::string& m_message;
-};
-
-bool Holds(When when, const RoundFacts& round)
-{
-  switch (when)
-  {
-    case When::Always:
-      return true;
-    case When::Connected:
-      return round.m_bConnected;
-    case When::HeadCut:
-      return round.m_bConnected && !round.m_bHeadJudged;
-    case When::ThroughProxy:
-      return round.m_bThroughProxy;
-    case When::ProxyAnswering:
-      return round.m_bProxyAnswering;
-    case When::ProxyAnsweringConnected:
-      return round.m_bProxyAnswering && round.m_bConnected;
-    case When::ChunkWords:
-      return round.m_message.find("chunk") != std::string::npos;
-    case When::SecureRecordWords:
-      return round.m_bHttps && round.m_bConnected && !TransferTls::RecordFailure(round.m_message).empty();
-  }
-  return false;
-}
-
-enum class Then
-{
-  Refuse,
-  RefuseByProxy,
-  RefuseUnconnected // who was reached and who was not, when the time ran out before a connection stood
-};
-
-// What libcurl's code for a round's end is, once the proxy's part and the TLS layer have had their say:
-// the first rule for the code whose condition holds. A code without one is a TLS failure or another.
-struct CodeRule
-{
-  CURLcode m_code;
-  When m_when;
-  Then m_then;
-  UrlFailure m_failure;
-};
-
-const CodeRule kCodeRules[] = {
-  // An http round through an http proxy is the proxy's own request, which it answers for the server, with
-  // a status of its own (502, 504) when the server behind it fails. Until an answer's head has come whole,
-  // a connection it closes or breaks, or an answer that is no HTTP, is the proxy's doing.
-  {CURLE_WEIRD_SERVER_REPLY, When::ProxyAnswering, Then::RefuseByProxy, UrlFailure::ProxyFailed},
-  {CURLE_GOT_NOTHING, When::ProxyAnswering, Then::RefuseByProxy, UrlFailure::ProxyFailed},
-  {CURLE_RECV_ERROR, When::ProxyAnswering, Then::RefuseByProxy, UrlFailure::ProxyFailed},
-  {CURLE_SEND_ERROR, When::ProxyAnswering, Then::RefuseByProxy, UrlFailure::ProxyFailed},
-  {CURLE_UNSUPPORTED_PROTOCOL, When::ProxyAnsweringConnected, Then::RefuseByProxy, UrlFailure::ProxyFailed},
-  {CURLE_URL_MALFORMAT, When::Always, Then::Refuse, UrlFailure::BadAddress},
-  // Before a connection, the address named another protocol; after it, the answer was no HTTP (no status
-  // line, or a status of other than three digits).
-  {CURLE_UNSUPPORTED_PROTOCOL, When::Connected, Then::Refuse, UrlFailure::NotHttp},
-  {CURLE_UNSUPPORTED_PROTOCOL, When::Always, Then::Refuse, UrlFailure::BadAddress},
-  {CURLE_WEIRD_SERVER_REPLY, When::Always, Then::Refuse, UrlFailure::NotHttp},
-  // libcurl refuses a header line longer than its own bound this way.
-  {CURLE_OUT_OF_MEMORY, When::HeadCut, Then::Refuse, UrlFailure::AnswerTooLarge},
-  {CURLE_OUT_OF_MEMORY, When::Always, Then::Refuse, UrlFailure::Other},
-  // The idle rule and the time limit are this object's own; libcurl's time-outs are the connection's and
-  // the time limit's backstop. A connection counts as made once it is ready for the request: taken by
-  // the server (or the proxy) and, for https, secured.
-  {CURLE_OPERATION_TIMEDOUT, When::Connected, Then::Refuse, UrlFailure::TimeLimit},
-  {CURLE_OPERATION_TIMEDOUT, When::Always, Then::RefuseUnconnected, UrlFailure::Unreachable},
-  {CURLE_COULDNT_RESOLVE_PROXY, When::Always, Then::RefuseByProxy, UrlFailure::ProxyUnreachable},
-  {CURLE_COULDNT_RESOLVE_HOST, When::Always, Then::Refuse, UrlFailure::Unreachable},
-  // Through a proxy, the connection libcurl makes is the proxy's.
-  {CURLE_COULDNT_CONNECT, When::ThroughProxy, Then::RefuseByProxy, UrlFailure::ProxyUnreachable},
-  {CURLE_COULDNT_CONNECT, When::Always, Then::Refuse, UrlFailure::Unreachable},
-  {CURLE_PROXY, When::Always, Then::RefuseByProxy, UrlFailure::ProxyFailed},
-  // libcurl undoes the chunked coding as the body arrives and tells a frame it cannot read only in its
-  // words: such an answer is malformed, however whole the connection that carried it.
-  {CURLE_RECV_ERROR, When::ChunkWords, Then::Refuse, UrlFailure::NotHttp},
-  {CURLE_BAD_CONTENT_ENCODING, When::ChunkWords, Then::Refuse, UrlFailure::NotHttp},
-  // A record the TLS library could not read (damaged, or no TLS at all) on a secure connection once made:
-  // the TLS layer failed, not the connection under it, which its words say apart.
-  {CURLE_RECV_ERROR, When::SecureRecordWords, Then::Refuse, UrlFailure::SecureConnectionFailed},
-  {CURLE_RECV_ERROR, When::Always, Then::Refuse, UrlFailure::ConnectionLost},
-  {CURLE_BAD_CONTENT_ENCODING, When::Always, Then::Refuse, UrlFailure::Other},
-  {CURLE_GOT_NOTHING, When::Always, Then::Refuse, UrlFailure::ConnectionLost},
-  {CURLE_SEND_ERROR, When::Always, Then::Refuse, UrlFailure::ConnectionLost},
-  {CURLE_PARTIAL_FILE, When::Always, Then::Refuse, UrlFailure::ConnectionLost},
-};
 
 } // namespace
 
@@ -279,8 +113,6 @@ CurlTransfer::CurlTransfer(std::string url, const TransferBounds& bounds, const 
 
 CurlTransfer::~CurlTransfer()
 {
-  // A connection closed with the handle, or later, writes its close to no transfer.
-  m_tls.SetBeforeWrite(nullptr);
   if (m_pHandle != nullptr)
     CurlLibrary::Loaded().EasyCleanup(m_pHandle);
   if (m_pHeaderList != nullptr)
@@ -307,7 +139,6 @@ bool CurlTransfer::Prepare()
   curl->EasySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl->EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   m_tls.Configure(easy);
-  m_tls.SetBeforeWrite([this] { NoteSentBeforeTlsWrite(); });
   curl->EasySetopt(easy, CURLOPT_HTTP09_ALLOWED, 0L);
   // HTTP/1.1 only, never offered HTTP/2: every bound and every word of a failure is made for HTTP/1.1
   // heads, and an HTTP/2 layer that gives up on a server (a head past its own bound, an answer in another
@@ -405,6 +236,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_loadDeadline = Clock::now() + std::chrono::milliseconds(std::max(m_bounds.m_iConnectMs, 1));
   m_proxy = ProxyFor(url);
   m_tls.StartRound();
+  m_count.StartRound();
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_PROXY, m_proxy.m_proxy.c_str());
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_URL, url.c_str());
   // A stop in libcurl's own hands as well, should the progress callback not come in time.
@@ -444,8 +276,8 @@ size_t CurlTransfer::OnWrite(char* data, size_t size, size_t count, void* self)
 int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
 {
   auto* transfer = static_cast<CurlTransfer*>(self);
+  transfer->LookAtRequest(upNow);
   transfer->NoteReached();
-  transfer->NoteSent(upNow);
   // A non-zero answer ends the transfer.
   return transfer->CheckProgress() ? 0 : 1;
 }
@@ -460,53 +292,26 @@ int CurlTransfer::OnSocketMade(void* self, curl_socket_t socket, curlsocktype pu
   // transfer that was stopped, or the process's end) and however late.
   if (transfer->m_pBody != nullptr)
     SetLinger(socket, true);
-  transfer->m_made.push_back(socket);
-  if (transfer->m_made.size() > kMaxSocketsMade)
-    transfer->m_made.erase(transfer->m_made.begin());
+  transfer->m_count.NoteMade(socket);
   return CURL_SOCKOPT_OK;
 }
 
 int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
 {
   auto* transfer = static_cast<CurlTransfer*>(self);
-  if (socket == transfer->GetSocket())
-  {
-    transfer->NoteReached();
-    // What still lies in the socket's buffer now never leaves: it is counted while the socket can say.
-    curl_off_t written = 0;
-    CurlLibrary::Loaded().EasyGetinfo(transfer->m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
-    transfer->NoteSent(written);
-  }
-  std::vector<curl_socket_t>& made = transfer->m_made;
-  made.erase(std::remove(made.begin(), made.end(), socket), made.end());
+  // The last look at the round's connection, while the socket can still say what it sent: once it is
+  // closed, a reset drops what it held.
+  curl_off_t written = 0;
+  CurlLibrary::Loaded().EasyGetinfo(transfer->m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
+  transfer->LookAtRequest(written, socket == transfer->GetSocket());
+  transfer->NoteReached();
+  transfer->m_count.Forget(socket);
   return ::close(socket);
 }
 
 curl_socket_t CurlTransfer::GetSocket() const
 {
-  if (m_pHandle == nullptr)
-    return CURL_SOCKET_BAD;
-  curl_socket_t active = CURL_SOCKET_BAD;
-  if (CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_ACTIVESOCKET, &active) == CURLE_OK &&
-      active != CURL_SOCKET_BAD)
-    return active;
-  // Some versions of libcurl say the active socket only once the transfer is done, and close a socket
-  // that never connected without telling: a number made earlier counts only while the kernel shows it
-  // as the very connection libcurl reports, its two ends as libcurl names them.
-  const std::string localAddress = GetInfoText(CURLINFO_LOCAL_IP);
-  const std::string peerAddress = GetInfoText(CURLINFO_PRIMARY_IP);
-  long localPort = 0;
-  long peerPort = 0;
-  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_LOCAL_PORT, &localPort);
-  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_PRIMARY_PORT, &peerPort);
-  if (localPort <= 0 || peerPort <= 0)
-    return CURL_SOCKET_BAD;
-  for (const curl_socket_t socket : m_made)
-  {
-    if (IsEnd(socket, &::getsockname, localAddress, localPort) && IsEnd(socket, &::getpeername, peerAddress, peerPort))
-      return socket;
-  }
-  return CURL_SOCKET_BAD;
+  return m_count.GetConnection();
 }
 
 bool CurlTransfer::HasRequestLeftThisMachine()
@@ -514,22 +319,17 @@ bool CurlTransfer::HasRequestLeftThisMachine()
   curl_off_t written = 0;
   if (m_pHandle != nullptr)
     CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
-  NoteSent(written);
+  LookAtRequest(written);
   NoteProgress(Clock::now());
-  if (m_pBody == nullptr || m_bRequestSent)
-    return true;
-  // Written whole, and its last byte gone from this machine: it may arrive, and nothing can call it back.
-  const curl_socket_t socket = GetSocket();
-  int unsent = 1;
-  const bool whole = written >= curl_off_t(m_pBody->size()) && HoldsItsQueue(socket) &&
-                     ::ioctl(socket, SIOCOUTQNSD, &unsent) == 0 && unsent == 0;
-  return whole;
+  // libcurl writes nothing more once its owner gives up on it, on this thread: a request not handed whole to
+  // the socket never goes whole. One handed over whole may still be leaving until the reset.
+  return m_pBody == nullptr || m_count.MayHaveLeftWhole();
 }
 
 void CurlTransfer::NoteReached()
 {
   if (!m_bReached)
-    m_bReached = IsConnected(GetSocket());
+    m_bReached = GetSocket() != CURL_SOCKET_BAD;
 }
 
 void CurlTransfer::CheckRequestSent()
@@ -538,35 +338,23 @@ void CurlTransfer::CheckRequestSent()
     return;
   curl_off_t written = 0;
   CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
-  NoteSent(written);
-  m_bRequestSent = m_uploadedNow >= curl_off_t(m_pBody->size());
+  LookAtRequest(written);
 }
 
-void CurlTransfer::NoteSentBeforeTlsWrite()
+void CurlTransfer::LookAtRequest(curl_off_t written, bool closing)
 {
-  // Once libcurl has written the body whole, what the connection writes next is its TLS library's own (an
-  // alert as a record it cannot open fails, its close), which the server has not acknowledged: what the
-  // server acknowledged is counted first.
-  if (m_bRequestSent || m_pBody == nullptr)
+  const bool handedOver = m_pBody == nullptr || written >= curl_off_t(m_pBody->size());
+  // An alert or a close this end's TLS wrote before the look may lie in the stream before what the look
+  // takes as the request's end.
+  m_count.Look(handedOver, m_tls.GetWrittenAlerts() > 0, closing);
+  if (m_pBody == nullptr)
     return;
-  curl_off_t written = 0;
-  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
-  if (written >= curl_off_t(m_pBody->size()))
-    CheckRequestSent();
-}
-
-void CurlTransfer::NoteSent(curl_off_t written)
-{
-  // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a
-  // fast local link: only what has left it has moved. Without a socket there is nothing more to learn
-  // (none yet, or it was counted as it closed), and none when nothing was written past what counted.
-  if (written <= m_uploadedNow)
-    return;
-  const curl_socket_t socket = GetSocket();
-  int unsent = 0;
-  if (!HoldsItsQueue(socket) || ::ioctl(socket, SIOCOUTQ, &unsent) != 0 || unsent < 0)
-    return;
-  m_uploadedNow = std::max(m_uploadedNow, written - std::min(written, curl_off_t(unsent)));
+  // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a fast
+  // local link: only what has left it has moved.
+  const curl_off_t unsent = curl_off_t(std::min<uint64_t>(m_count.GetUnsent(), uint64_t(std::max<curl_off_t>(written, 0))));
+  m_uploadedNow = std::max(m_uploadedNow, written - unsent);
+  if (m_bConnected && m_count.HasLeftWhole())
+    m_bRequestSent = true;
 }
 
 size_t CurlTransfer::KeepHeader(const char* data, size_t size)
@@ -580,11 +368,6 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
     NoteTunnelHead(data, size);
     return size;
   }
-  // An answer's first bytes come with the server's acknowledgement of what it had read: that is counted
-  // now, before this end writes anything else into the socket (its own alert as it fails, say), which
-  // the server has not acknowledged.
-  if (m_uHeadBytes == 0)
-    CheckRequestSent();
   m_uHeadBytes += size;
   const bool headEnds = AnswerHead::IsEnd(data, size);
   // A trailer's end is not handed on: only an answer's head is watched for its end.
@@ -641,7 +424,11 @@ void CurlTransfer::NoteTunnelHead(const char* data, size_t size)
   // as the crash server's. libcurl bounds it itself, within the connect rule's time. The tunnel stands
   // only once that head has ended with success: a 200 whose head never ends made no way to the server.
   if (AnswerHead::IsEnd(data, size) && IsSuccess(GetTunnelCode()))
+  {
     m_bTunnelMade = true;
+    // What a handshake hears from now on comes through the tunnel.
+    m_tls.ListenAnew();
+  }
 }
 
 size_t CurlTransfer::KeepBody(const char* data, size_t size)
@@ -686,6 +473,13 @@ bool CurlTransfer::JudgeAnswer()
   if (status == 407 && ProxyAnswersTheRequest())
   {
     RefuseByProxy(UrlFailure::ProxyAuthentication, "HTTP status 407");
+    return false;
+  }
+  // A proxy that answers for the server says so when it, or a gateway behind it, reached no server that
+  // answered: the crash server's program never answered, whichever of them it was.
+  if ((status == 502 || status == 504) && ProxyAnswersTheRequest())
+  {
+    Refuse(UrlFailure::ProxyGateway, "HTTP status " + std::to_string(status));
     return false;
   }
   switch (RedirectRule::Judge(from, target, status, m_pBody != nullptr, m_iRedirects))
@@ -743,14 +537,12 @@ bool CurlTransfer::CheckProgress()
 void CurlTransfer::NoteProgress(Clock::time_point now)
 {
   const unsigned long long moved = m_uSentBefore + static_cast<unsigned long long>(m_uploadedNow) + m_uReceived;
-  if (m_pBody != nullptr && m_uploadedNow >= curl_off_t(m_pBody->size()) && m_bConnected)
-    m_bRequestSent = true;
   if (!m_bConnected)
   {
     if (!HasConnected())
       return;
     m_bConnected = true;
-    m_bRequestSent = m_pBody == nullptr || m_uploadedNow >= curl_off_t(m_pBody->size());
+    m_bRequestSent = m_pBody == nullptr || m_count.HasLeftWhole();
     m_idle.Start(now, moved);
     return;
   }
@@ -779,12 +571,13 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
 {
   curl_off_t uploaded = 0;
   CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-  NoteSent(uploaded);
+  LookAtRequest(uploaded);
   NoteProgress(Clock::now());
-  // Only what the server acknowledged went out: a server may answer (a redirect, an error) before it read
-  // the body that libcurl had already written into the socket.
-  if (m_pBody != nullptr && m_uploadedNow >= curl_off_t(m_pBody->size()))
-    m_bRequestSent = true;
+  // The round is over, and libcurl writes nothing more into it. A request it never handed whole to the
+  // socket did not go out whole, nor one with bytes unsent as the socket was reset or closed; without such a
+  // last look, what was unsent may still have left: the server may have it.
+  if (m_pBody != nullptr)
+    m_bRequestSent = m_count.MayHaveLeftWhole();
   if (m_bRefused)
     return Step::Failed;
   if (m_bFollow)
@@ -833,28 +626,35 @@ void CurlTransfer::Classify(CURLcode result)
     RefuseByProxy(UrlFailure::ProxyFailed, message);
     return;
   }
-  const RoundFacts round = {HasConnected(), m_bHeadJudged, m_proxy.IsUsed(),
-                            m_bReached && ProxyAnswersTheRequest() && !m_bHeadJudged, IsHttps(m_roundUrl), message};
-  const CodeRule* rule =
-    std::find_if(std::begin(kCodeRules), std::end(kCodeRules),
-                 [result, &round](const CodeRule& each) { return each.m_code == result && Holds(each.m_when, round); });
-  if (rule == std::end(kCodeRules))
+  const std::string own = m_tls.GetOwnFailure();
+  // The proxy said it made the tunnel, and the connection ended before anything of a server's TLS came
+  // through it: the proxy's doing, or the server's behind it, which only the proxy saw.
+  if (RoundTunnels() && m_bTunnelMade && !m_tls.HasHeardPeer() && result != CURLE_OPERATION_TIMEDOUT)
   {
-    // The TLS library's reason (a protocol version or signature this end refuses, say) without its code
-    // and prefix; a failure under the TLS layer (a reset) is in libcurl's own words.
-    const bool tls = TlsRule::IsTlsFailure(result);
-    Refuse(tls ? UrlFailure::Insecure : UrlFailure::Other, tls ? RecordOrWords(message) : message);
+    RefuseByProxy(UrlFailure::TunnelBroken, own.empty() ? message : own);
     return;
   }
-  switch (rule->m_then)
+  const RoundFacts round = {HasConnected(), m_bHeadJudged, m_proxy.IsUsed(),
+                            m_bReached && ProxyAnswersTheRequest() && !m_bHeadJudged,
+                            IsHttps(m_roundUrl) && !own.empty(), message};
+  RoundVerdict verdict;
+  if (!JudgeRound(result, round, verdict))
   {
-    case Then::Refuse:
-      Refuse(rule->m_failure, rule->m_failure == UrlFailure::SecureConnectionFailed ? RecordOrWords(message) : message);
+    // The TLS library's reason (a protocol version or signature this end refuses, say), as it wrote its
+    // alert; a failure under the TLS layer (a reset) is in libcurl's own words.
+    const bool tls = TlsRule::IsTlsFailure(result);
+    Refuse(tls ? UrlFailure::Insecure : UrlFailure::Other, tls && !own.empty() ? own : message);
+    return;
+  }
+  switch (verdict.m_then)
+  {
+    case RoundVerdict::Then::Refuse:
+      Refuse(verdict.m_failure, verdict.m_failure == UrlFailure::SecureConnectionFailed ? own : message);
       return;
-    case Then::RefuseByProxy:
-      RefuseByProxy(rule->m_failure, message);
+    case RoundVerdict::Then::RefuseByProxy:
+      RefuseByProxy(verdict.m_failure, message);
       return;
-    case Then::RefuseUnconnected:
+    case RoundVerdict::Then::RefuseUnconnected:
       RefuseUnconnected(message);
       return;
   }
@@ -926,6 +726,8 @@ void CurlTransfer::RefuseByProxy(UrlFailure failure, const std::string& message)
     : failure == UrlFailure::ProxyStalled        ? "stalled: "
     : failure == UrlFailure::TunnelStalled ? "said it made a way to the server, but no secure connection came through "
                                              "it within "
+    : failure == UrlFailure::TunnelBroken  ? "said it made a way to the server, but the connection ended before a "
+                                             "secure connection came through it: "
                                            : "made no way to the server: ";
   Refuse(failure, proxy + what + message);
 }

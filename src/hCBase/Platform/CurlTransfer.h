@@ -3,6 +3,7 @@
 #include "Platform/AnswerHead.h"
 #include "Platform/IdleRule.h"
 #include "Platform/ProxyRule.h"
+#include "Platform/RequestCount.h"
 #include "Platform/TransferBounds.h"
 #include "Platform/TransferTls.h"
 #include "Platform/UrlFailure.h"
@@ -90,17 +91,18 @@ public:
   const std::string& GetMessage() const { return m_message; }
   // True once the exchange is refused: it ends whatever libcurl makes of the round.
   bool IsRefused() const { return m_bRefused; }
-  // True when the request, its body included, had gone out whole before the latest round ended.
+  // While a round runs: true once every byte of the request, its body included, has left this machine.
+  // Once it ended: false only when the request certainly never went out whole (RequestCount).
   bool IsRequestSent() const { return m_bRequestSent; }
   // True when the latest round went to an address a redirect led to.
   bool IsRedirected() const { return m_iRedirects > 0; }
-  // Looks again, between libcurl's own calls, whether the request has left the socket whole by now: its
-  // last bytes may wait there for the server's acknowledgement long after libcurl wrote them.
+  // Looks again, between libcurl's own calls, whether the request has left this machine whole by now: its
+  // last bytes may wait in the socket long after libcurl wrote them.
   void CheckRequestSent();
-  // On the transfer's own thread, as its owner gives up on it: whether the request, its body included, has
-  // left this machine whole (written whole, and its last byte gone from the socket to the network), so
-  // that the server may have it, however late. Bytes still in the socket never leave once it closes: an
-  // upload's socket is reset as it closes before the answer came whole.
+  // On the transfer's own thread, as its owner gives up on it (libcurl then writes nothing more): false
+  // only when the request, its body included, certainly cannot reach the server whole: it was never handed
+  // whole to the socket. One that was may still leave until the socket is reset, however soon: the server
+  // may have it.
   bool HasRequestLeftThisMachine();
   // True when the answer's body went past its bound and the rest was left unread.
   bool IsCut() const { return m_bCut; }
@@ -128,10 +130,8 @@ private:
   void NoteTunnelHead(const char* data, size_t size);
   size_t KeepBody(const char* data, size_t size);
   bool CheckProgress();
-  // Notes how much of the request has left this machine, given what libcurl has written.
-  void NoteSent(curl_off_t written);
-  // Called as a TLS connection of the transfer is about to write into its socket.
-  void NoteSentBeforeTlsWrite();
+  // Looks at what the round's connection has sent of the request, given what libcurl has written.
+  void LookAtRequest(curl_off_t written, bool closing = false);
   // Judges the head that has just ended; false when the transfer ends here (a redirect, or a refusal).
   bool JudgeAnswer();
   void Refuse(UrlFailure failure, const std::string& message);
@@ -143,7 +143,7 @@ private:
   void RefuseUnconnected(const std::string& message);
   void RefuseByProxy(UrlFailure failure, const std::string& message);
   void Classify(CURLcode result);
-  // Notes whether the round's socket has been taken by the other end (server or proxy).
+  // Notes whether the round's connection has been taken by the other end (server or proxy).
   void NoteReached();
   // The proxy's answer to the request for a tunnel; 0 without one.
   long GetTunnelCode() const;
@@ -151,8 +151,7 @@ private:
   void NoteProgress(Clock::time_point now);
   bool HasConnected() const;
   std::string GetInfoText(CURLINFO info) const;
-  // The socket of the round's connection, once it is made; looked for on the transfer's own thread, each
-  // time it is needed.
+  // The socket of the round's connection, once it is made and while it is libcurl's.
   curl_socket_t GetSocket() const;
 
   std::string m_url;
@@ -163,9 +162,8 @@ private:
   curl_slist* m_pHeaderList = nullptr;
   TransferTls m_tls;
   char m_errorBuffer[CURL_ERROR_SIZE] = {};
-  // The sockets libcurl made for the transfer, the latest last; some may have closed since, their numbers
-  // gone to other files. Only the transfer's own thread reads them.
-  std::vector<curl_socket_t> m_made;
+  // The sockets libcurl made for the transfer, and what the round's connection sent of the request.
+  RequestCount m_count;
 
   Clock::time_point m_deadline;
   // When the certificates the round needs are given up on.

@@ -4,10 +4,10 @@
 #include "Platform/TlsRule.h"
 #include "Platform/TrustedCertificates.h"
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <cerrno>
 #include <mutex>
 
 namespace Platform {
@@ -20,8 +20,13 @@ struct TransferTls::Alerts
   bool bAlertAfterHandshake = false;
   // The connection whose other end ended its handshake last: a connection kept for a later round keeps it.
   const SSL* pHandshakeEnded = nullptr;
-  // The owner's, before a connection writes (SetBeforeWrite).
-  std::function<void()> beforeWrite;
+  // Alerts this end wrote in the round (a close's too), and why it wrote its latest fatal one, in the TLS
+  // library's words ("decryption failed or bad record mac"), or the alert's number without them.
+  int iWritten = 0;
+  int iOwnAlert = -1;
+  std::string ownReason;
+  // Whether the other end's hello came to a handshake since the exchange last listened anew.
+  bool bPeerHeard = false;
 };
 
 namespace {
@@ -39,30 +44,8 @@ struct Telling
   decltype(&SSL_get_state) StateOf = nullptr;
   decltype(&SSL_version) VersionOf = nullptr;
   decltype(&X509_verify_cert_error_string) VerifyText = nullptr;
-  // For the filter on what a connection writes (below).
-  decltype(&BIO_get_new_index) NewBioIndex = nullptr;
-  decltype(&BIO_meth_new) NewMethod = nullptr;
-  decltype(&BIO_meth_set_write) SetWrite = nullptr;
-  decltype(&BIO_meth_set_ctrl) SetCtrl = nullptr;
-  decltype(&BIO_new) NewBio = nullptr;
-  decltype(&BIO_next) NextOf = nullptr;
-  decltype(&BIO_write) Write = nullptr;
-  decltype(&BIO_ctrl) Ctrl = nullptr;
-  decltype(&BIO_up_ref) UpRef = nullptr;
-  decltype(&BIO_push) Push = nullptr;
-  decltype(&BIO_set_init) SetInit = nullptr;
-  decltype(&BIO_set_data) SetBioData = nullptr;
-  decltype(&BIO_get_data) GetBioData = nullptr;
-  decltype(&BIO_set_ex_data) SetBioExData = nullptr;
-  decltype(&BIO_get_ex_data) GetBioExData = nullptr;
-  decltype(&BIO_set_flags) SetFlags = nullptr;
-  decltype(&BIO_clear_flags) ClearFlags = nullptr;
-  decltype(&BIO_copy_next_retry) CopyNextRetry = nullptr;
-  decltype(&BIO_method_type) MethodType = nullptr;
-  decltype(&SSL_get_wbio) WriteBioOf = nullptr;
-  decltype(&SSL_set0_wbio) SetWriteBio = nullptr;
-  BIO_METHOD* pWriteFilter = nullptr;
-  int iWriteFilterType = 0;
+  decltype(&ERR_peek_error) PeekError = nullptr;
+  decltype(&ERR_reason_error_string) ReasonText = nullptr;
   int iIndex = -1;
 };
 
@@ -73,50 +56,6 @@ void Find(const CurlLibrary& curl, const char* name, Function& function)
 }
 
 void FreeAlerts(void*, void* data, CRYPTO_EX_DATA*, int, long, void*);
-int WriteHeldOnce(BIO* filter, const char* data, int size);
-long PassOn(BIO* filter, int command, long number, void* pointer);
-
-// The filter on what a connection writes, made once; none without the functions it needs.
-void MakeWriteFilter(const CurlLibrary& curl, Telling& telling)
-{
-  Find(curl, "BIO_get_new_index", telling.NewBioIndex);
-  Find(curl, "BIO_meth_new", telling.NewMethod);
-  Find(curl, "BIO_meth_set_write", telling.SetWrite);
-  Find(curl, "BIO_meth_set_ctrl", telling.SetCtrl);
-  Find(curl, "BIO_new", telling.NewBio);
-  Find(curl, "BIO_next", telling.NextOf);
-  Find(curl, "BIO_write", telling.Write);
-  Find(curl, "BIO_ctrl", telling.Ctrl);
-  Find(curl, "BIO_up_ref", telling.UpRef);
-  Find(curl, "BIO_push", telling.Push);
-  Find(curl, "BIO_set_init", telling.SetInit);
-  Find(curl, "BIO_set_data", telling.SetBioData);
-  Find(curl, "BIO_get_data", telling.GetBioData);
-  Find(curl, "BIO_set_ex_data", telling.SetBioExData);
-  Find(curl, "BIO_get_ex_data", telling.GetBioExData);
-  Find(curl, "BIO_set_flags", telling.SetFlags);
-  Find(curl, "BIO_clear_flags", telling.ClearFlags);
-  Find(curl, "BIO_copy_next_retry", telling.CopyNextRetry);
-  Find(curl, "BIO_method_type", telling.MethodType);
-  Find(curl, "SSL_get_wbio", telling.WriteBioOf);
-  Find(curl, "SSL_set0_wbio", telling.SetWriteBio);
-  const bool found = telling.NewBioIndex && telling.NewMethod && telling.SetWrite && telling.SetCtrl &&
-                     telling.NewBio && telling.NextOf && telling.Write && telling.Ctrl && telling.UpRef &&
-                     telling.Push && telling.SetInit && telling.SetBioData && telling.GetBioData &&
-                     telling.SetBioExData && telling.GetBioExData && telling.SetFlags && telling.ClearFlags && telling.CopyNextRetry && telling.MethodType &&
-                     telling.WriteBioOf && telling.SetWriteBio;
-  if (!found)
-    return;
-  telling.iWriteFilterType = telling.NewBioIndex() | BIO_TYPE_FILTER;
-  // Made once for the process, as the library's own methods are.
-  telling.pWriteFilter = telling.NewMethod(telling.iWriteFilterType, "held write");
-  if (telling.pWriteFilter != nullptr)
-  {
-    telling.SetWrite(telling.pWriteFilter, &WriteHeldOnce);
-    telling.SetCtrl(telling.pWriteFilter, &PassOn);
-  }
-}
-
 const Telling& GetTelling()
 {
   static std::once_flag once;
@@ -133,72 +72,13 @@ const Telling& GetTelling()
     Find(curl, "SSL_get_state", telling.StateOf);
     Find(curl, "SSL_version", telling.VersionOf);
     Find(curl, "X509_verify_cert_error_string", telling.VerifyText);
+    Find(curl, "ERR_peek_error", telling.PeekError);
+    Find(curl, "ERR_reason_error_string", telling.ReasonText);
     if (telling.NewIndex != nullptr)
       telling.iIndex = telling.NewIndex(CRYPTO_EX_INDEX_SSL_CTX, 0, nullptr, nullptr, nullptr, &FreeAlerts);
-    MakeWriteFilter(curl, telling);
   });
   return telling;
 }
-
-// A write the other end's reset refused (a server that sent its alert and closed at once) is held back
-// once, as a write that must wait: libcurl then reads what came before it writes again, and the alert
-// waiting in the socket is read, and told, rather than lost under the failed write's words. A second
-// refusal fails as the first would have.
-// Before any write, the owner of the exchange is told (the connection's alerts carry its wish): what the
-// other end acknowledged is then counted before this end adds to its socket.
-int WriteHeldOnce(BIO* filter, const char* data, int size)
-{
-  const Telling& telling = GetTelling();
-  const auto* alerts = static_cast<const TransferTls::Alerts*>(telling.GetBioExData(filter, 0));
-  if (alerts != nullptr && alerts->beforeWrite)
-    alerts->beforeWrite();
-  BIO* next = telling.NextOf(filter);
-  telling.ClearFlags(filter, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
-  errno = 0;
-  const int written = next != nullptr ? telling.Write(next, data, size) : -1;
-  const int error = errno;
-  telling.CopyNextRetry(filter);
-  const bool refused = written <= 0 && (error == EPIPE || error == ECONNRESET);
-  if (!refused || telling.GetBioData(filter) != nullptr)
-  {
-    errno = error;
-    return written;
-  }
-  telling.SetBioData(filter, filter);
-  telling.SetFlags(filter, BIO_FLAGS_WRITE | BIO_FLAGS_SHOULD_RETRY);
-  return -1;
-}
-
-long PassOn(BIO* filter, int command, long number, void* pointer)
-{
-  const Telling& telling = GetTelling();
-  BIO* next = telling.NextOf(filter);
-  return next != nullptr ? telling.Ctrl(next, command, number, pointer) : 0;
-}
-
-// Puts the filter before what the connection writes into, once its handshake is done (what it writes
-// then is the request), unless it is there already. The alerts go with the connection's context, which
-// outlives what the connection writes into.
-void HoldRefusedWrites(const SSL* ssl, TransferTls::Alerts& alerts)
-{
-  const Telling& telling = GetTelling();
-  if (telling.pWriteFilter == nullptr)
-    return;
-  SSL* connection = const_cast<SSL*>(ssl);
-  BIO* written = telling.WriteBioOf(connection);
-  if (written == nullptr || telling.MethodType(written) == telling.iWriteFilterType)
-    return;
-  BIO* filter = telling.NewBio(telling.pWriteFilter);
-  if (filter == nullptr)
-    return;
-  telling.SetInit(filter, 1);
-  telling.SetBioExData(filter, 0, &alerts);
-  // The connection lets go of its reference to what it wrote into; the filter holds one of its own.
-  telling.UpRef(written);
-  telling.Push(filter, written);
-  telling.SetWriteBio(connection, filter);
-}
-
 
 using SharedAlerts = std::shared_ptr<TransferTls::Alerts>;
 
@@ -221,6 +101,17 @@ bool PeerEndedHandshake(const Telling& telling, const SSL* ssl, int where)
   return (where & SSL_CB_LOOP) != 0 && telling.StateOf(ssl) == TLS_ST_CR_SESSION_TICKET;
 }
 
+// Why this end's TLS is about to fail the connection, as it writes its alert: the library has put the
+// reason on the thread's error queue just before, where libcurl takes it from only later.
+std::string OwnReason(const Telling& telling)
+{
+  if (telling.PeekError == nullptr || telling.ReasonText == nullptr)
+    return std::string();
+  const unsigned long error = telling.PeekError();
+  const char* reason = error != 0 ? telling.ReasonText(error) : nullptr;
+  return reason != nullptr ? reason : std::string();
+}
+
 void OnInfo(const SSL* ssl, int where, int value)
 {
   const Telling& telling = GetTelling();
@@ -228,15 +119,25 @@ void OnInfo(const SSL* ssl, int where, int value)
   if (alerts == nullptr)
     return;
   TransferTls::Alerts& told = **alerts;
+  const bool loop = (where & SSL_CB_LOOP) != 0 && telling.StateOf != nullptr;
   // A new connection's hello (at an address a closed one may have had) starts again.
-  if ((where & SSL_CB_LOOP) != 0 && telling.StateOf != nullptr && telling.StateOf(ssl) == TLS_ST_CW_CLNT_HELLO &&
-      told.pHandshakeEnded == ssl)
+  if (loop && telling.StateOf(ssl) == TLS_ST_CW_CLNT_HELLO && told.pHandshakeEnded == ssl)
     told.pHandshakeEnded = nullptr;
+  if (loop && telling.StateOf(ssl) == TLS_ST_CR_SRVR_HELLO)
+    told.bPeerHeard = true;
   if (PeerEndedHandshake(telling, ssl, where))
     told.pHandshakeEnded = ssl;
-  if ((where & SSL_CB_HANDSHAKE_DONE) != 0)
-    HoldRefusedWrites(ssl, told);
-  // Only an alert read counts, one that came from the other end: those written say this end's refusals.
+  if ((where & SSL_CB_WRITE_ALERT) == SSL_CB_WRITE_ALERT)
+  {
+    ++told.iWritten;
+    if ((value >> 8) == SSL3_AL_FATAL)
+    {
+      told.iOwnAlert = value & 0xFF;
+      told.ownReason = OwnReason(telling);
+    }
+    return;
+  }
+  // An alert read came from the other end.
   if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value >> 8) != SSL3_AL_FATAL)
     return;
   told.iAlert = value & 0xFF;
@@ -250,10 +151,7 @@ TransferTls::TransferTls()
 {
 }
 
-TransferTls::~TransferTls()
-{
-  m_pAlerts->beforeWrite = nullptr;
-}
+TransferTls::~TransferTls() = default;
 
 void TransferTls::Configure(CURL* easy)
 {
@@ -288,15 +186,36 @@ void TransferTls::TakeCertificates(std::shared_ptr<const TrustedCertificates> ce
   m_pCertificates = std::move(certificates);
 }
 
-void TransferTls::SetBeforeWrite(std::function<void()> beforeWrite)
-{
-  m_pAlerts->beforeWrite = std::move(beforeWrite);
-}
-
 void TransferTls::StartRound()
 {
   m_pAlerts->iAlert = -1;
   m_pAlerts->bAlertAfterHandshake = false;
+  m_pAlerts->iWritten = 0;
+  m_pAlerts->iOwnAlert = -1;
+  m_pAlerts->ownReason.clear();
+  m_pAlerts->bPeerHeard = false;
+}
+
+void TransferTls::ListenAnew()
+{
+  m_pAlerts->bPeerHeard = false;
+}
+
+int TransferTls::GetWrittenAlerts() const
+{
+  return m_pAlerts->iWritten;
+}
+
+std::string TransferTls::GetOwnFailure() const
+{
+  if (m_pAlerts->iOwnAlert < 0)
+    return std::string();
+  return m_pAlerts->ownReason.empty() ? NameOf(m_pAlerts->iOwnAlert) : m_pAlerts->ownReason;
+}
+
+bool TransferTls::HasHeardPeer() const
+{
+  return m_pAlerts->bPeerHeard;
 }
 
 bool TransferTls::IsAlertAfterHandshake() const
@@ -306,9 +225,11 @@ bool TransferTls::IsAlertAfterHandshake() const
 
 std::string TransferTls::GetAlert() const
 {
-  const int alert = m_pAlerts->iAlert;
-  if (alert < 0)
-    return std::string();
+  return m_pAlerts->iAlert < 0 ? std::string() : NameOf(m_pAlerts->iAlert);
+}
+
+std::string TransferTls::NameOf(int alert)
+{
   // The names TLS gives its alerts: the library's own texts leave out the ones later versions brought and
   // spell some with underscores.
   static const struct
@@ -338,23 +259,6 @@ std::string TransferTls::GetAlert() const
     if (known.number == alert)
       return known.name;
   return "number " + std::to_string(alert);
-}
-
-std::string TransferTls::RecordFailure(const std::string& words)
-{
-  // OpenSSL's error strings, as libcurl quotes them: "… error:0A000119:SSL routines::decryption failed or
-  // bad record mac, errno 0". Over TLS 1.2, a record its cipher cannot open is told by the cipher's
-  // provider instead: "… error:1C800066:Provider routines::cipher operation failed, errno 0".
-  for (const std::string routines : {"SSL routines::", "Provider routines::"})
-  {
-    const size_t from = words.find(routines);
-    if (from == std::string::npos)
-      continue;
-    const size_t start = from + routines.size();
-    const size_t end = words.find(", errno", start);
-    return words.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  }
-  return std::string();
 }
 
 std::string TransferTls::GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words)

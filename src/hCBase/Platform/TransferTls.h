@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,13 +14,13 @@ class TrustedCertificates;
 // - the certificates trusted are the system's, or those SSL_CERT_FILE and SSL_CERT_DIR name, read once for
 //   the exchange by its owner (TrustedCertificates) and shared ready by every connection, so libcurl never
 //   opens a name that could block it;
-// - what the TLS library says when a connection fails, in its own words: the fatal alert the other end
-//   sent (a server that refuses the secure session, wanting a client certificate, say), whether it came
-//   once the other end had ended its handshake, and why a certificate was refused (the result of its
-//   verification);
-// - a write that the other end's reset refused, once a connection's handshake is done, waits once, so that
-//   the alert the other end sent before its reset is read rather than lost under the failed write;
-// - before such a connection writes into its socket, its owner is told (SetBeforeWrite).
+// - what the TLS library says when a connection fails, through its public callbacks on the contexts
+//   libcurl hands over: the fatal alert the other end sent (a server that refuses the secure session,
+//   wanting a client certificate, say), whether it came once the other end had ended its handshake, the
+//   alerts this end wrote and why it wrote a fatal one (a record it could not read), whether a handshake
+//   heard its other end at all, and why a certificate was refused (the result of its
+//   verification). An alert is told only once the library read it: one that came before the other end's
+//   reset is read when libcurl reads before it writes again, or as it closes the connection.
 class TransferTls
 {
 public:
@@ -38,12 +37,6 @@ public:
   // The certificates of the exchange; null: no TLS connection is trusted.
   void TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates);
 
-  // Called on the thread that runs the exchange's connections each time one of them, its handshake done, is
-  // about to write into its socket (the request, or the TLS library's own alert or close): its owner can
-  // count what the other end acknowledged before this end adds to it. Empty: none. Its owner empties it
-  // before it goes, as a connection may outlive the exchange.
-  void SetBeforeWrite(std::function<void()> beforeWrite);
-
   // A new round: what earlier connections said is forgotten.
   void StartRound();
   // The description of the fatal alert the other end of a connection of this round sent ("certificate
@@ -55,15 +48,22 @@ public:
   // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
   // round that ended with result; empty when it refused none.
   static std::string GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words);
-  // Why the TLS library could not read a record of a connection, from libcurl's words for a failed read
-  // ("decryption failed or bad record mac", "wrong version number"); empty when the words tell of no
-  // such failure (the connection under it broke off, say).
-  static std::string RecordFailure(const std::string& words);
+  // The alerts this end wrote in the round, its close's included.
+  int GetWrittenAlerts() const;
+  // Why this end's TLS ended a connection of the round with a fatal alert, in the TLS library's words
+  // ("decryption failed or bad record mac", "wrong version number", "unsupported protocol"), or the
+  // alert's name; empty when it wrote none.
+  std::string GetOwnFailure() const;
+  // Whether a handshake heard the other end's hello since the round began or ListenAnew was called: without
+  // it the connection under the handshake ended, or spoke no TLS, before any secure connection came.
+  bool HasHeardPeer() const;
+  void ListenAnew();
 
   // What the TLS library told of the exchange's connections as they ran.
   struct Alerts;
 
 private:
+  static std::string NameOf(int alert);
   static CURLcode OnContext(CURL* easy, void* sslContext, void* self);
 
   // Shared with the contexts of the connections, which may outlive a round.

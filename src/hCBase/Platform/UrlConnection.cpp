@@ -10,11 +10,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 
 namespace Platform {
 namespace {
+
+struct StopHook
+{
+  std::mutex mutex;
+  std::function<void()> hook;
+};
+
+StopHook& GetStopHook()
+{
+  static StopHook* stopHook = new StopHook;
+  return *stopHook;
+}
 
 TransferBounds BoundsOf(const UrlRequest& request)
 {
@@ -99,7 +112,7 @@ UrlConnection::Impl::~Impl()
     g_source_destroy(m_pSentWatch);
     g_source_unref(m_pSentWatch);
   }
-  if (m_bAdded)
+  if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_pMulti.reset();
 }
@@ -126,6 +139,8 @@ bool UrlConnection::Impl::Start()
 
 bool UrlConnection::Impl::Run()
 {
+  if (!m_pMulti)
+    m_pMulti = std::make_unique<CurlMultiGLib>([this] { OnActivity(); });
   m_bAdded = m_pMulti->Add(m_transfer.GetHandle());
   // A redirect's round is watched again: the watch of the round before ended once it told its request
   // gone whole.
@@ -147,8 +162,15 @@ bool UrlConnection::Impl::Stop()
 {
   const bool left = m_transfer.HasRequestLeftThisMachine();
   m_bEnded = true;
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> guard(GetStopHook().mutex);
+    hook = GetStopHook().hook;
+  }
+  if (hook)
+    hook();
   // libcurl closes a connection whose transfer is removed unfinished: a reset, as an upload's socket is set.
-  if (m_bAdded)
+  if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_bAdded = false;
   return left;
@@ -336,10 +358,15 @@ void UrlConnection::Impl::OnActivity()
 
   CURL* easy = nullptr;
   CURLcode result = CURLE_OK;
-  if (!m_pMulti->ReadDoneMessage(easy, result))
+  if (!m_pMulti || !m_pMulti->ReadDoneMessage(easy, result))
     return;
   m_pMulti->Remove(m_transfer.GetHandle());
   m_bAdded = false;
+  // libcurl may keep a connection whose round failed until its multi handle goes: it goes now, so that what
+  // the connection's TLS reads as it closes (an alert that came before the other end's reset) is known
+  // before the round is judged. A round that follows makes a new one.
+  if (result != CURLE_OK)
+    m_pMulti.reset();
   switch (m_transfer.Finish(result))
   {
     case CurlTransfer::Step::Follow:
@@ -406,6 +433,12 @@ bool UrlConnection::Start()
 bool UrlConnection::Stop()
 {
   return m_pImpl->Stop();
+}
+
+void UrlConnection::SetStopHook(std::function<void()> hook)
+{
+  std::lock_guard<std::mutex> guard(GetStopHook().mutex);
+  GetStopHook().hook = std::move(hook);
 }
 
 } // namespace Platform

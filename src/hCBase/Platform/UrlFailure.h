@@ -35,8 +35,12 @@ enum class UrlFailure
                           // is only why, in the TLS library's words or naming the alert)
   ProxyStalled,           // the proxy that answers for an http server moved less than kMinProgressBytes within
                           // the idle window before its answer's head came whole
-  TunnelStalled           // the proxy answered its tunnel with success, but no secure connection came through it
+  TunnelStalled,          // the proxy answered its tunnel with success, but no secure connection came through it
                           // within the connect time: whether the server was ever reached is the proxy's word alone
+  TunnelBroken,           // the proxy answered its tunnel with success, and the connection ended before anything of
+                          // a server's TLS came through it: the message is why, in the libraries' words
+  ProxyGateway            // the proxy that answers for an http server answered 502 or 504, as a proxy or a gateway
+                          // does that reached no server that answered: the message is the status
 };
 
 } // namespace Platform

@@ -76,7 +76,13 @@ void SayWhyNotChecked(Network::Http& http)
       return;
     case UrlFailure::HandshakeStalled:
     case UrlFailure::TunnelStalled:
+    case UrlFailure::TunnelBroken:
       Util::SayLine("Update check: %s", why.c_str());
+      return;
+    case UrlFailure::ProxyGateway:
+      Util::SayLine("Update check: the proxy that the environment names answered with %s, as a proxy or gateway does "
+                    "that reached no update server that answered",
+                    why.c_str());
       return;
     case UrlFailure::SecureConnectionFailed:
       Util::SayLine("Update check: the secure connection to the update server failed (%s)", why.c_str());

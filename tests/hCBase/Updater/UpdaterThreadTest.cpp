@@ -300,19 +300,49 @@ TEST(UpdaterThreadTest, AProxyThatCannotBeReachedIsSaid)
   }
 }
 
-// A proxy that says it made the tunnel and then passes nothing on: the line names the proxy, on whose word
-// alone the update server was reached.
-TEST(UpdaterThreadTest, ATunnelThatPassesNothingOnIsSaidAsTheProxys)
+// A proxy that says it made the tunnel and then passes nothing on, or whose tunnel ends before anything of a
+// server's TLS came through it, or that answers for an http server that it reached none: the line names the
+// proxy, on whose word alone the update server was reached or not.
+TEST(UpdaterThreadTest, AProxyThatMadeNoWayToTheServerIsSaidAsTheProxys)
 {
   hc::test::TunnelProxy silent("HTTP/1.1 200 Connection established\r\n\r\n", false);
-  const hc::test::ScopedProxies proxies({{"https_proxy", "http://127.0.0.1:" + std::to_string(silent.GetPort())}});
-  UpdaterThread thread("Updater Thread", (std::string("https://127.0.0.1:9") + kVersionsPath).c_str(), true, 2);
-  ::testing::internal::CaptureStderr();
-  RunCheck(thread);
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(0u, said.find("Update check: the proxy that https_proxy names said it made a way to the server, but no "
-                          "secure connection came through it within 10000 ms ("))
-    << said;
+  // A tunnel to a server that closes the connection as soon as it takes it.
+  hc::test::LoopbackListener closing;
+  ASSERT_TRUE(closing.Start([](int) {}));
+  hc::test::TunnelProxy relaying;
+  hc::test::ScriptedHttpServer gateway(
+    hc::test::AnswerOf("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n"));
+  const struct
+  {
+    const char* m_name;
+    std::string m_variable;
+    std::string m_proxy;
+    std::string m_url;
+    std::string m_said; // how the line begins
+  } cases[] = {
+    {"a tunnel that passes nothing on", "https_proxy", "http://127.0.0.1:" + std::to_string(silent.GetPort()),
+     "https://127.0.0.1:9",
+     "Update check: the proxy that https_proxy names said it made a way to the server, but no secure connection "
+     "came through it within 10000 ms ("},
+    {"a tunnel that ends at once", "https_proxy", "http://127.0.0.1:" + std::to_string(relaying.GetPort()),
+     "https://127.0.0.1:" + std::to_string(closing.GetPort()),
+     "Update check: the proxy that https_proxy names said it made a way to the server, but the connection ended "
+     "before a secure connection came through it: "},
+    {"a 502 for an http server", "http_proxy", gateway.GetBaseURL(), "http://updates.invalid",
+     "Update check: the proxy that the environment names answered with HTTP status 502, as a proxy or gateway does "
+     "that reached no update server that answered\n"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    const hc::test::ScopedProxies proxies({{test.m_variable.c_str(), test.m_proxy}});
+    UpdaterThread thread("Updater Thread", (test.m_url + kVersionsPath).c_str(), true, 2);
+    ::testing::internal::CaptureStderr();
+    RunCheck(thread);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0u, said.find(test.m_said)) << said;
+    EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << said;
+  }
 }
 
 TEST(UpdaterThreadTest, RequestThatCannotStartIsAConnectionError)

@@ -1,0 +1,147 @@
+#include "Platform/RequestCount.h"
+
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace Platform {
+namespace {
+
+// The sockets looked at: a round makes one per address it tries.
+const size_t kMaxMade = 16;
+// The kernel's state of a connection that was reset (or never made): TCP_CLOSE, which linux/tcp.h, the
+// header with the counts, does not name.
+const unsigned char kClosed = 7;
+
+uint64_t CookieOf(int socket)
+{
+  uint64_t cookie = 0;
+  socklen_t size = sizeof(cookie);
+  if (socket < 0 || ::getsockopt(socket, SOL_SOCKET, SO_COOKIE, &cookie, &size) != 0)
+    return 0;
+  return cookie;
+}
+
+bool ReadCount(int socket, tcp_info& info)
+{
+  socklen_t size = sizeof(info);
+  info = tcp_info{};
+  // The kernel fills the record under the socket's lock: its counts agree with one another.
+  return ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+         size >= offsetof(tcp_info, tcpi_bytes_retrans) + sizeof(info.tcpi_bytes_retrans);
+}
+
+} // namespace
+
+void RequestCount::NoteMade(int socket)
+{
+  const uint64_t cookie = CookieOf(socket);
+  if (cookie == 0)
+    return;
+  m_made.push_back(Made{socket, cookie, m_uRound});
+  if (m_made.size() > kMaxMade)
+    m_made.erase(m_made.begin());
+}
+
+void RequestCount::Forget(int socket)
+{
+  m_made.erase(std::remove_if(m_made.begin(), m_made.end(), [socket](const Made& made) { return made.iSocket == socket; }),
+               m_made.end());
+}
+
+bool RequestCount::IsStill(const Made& made) const
+{
+  return CookieOf(made.iSocket) == made.uCookie;
+}
+
+const RequestCount::Made* RequestCount::FindConnection()
+{
+  const bool madeThisRound =
+    std::any_of(m_made.begin(), m_made.end(), [this](const Made& made) { return made.uRound == m_uRound; });
+  for (auto made = m_made.rbegin(); made != m_made.rend(); ++made)
+  {
+    if (!IsStill(*made))
+      continue;
+    if (m_uConnection != 0)
+    {
+      if (made->uCookie == m_uConnection)
+        return &*made;
+      continue;
+    }
+    if (!madeThisRound && made->uCookie == m_uPrevious)
+    {
+      m_uConnection = made->uCookie;
+      return &*made;
+    }
+    // Made once the other end acknowledged the SYN, which the count of what it acknowledged holds.
+    tcp_info info;
+    if (made->uRound == m_uRound && ReadCount(made->iSocket, info) && info.tcpi_bytes_acked > 0)
+    {
+      m_uConnection = made->uCookie;
+      return &*made;
+    }
+  }
+  return nullptr;
+}
+
+void RequestCount::StartRound()
+{
+  if (m_uConnection != 0)
+    m_uPrevious = m_uConnection;
+  ++m_uRound;
+  m_uConnection = 0;
+  m_bHandedOver = false;
+  m_bEndKnown = false;
+  m_uEnd = 0;
+  m_bEndMayHoldLater = false;
+  m_uSent = 0;
+  m_uUnsent = 0;
+  m_bFinal = false;
+}
+
+void RequestCount::Look(bool handedOver, bool laterWrites, bool closing)
+{
+  m_bHandedOver = m_bHandedOver || handedOver;
+  const Made* connection = FindConnection();
+  tcp_info info;
+  if (connection == nullptr || !ReadCount(connection->iSocket, info))
+    return;
+  // Data bytes sent once (a retransmission sends none anew), and those not sent yet.
+  m_uSent = info.tcpi_bytes_sent - std::min(info.tcpi_bytes_sent, info.tcpi_bytes_retrans);
+  m_uUnsent = info.tcpi_notsent_bytes;
+  m_bFinal = closing || info.tcpi_state == kClosed;
+  if (m_bHandedOver && !m_bEndKnown)
+  {
+    m_bEndKnown = true;
+    m_uEnd = m_uSent + m_uUnsent;
+    m_bEndMayHoldLater = laterWrites;
+  }
+}
+
+bool RequestCount::HasLeftWhole() const
+{
+  return m_bHandedOver && m_bEndKnown && m_uSent >= m_uEnd;
+}
+
+bool RequestCount::MayHaveLeftWhole() const
+{
+  if (!m_bHandedOver)
+    return false;
+  const bool certainlyShort = m_bEndKnown && !m_bEndMayHoldLater && m_bFinal && m_uSent < m_uEnd;
+  return !certainlyShort;
+}
+
+int RequestCount::GetConnection() const
+{
+  for (const Made& made : m_made)
+  {
+    if (m_uConnection != 0 && made.uCookie == m_uConnection && IsStill(made))
+      return made.iSocket;
+  }
+  return -1;
+}
+
+} // namespace Platform

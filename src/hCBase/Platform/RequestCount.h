@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Platform {
+
+// What the kernel counted of a request's way out of this machine, for one transfer's rounds.
+//
+// The count is the kernel's own (TCP_INFO, read whole in one call): the data bytes the socket has sent at
+// least once, and those it holds unsent. When libcurl has handed the request's last byte to the socket,
+// the two add up to where the request ends in the socket's stream; the request has left this machine whole
+// once the bytes sent reach that point. The count survives the other end's reset (the socket then says
+// CLOSE, and nothing it holds leaves any more), and this end's later writes (a TLS alert, its close) come
+// after that point, so they cannot disturb the answer. What was sent may have reached the server's system
+// without an acknowledgement coming back (one it delays, then overtaken by its own reset): sent, not
+// acknowledged, is what counts.
+//
+// The sockets are libcurl's, each told as it is made and, mostly, as it closes; one libcurl closed without
+// telling may have its number taken by another file, which its cookie (SO_COOKIE) tells apart. The round's
+// connection is the latest socket made for it that was connected at some time (the other end acknowledged
+// its SYN), or the connection of the round before when it made none. Only the transfer's own thread calls in.
+class RequestCount
+{
+public:
+  void NoteMade(int socket);
+  // Before libcurl closes the socket: its last look (by the caller), then it is forgotten.
+  void Forget(int socket);
+
+  // A new round: what was counted for the round before is forgotten; the sockets stay (a round may go
+  // over the connection of the one before).
+  void StartRound();
+  // Looks at the round's connection. handedOver: libcurl has handed the request's last byte to the socket.
+  // laterWrites: this end's TLS has written into the connection since the request ended (or may have):
+  // where the request ends in the stream is then taken as no more than sure. closing: the look is the last
+  // before libcurl closes the socket, which resets it.
+  void Look(bool handedOver, bool laterWrites, bool closing = false);
+
+  // Every byte of the request has left this machine: the server may have it, whatever comes later.
+  bool HasLeftWhole() const;
+  // False only when the server cannot have the request whole: libcurl never handed it whole to the socket,
+  // or the last look at the connection found bytes of the request never sent, when it said CLOSE (reset) or
+  // as libcurl closed it. Where the count could not be read, or no such look came (libcurl closes a socket
+  // without telling at times), true.
+  bool MayHaveLeftWhole() const;
+  // What the socket held unsent at the latest look (for the idle rule: bytes written are not moved yet).
+  uint64_t GetUnsent() const { return m_uUnsent; }
+  // The round's connection, once it was made and while it is libcurl's; -1 without one.
+  int GetConnection() const;
+
+private:
+  struct Made
+  {
+    int iSocket;
+    uint64_t uCookie;
+    unsigned int uRound;
+  };
+  bool IsStill(const Made& made) const;
+  // The round's connection, chosen once it was made; null while there is none.
+  const Made* FindConnection();
+
+  std::vector<Made> m_made;
+  // The cookie of the round's connection; 0 until it is seen made. A round that makes no socket goes over
+  // the connection of the round before.
+  uint64_t m_uConnection = 0;
+  uint64_t m_uPrevious = 0;
+  unsigned int m_uRound = 0;
+  bool m_bHandedOver = false;
+  bool m_bEndKnown = false;
+  // Where the request ends in the socket's stream, and whether this end's later writes may lie before it.
+  uint64_t m_uEnd = 0;
+  bool m_bEndMayHoldLater = false;
+  uint64_t m_uSent = 0;
+  uint64_t m_uUnsent = 0;
+  // The latest look found the connection reset, or came as it closed: nothing it held leaves any more.
+  bool m_bFinal = false;
+};
+
+} // namespace Platform

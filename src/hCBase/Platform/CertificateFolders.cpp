@@ -72,8 +72,9 @@ CertificateFolders::~CertificateFolders()
 bool CertificateFolders::Read(const std::string& folder, unsigned long long& bytesLeft, std::string& problem)
 {
   ++m_uFolder;
-  if (m_bFull)
+  if (m_bFull || std::find(m_folders.begin(), m_folders.end(), folder) != m_folders.end())
     return true;
+  m_folders.push_back(folder);
   // The folder is opened as a folder only: a FIFO or a device by that name is refused unopened.
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   DIR* listing = descriptor >= 0 ? ::fdopendir(descriptor) : nullptr;

@@ -38,7 +38,8 @@ public:
   CertificateFolders(const CertificateFolders&) = delete;
   CertificateFolders& operator=(const CertificateFolders&) = delete;
 
-  // Reads the next folder of the list, spending of bytesLeft what its files hold. False, with the
+  // Reads the next folder of the list, spending of bytesLeft what its files hold; one the list named
+  // before, by the same text, is not read again, as the lookup keeps each folder once. False, with the
   // reason, when a named folder cannot be used: it is none; a file of a run is not a regular file, cannot
   // be read or decoded, holds nothing of its kind, or is past the bound. The system's folder is read
   // no further once past the bound.
@@ -79,6 +80,7 @@ private:
   bool m_bNamed;
   bool m_bFull = false;
   size_t m_uFolder = 0;
+  std::vector<std::string> m_folders;
   size_t m_uPlaced = 0;
   std::vector<Found> m_found;
 };

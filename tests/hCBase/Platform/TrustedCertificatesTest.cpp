@@ -161,6 +161,9 @@ TEST(TrustedCertificatesTest, AFolderThatCannotBeUsedIsRefusedNamingIt)
   hc::test::WriteFileBytes(unhashed + "/root.pem", chain.m_root);
   hc::test::WriteFileBytes(unhashed + "/0badc0de.0", chain.m_root);
   hc::test::WriteFileBytes(unhashed + "/" + root.substr(0, 8) + ".1", chain.m_root);
+  // Within the bound once, past it twice.
+  const std::string large = hc::test::MakeTempSubdir("large");
+  hc::test::WriteFileBytes(large + "/" + root, std::string(9u << 20, '#') + "\n" + chain.m_root);
   const std::string fifo = hc::test::TempDir() + "/certificates-fifo";
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
   const std::string shown = "the certificates of SSL_CERT_DIR cannot be read: ";
@@ -172,6 +175,8 @@ TEST(TrustedCertificatesTest, AFolderThatCannotBeUsedIsRefusedNamingIt)
   } cases[] = {
     {"a hashed folder", hashed, ""},
     {"a list of folders, one of them hashed", unhashed + ":" + hashed + ":", ""},
+    {"a folder named twice, read once", large + ":" + large, ""},
+    {"two folders past the bound together", large + ":" + large + "/", shown + large + "/ holds more than 16 MiB of certificates"},
     {"no folder", hashed + "/nowhere", shown + hashed + "/nowhere: No such file or directory"},
     {"a file", bundle, shown + bundle + " is not a folder"},
     {"a FIFO", fifo, shown + fifo + " is not a folder"},

@@ -116,6 +116,7 @@ struct TrustedCertificates::Store
 {
   const OpenSslCalls* m_pSsl = nullptr;
   X509_STORE* m_pStore = nullptr;
+  size_t m_uBundleCount = 0;
 
   ~Store()
   {
@@ -160,6 +161,7 @@ struct TrustedCertificates::Store
       m_pSsl->FreeInfo(block);
     }
     m_pSsl->FreeStack(blocks);
+    m_uBundleCount += count;
     if (!added)
       why = ": " + m_pSsl->TakeReason();
     else if (count == 0)
@@ -319,6 +321,11 @@ TrustedCertificates::~TrustedCertificates()
   Util::AsideCall freeing;
   if (!freeing.Start([store, underWay = std::make_shared<LoadUnderWay>()] { delete store; }))
     delete store;
+}
+
+size_t TrustedCertificates::GetBundleCount() const
+{
+  return m_pStore->m_uBundleCount;
 }
 
 void TrustedCertificates::Install(void* sslContext) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +61,9 @@ public:
   ~TrustedCertificates();
   TrustedCertificates(const TrustedCertificates&) = delete;
   TrustedCertificates& operator=(const TrustedCertificates&) = delete;
+
+  // The certificates and revocation lists the bundle held, each counted as often as it stood there.
+  size_t GetBundleCount() const;
 
   // Hands the store to one TLS connection: sslContext is the TLS library's context for it, as libcurl
   // passes it to CURLOPT_SSL_CTX_FUNCTION. The connection holds a reference of its own to the store.

@@ -215,7 +215,6 @@ void CertificateFolders::AddTo(X509_STORE* store) const
   };
   struct Entry
   {
-    unsigned long m_uHash;
     const X509_NAME* m_pSubject;
     Source m_source;
     size_t m_uFolder;
@@ -227,10 +226,7 @@ void CertificateFolders::AddTo(X509_STORE* store) const
   {
     X509* certificate = m_ssl.StoredCertificate(static_cast<const X509_OBJECT*>(m_ssl.StackValue(stored, i)));
     if (certificate != nullptr)
-    {
-      const X509_NAME* subject = m_ssl.SubjectOf(certificate);
-      entries.push_back({m_ssl.Hash(subject), subject, Bundle, 0, certificate});
-    }
+      entries.push_back({m_ssl.SubjectOf(certificate), Bundle, 0, certificate});
   }
   for (const Found& found : m_found)
   {
@@ -240,13 +236,10 @@ void CertificateFolders::AddTo(X509_STORE* store) const
       continue;
     }
     X509* certificate = static_cast<X509*>(found.m_pObject);
-    const X509_NAME* subject = m_ssl.SubjectOf(certificate);
-    entries.push_back({m_ssl.Hash(subject), subject, found.m_kind == Kind::Placed ? Placed : Foreign, found.m_uFolder,
-                       certificate});
+    entries.push_back(
+      {m_ssl.SubjectOf(certificate), found.m_kind == Kind::Placed ? Placed : Foreign, found.m_uFolder, certificate});
   }
   std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
-    if (a.m_uHash != b.m_uHash)
-      return a.m_uHash < b.m_uHash;
     const int names = m_ssl.CompareNames(a.m_pSubject, b.m_pSubject);
     if (names != 0)
       return names < 0;
@@ -255,8 +248,7 @@ void CertificateFolders::AddTo(X509_STORE* store) const
   for (size_t from = 0; from < entries.size();)
   {
     size_t to = from + 1;
-    while (to < entries.size() && entries[to].m_uHash == entries[from].m_uHash &&
-           m_ssl.CompareNames(entries[to].m_pSubject, entries[from].m_pSubject) == 0)
+    while (to < entries.size() && m_ssl.CompareNames(entries[to].m_pSubject, entries[from].m_pSubject) == 0)
       ++to;
     // Sorted: the bundle's first, then the folders' in the order of the list, then those out of place.
     size_t placed = from;

@@ -44,11 +44,6 @@ bool OpenSslCalls::FindAll(const CurlLibrary& curl, std::string& reason)
   ok &= Find(curl, "X509_STORE_add_crl", AddRevocations, reason);
   ok &= Find(curl, "X509_STORE_get0_objects", StoredObjects, reason);
   ok &= Find(curl, "X509_OBJECT_get0_X509", StoredCertificate, reason);
-  ok &= Find(curl, "X509_STORE_get0_param", StoreParameters, reason);
-  ok &= Find(curl, "X509_VERIFY_PARAM_get_flags", VerifyFlags, reason);
-  ok &= Find(curl, "X509_VERIFY_PARAM_set_flags", SetVerifyFlags, reason);
-  ok &= Find(curl, "SSL_CTX_get_cert_store", StoreOf, reason);
-  ok &= Find(curl, "SSL_CTX_get0_param", ContextParameters, reason);
   ok &= Find(curl, "SSL_CTX_set1_cert_store", ShareStore, reason);
   ok &= Find(curl, "ERR_get_error", TakeError, reason);
   ok &= Find(curl, "ERR_peek_last_error", PeekLastError, reason);

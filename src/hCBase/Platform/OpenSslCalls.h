@@ -43,11 +43,6 @@ struct OpenSslCalls
   decltype(&X509_STORE_add_crl) AddRevocations = nullptr;
   decltype(&X509_STORE_get0_objects) StoredObjects = nullptr;
   decltype(&X509_OBJECT_get0_X509) StoredCertificate = nullptr;
-  decltype(&X509_STORE_get0_param) StoreParameters = nullptr;
-  decltype(&X509_VERIFY_PARAM_get_flags) VerifyFlags = nullptr;
-  decltype(&X509_VERIFY_PARAM_set_flags) SetVerifyFlags = nullptr;
-  decltype(&SSL_CTX_get_cert_store) StoreOf = nullptr;
-  decltype(&SSL_CTX_get0_param) ContextParameters = nullptr;
   decltype(&SSL_CTX_set1_cert_store) ShareStore = nullptr;
   decltype(&ERR_get_error) TakeError = nullptr;
   decltype(&ERR_peek_last_error) PeekLastError = nullptr;

@@ -70,7 +70,7 @@ void BM_TrustedCertificatesLoad16MiB(benchmark::State& state)
       state.SkipWithError(problem.c_str());
       break;
     }
-    count = certificates->GetCount();
+    count = certificates->GetBundleCount();
     // The store is freed on a thread of its own: not this load's time, nor the next one's.
     state.PauseTiming();
     certificates.reset();

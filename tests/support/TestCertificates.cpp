@@ -2,12 +2,14 @@
 
 #include <openssl/bio.h>
 #include <openssl/ec.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <mutex>
@@ -45,15 +47,29 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& v
   }
 }
 
+X509* FromPem(const std::string& pem)
+{
+  BIO* bio = BIO_new_mem_buf(pem.data(), int(pem.size()));
+  X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  return certificate;
+}
+
+// What was written into the memory BIO, which is freed.
+std::string TakeText(BIO* bio)
+{
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  std::string text(data, size_t(size));
+  BIO_free(bio);
+  return text;
+}
+
 std::string ToPem(X509* certificate)
 {
   BIO* bio = BIO_new(BIO_s_mem());
   PEM_write_bio_X509(bio, certificate);
-  char* data = nullptr;
-  const long size = BIO_get_mem_data(bio, &data);
-  std::string pem(data, size_t(size));
-  BIO_free(bio);
-  return pem;
+  return TakeText(bio);
 }
 
 } // namespace
@@ -100,11 +116,7 @@ std::string TestCertificates::KeyPem(int key)
 {
   BIO* bio = BIO_new(BIO_s_mem());
   PEM_write_bio_PrivateKey(bio, Key(key), nullptr, nullptr, 0, nullptr, nullptr);
-  char* data = nullptr;
-  const long size = BIO_get_mem_data(bio, &data);
-  std::string pem(data, size_t(size));
-  BIO_free(bio);
-  return pem;
+  return TakeText(bio);
 }
 
 std::string TestCertificates::EncryptedKeyPem(int key)
@@ -113,40 +125,78 @@ std::string TestCertificates::EncryptedKeyPem(int key)
   static const unsigned char kPassPhrase[] = "secret";
   PEM_write_bio_PrivateKey_traditional(bio, Key(key), EVP_aes_128_cbc(), kPassPhrase, int(sizeof(kPassPhrase) - 1),
                                        nullptr, nullptr);
-  char* data = nullptr;
-  const long size = BIO_get_mem_data(bio, &data);
-  std::string pem(data, size_t(size));
-  BIO_free(bio);
-  return pem;
+  return TakeText(bio);
 }
 
 std::string TestCertificates::EncryptedPem(const std::string& certificatePem, const std::string& passPhrase)
 {
-  BIO* in = BIO_new_mem_buf(certificatePem.data(), int(certificatePem.size()));
-  X509* certificate = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
-  BIO_free(in);
+  X509* certificate = FromPem(certificatePem);
   BIO* bio = BIO_new(BIO_s_mem());
   // A pass phrase given, even an empty one, is used as it is: none is asked for.
   unsigned char* phrase = reinterpret_cast<unsigned char*>(const_cast<char*>(passPhrase.c_str()));
   PEM_ASN1_write_bio(reinterpret_cast<i2d_of_void*>(i2d_X509), PEM_STRING_X509, bio, certificate, EVP_aes_128_cbc(),
                      phrase, int(passPhrase.size()), nullptr, nullptr);
   X509_free(certificate);
-  char* data = nullptr;
-  const long size = BIO_get_mem_data(bio, &data);
-  std::string pem(data, size_t(size));
+  return TakeText(bio);
+}
+
+std::string TestCertificates::Der(const std::string& pem)
+{
+  X509* certificate = FromPem(pem);
+  BIO* bio = BIO_new_mem_buf(pem.data(), int(pem.size()));
+  X509_CRL* revocations = certificate == nullptr ? PEM_read_bio_X509_CRL(bio, nullptr, nullptr, nullptr) : nullptr;
   BIO_free(bio);
-  return pem;
+  ERR_clear_error();
+  unsigned char* der = nullptr;
+  const int length = certificate != nullptr   ? i2d_X509(certificate, &der)
+                     : revocations != nullptr ? i2d_X509_CRL(revocations, &der)
+                                              : 0;
+  std::string bytes(reinterpret_cast<const char*>(der), size_t(std::max(length, 0)));
+  OPENSSL_free(der);
+  X509_free(certificate);
+  X509_CRL_free(revocations);
+  return bytes;
+}
+
+std::string TestCertificates::MakeRevocations(const std::string& issuerName, int issuerKey)
+{
+  X509_CRL* revocations = X509_CRL_new();
+  X509_CRL_set_version(revocations, 1);
+  X509_NAME* issuer = X509_NAME_new();
+  SetName(issuer, issuerName);
+  X509_CRL_set_issuer_name(revocations, issuer);
+  X509_NAME_free(issuer);
+  ASN1_TIME* now = X509_gmtime_adj(nullptr, 0);
+  ASN1_TIME* next = X509_gmtime_adj(nullptr, 30L * 86400);
+  X509_CRL_set1_lastUpdate(revocations, now);
+  X509_CRL_set1_nextUpdate(revocations, next);
+  ASN1_TIME_free(now);
+  ASN1_TIME_free(next);
+  X509_CRL_sign(revocations, Key(issuerKey), EVP_sha256());
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509_CRL(bio, revocations);
+  X509_CRL_free(revocations);
+  return TakeText(bio);
 }
 
 std::string TestCertificates::HashedName(const std::string& certificatePem, int number)
 {
-  BIO* bio = BIO_new_mem_buf(certificatePem.data(), int(certificatePem.size()));
-  X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-  BIO_free(bio);
+  X509* certificate = FromPem(certificatePem);
   if (certificate == nullptr)
     return std::string();
   char name[32];
   std::snprintf(name, sizeof(name), "%08lx.%d", X509_subject_name_hash(certificate), number);
+  X509_free(certificate);
+  return name;
+}
+
+std::string TestCertificates::OldHashedName(const std::string& certificatePem)
+{
+  X509* certificate = FromPem(certificatePem);
+  if (certificate == nullptr)
+    return std::string();
+  char name[32];
+  std::snprintf(name, sizeof(name), "%08lx.0", X509_subject_name_hash_old(certificate));
   X509_free(certificate);
   return name;
 }

@@ -46,9 +46,16 @@ public:
   // encryption).
   static std::string EncryptedPem(const std::string& certificatePem, const std::string& passPhrase);
 
+  // The certificate (or revocation list) in DER form.
+  static std::string Der(const std::string& pem);
+  // A revocation list the issuer signed, revoking nothing, as PEM.
+  static std::string MakeRevocations(const std::string& issuerName, int issuerKey);
+
   // The name a hashed folder gives the certificate, as `openssl rehash` names it: its subject's hash in
   // eight hexadecimal digits, a dot and the number of those before it with the same hash.
   static std::string HashedName(const std::string& certificatePem, int number = 0);
+  // The name OpenSSL before 1.0 gave it, from the MD5-based hash of its subject.
+  static std::string OldHashedName(const std::string& certificatePem);
 
   // One chain made once per test binary: a root (key 0), an intermediate it issued (key 1), and a
   // server's certificate for 127.0.0.1 the intermediate issued (key 2).

@@ -1,84 +1,23 @@
 #include "Platform/TrustedCertificates.h"
 
+#include "Platform/CertificateFolders.h"
 #include "Platform/CurlLibrary.h"
+#include "Platform/OpenSslCalls.h"
 #include "Util/AsideCall.h"
 #include "Util/NamedFile.h"
 #include "Util/ShownName.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <glib.h>
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace Platform {
 namespace {
-
-// The TLS library's functions called here. They are found among libcurl's dependencies, so that they
-// are the very library whose contexts libcurl hands over; none is linked.
-struct OpenSsl
-{
-  decltype(&BIO_new_fp) NewFileBio = nullptr;
-  decltype(&BIO_free) FreeBio = nullptr;
-  decltype(&PEM_X509_INFO_read_bio) ReadBundle = nullptr;
-  decltype(&X509_INFO_free) FreeInfo = nullptr;
-  decltype(&OPENSSL_sk_num) StackCount = nullptr;
-  decltype(&OPENSSL_sk_value) StackValue = nullptr;
-  decltype(&OPENSSL_sk_free) FreeStack = nullptr;
-  decltype(&X509_STORE_new) NewStore = nullptr;
-  decltype(&X509_STORE_free) FreeStore = nullptr;
-  decltype(&X509_STORE_add_cert) AddCertificate = nullptr;
-  decltype(&X509_STORE_add_crl) AddRevocations = nullptr;
-  decltype(&SSL_CTX_set1_cert_store) ShareStore = nullptr;
-  decltype(&ERR_get_error) TakeError = nullptr;
-  decltype(&ERR_reason_error_string) ErrorReason = nullptr;
-  decltype(&ERR_clear_error) ClearErrors = nullptr;
-};
-
-template <class Function>
-bool Find(const CurlLibrary& curl, const char* name, Function& function, std::string& problem)
-{
-  function = reinterpret_cast<Function>(curl.FindSymbol(name));
-  if (function == nullptr && problem.empty())
-    problem = std::string("the TLS library of ") + CurlLibrary::kSoname + " has no " + name;
-  return function != nullptr;
-}
-
-bool FindAll(const CurlLibrary& curl, OpenSsl& functions, std::string& reason)
-{
-  bool ok = Find(curl, "BIO_new_fp", functions.NewFileBio, reason);
-  ok &= Find(curl, "BIO_free", functions.FreeBio, reason);
-  ok &= Find(curl, "PEM_X509_INFO_read_bio", functions.ReadBundle, reason);
-  ok &= Find(curl, "X509_INFO_free", functions.FreeInfo, reason);
-  ok &= Find(curl, "OPENSSL_sk_num", functions.StackCount, reason);
-  ok &= Find(curl, "OPENSSL_sk_value", functions.StackValue, reason);
-  ok &= Find(curl, "OPENSSL_sk_free", functions.FreeStack, reason);
-  ok &= Find(curl, "X509_STORE_new", functions.NewStore, reason);
-  ok &= Find(curl, "X509_STORE_free", functions.FreeStore, reason);
-  ok &= Find(curl, "X509_STORE_add_cert", functions.AddCertificate, reason);
-  ok &= Find(curl, "X509_STORE_add_crl", functions.AddRevocations, reason);
-  ok &= Find(curl, "SSL_CTX_set1_cert_store", functions.ShareStore, reason);
-  ok &= Find(curl, "ERR_get_error", functions.TakeError, reason);
-  ok &= Find(curl, "ERR_reason_error_string", functions.ErrorReason, reason);
-  ok &= Find(curl, "ERR_clear_error", functions.ClearErrors, reason);
-  return ok;
-}
 
 // The system's bundle (CURLINFO_CAINFO) or folder (CURLINFO_CAPATH), as the network library is built to
 // trust them when nothing else is named; empty when it names none.
@@ -105,11 +44,11 @@ std::string NamingVariables()
 }
 
 // The TLS library's functions, or null with the reason (the same every time).
-const OpenSsl* GetOpenSsl(std::string& problem)
+const OpenSslCalls* GetOpenSsl(std::string& problem)
 {
   static std::once_flag once;
-  static OpenSsl functions;
-  static const OpenSsl* found = nullptr;
+  static OpenSslCalls functions;
+  static const OpenSslCalls* found = nullptr;
   static std::string reason;
   std::call_once(once, [] {
     const CurlLibrary* curl = CurlLibrary::Get();
@@ -126,7 +65,7 @@ const OpenSsl* GetOpenSsl(std::string& problem)
                (tls.empty() ? std::string("none") : tls);
       return;
     }
-    if (FindAll(*curl, functions, reason))
+    if (functions.FindAll(*curl, reason))
       found = &functions;
   });
   if (found == nullptr)
@@ -171,33 +110,13 @@ struct LoadUnderWay
   LoadUnderWay& operator=(const LoadUnderWay&) = delete;
 };
 
-// Nothing read from outside ever asks for a pass phrase. A certificate's or revocation list's block that
-// names an encryption is decrypted with the empty one, as the TLS library's own reading of a bundle by name
-// does: it is read when that works, and fails the whole file when it does not. A key's block is never
-// decrypted.
-int NoPassPhrase(char*, int, int, void*)
-{
-  return 0;
-}
-
-// The first of the TLS library's reasons for the failure that has just happened, in its words.
-std::string TakeReason(const OpenSsl& ssl)
-{
-  const unsigned long error = ssl.TakeError();
-  ssl.ClearErrors();
-  const char* reason = error != 0 ? ssl.ErrorReason(error) : nullptr;
-  return reason != nullptr ? std::string(reason) : std::string("it cannot be read as a bundle of certificates");
-}
-
 } // namespace
 
 struct TrustedCertificates::Store
 {
-  const OpenSsl* m_pSsl = nullptr;
+  const OpenSslCalls* m_pSsl = nullptr;
   X509_STORE* m_pStore = nullptr;
-  size_t m_uCount = 0;
-  // What may still be read: of the bundle, then of the folders together.
-  unsigned long long m_uBytesLeft = kMaxFileBytes;
+  size_t m_uBundleCount = 0;
 
   ~Store()
   {
@@ -208,64 +127,55 @@ struct TrustedCertificates::Store
   // Puts into the store every certificate and revocation list the bytes hold, read by the TLS library's
   // own reader of bundles, the one its loading of a bundle by name uses: a BEGIN line counts only at the
   // start of a line, what lies between the blocks is passed over, and one block it cannot decode fails
-  // the whole file. The bytes reach it as a stream, so that it sees lines exactly as when it reads the
-  // file itself (where a line ends at a NUL byte, which a buffer of its own would keep).
+  // the whole file.
   bool Read(std::string& bytes, std::string& why)
   {
-    if (m_pStore == nullptr)
-      m_pStore = m_pSsl->NewStore();
-    const size_t before = m_uCount;
-    FILE* stream = m_pStore != nullptr && !bytes.empty() ? fmemopen(&bytes[0], bytes.size(), "r") : nullptr;
-    if (stream == nullptr)
+    const BytesAsFile stream(*m_pSsl, bytes);
+    if (stream.Get() == nullptr)
     {
       why = bytes.empty() ? std::string(" holds no certificate") : ": " + std::string(std::strerror(errno));
       return false;
     }
-    BIO* bio = m_pSsl->NewFileBio(stream, BIO_NOCLOSE);
-    STACK_OF(X509_INFO)* read = bio != nullptr ? m_pSsl->ReadBundle(bio, nullptr, &NoPassPhrase, nullptr) : nullptr;
-    if (bio != nullptr)
-      m_pSsl->FreeBio(bio);
-    std::fclose(stream);
+    STACK_OF(X509_INFO)* read = m_pSsl->ReadBundle(stream.Get(), nullptr, &NoPassPhrase, nullptr);
     if (read == nullptr)
     {
-      why = ": " + TakeReason(*m_pSsl);
+      why = ": " + m_pSsl->TakeReason();
       return false;
     }
     OPENSSL_STACK* blocks = reinterpret_cast<OPENSSL_STACK*>(read);
     bool added = true;
+    size_t count = 0;
     for (int i = 0; i < m_pSsl->StackCount(blocks); ++i)
     {
       X509_INFO* block = static_cast<X509_INFO*>(m_pSsl->StackValue(blocks, i));
       if (block->x509 != nullptr)
       {
         added = added && m_pSsl->AddCertificate(m_pStore, block->x509) == 1;
-        ++m_uCount;
+        ++count;
       }
       if (block->crl != nullptr)
       {
         added = added && m_pSsl->AddRevocations(m_pStore, block->crl) == 1;
-        ++m_uCount;
+        ++count;
       }
       m_pSsl->FreeInfo(block);
     }
     m_pSsl->FreeStack(blocks);
-    if (added)
-      m_pSsl->ClearErrors();
+    m_uBundleCount += count;
     if (!added)
-      why = ": " + TakeReason(*m_pSsl);
-    else if (m_uCount == before)
-      why = " holds no certificate";
-    return added && m_uCount > before;
+      why = ": " + m_pSsl->TakeReason();
+    else if (count == 0)
+      why = DescribeNothingRead(*m_pSsl, bytes, " holds no certificate");
+    m_pSsl->ClearErrors();
+    return added && count > 0;
   }
 
-  // Reads one file into the store; false with the reason, which begins with `shown` (what and which),
-  // and what the file was found to be.
-  bool ReadFile(const std::string& name, const std::string& shown, std::string& problem,
-                Util::NamedFile::State& state)
+  // Reads the bundle into the store; false with the reason, which begins with `shown` (what and which).
+  bool ReadBundle(const std::string& name, const std::string& shown, std::string& problem)
   {
     std::string bytes;
     String reason;
-    state = Util::NamedFile::ReadWhole(name.c_str(), m_uBytesLeft, bytes, &reason);
+    const Util::NamedFile::State state = Util::NamedFile::ReadWhole(name.c_str(), kMaxFileBytes, bytes, &reason);
     if (state != Util::NamedFile::State::Open)
     {
       // What the file is reads on from its name ("… is a FIFO, not a file"); the system's words for an
@@ -274,75 +184,12 @@ struct TrustedCertificates::Store
       problem = shown + (systemError ? ": " : " ") + std::string(reason.c_str(), reason.Length());
       return false;
     }
-    m_uBytesLeft -= std::min<unsigned long long>(m_uBytesLeft, bytes.size());
     std::string why;
     if (!Read(bytes, why))
     {
       problem = shown + why;
       return false;
     }
-    return true;
-  }
-
-  // Reads the files of a folder that the TLS library would look in, as it looks up a certificate in a
-  // hashed folder: those named by a subject's hash, "1a2b3c4d.0" for certificates and "1a2b3c4d.r0" for
-  // revocation lists (`openssl rehash` makes them). Others are never read, as the library reads none. A
-  // name that leads nowhere (a link whose target went) is passed over, as the library passes it over. The
-  // system's folder (not `named`) is read as the library reads it unasked: what of it cannot be used (the
-  // folder itself, or a file of it) is passed over.
-  bool ReadFolder(const std::string& folder, bool named, std::string& problem)
-  {
-    const std::string shown = "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(folder);
-    // The folder is opened as a folder only: a FIFO or a device by that name is refused unopened.
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    DIR* listing = descriptor >= 0 ? ::fdopendir(descriptor) : nullptr;
-    if (listing == nullptr)
-    {
-      const int error = errno;
-      if (descriptor >= 0)
-        ::close(descriptor);
-      if (!named)
-        return true;
-      problem = shown + (error == ENOTDIR ? std::string(" is not a folder") : ": " + std::string(std::strerror(error)));
-      return false;
-    }
-    std::vector<std::string> names;
-    while (const struct dirent* entry = ::readdir(listing))
-      if (IsHashedName(entry->d_name))
-        names.push_back(entry->d_name);
-    ::closedir(listing);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names)
-    {
-      const std::string path = folder + "/" + name;
-      Util::NamedFile::State state = Util::NamedFile::State::Closed;
-      if (ReadFile(path, "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(path), problem, state))
-        continue;
-      if (state == Util::NamedFile::State::TooLarge && !named)
-        return true;
-      if (state == Util::NamedFile::State::Missing || !named)
-        continue;
-      if (state == Util::NamedFile::State::TooLarge)
-        problem = shown + " holds more than " + std::to_string(kMaxFileBytes >> 20) + " MiB of certificates";
-      return false;
-    }
-    return true;
-  }
-
-  // "1a2b3c4d.0" or "1a2b3c4d.r0": eight lower-case hexadecimal digits, a dot, an optional "r" and digits.
-  static bool IsHashedName(const char* name)
-  {
-    for (int i = 0; i < 8; ++i)
-      if (!g_ascii_isxdigit(name[i]) || g_ascii_isupper(name[i]))
-        return false;
-    const char* number = name[8] == '.' ? name + 9 : nullptr;
-    if (number != nullptr && *number == 'r')
-      ++number;
-    if (number == nullptr || *number == '\0')
-      return false;
-    for (; *number != '\0'; ++number)
-      if (!g_ascii_isdigit(*number))
-        return false;
     return true;
   }
 };
@@ -377,36 +224,42 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
     problem = "neither SSL_CERT_FILE nor SSL_CERT_DIR names certificates";
     return nullptr;
   }
-  const OpenSsl* ssl = GetOpenSsl(problem);
+  const OpenSslCalls* ssl = GetOpenSsl(problem);
   if (ssl == nullptr)
     return nullptr;
   auto store = std::make_unique<Store>();
   store->m_pSsl = ssl;
+  store->m_pStore = ssl->NewStore();
+  if (store->m_pStore == nullptr)
+  {
+    problem = "the certificates of " + NamingVariables() + " cannot be read: " + ssl->TakeReason();
+    return nullptr;
+  }
   // Each variable names its own kind, as the TLS library's default places are read: SSL_CERT_FILE the
   // bundle, instead of the system's; SSL_CERT_DIR the hashed folders, instead of the system's.
   const std::string bundle = file != nullptr ? std::string(file) : SystemDefault(CURLINFO_CAINFO);
   const std::string shown = file != nullptr ? "the certificates of SSL_CERT_FILE cannot be read: "
                                             : "the system's certificates cannot be read: ";
-  Util::NamedFile::State state = Util::NamedFile::State::Closed;
-  if (!bundle.empty() && !store->ReadFile(bundle, shown + Util::ShownPath(bundle), problem, state))
+  if (!bundle.empty() && !store->ReadBundle(bundle, shown + Util::ShownPath(bundle), problem))
     return nullptr;
-  // A list of folders, as the TLS library takes it, each apart.
-  const size_t fromTheBundle = store->m_uCount;
-  store->m_uBytesLeft = kMaxFileBytes;
-  const std::string folders = folder != nullptr ? std::string(folder) : SystemDefault(CURLINFO_CAPATH);
-  for (size_t from = 0; from < folders.size();)
+  // A list of folders, as the TLS library takes it, each apart, in its order.
+  CertificateFolders folders(*ssl, folder != nullptr);
+  unsigned long long bytesLeft = kMaxFileBytes;
+  const std::string list = folder != nullptr ? std::string(folder) : SystemDefault(CURLINFO_CAPATH);
+  for (size_t from = 0; from < list.size();)
   {
-    const size_t end = std::min(folders.find(':', from), folders.size());
-    if (end > from && !store->ReadFolder(folders.substr(from, end - from), folder != nullptr, problem))
+    const size_t end = std::min(list.find(':', from), list.size());
+    if (end > from && !folders.Read(list.substr(from, end - from), bytesLeft, problem))
       return nullptr;
     from = end + 1;
   }
-  if (folder != nullptr && store->m_uCount == fromTheBundle)
+  if (folder != nullptr && !folders.FoundAny())
   {
     problem = "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(std::string(folder)) +
               " holds no certificate named by its hash";
     return nullptr;
   }
+  folders.AddTo(store->m_pStore);
   return std::shared_ptr<const TrustedCertificates>(new TrustedCertificates(std::move(store)));
 }
 
@@ -470,9 +323,9 @@ TrustedCertificates::~TrustedCertificates()
     delete store;
 }
 
-size_t TrustedCertificates::GetCount() const
+size_t TrustedCertificates::GetBundleCount() const
 {
-  return m_pStore->m_uCount;
+  return m_pStore->m_uBundleCount;
 }
 
 void TrustedCertificates::Install(void* sslContext) const

@@ -12,10 +12,11 @@ namespace Platform {
 // system's; the hashed folders SSL_CERT_DIR names (a list, split at ':'), instead of the system's. The
 // other kind stays the system's, as the network library is built to find it. They are read (regular files
 // only, through Util::NamedFile; 16 MiB at most of the bundle, and of the folders together) once for an
-// exchange, by whichever thread asks, and handed to the TLS library's own reader of bundles, which reads
-// them as it reads the bundle a client names by file (never asking for a pass phrase), into one trust
-// store: a bundle of megabytes takes seconds, and a folder on a file system that stopped answering takes
-// for ever, so the upload leaves it to a thread of its own. Every TLS connection of the exchange, a
+// exchange, by whichever thread asks, into one trust store: the bundle by the TLS library's own reader of
+// bundles, as it reads the bundle a client names by file, and the folders as its lookup in a hashed folder
+// would find their certificates (CertificateFolders), never asking for a pass phrase. A bundle of megabytes
+// takes seconds, and a folder on a file system that stopped answering takes for ever, so the upload leaves
+// it to a thread of its own. Every TLS connection of the exchange, a
 // proxy's included, then shares that store (libcurl's CURLOPT_SSL_CTX_FUNCTION), and the TLS library never
 // looks into a folder itself while a connection waits. Verification itself is the TLS library's, and
 // stays on.
@@ -36,8 +37,8 @@ public:
 
   // Reads the named certificates into a store; null with the reason in words when they cannot be used: a
   // file cannot be read, one of its blocks cannot be decoded, or it holds neither a certificate nor a
-  // revocation list; a folder is none, or holds no file named by a certificate's hash, or more than the
-  // bound.
+  // revocation list (in PEM form); a folder is none, holds no certificate where the lookup finds it, or
+  // more than the bound, or the lookup stops at a file of it (CertificateFolders).
   static std::shared_ptr<const TrustedCertificates> Load(std::string& problem);
 
   // The reason an exchange gives up on a load that has not ended within milliseconds (a file system that
@@ -61,8 +62,8 @@ public:
   TrustedCertificates(const TrustedCertificates&) = delete;
   TrustedCertificates& operator=(const TrustedCertificates&) = delete;
 
-  // The certificates and revocation lists read.
-  size_t GetCount() const;
+  // The certificates and revocation lists the bundle held, each counted as often as it stood there.
+  size_t GetBundleCount() const;
 
   // Hands the store to one TLS connection: sslContext is the TLS library's context for it, as libcurl
   // passes it to CURLOPT_SSL_CTX_FUNCTION. The connection holds a reference of its own to the store.

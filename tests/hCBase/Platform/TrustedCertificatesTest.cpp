@@ -110,10 +110,18 @@ TEST(TrustedCertificatesTest, BlocksThatNeedAPassPhraseAreReadWithoutAsking)
 }
 
 // Why a bundle cannot be read follows its name: what the file is reads on from the name, and the system's
-// words for an error are set apart from it.
+// words for an error are set apart from it. A bundle in DER form, which is read only in PEM form, is told
+// as such.
 TEST(TrustedCertificatesTest, WhyABundleCannotBeReadFollowsItsName)
 {
   const std::string folder = hc::test::TempDir();
+  const std::string certificate = folder + "/root.der";
+  hc::test::WriteFileBytes(certificate, hc::test::TestCertificates::Der(hc::test::TestCertificates::Standard().m_root));
+  const std::string revocations = folder + "/revocations.der";
+  hc::test::WriteFileBytes(revocations,
+                           hc::test::TestCertificates::Der(hc::test::TestCertificates::MakeRevocations("Test Root", 0)));
+  const std::string empty = folder + "/empty.pem";
+  hc::test::WriteFileBytes(empty, "");
   const struct
   {
     std::string m_name;
@@ -121,6 +129,9 @@ TEST(TrustedCertificatesTest, WhyABundleCannotBeReadFollowsItsName)
   } cases[] = {
     {folder + "/nowhere.pem", ": No such file or directory"},
     {folder, " is a folder, not a file"},
+    {certificate, " holds a certificate in DER form, not PEM"},
+    {revocations, " holds a revocation list in DER form, not PEM"},
+    {empty, " holds no certificate"},
   };
   for (const auto& test : cases)
   {
@@ -132,11 +143,10 @@ TEST(TrustedCertificatesTest, WhyABundleCannotBeReadFollowsItsName)
   }
 }
 
-// A folder SSL_CERT_DIR names is read as the TLS library looks into a hashed folder: the files named by a
-// certificate's hash, a link that leads nowhere passed over, no other name read. Each variable names its
-// own kind: the folder's certificates join the bundle's. What cannot be used is refused as a bundle is,
-// naming the folder (or its file) and why, and a FIFO in its place is never opened.
-TEST(TrustedCertificatesTest, AHashedFolderIsReadAsTheTlsLibraryReadsIt)
+// A folder SSL_CERT_DIR names that cannot be used at all refuses the exchange, naming the folder and why
+// (what it trusts, where it can be used, CertificateFoldersTest checks beside curl). A FIFO in its place
+// is never opened.
+TEST(TrustedCertificatesTest, AFolderThatCannotBeUsedIsRefusedNamingIt)
 {
   const auto& chain = hc::test::TestCertificates::Standard();
   const std::string root = hc::test::TestCertificates::HashedName(chain.m_root);
@@ -147,18 +157,13 @@ TEST(TrustedCertificatesTest, AHashedFolderIsReadAsTheTlsLibraryReadsIt)
 
   const std::string hashed = hc::test::MakeTempSubdir("hashed");
   hc::test::WriteFileBytes(hashed + "/" + root, chain.m_root);
-  hc::test::WriteFileBytes(hashed + "/root.pem", "not read: no hash names it");
-  ASSERT_EQ(0, ::symlink((hashed + "/gone.pem").c_str(), (hashed + "/0badf00d.0").c_str()));
   const std::string unhashed = hc::test::MakeTempSubdir("unhashed");
   hc::test::WriteFileBytes(unhashed + "/root.pem", chain.m_root);
-  const std::string damaged = hc::test::MakeTempSubdir("damaged");
-  hc::test::WriteFileBytes(damaged + "/" + root, "-----BEGIN CERTIFICATE-----\n*\n-----END CERTIFICATE-----\n");
-  // Each file within the bound, the two together past it.
+  hc::test::WriteFileBytes(unhashed + "/0badc0de.0", chain.m_root);
+  hc::test::WriteFileBytes(unhashed + "/" + root.substr(0, 8) + ".1", chain.m_root);
+  // Within the bound once, past it twice.
   const std::string large = hc::test::MakeTempSubdir("large");
-  const std::string half((9u << 20) - chain.m_root.size(), '#');
-  for (int number = 0; number < 2; ++number)
-    hc::test::WriteFileBytes(large + "/" + hc::test::TestCertificates::HashedName(chain.m_root, number),
-                             half + "\n" + chain.m_root);
+  hc::test::WriteFileBytes(large + "/" + root, std::string(9u << 20, '#') + "\n" + chain.m_root);
   const std::string fifo = hc::test::TempDir() + "/certificates-fifo";
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
   const std::string shown = "the certificates of SSL_CERT_DIR cannot be read: ";
@@ -167,16 +172,18 @@ TEST(TrustedCertificatesTest, AHashedFolderIsReadAsTheTlsLibraryReadsIt)
     const char* m_what;
     std::string m_folder;
     std::string m_problem; // empty: read
-    size_t m_uCount;
   } cases[] = {
-    {"a hashed folder", hashed, "", 2},
-    {"a list of folders", unhashed + ":" + hashed + ":", "", 2},
-    {"no folder", hashed + "/nowhere", shown + hashed + "/nowhere: No such file or directory", 0},
-    {"a file", bundle, shown + bundle + " is not a folder", 0},
-    {"a FIFO", fifo, shown + fifo + " is not a folder", 0},
-    {"a folder without hashed names", unhashed, shown + unhashed + " holds no certificate named by its hash", 0},
-    {"a damaged certificate", damaged, shown + damaged + "/" + root + ": ", 0},
-    {"more than the bound", large, shown + large + " holds more than 16 MiB of certificates", 0},
+    {"a hashed folder", hashed, ""},
+    {"a list of folders, one of them hashed", unhashed + ":" + hashed + ":", ""},
+    {"a folder named twice, read once", large + ":" + large, ""},
+    {"two folders past the bound together", large + ":" + large + "/", shown + large + "/ holds more than 16 MiB of certificates"},
+    {"no folder", hashed + "/nowhere", shown + hashed + "/nowhere: No such file or directory"},
+    {"a file", bundle, shown + bundle + " is not a folder"},
+    {"a FIFO", fifo, shown + fifo + " is not a folder"},
+    {"a folder without a certificate where the lookup finds it", unhashed,
+     shown + unhashed + " holds no certificate named by its hash"},
+    {"a list of such folders", unhashed + ":" + unhashed, shown + unhashed + ":" + unhashed +
+                                                            " holds no certificate named by its hash"},
   };
   for (const auto& test : cases)
   {
@@ -184,16 +191,8 @@ TEST(TrustedCertificatesTest, AHashedFolderIsReadAsTheTlsLibraryReadsIt)
     const hc::test::ScopedEnv folder("SSL_CERT_DIR", test.m_folder.c_str());
     std::string problem;
     const auto certificates = Platform::TrustedCertificates::Load(problem);
-    if (test.m_problem.empty())
-    {
-      ASSERT_NE(nullptr, certificates) << problem;
-      EXPECT_EQ(test.m_uCount, certificates->GetCount());
-    }
-    else
-    {
-      EXPECT_EQ(nullptr, certificates);
-      EXPECT_EQ(0u, problem.find(test.m_problem)) << problem;
-    }
+    EXPECT_EQ(test.m_problem.empty(), certificates != nullptr);
+    EXPECT_EQ(test.m_problem, problem);
   }
 }
 

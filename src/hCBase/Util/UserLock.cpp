@@ -1,6 +1,7 @@
 #include "Util/UserLock.h"
 
 #include "Util/AsideCall.h"
+#include "Util/NamedFile.h"
 #include "Util/Noncopyable.h"
 
 #include <cerrno>
@@ -217,15 +218,11 @@ UserLock::State UserLock::Take(int folder, int& file) const
   for (int round = 0; round < kRounds; ++round)
   {
     FolderTurn turn(folder);
-    // In the very folder that was judged, relative to its descriptor, which needs no /proc; a link there
-    // is not followed, and nothing but a regular file is kept.
-    file = ::openat(folder, m_sName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    struct stat held;
-    if (file >= 0 && (::fstat(file, &held) != 0 || !S_ISREG(held.st_mode)))
-    {
-      ::close(file);
-      file = -1;
-    }
+    // In the very folder that was judged, relative to its descriptor; a link there is not followed, and
+    // nothing but a regular file is opened.
+    NamedFile opened = NamedFile::OpenOwnIn(folder, String(m_sName.c_str()), 0600);
+    const struct stat held = opened.GetInfo();
+    file = opened.Release();
     if (file < 0)
       return State::Unavailable;
     const bool locked = ::flock(file, LOCK_EX | LOCK_NB) == 0;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -257,6 +258,35 @@ TEST(EndRequestTest, ASignalIgnoredAtTheStartStaysIgnored)
   }
 }
 
+// The blocked, ignored and caught sets the kernel shows for a process ("SigBlk:\t%016x\n" ...).
+struct SignalSets
+{
+  unsigned long long m_uBlocked = ~0ull;
+  unsigned long long m_uIgnored = ~0ull;
+  unsigned long long m_uCaught = ~0ull;
+};
+
+SignalSets ReadSignalSets(const std::string& status)
+{
+  SignalSets sets;
+  std::istringstream lines(status);
+  for (std::string line; std::getline(lines, line);)
+  {
+    if (line.rfind("SigBlk:", 0) == 0)
+      sets.m_uBlocked = std::stoull(line.substr(7), nullptr, 16);
+    else if (line.rfind("SigIgn:", 0) == 0)
+      sets.m_uIgnored = std::stoull(line.substr(7), nullptr, 16);
+    else if (line.rfind("SigCgt:", 0) == 0)
+      sets.m_uCaught = std::stoull(line.substr(7), nullptr, 16);
+  }
+  return sets;
+}
+
+SignalSets SignalSetsOf(pid_t process)
+{
+  return ReadSignalSets(hc::test::ReadFileBytes("/proc/" + std::to_string(process) + "/status"));
+}
+
 // The wait for the requests fails for good (the system refuses it), or the signals cannot be caught at
 // all (no descriptor left for the queue): either way one still ends the process, by its default action,
 // without the handler's words.
@@ -279,6 +309,9 @@ TEST(EndRequestTest, AMechanismThatFailsLeavesTheSignalsToEndTheProcess)
     const pid_t child = StartChild(channel, std::chrono::milliseconds(0), c.m_before);
     ASSERT_GE(child, 0);
     WaitUntilReady(channel[0]);
+    // The signal caught no more: a request that came before the wait failed would have been acted on.
+    for (int round = 0; round < 1000 && (SignalSetsOf(child).m_uCaught & (1ull << (SIGTERM - 1))) != 0; ++round)
+      usleep(10000);
     kill(child, SIGTERM);
     EXPECT_EQ("", Heard(channel[0]));
     EXPECT_EQ(SIGTERM, Ending(child));
@@ -313,25 +346,43 @@ TEST(EndRequestTest, ARequestBeforeTheTakerRunsIsActedOn)
   }
 }
 
-// The blocked and ignored sets the kernel shows for a process ("SigBlk:\t%016x\nSigIgn:\t%016x\n").
-struct SignalSets
+// A library's child forked from the process (GLib's fork before it starts its program) has the handler too
+// until it starts its program: a request sent to that child ends it, by its default action, and is no
+// request of the process's.
+TEST(EndRequestTest, ARequestToAForkedChildIsNotTheProcesss)
 {
-  unsigned long long m_uBlocked = ~0ull;
-  unsigned long long m_uIgnored = ~0ull;
-};
-
-SignalSets ReadSignalSets(const std::string& status)
-{
-  SignalSets sets;
-  std::istringstream lines(status);
-  for (std::string line; std::getline(lines, line);)
+  SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
+  int channel[2];
+  ASSERT_EQ(0, pipe(channel));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
   {
-    if (line.rfind("SigBlk:", 0) == 0)
-      sets.m_uBlocked = std::stoull(line.substr(7), nullptr, 16);
-    else if (line.rfind("SigIgn:", 0) == 0)
-      sets.m_uIgnored = std::stoull(line.substr(7), nullptr, 16);
+    close(channel[0]);
+    g_iToTest = channel[1];
+    int error = 0;
+    if (!Platform::TakeEndRequests(&Handler, error))
+      _exit(3);
+    const pid_t forked = fork();
+    if (forked == 0)
+      HoldForGood();
+    Say("forked " + std::to_string(forked) + ";");
+    kill(forked, SIGTERM);
+    Say(" it ended by " + std::to_string(Ending(forked)) + ";");
+    HoldForGood();
   }
-  return sets;
+  close(channel[1]);
+  const std::string heard = Heard(channel[0], "by " + std::to_string(SIGTERM) + ";");
+  const size_t number = heard.find("forked ") == 0 ? 7 : std::string::npos;
+  const pid_t forked = number != std::string::npos ? std::atoi(heard.c_str() + number) : 0;
+  EXPECT_EQ("forked " + std::to_string(forked) + "; it ended by " + std::to_string(SIGTERM) + ";", heard);
+  // The process still acts on a request of its own.
+  kill(child, SIGHUP);
+  EXPECT_EQ("handled 1 HUP; done", Heard(channel[0]));
+  EXPECT_EQ(SIGHUP, Ending(child));
+  if (forked > 0 && kill(forked, 0) == 0)
+    kill(forked, SIGKILL);
+  close(channel[0]);
 }
 
 const unsigned long long kEndRequests = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));

@@ -5,9 +5,11 @@
 #include "Util/NamedFile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -21,6 +23,30 @@ bool MeansMissing(int error)
 {
   return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
 }
+
+// While a thread removes a name, no signal's handler runs on it: a user-space file system cuts short a call
+// whose caller a handler interrupted (EINTR), and a move or an unlink cut short would leave the report, to be
+// offered and sent again, whenever the kernel chose this thread for a signal the process catches (a request
+// to end). Signals that come meanwhile wait for the thread, or go to another; the faults a thread makes
+// itself stay unblocked. Nothing here starts a program, which would inherit the blocked set.
+class NoHandlerMeanwhile
+{
+public:
+  NoHandlerMeanwhile()
+  {
+    sigset_t held;
+    sigfillset(&held);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS})
+      sigdelset(&held, fault);
+    ::pthread_sigmask(SIG_BLOCK, &held, &m_before);
+  }
+  ~NoHandlerMeanwhile() { ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+  NoHandlerMeanwhile(const NoHandlerMeanwhile&) = delete;
+  NoHandlerMeanwhile& operator=(const NoHandlerMeanwhile&) = delete;
+
+private:
+  sigset_t m_before;
+};
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
@@ -129,6 +155,7 @@ NameRemoval::Result NameRemoval::Remove(const String& name)
   // A zero byte would end the name early and so name another item.
   if (!m_file.KnowsItsFile() || text.empty() || text.find('\0') != std::string::npos)
     return Result::Gone;
+  NoHandlerMeanwhile calm;
   const Result result = RemoveNamed(text, false);
   // The file read may still be linked into a folder: under another name it had all along (a hard link),
   // or under the one it was moved to, or its folder was; saying nothing would let it pass for removed.

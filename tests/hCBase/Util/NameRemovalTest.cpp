@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -852,4 +853,60 @@ TEST(NameRemovalTest, AStopWhileTheMoveAsideHangsNamesBothPlaces)
     removing.join();
     EXPECT_EQ("", Entries(fuse.BackingPath()));
   }
+}
+
+namespace {
+
+void HandledMeanwhile(int)
+{
+}
+
+// The bit of signal in the set the kernel shows for the thread under that label ("SigBlk", "SigPnd").
+bool InThreadSet(pid_t thread, const std::string& label, int signal)
+{
+  const std::string status = hc::test::ReadFileBytes("/proc/self/task/" + std::to_string(thread) + "/status");
+  const size_t at = status.find(label + ":\t");
+  return at != std::string::npos &&
+         (std::stoull(status.substr(at + label.size() + 2, 16), nullptr, 16) & (1ull << (signal - 1))) != 0;
+}
+
+} // namespace
+
+// The kernel may hand a signal the process catches (a request to end) to the very thread that removes the
+// report while a user-space file system holds its move: a call a handler interrupts there is cut short
+// (EINTR), and the report would stay, to be sent again. The signal waits for the removal instead, which
+// goes on and removes the report.
+TEST(NameRemovalTest, ASignalToTheRemovingThreadCutsNoMoveShort)
+{
+  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  hc::test::FuseFixture fuse;
+  ASSERT_EQ("", fuse.Problem());
+  const std::string path = fuse.MountPath() + "/r";
+  hc::test::WriteFileBytes(path, "report");
+  NamedFile read = OpenedAndRead(path);
+  ASSERT_TRUE(read.IsOpen());
+  struct sigaction handled = {};
+  handled.sa_handler = &HandledMeanwhile;
+  handled.sa_flags = SA_RESTART;
+  struct sigaction before = {};
+  ASSERT_EQ(0, sigaction(SIGUSR2, &handled, &before));
+  ASSERT_EQ("ok", fuse.Command("rename-waits"));
+  NameRemoval removal(read);
+  Removal result = Removal::Gone;
+  std::atomic<pid_t> remover{0};
+  std::thread removing([&] {
+    remover.store(gettid());
+    result = removal.Remove(PathText(path));
+  });
+  ASSERT_TRUE(AwaitCall(remover, SYS_renameat2));
+  ASSERT_EQ(0, syscall(SYS_tgkill, getpid(), remover.load(), SIGUSR2));
+  // Held for the thread, not handled while the move waits.
+  EXPECT_TRUE(InThreadSet(remover.load(), "SigBlk", SIGUSR2));
+  EXPECT_TRUE(InThreadSet(remover.load(), "SigPnd", SIGUSR2));
+  ASSERT_EQ("ok", fuse.Command("answer"));
+  removing.join();
+  EXPECT_EQ(Removal::Removed, result);
+  EXPECT_EQ("", Entries(fuse.BackingPath()));
+  sigaction(SIGUSR2, &before, nullptr);
 }

@@ -176,34 +176,58 @@ def a_report_of_two_names_says_where_it_stays():
         check(not os.path.exists(report) and os.path.exists(other), "the names are not as the line says")
 
 
+def main_thread_waits_in(pid, call):
+    """Whether the process's main thread waits in the system call of that number, as the kernel tells."""
+    try:
+        with open("/proc/%d/task/%d/syscall" % (pid, pid)) as f:
+            return f.read().split()[0] == str(call)
+    except (OSError, IndexError):
+        return False
+
+
+RENAMEAT2 = 316  # x86-64
+
+
 @scenario
 def a_move_aside_that_hangs_names_both_places():
     """The report's folder holds the move of the report aside (a network or user-space folder that stops
-    answering) after a Send the crash server took: the end's bound gives up on it, and its line names both
-    places the report may be in, the hidden name and its own, where it may be sent again. It is in one of
-    them once the reporter has gone."""
-    run = e2e.new_run()
-    try:
-        mount = harness.FuseMount(run.folder)
-        server, report = e2e.served_report(run)
-        inside = os.path.join(mount.backing, "crash.report")
-        shutil.move(report, inside)
-        named = os.path.join(mount.path, "crash.report")
-        run.start(named, prefix=mount.prefix("rename-waits"))
-        e2e.press_send(run, run.main_window())
-        wait_for(lambda: server.posts(), 20, "the Send")
-        e2e.finish(run, expected=1, timeout=60)
-        lines = e2e.said(run)
-        head = ("CrashReporter: the report's removal did not finish within 10 seconds; the report may be left under "
-                "the hidden name %s/.removing-" % mount.path)
-        tail = " or under %s, where it may be sent again" % named
-        check(len(lines) == 1 and lines[0].startswith(head) and lines[0].endswith(tail),
-              "printed %r, expected %r…%r" % (run.output, head, tail))
-        hidden = os.path.basename(lines[0][len(head) - len("/.removing-") + 1:-len(tail)])
-        places = [name for name in os.listdir(mount.backing) if name in ("crash.report", hidden)]
-        check(len(places) == 1, "the report is under %s, not in one of the places the line names" % places)
-    finally:
-        run.close()
+    answering) after a Send the crash server took: the end's bound, or a request to end (which the kernel may
+    hand to the very thread held there, where it cuts nothing short), gives up on it, and the line names both
+    places the report may be in, the hidden name and its own, where it may be sent again. It is in one of them
+    once the reporter has gone."""
+    ends = (
+        ("the end's bound", 1, "CrashReporter: the report's removal did not finish within 10 seconds"),
+        ("SIGTERM", -signal.SIGTERM,
+         "CrashReporter: ended by SIGTERM after the report was sent; the report's removal did not finish within 2 "
+         "seconds"),
+    )
+    for end, status, start in ends:
+        run = e2e.new_run()
+        try:
+            mount = harness.FuseMount(run.folder)
+            server, report = e2e.served_report(run)
+            inside = os.path.join(mount.backing, "crash.report")
+            shutil.move(report, inside)
+            named = os.path.join(mount.path, "crash.report")
+            run.start(named, prefix=mount.prefix("rename-waits"))
+            e2e.press_send(run, run.main_window())
+            if end == "SIGTERM":
+                pid = e2e.reporter_pid(run)
+                wait_for(lambda: main_thread_waits_in(pid, RENAMEAT2), 20, "the move aside to be held")
+                os.kill(pid, signal.SIGTERM)
+            e2e.finish(run, expected=status, timeout=60)
+            lines = e2e.said(run)
+            head = start + "; the report may be left under the hidden name %s/.removing-" % mount.path
+            tail = " or under %s, where it may be sent again" % named
+            check(len(lines) == 1 and lines[0].startswith(head) and lines[0].endswith(tail),
+                  "%s: printed %r, expected %r…%r" % (end, run.output, head, tail))
+            check(len(server.posts()) == 1, "%s: posted %s" % (end, server.posts()))
+            hidden = os.path.basename(lines[0][len(head) - len("/.removing-") + 1:-len(tail)])
+            places = [name for name in os.listdir(mount.backing) if name in ("crash.report", hidden)]
+            check(len(places) == 1, "%s: the report is under %s, not in one of the places the line names" % (
+                end, places))
+        finally:
+            run.close()
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include "UI/DisplayGeometry.h"
 #include "Util/ConfigFile.h"
 #include "Util/UUID.h"
+#include "Util/UserLock.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,9 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
       run();
     else if (const std::string why = hc::test::RunUnprivileged(run, {dir}); !why.empty())
       unprivileged = why;
+    // The report's lock goes on a thread of its own: the next case's report may take the inode number,
+    // and so the lock's name, of this one.
+    EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
   }
   if (!unprivileged.empty())
     GTEST_SKIP() << "the locked folder: " << unprivileged;
@@ -420,6 +424,9 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
       run();
     else if (const std::string why = hc::test::RunUnprivileged(run, {dir}); !why.empty())
       unprivileged = why;
+    // The report's lock goes on a thread of its own: the next case's report may take the inode number,
+    // and so the lock's name, of this one.
+    EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
   }
   if (!unprivileged.empty())
     GTEST_SKIP() << "the locked folder: " << unprivileged;

@@ -68,7 +68,9 @@ TEST(ReportFileTest, AReportNamedByALinkOrOfMoreNamesMeetsATrueLine)
     if (change == "written")
       hc::test::WriteFileBytes(dir + "/in/r", "BreakpadProduct\n4\nNext");
     else if (change == "linked")
+    {
       ASSERT_EQ(0, link((dir + "/in/r").c_str(), (dir + "/kept").c_str()));
+    }
     bool kept = true;
     const std::string said = c.m_bUnreadable ? file.Refuse().c_str() : file.RemoveAfterWindow(kept).c_str();
     std::string expected = *c.m_said != '\0' ? "CrashReporter: " + dir + c.m_said : std::string();

@@ -2,6 +2,7 @@
 #include "Util/NamedFile.h"
 
 #include "FuseFixture.h"
+#include "NameRemovalFixture.h"
 #include "ReadGate.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,45 +34,10 @@ namespace {
 using Util::NamedFile;
 using Util::NameRemoval;
 using Removal = Util::NameRemoval::Result;
-
-String PathText(const std::string& bytes)
-{
-  return String(bytes.c_str());
-}
-
-NamedFile OpenedAndRead(const std::string& path)
-{
-  NamedFile file = NamedFile::OpenToRead(PathText(path), 1 << 20);
-  std::string bytes;
-  EXPECT_TRUE(file.ReadRest(bytes)) << path;
-  return file;
-}
-
-// The names in a folder, sorted, each followed by a space; names starting with one of the prefixes are
-// shown as that prefix alone.
-std::string Entries(const std::string& dir, const std::vector<std::string>& prefixes = {"r.kept-", ".removing-"})
-{
-  std::vector<std::string> names;
-  if (DIR* folder = opendir(dir.c_str()))
-  {
-    while (const dirent* entry = readdir(folder))
-    {
-      std::string name = entry->d_name;
-      if (name == "." || name == "..")
-        continue;
-      for (const std::string& prefix : prefixes)
-        if (name.compare(0, prefix.size(), prefix) == 0)
-          name = prefix;
-      names.push_back(name);
-    }
-    closedir(folder);
-  }
-  std::sort(names.begin(), names.end());
-  std::string all;
-  for (const std::string& name : names)
-    all += name + " ";
-  return all;
-}
+using hc::test::AwaitCall;
+using hc::test::Entries;
+using hc::test::OpenedAndRead;
+using hc::test::PathText;
 
 // Where a test's report lives: a folder of the test's own file system, or one served by the FUSE
 // fixture with faults of its own.
@@ -131,20 +96,6 @@ std::string AwaitAside(const NameRemoval& removal, const std::string& mount, con
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return aside;
-}
-
-// Waits, a minute at most, until the thread waits in the call of that number, as the kernel tells.
-bool AwaitCall(const std::atomic<pid_t>& thread, long call)
-{
-  const std::string number = std::to_string(call) + " ";
-  for (int round = 0; round < 6000; ++round)
-  {
-    if (thread.load() != 0 &&
-        hc::test::ReadFileBytes("/proc/self/task/" + std::to_string(thread.load()) + "/syscall").rfind(number, 0) == 0)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 } // namespace
@@ -783,9 +734,13 @@ TEST(NameRemovalTest, AReportNamedByALinkGoesWithItsLinkAndOneOfMoreNamesIsTold)
       ASSERT_EQ(0, symlink((dir + "/other").c_str(), (dir + "/l").c_str()));
     }
     else if (change == "deleted")
+    {
       ASSERT_EQ(0, unlink((dir + "/in/r").c_str()));
+    }
     else if (change == "linked")
+    {
       ASSERT_EQ(0, link((dir + "/in/r").c_str(), (dir + "/kept").c_str()));
+    }
     NameRemoval removal(read);
     EXPECT_EQ(c.m_removal, removal.Remove(PathText(dir + c.m_named)));
     EXPECT_EQ(*c.m_reached != '\0' ? dir + c.m_reached : std::string(), removal.ReachedAt());
@@ -807,106 +762,4 @@ TEST(NameRemovalTest, AReportNamedByALinkGoesWithItsLinkAndOneOfMoreNamesIsTold)
       EXPECT_EQ("report", hc::test::ReadFileBytes(dir + "/kept"));
     }
   }
-}
-
-// The move of the name aside is held by a file system that stops answering: an end that stops the
-// removal then names both places the report may be in, the private name and its own, as the move may
-// never happen (the file system fails it, or never answers). Once the move has come back, the private
-// name alone.
-TEST(NameRemovalTest, AStopWhileTheMoveAsideHangsNamesBothPlaces)
-{
-  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
-    GTEST_SKIP() << why;
-  const struct
-  {
-    const char* m_what;
-    const char* m_held;
-    bool m_bMoved; // the move aside came back before the stop
-  } cases[] = {
-    {"the move aside held", "rename-waits", false},
-    {"the unlink held after the move", "unlink-waits", true},
-  };
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.m_what);
-    hc::test::FuseFixture fuse;
-    ASSERT_EQ("", fuse.Problem());
-    const std::string path = fuse.MountPath() + "/r";
-    hc::test::WriteFileBytes(path, "report");
-    NamedFile read = OpenedAndRead(path);
-    ASSERT_TRUE(read.IsOpen());
-    ASSERT_EQ("ok", fuse.Command(c.m_held));
-    NameRemoval removal(read);
-    std::atomic<pid_t> remover{0};
-    std::thread removing([&] {
-      remover.store(gettid());
-      removal.Remove(PathText(path));
-    });
-    ASSERT_TRUE(AwaitCall(remover, c.m_bMoved ? SYS_unlinkat : SYS_renameat2));
-    const std::string aside = removal.PathWhileAside();
-    EXPECT_EQ(0u, aside.rfind(fuse.MountPath() + "/.removing-", 0)) << aside;
-    const std::vector<std::string> expected =
-      c.m_bMoved ? std::vector<std::string>{aside} : std::vector<std::string>{aside, path};
-    EXPECT_EQ(expected, removal.StopAtTheName());
-    // The held call answered, the report goes: an unlink is no move.
-    ASSERT_EQ("ok", fuse.Command("answer"));
-    removing.join();
-    EXPECT_EQ("", Entries(fuse.BackingPath()));
-  }
-}
-
-namespace {
-
-void HandledMeanwhile(int)
-{
-}
-
-// The bit of signal in the set the kernel shows for the thread under that label ("SigBlk", "SigPnd").
-bool InThreadSet(pid_t thread, const std::string& label, int signal)
-{
-  const std::string status = hc::test::ReadFileBytes("/proc/self/task/" + std::to_string(thread) + "/status");
-  const size_t at = status.find(label + ":\t");
-  return at != std::string::npos &&
-         (std::stoull(status.substr(at + label.size() + 2, 16), nullptr, 16) & (1ull << (signal - 1))) != 0;
-}
-
-} // namespace
-
-// The kernel may hand a signal the process catches (a request to end) to the very thread that removes the
-// report while a user-space file system holds its move: a call a handler interrupts there is cut short
-// (EINTR), and the report would stay, to be sent again. The signal waits for the removal instead, which
-// goes on and removes the report.
-TEST(NameRemovalTest, ASignalToTheRemovingThreadCutsNoMoveShort)
-{
-  if (const std::string why = hc::test::FuseFixture::WhyUnavailable(); !why.empty())
-    GTEST_SKIP() << why;
-  hc::test::FuseFixture fuse;
-  ASSERT_EQ("", fuse.Problem());
-  const std::string path = fuse.MountPath() + "/r";
-  hc::test::WriteFileBytes(path, "report");
-  NamedFile read = OpenedAndRead(path);
-  ASSERT_TRUE(read.IsOpen());
-  struct sigaction handled = {};
-  handled.sa_handler = &HandledMeanwhile;
-  handled.sa_flags = SA_RESTART;
-  struct sigaction before = {};
-  ASSERT_EQ(0, sigaction(SIGUSR2, &handled, &before));
-  ASSERT_EQ("ok", fuse.Command("rename-waits"));
-  NameRemoval removal(read);
-  Removal result = Removal::Gone;
-  std::atomic<pid_t> remover{0};
-  std::thread removing([&] {
-    remover.store(gettid());
-    result = removal.Remove(PathText(path));
-  });
-  ASSERT_TRUE(AwaitCall(remover, SYS_renameat2));
-  ASSERT_EQ(0, syscall(SYS_tgkill, getpid(), remover.load(), SIGUSR2));
-  // Held for the thread, not handled while the move waits.
-  EXPECT_TRUE(InThreadSet(remover.load(), "SigBlk", SIGUSR2));
-  EXPECT_TRUE(InThreadSet(remover.load(), "SigPnd", SIGUSR2));
-  ASSERT_EQ("ok", fuse.Command("answer"));
-  removing.join();
-  EXPECT_EQ(Removal::Removed, result);
-  EXPECT_EQ("", Entries(fuse.BackingPath()));
-  sigaction(SIGUSR2, &before, nullptr);
 }

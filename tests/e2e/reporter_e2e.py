@@ -666,7 +666,9 @@ def accessible_main_window():
 
 
 @scenario
-def linked_report_loses_only_the_link():
+def linked_report_goes_with_its_link():
+    """A report named by a link goes, and the link with it; the report the path's canonical text names
+    stays."""
     with new_run() as run:
         server, target = served_report(run)
         # The link's name holds a backslash: it names the link itself, not "link.report" in a folder "a"
@@ -679,7 +681,7 @@ def linked_report_loses_only_the_link():
         run.display.click(run.main_window(), centre(MAIN["Ignore Button"]))
         finish(run)
         check(not os.path.lexists(link), "the link is still there")
-        check(os.path.exists(target), "the link's target was deleted")
+        check(not os.path.exists(target), "the report the link led to is still there")
         check(os.path.exists(other), "the report the canonical path names was deleted")
 
 

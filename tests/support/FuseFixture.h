@@ -10,9 +10,9 @@ namespace hc::test {
 // backing folder as it is at a mount point, and on command fails reads (read-fails ERRNO OFFSET),
 // answers EAGAIN to non-blocking reads (nonblocking-eagain), holds blocking ones (blocking-read-waits),
 // refuses renames with flags (no-rename2) or to longer names (rename-enospc), hard links (no-link) or
-// opens (open-fails ERRNO) or unlinks (unlink-fails ERRNO), holds unlinks (unlink-waits) or every
-// request (stall, until answer) or
-// answers nothing any more (stop); "answer" ends the faults. FaultPlan.h there
+// opens (open-fails ERRNO) or unlinks (unlink-fails ERRNO), holds renames (rename-waits), unlinks
+// (unlink-waits) or every request (stall, until answer) or answers nothing any more (stop); "answer" ends
+// the faults. FaultPlan.h there
 // says each command in full.
 //
 // It mounts in a mount namespace of the test process's own, which the first FuseFixture enters: only

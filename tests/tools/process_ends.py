@@ -21,6 +21,9 @@ from named_file_opens import blank_comments_and_literals, check_cases, finish, s
 # Files that end the process themselves, each with its reason.
 ALLOWED = {
     "src/hCBase/Platform/ProcessEnd.cpp": "the primitive itself",
+    # A request to end handed back to its default action: in a library's forked child, which is not
+    # this process and has no end of ours to claim, or before any request could be taken at all.
+    "src/hCBase/Platform/EndRequest.cpp": "a signal left to its default action, no end of ours",
 }
 
 # Calls that end the process, or send it a signal that would.

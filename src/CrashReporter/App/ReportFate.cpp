@@ -317,7 +317,7 @@ std::string ReportFate::StopRemoval(bool sent)
     std::lock_guard<std::mutex> guard(m_lock);
     file = m_record.file;
   }
-  const String where = file ? file->StopRemoval() : String();
+  const String where = file ? file->StopRemoval(sent) : String();
   if (!where.IsEmpty())
     return std::string("; ") + where.c_str();
   // The name was not touched, and no removal touches it any more: the report stays under it.

@@ -20,6 +20,11 @@ String Line(const String& path, const String& text)
   return String("CrashReporter: %1: %2").Args({ Util::ShownPath(path), text });
 }
 
+// A file of more than one name (hard links) keeps the others: only the name given is the run's.
+const char* const kRemovedUnderThisName =
+  "was removed under this name, but it has another name (a hard link), under which it stays and may be offered "
+  "again";
+
 // The reporters of one user share a folder of their own for the reports' locks.
 const char* const kLockFolder = "com.halcyra.crashreporter";
 
@@ -50,14 +55,18 @@ String OpenError(int error)
 }
 
 // What an end that gives up on the removal says of a report moved aside, or nothing: the hidden name,
-// and the name a move back had begun towards as the removal was stopped.
-String LeftUnder(const std::vector<std::string>& places)
+// and the name it may still be under: the one a move back had begun towards, or its own while the move
+// aside had not come back, as the removal was stopped. After a Send, a report that may be under a name
+// that is offered may be sent again.
+String LeftUnder(const std::vector<std::string>& places, bool sent)
 {
   if (places.empty())
     return String();
   String said = String("the report may be left under the hidden name %1").Arg(Util::ShownPath(places[0]).c_str());
   if (places.size() > 1)
     said += String(" or under %1").Arg(Util::ShownPath(places[1]).c_str());
+  if (places.size() > 1 && sent)
+    said += ", where it may be sent again";
   return said;
 }
 
@@ -116,12 +125,12 @@ ReportFile::~ReportFile() = default;
 String ReportFile::DescribeUnfinishedRemoval() const
 {
   const std::string aside = m_removal.PathWhileAside();
-  return LeftUnder(aside.empty() ? std::vector<std::string>() : std::vector<std::string>{aside});
+  return LeftUnder(aside.empty() ? std::vector<std::string>() : std::vector<std::string>{aside}, false);
 }
 
-String ReportFile::StopRemoval()
+String ReportFile::StopRemoval(bool sent)
 {
-  return LeftUnder(m_removal.StopAtTheName());
+  return LeftUnder(m_removal.StopAtTheName(), sent);
 }
 
 String ReportFile::DescribeProblem() const
@@ -225,6 +234,15 @@ String ReportFile::RemovalFailure() const
   return m_removal.GetError() != 0 ? Util::NamedFile::DescribeError(m_removal.GetError()) : String("unknown reason");
 }
 
+String ReportFile::RemovalLine(const String& text) const
+{
+  const std::string& reached = m_removal.ReachedAt();
+  if (reached.empty())
+    return Line(m_sPath, text);
+  return String("CrashReporter: %1 (a link to %2): %3")
+    .Args({Util::ShownPath(m_sPath), Util::ShownPath(String(reached.c_str())), text});
+}
+
 String ReportFile::WhereLeft() const
 {
   const std::string& left = m_removal.LeftAt();
@@ -242,19 +260,21 @@ String ReportFile::RemoveUnreadable()
   switch (Remove())
   {
   case Util::NameRemoval::Result::Removed:
-    return Line(m_sPath, unreadable + "; it was removed");
+    return RemovalLine(unreadable + "; it was removed");
+  case Util::NameRemoval::Result::NamedElsewhere:
+    return RemovalLine(unreadable + "; it " + kRemovedUnderThisName);
   case Util::NameRemoval::Result::Gone:
-    return Line(m_sPath, unreadable + "; it is no longer there");
+    return RemovalLine(unreadable + "; it is no longer there");
   case Util::NameRemoval::Result::Moved:
-    return Line(m_sPath, unreadable + "; it was moved away (renamed, or its folder moved), so it was left as it is");
+    return RemovalLine(unreadable + "; it was moved away (renamed, or its folder moved), so it was left as it is");
   case Util::NameRemoval::Result::Replaced:
-    return Line(m_sPath, unreadable + "; the name holds another file by now, which was left as it is" + WhereLeft());
+    return RemovalLine(unreadable + "; the name holds another file by now, which was left as it is" + WhereLeft());
   case Util::NameRemoval::Result::Changed:
-    return Line(m_sPath, unreadable + "; it was written to after it was read, so it was left as it is" + WhereLeft());
+    return RemovalLine(unreadable + "; it was written to after it was read, so it was left as it is" + WhereLeft());
   case Util::NameRemoval::Result::Failed:
     break;
   }
-  return Line(m_sPath, unreadable + String("; it could not be removed: %1").Arg(RemovalFailure()) + WhereLeft());
+  return RemovalLine(unreadable + String("; it could not be removed: %1").Arg(RemovalFailure()) + WhereLeft());
 }
 
 String ReportFile::RemoveAfterWindow(bool& kept)
@@ -265,24 +285,26 @@ String ReportFile::RemoveAfterWindow(bool& kept)
   case Util::NameRemoval::Result::Removed:
   case Util::NameRemoval::Result::Gone:
     return String();
+  case Util::NameRemoval::Result::NamedElsewhere:
+    // Its other names are where the host, or a user, may offer it again: that is said.
+    return RemovalLine(String("the report ") + kRemovedUnderThisName);
   case Util::NameRemoval::Result::Replaced:
     // Another report written under the same name meanwhile is the next run's to show.
-    return Line(m_sPath,
-                "the name holds another file than the report that was read; that file was left as it is" + WhereLeft());
+    return RemovalLine("the name holds another file than the report that was read; that file was left as it is" +
+                       WhereLeft());
   case Util::NameRemoval::Result::Moved:
     // Still there under another name, where whoever moved it may offer it again.
-    return Line(m_sPath, "the report was moved away after it was read (renamed, or its folder moved); it was left "
-                         "as it is");
+    return RemovalLine("the report was moved away after it was read (renamed, or its folder moved); it was left "
+                       "as it is");
   case Util::NameRemoval::Result::Changed:
     // Written in place meanwhile, as a host writes its next report under the same name: that report is
     // the next run's.
-    return Line(m_sPath, "the report was written to after it was read; it was left as it is" + WhereLeft());
+    return RemovalLine("the report was written to after it was read; it was left as it is" + WhereLeft());
   case Util::NameRemoval::Result::Failed:
     break;
   }
   kept = true;
-  return Line(m_sPath,
-              String("the report could not be removed, so it stays: %1").Arg(RemovalFailure()) + WhereLeft());
+  return RemovalLine(String("the report could not be removed, so it stays: %1").Arg(RemovalFailure()) + WhereLeft());
 }
 
 } // namespace UI

@@ -76,14 +76,16 @@ public:
   String DescribeUnfinishedRemoval() const;
   // For an end that is about to end the process: from now on the removal moves the report nowhere, so
   // that what the line says of it holds when the process is gone; answers that clause as it stands once
-  // the stop took effect.
-  String StopRemoval();
+  // the stop took effect, which, for a report sent, says where it may be sent again.
+  String StopRemoval(bool sent);
 
 private:
   Util::NameRemoval::Result Remove();
   // Lets go of the report's lock, and removes its files, without waiting for either (the process's end
   // waits for them: Util::UserLock::LetGoOfAll).
   void LetGoOfTheLock();
+  // The line of the removal's answer, which names the file a link given as the path led to.
+  String RemovalLine(const String& text) const;
   // The system's reason after a removal failed.
   String RemovalFailure() const;
   // Where the removal left what it moved aside, when not under the report's name; empty otherwise.

@@ -236,7 +236,7 @@ void End(Window& window, std::unique_ptr<CrashReport>& report, std::shared_ptr<A
 
 bool StartProcess()
 {
-  Platform::BlockEndRequests();
+  Platform::CatchEndRequests();
   Util::PrepareProcessStart();
   // Its look is made on a thread that has ended before the name is taken out (one held in a file system
   // that stopped answering is given up on, and reads no environment); its line is said once the other

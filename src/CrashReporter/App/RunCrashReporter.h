@@ -15,7 +15,7 @@
 int RunCrashReporter(const std::vector<String>& arguments);
 
 // The process's start, as main makes it before anything else, in this order: the signals that ask it to
-// end are blocked (no thread starts), the environment takes the changes the run needs (the variables
+// end are caught (no thread starts), the environment takes the changes the run needs (the variables
 // that would make the libraries open files of their choosing go, GL is turned off), and only then the
 // threads start that write standard error and take those requests. False after the line that says why
 // (no thread could be made).

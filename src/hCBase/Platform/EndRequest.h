@@ -1,7 +1,5 @@
 #pragma once
 
-#include <chrono>
-
 namespace Platform {
 
 // Called when SIGTERM, SIGINT or SIGHUP asks the process to end (a session that ends, a terminal
@@ -9,35 +7,33 @@ namespace Platform {
 // signals, outside any signal handler, so it may lock, allocate and write a line; it bounds its own work.
 using EndRequestHandler = void (*)(int signal);
 
-// Blocks SIGTERM, SIGINT and SIGHUP in the calling thread, and so in every thread started afterwards,
-// and starts the one thread that takes them (sigwaitinfo). The first one taken calls handler there;
-// when it returns, the process ends by that very signal, as it would have without us (its parent sees
-// the same status). Later ones, while the handler works, change nothing: a session's end sends SIGTERM
-// and then SIGHUP, and the second must not cut short what the first one's handler does. A thread held
-// in the kernel (a file system that stopped answering) never keeps a request from being acted on, since
-// no thread but the taker has the signals unblocked. A signal the program's starter chose to ignore
-// (nohup, a host that ignores SIGINT for its helpers) is neither blocked nor taken: it stays ignored.
-// Programs started later get an empty blocked set (the desktop's launcher clears it). Should the wait
-// for them fail for good (not interrupted: refused), the taker unblocks them in its own view, so that
-// the next one still ends the process by its default action.
+// Catches SIGTERM, SIGINT and SIGHUP (CatchEndRequests) and starts the one thread that takes them. The
+// first one taken calls handler there; when it returns, the process ends by that very signal, by its
+// default action, as it would have without us (its parent sees the same status). Later ones, while the
+// handler works, change nothing: a session's end sends SIGTERM and then SIGHUP, and the second must not
+// cut short what the first one's handler does.
 //
-// A program makes this (or BlockEndRequests) its first call, before any thread of its own or of a
-// library: a thread started before it would have the signals unblocked, and the kernel could hand it one
-// that then never reaches the taker. False, with the system's reason in startError, when no thread could be made: the blocked
-// set is then as it was, and the signals keep their defaults. A second call changes nothing.
+// No thread has the signals blocked but the taker, which starts nothing: every program started in the
+// process, by us, by the toolkit or by a library (a session bus launched for the toolkit, the
+// accessibility bus, the browser), whatever way it is spawned, gets none of them blocked, and the
+// signals' default actions, as a caught signal is reset to its default on exec. A signal the kernel
+// hands to a thread held in the kernel (a file system that stopped answering) waits for that thread no
+// longer than the taker takes to see it queued: the taker reads the process's queue of them as well as
+// what the handler in any other thread says. A signal the program's starter chose to ignore (nohup, a
+// host that ignores SIGINT for its helpers) is neither caught nor taken: it stays ignored, and so for
+// the programs started. Should the taker's wait fail for good, or the catching be impossible (no
+// descriptor left for it), the signals end the process by their default action, without a line.
+//
+// A program makes this (or CatchEndRequests) its first call, before any thread of its own or of a
+// library. False, with the system's reason in startError, when no thread could be made: the signals
+// then have their dispositions from before, and a request that came meanwhile ends the process by its
+// default action. A second call changes nothing.
 bool TakeEndRequests(EndRequestHandler handler, int& startError);
-// The first half of it, which starts no thread: blocks the signals TakeEndRequests takes in the calling
-// thread, so that a program can make its changes to the environment (which the C library does not make
-// safely beside another thread) after its signals are blocked and before its first thread starts.
-// TakeEndRequests then starts the taker. A second call changes nothing.
-void BlockEndRequests();
-
-// Whether a request to end is being acted on: the process ends by its signal once its handler returns.
-bool IsActingOnEndRequest();
-
-// For a thread about to end the process another way (its own end, a lost display): while a request to
-// end is acted on, waits for it to end the process, at most most of the time the process ran; returns at
-// once when none is.
-void WaitForEndRequest(std::chrono::milliseconds most);
+// The first half of it, which starts no thread: catches the signals TakeEndRequests takes, with a
+// handler that only notes them for the taker, so that a program can make its changes to the
+// environment (which the C library does not make safely beside another thread) once its requests to
+// end are no longer lost, and before its first thread starts. A request that comes before the taker
+// runs waits for it. A second call changes nothing.
+void CatchEndRequests();
 
 } // namespace Platform

@@ -5,8 +5,11 @@
 #include "Util/NamedFile.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,6 +23,30 @@ bool MeansMissing(int error)
 {
   return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
 }
+
+// While a thread removes a name, no signal's handler runs on it: a user-space file system cuts short a call
+// whose caller a handler interrupted (EINTR), and a move or an unlink cut short would leave the report, to be
+// offered and sent again, whenever the kernel chose this thread for a signal the process catches (a request
+// to end). Signals that come meanwhile wait for the thread, or go to another; the faults a thread makes
+// itself stay unblocked. Nothing here starts a program, which would inherit the blocked set.
+class NoHandlerMeanwhile
+{
+public:
+  NoHandlerMeanwhile()
+  {
+    sigset_t held;
+    sigfillset(&held);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS})
+      sigdelset(&held, fault);
+    ::pthread_sigmask(SIG_BLOCK, &held, &m_before);
+  }
+  ~NoHandlerMeanwhile() { ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+  NoHandlerMeanwhile(const NoHandlerMeanwhile&) = delete;
+  NoHandlerMeanwhile& operator=(const NoHandlerMeanwhile&) = delete;
+
+private:
+  sigset_t m_before;
+};
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
@@ -72,6 +99,10 @@ std::vector<std::string> NameRemoval::StopAtTheName()
     places.push_back(aside);
   if (!m_sMovingBackTo.empty())
     places.push_back(m_sMovingBackTo);
+  // A move that has not come back may never happen (a file system that stops answering fails it, or
+  // never answers): the file may still be under its name.
+  else if (!aside.empty() && m_bMovingAside)
+    places.push_back(m_sNameText);
   return places;
 }
 
@@ -88,6 +119,8 @@ bool NameRemoval::Publish(const std::string& path)
 {
   if (path.empty())
   {
+    std::lock_guard<std::mutex> guard(m_gate);
+    m_bMovingAside = false;
     m_pAside.store(nullptr, std::memory_order_release);
     return true;
   }
@@ -96,35 +129,57 @@ bool NameRemoval::Publish(const std::string& path)
   if (m_bStopped)
     return false;
   m_published.push_back(std::move(published));
+  m_bMovingAside = true;
   m_pAside.store(m_published.back().get(), std::memory_order_release);
   return true;
+}
+
+void NameRemoval::Landed()
+{
+  std::lock_guard<std::mutex> guard(m_gate);
+  m_bMovingAside = false;
+}
+
+bool NameRemoval::GoesOn()
+{
+  std::lock_guard<std::mutex> guard(m_gate);
+  return !m_bStopped;
 }
 
 NameRemoval::Result NameRemoval::Remove(const String& name)
 {
   m_sLeftAt.clear();
+  m_sReachedAt.clear();
   m_iError = 0;
   const std::string text = name.IsNull() ? std::string() : std::string(name.c_str(), name.Length());
   // A zero byte would end the name early and so name another item.
   if (!m_file.KnowsItsFile() || text.empty() || text.find('\0') != std::string::npos)
     return Result::Gone;
-  const Result result = RemoveNamed(text);
-  // Nothing by the name, yet the file read is still linked into a folder: it was moved, or its folder
-  // was, and is still there to be offered; saying nothing would let it pass for removed.
+  NoHandlerMeanwhile calm;
+  const Result result = RemoveNamed(text, false);
+  // The file read may still be linked into a folder: under another name it had all along (a hard link),
+  // or under the one it was moved to, or its folder was; saying nothing would let it pass for removed.
   struct stat held;
   const int descriptor = m_file.HeldDescriptor();
-  if (result == Result::Gone && descriptor >= 0 && ::fstat(descriptor, &held) == 0 && held.st_nlink > 0)
+  const bool named = descriptor >= 0 && ::fstat(descriptor, &held) == 0 && held.st_nlink > 0;
+  if (result == Result::Gone && named)
     return Result::Moved;
+  if (result == Result::Removed && named)
+    return Result::NamedElsewhere;
   return result;
 }
 
-NameRemoval::Result NameRemoval::RemoveNamed(const std::string& text)
+NameRemoval::Result NameRemoval::RemoveNamed(const std::string& text, bool reached)
 {
   const size_t slash = text.rfind('/');
   const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
   if (last.empty() || last == "." || last == "..")
     return Result::Replaced;
-  m_sFolderText = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+  {
+    std::lock_guard<std::mutex> guard(m_gate);
+    m_sFolderText = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+    m_sNameText = text;
+  }
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
   const int folderDescriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderDescriptor < 0)
@@ -159,14 +214,57 @@ NameRemoval::Result NameRemoval::RemoveNamed(const std::string& text)
     m_iError = errno;
     result = MeansMissing(m_iError) ? Result::Gone : Result::Failed;
   }
+  // What a link resolved to a moment ago holds a link now: another item than the one resolved.
+  else if (S_ISLNK(entry.st_mode) && reached)
+    result = Result::Replaced;
+  else if (S_ISLNK(entry.st_mode))
+    result = RemoveLinked(folderDescriptor, text, last, entry);
   // The bytes are judged before the name is touched: however long a file system takes to read them
   // again, and whatever ends the process meanwhile, the name stays where it is.
   else if ((result = JudgeBytes()) == Result::Removed)
+  {
     result = RemoveEntry(folderDescriptor, last, entry, landed);
+    if (landed != last)
+      m_sLeftAt = m_sFolderText + landed;
+  }
   ::close(folderDescriptor);
-  if (landed != last)
-    m_sLeftAt = m_sFolderText + landed;
   return result;
+}
+
+NameRemoval::Result NameRemoval::RemoveLinked(int folder, const std::string& text, const std::string& last,
+                                              const struct stat& entry)
+{
+  // The link stands for the file it leads to: removing the link alone would leave the report under its
+  // own name, to be offered and sent again. The file goes by the name the link resolves to now, as any
+  // file goes by its name, and the link with it.
+  char* const resolved = ::realpath(text.c_str(), nullptr);
+  if (resolved == nullptr)
+  {
+    m_iError = errno;
+    return MeansMissing(m_iError) ? Result::Gone : Result::Failed;
+  }
+  m_sReachedAt = resolved;
+  std::free(resolved);
+  const Result result = RemoveNamed(m_sReachedAt, true);
+  if (result == Result::Removed)
+    RemoveLink(folder, last, entry);
+  return result;
+}
+
+void NameRemoval::RemoveLink(int folder, const std::string& last, const struct stat& entry)
+{
+  // Moved aside first, as the file was, so that only the very link goes: never an item that took its
+  // name since it was looked at. Its private name is no place of the report's, and is said to nobody.
+  const auto goesOn = [this](const std::string&) { return GoesOn(); };
+  std::string aside;
+  if (FolderEntryMover::MoveAside(folder, last, aside, goesOn) != 0)
+    return;
+  struct stat there;
+  if (::fstatat(folder, aside.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry) &&
+      ::unlinkat(folder, aside.c_str(), 0) == 0)
+    return;
+  std::string landed;
+  FolderEntryMover::PutBack(folder, aside, last, landed, goesOn);
 }
 
 NameRemoval::Result NameRemoval::JudgeBytes()
@@ -248,6 +346,8 @@ NameRemoval::Result NameRemoval::RemoveEntry(int folder, const std::string& last
     FolderEntryMover::MoveAside(folder, last, aside, [this](const std::string& next) { return Publish(next); });
   if (error != 0)
     Publish(std::string());
+  else
+    Landed();
   if (error == ENOSPC || error == EDQUOT)
     return UnlinkUnchanged(folder, last, entry);
   if (error != 0)
@@ -255,13 +355,10 @@ NameRemoval::Result NameRemoval::RemoveEntry(int folder, const std::string& last
     m_iError = error;
     return MeansMissing(error) ? Result::Gone : Result::Failed;
   }
-  // What went aside is what the name held at the look, unless another item took the name in between; a
-  // link is followed too, as its target may have been replaced meanwhile.
+  // What went aside is what the name held at the look, unless another item took the name in between.
   struct stat there;
   Result result = Result::Replaced;
-  const bool same = ::fstatat(folder, aside.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry) &&
-                    (!S_ISLNK(there.st_mode) ||
-                     (::fstatat(folder, aside.c_str(), &there, 0) == 0 && SameFile(there, m_file.GetInfo())));
+  const bool same = ::fstatat(folder, aside.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, entry);
   // The very file, but written to in place since its judging began: it goes back, as the host's next report.
   if (same && !StillAsJudged())
     result = Result::Changed;

@@ -249,6 +249,75 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
   return file;
 }
 
+NamedFile NamedFile::OpenOwnIn(int folder, const String& name, mode_t mode)
+{
+  NamedFile file;
+  const std::string text = Bytes(name);
+  if (!CanNameAFile(text) || text.find('/') != std::string::npos)
+  {
+    file.Fail(State::Missing, ENOENT);
+    return file;
+  }
+  for (int round = 0; round < 3; ++round)
+  {
+    // Looked at first, as every name is: what is not a regular file is never opened.
+    const int path = ::openat(folder, text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (path >= 0)
+    {
+      const bool regular = file.Judge(path);
+      ::close(path);
+      if (!regular)
+        return file;
+      // Opened again by the name, as no /proc is there to open the look's own descriptor: only the very
+      // file looked at is kept.
+      const struct stat judged = file.m_info;
+      const int descriptor = ::openat(folder, text.c_str(), O_RDWR | O_NOFOLLOW | kAlways);
+      struct stat opened;
+      if (descriptor >= 0 && ::fstat(descriptor, &opened) == 0 && SameFile(opened, judged) && S_ISREG(opened.st_mode))
+      {
+        file.m_info = opened;
+        file.m_iDescriptor = descriptor;
+        file.m_state = State::Open;
+        return file;
+      }
+      const int error = descriptor < 0 ? errno : ESTALE;
+      if (descriptor >= 0)
+        ::close(descriptor);
+      file.Fail(State::Refused, error);
+      return file;
+    }
+    if (errno != ENOENT)
+    {
+      const int error = errno;
+      file.Fail(MeansMissing(error) ? State::Missing : State::Refused, error);
+      return file;
+    }
+    // O_EXCL makes a new file or fails: it never opens what another process put there, nor follows a link.
+    const int descriptor = ::openat(folder, text.c_str(), O_RDWR | O_CREAT | O_EXCL | kAlways, mode);
+    if (descriptor >= 0)
+    {
+      if (::fstat(descriptor, &file.m_info) != 0)
+      {
+        const int error = errno;
+        ::close(descriptor);
+        file.Fail(State::Refused, error);
+        return file;
+      }
+      file.m_iDescriptor = descriptor;
+      file.m_state = State::Open;
+      return file;
+    }
+    if (errno != EEXIST)
+    {
+      const int error = errno;
+      file.Fail(MeansMissing(error) ? State::Missing : State::Refused, error);
+      return file;
+    }
+  }
+  file.Fail(State::Refused, EEXIST);
+  return file;
+}
+
 NamedFile NamedFile::CreateUnique(String& nameTemplate, mode_t mode)
 {
   NamedFile file;

@@ -65,6 +65,11 @@ public:
   // Opens an existing regular file for reading and writing, in place.
   static NamedFile OpenToChange(const String& name);
   static NamedFile OpenToWrite(const String& name, Writing how, mode_t creationMode = 0666);
+  // Opens, or makes with mode, the regular file name (one name, no folders) inside the folder held open
+  // by folder, for reading and writing in place, as Writing::UpdateOwn does: a link under the name is
+  // refused, not followed, and nothing but a regular file is opened. Reached relative to the folder's
+  // descriptor, so that the folder judged is the folder used, it needs no /proc.
+  static NamedFile OpenOwnIn(int folder, const String& name, mode_t mode = 0600);
   // Makes a new file from a name ending in "XXXXXX", which become letters no other file there has;
   // the name is changed to the one made.
   static NamedFile CreateUnique(String& nameTemplate, mode_t mode = 0600);

@@ -33,7 +33,7 @@ void WriteWhole(const std::string& line)
     if (written < 0 && errno == EINTR)
       continue;
     struct pollfd room = {STDERR_FILENO, POLLOUT, 0};
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ::poll(&room, 1, -1) >= 0)
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && (::poll(&room, 1, -1) >= 0 || errno == EINTR))
       continue;
     return;
   }
@@ -59,7 +59,11 @@ void WriteWithin(const std::string& line, std::chrono::steady_clock::time_point 
     const auto wait =
       std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     struct pollfd room = {STDERR_FILENO, POLLOUT, 0};
-    if (::poll(&room, 1, static_cast<int>(std::max<long long>(wait, 0))) <= 0 || (room.revents & POLLOUT) == 0)
+    const int ready = ::poll(&room, 1, static_cast<int>(std::max<long long>(wait, 0)));
+    // A request to end caught on this thread interrupts the wait, and leaves the rest of it.
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready <= 0 || (room.revents & POLLOUT) == 0)
     {
       g_bHeldWithoutWriter.store(true);
       return;

@@ -2,7 +2,7 @@
 
 #include "Util/AsideCall.h"
 #include "Util/NamedFile.h"
-#include "Util/String.h"
+#include "Util/Noncopyable.h"
 
 #include <cerrno>
 #include <chrono>
@@ -32,10 +32,10 @@ bool SameFile(const struct stat& a, const struct stat& b)
 }
 
 // The folder at path (a link to one is followed) when it is the user's own and nobody else may write in
-// it; -1 otherwise.
-int OpenFolderOfTheUser(int at, const char* path, mode_t othersMay)
+// it, opened only to be looked at, or to be read (and locked); -1 otherwise.
+int OpenFolderOfTheUser(int at, const char* path, mode_t othersMay, int access = O_PATH)
 {
-  const int folder = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::openat(at, path, access | O_DIRECTORY | O_CLOEXEC);
   struct stat info;
   if (folder >= 0 && ::fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
       (info.st_mode & 077 & ~othersMay) == 0)
@@ -65,17 +65,42 @@ int OpenBase(const UserLock::Base& base)
   return made;
 }
 
-// The program's own folder in base, which nobody else may even enter; -1 without one.
+// The program's own folder in base, which nobody else may even enter, open to be locked; -1 without one.
 int OpenOwnFolder(const UserLock::Base& base, const std::string& program)
 {
   const int parent = OpenBase(base);
   if (parent < 0)
     return -1;
   (void)::mkdirat(parent, program.c_str(), 0700);
-  const int own = OpenFolderOfTheUser(parent, program.c_str(), 0);
+  const int own = OpenFolderOfTheUser(parent, program.c_str(), 0, O_RDONLY);
   ::close(parent);
   return own;
 }
+
+// The takers and holders of the locks in one folder make, look at and remove their files there one at a
+// time: a holder's look at its name and its removal of it then never straddle another taker's making of a
+// new file under that name, which a cleaner's removal of the holder's file let it make. Held for a few
+// calls at most; the folder's lock is the kernel's, on this machine, whatever its file system shares.
+class FolderTurn : private noncopyable
+{
+public:
+  explicit FolderTurn(int folder)
+    : m_iFolder(folder)
+  {
+    while (!(m_bHeld = ::flock(m_iFolder, LOCK_EX) == 0) && errno == EINTR)
+    {
+    }
+  }
+  ~FolderTurn()
+  {
+    if (m_bHeld)
+      ::flock(m_iFolder, LOCK_UN);
+  }
+
+private:
+  int m_iFolder;
+  bool m_bHeld = false;
+};
 
 // The home the password database gives the user, empty without one.
 std::string HomeOf(uid_t user)
@@ -190,23 +215,23 @@ void UserLock::TakeInEach(const std::vector<Base>& bases, const std::string& pro
 
 UserLock::State UserLock::Take(int folder, int& file) const
 {
-  const std::string within = "/proc/self/fd/" + std::to_string(folder) + "/" + m_sName;
   for (int round = 0; round < kRounds; ++round)
   {
-    // In the very folder that was judged, through its descriptor's entry; a link there is not followed,
-    // and nothing but a regular file is opened.
-    NamedFile opened = NamedFile::OpenToWrite(String(within.c_str()), NamedFile::Writing::UpdateOwn, 0600);
+    FolderTurn turn(folder);
+    // In the very folder that was judged, relative to its descriptor; a link there is not followed, and
+    // nothing but a regular file is opened.
+    NamedFile opened = NamedFile::OpenOwnIn(folder, String(m_sName.c_str()), 0600);
+    const struct stat held = opened.GetInfo();
     file = opened.Release();
     if (file < 0)
       return State::Unavailable;
     const bool locked = ::flock(file, LOCK_EX | LOCK_NB) == 0;
     const int error = errno;
-    // The name must still hold the file locked: a holder removes it before it lets go.
-    struct stat held;
+    // The name must still hold the file locked: a holder removes it before it lets go, and a cleaner may
+    // remove it whenever it likes.
     struct stat there;
-    const bool named = ::fstat(file, &held) == 0 &&
-                       ::fstatat(folder, m_sName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       SameFile(held, there);
+    const bool named =
+      ::fstatat(folder, m_sName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, there);
     if (locked && named)
       return State::Held;
     ::close(file);
@@ -233,9 +258,17 @@ std::vector<UserLock::Place> UserLock::TakePlaces()
 void UserLock::LetGoOf(const std::string& name, const std::vector<Place>& places)
 {
   // Each file removed while still held: a process that opened it meanwhile finds, once it has the lock,
-  // that the name no longer holds it.
+  // that the name no longer holds it. Only while the name still holds the holder's own file: one a
+  // cleaner removed may have been made again by another taker, whose lock it is.
   for (const Place& place : places)
-    ::unlinkat(place.m_iFolder, name.c_str(), 0);
+  {
+    FolderTurn turn(place.m_iFolder);
+    struct stat held;
+    struct stat there;
+    if (::fstat(place.m_iFile, &held) == 0 &&
+        ::fstatat(place.m_iFolder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, there))
+      ::unlinkat(place.m_iFolder, name.c_str(), 0);
+  }
   for (const Place& place : places)
   {
     ::close(place.m_iFile);

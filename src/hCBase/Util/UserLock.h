@@ -22,7 +22,11 @@ namespace Util {
 //
 // The lock's files are removed by their holder, while still holding them, when the lock is let go, so
 // that lock files do not pile up; a taker that locked a file its holder removed meanwhile finds that the
-// name no longer holds it, and tries again, so that a removal never lets two holders in.
+// name no longer holds it, and tries again, so that a removal never lets two holders in. A holder removes
+// the name only while it still holds the holder's own file (a cleaner may have removed that, and another
+// taker made its own under the name), and takers and holders take turns at the folder for that, so that
+// the look and the removal never straddle another's making of the file. The files are reached relative to
+// the folder's descriptor: no /proc is needed.
 class UserLock : private noncopyable
 {
 public:

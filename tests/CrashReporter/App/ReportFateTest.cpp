@@ -191,9 +191,10 @@ TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
   };
   const char* const kStays = "^ after the report was sent; the report's removal did not finish within 1 second, so it "
                              "may stay and be sent again$";
+  // The move aside has not come back: it may never happen, and the report stay under its name.
   const char* const kAside = "^ after the report was sent; the report's removal did not finish within 1 second; the "
                              "report may be left under the hidden name /.+/fate[^/]*/\\.removing-[0-9]+-[0-9]+-"
-                             "[A-Za-z0-9]{8}$";
+                             "[A-Za-z0-9]{8} or under /.+/fate[^/]*/crash\\.report, where it may be sent again$";
   const Case cases[] = {
     {"the request's own removal judges the bytes", Held::Reads, false, kStays, true},
     {"the end of the run's removal judges the bytes, holding the fate", Held::Reads, true, kStays, true},

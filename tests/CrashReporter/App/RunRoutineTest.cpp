@@ -11,6 +11,7 @@
 #include "UI/DisplayGeometry.h"
 #include "Util/ConfigFile.h"
 #include "Util/UUID.h"
+#include "Util/UserLock.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ TEST(RunRoutineTest, MachineIdIsMadeOnlyWhenMissingOrEmpty)
   EXPECT_STREQ(preferences.GetString("CrashReportMachineID", "").c_str(), "kept-as-it-is");
 }
 
-TEST(RunRoutineTest, OnlyRegularFilesAreReportsAndRemovalTakesTheNameOnly)
+TEST(RunRoutineTest, OnlyRegularFilesAreReportsAndALinkGoesWithTheFileItLeadsTo)
 {
   const std::string dir = hc::test::MakeTempSubdir("reports");
   const std::string file = dir + "/a.report";
@@ -194,7 +195,7 @@ TEST(RunRoutineTest, OnlyRegularFilesAreReportsAndRemovalTakesTheNameOnly)
     EXPECT_EQ(UI::ReportFile(String(c.m_path.c_str())).GetKind(), c.m_kind) << c.m_path;
   EXPECT_EQ(UI::ReportFile(String()).GetKind(), UI::ReportFileKind::Missing);
 
-  // The link goes, its target stays; a folder is never removed.
+  // The link goes, and the file it leads to; a folder is never removed.
   const auto readAndRemove = [](const std::string& path, bool& kept) {
     UI::ReportFile reportFile{String(path.c_str())};
     CrashReport report;
@@ -206,9 +207,10 @@ TEST(RunRoutineTest, OnlyRegularFilesAreReportsAndRemovalTakesTheNameOnly)
   EXPECT_FALSE(kept);
   struct stat info;
   EXPECT_NE(lstat(link.c_str(), &info), 0);
-  EXPECT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_NE(stat(file.c_str(), &info), 0);
   readAndRemove(folder, kept);
   EXPECT_EQ(stat(folder.c_str(), &info), 0);
+  hc::test::WriteFileBytes(file, "x");
   readAndRemove(file, kept);
   EXPECT_NE(stat(file.c_str(), &info), 0);
   if (fd >= 0)
@@ -323,6 +325,8 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
   const std::string stays = "the report could not be removed, so it stays: Permission denied";
   const char* const another = "the name holds another file than the report that was read; that file was left as it is";
   const char* const written = "the report was written to after it was read; it was left as it is";
+  const char* const elsewhere = "the report was removed under this name, but it has another name (a hard link), "
+                                "under which it stays and may be offered again";
   const Case cases[] = {
     {Meanwhile::Nothing, false, "", false, nullptr},
     {Meanwhile::Replaced, false, another, false, "BreakpadProduct\n4\nNext"},
@@ -330,7 +334,7 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
     {Meanwhile::Locked, false, stays.c_str(), true, "BreakpadProduct\n4\nRead"},
     {Meanwhile::Rewritten, true, written, false, "BreakpadProduct\n4\nNext"},
     {Meanwhile::Recreated, true, another, false, "BreakpadProduct\n4\nNext"},
-    {Meanwhile::HardLinked, true, "", false, nullptr},
+    {Meanwhile::HardLinked, true, elsewhere, false, nullptr},
   };
   int index = 0;
   std::string unprivileged;
@@ -370,6 +374,9 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
       run();
     else if (const std::string why = hc::test::RunUnprivileged(run, {dir}); !why.empty())
       unprivileged = why;
+    // The report's lock goes on a thread of its own: the next case's report may take the inode number,
+    // and so the lock's name, of this one.
+    EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
   }
   if (!unprivileged.empty())
     GTEST_SKIP() << "the locked folder: " << unprivileged;
@@ -417,6 +424,9 @@ TEST(RunRoutineTest, AnUnreadableReportIsRemovedAndTheLineSaysSo)
       run();
     else if (const std::string why = hc::test::RunUnprivileged(run, {dir}); !why.empty())
       unprivileged = why;
+    // The report's lock goes on a thread of its own: the next case's report may take the inode number,
+    // and so the lock's name, of this one.
+    EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
   }
   if (!unprivileged.empty())
     GTEST_SKIP() << "the locked folder: " << unprivileged;

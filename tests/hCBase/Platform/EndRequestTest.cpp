@@ -4,16 +4,22 @@
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <glib.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <fstream>
 #include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
@@ -21,21 +27,34 @@
 #include <unistd.h>
 #include <vector>
 
-// The wait for the signals of this test program goes through here: while told to, it fails as a wait the
-// system refuses does (EINVAL, EFAULT), not as one a signal interrupts.
+// The taker's wait and the descriptor it reads the process's queue of signals through, in this test
+// program, go through here: while told to, each fails as the system fails it when it refuses (EINVAL) or
+// has no descriptor left (EMFILE), not as a signal interrupts it.
 namespace {
 std::atomic<bool> g_bWaitFails{false};
-}
+std::atomic<bool> g_bQueueFails{false};
+} // namespace
 
-extern "C" __attribute__((visibility("default"))) int sigwaitinfo(const sigset_t* set, siginfo_t* info)
+extern "C" __attribute__((visibility("default"))) int poll(struct pollfd* fds, nfds_t count, int timeout)
 {
   if (g_bWaitFails.load())
   {
     errno = EINVAL;
     return -1;
   }
-  static const auto next = reinterpret_cast<int (*)(const sigset_t*, siginfo_t*)>(dlsym(RTLD_NEXT, "sigwaitinfo"));
-  return next(set, info);
+  static const auto next = reinterpret_cast<int (*)(struct pollfd*, nfds_t, int)>(dlsym(RTLD_NEXT, "poll"));
+  return next(fds, count, timeout);
+}
+
+extern "C" __attribute__((visibility("default"))) int signalfd(int descriptor, const sigset_t* mask, int flags)
+{
+  if (g_bQueueFails.load())
+  {
+    errno = EMFILE;
+    return -1;
+  }
+  static const auto next = reinterpret_cast<int (*)(int, const sigset_t*, int)>(dlsym(RTLD_NEXT, "signalfd"));
+  return next(descriptor, mask, flags);
 }
 
 namespace {
@@ -211,7 +230,8 @@ TEST(EndRequestTest, ASecondRequestDoesNotCutTheFirstShort)
   }
 }
 
-int g_iIgnored = 0;
+// The signal a child's start acts on.
+int g_iNumber = 0;
 
 // Started under nohup, or by a host that ignores SIGINT or SIGHUP for its helpers, a program runs on
 // through the signal its starter chose to ignore, as `sleep` does; the others still end it.
@@ -221,10 +241,10 @@ TEST(EndRequestTest, ASignalIgnoredAtTheStartStaysIgnored)
   for (const int number : {SIGHUP, SIGINT, SIGTERM})
   {
     SCOPED_TRACE(sigabbrev_np(number));
-    g_iIgnored = number;
+    g_iNumber = number;
     int channel[2];
     ASSERT_EQ(0, pipe(channel));
-    const pid_t child = StartChild(channel, std::chrono::milliseconds(0), [] { signal(g_iIgnored, SIG_IGN); });
+    const pid_t child = StartChild(channel, std::chrono::milliseconds(0), [] { signal(g_iNumber, SIG_IGN); });
     ASSERT_GE(child, 0);
     WaitUntilReady(channel[0]);
     kill(child, number);
@@ -238,20 +258,282 @@ TEST(EndRequestTest, ASignalIgnoredAtTheStartStaysIgnored)
   }
 }
 
-// The wait for the requests fails for good (the system refuses it): the signals do not stay blocked, and
-// one still ends the process, by its default action, without the handler's words.
-TEST(EndRequestTest, AWaitThatFailsLeavesTheSignalsToEndTheProcess)
+// The blocked, ignored and caught sets the kernel shows for a process ("SigBlk:\t%016x\n" ...).
+struct SignalSets
+{
+  unsigned long long m_uBlocked = ~0ull;
+  unsigned long long m_uIgnored = ~0ull;
+  unsigned long long m_uCaught = ~0ull;
+};
+
+SignalSets ReadSignalSets(const std::string& status)
+{
+  SignalSets sets;
+  std::istringstream lines(status);
+  for (std::string line; std::getline(lines, line);)
+  {
+    if (line.rfind("SigBlk:", 0) == 0)
+      sets.m_uBlocked = std::stoull(line.substr(7), nullptr, 16);
+    else if (line.rfind("SigIgn:", 0) == 0)
+      sets.m_uIgnored = std::stoull(line.substr(7), nullptr, 16);
+    else if (line.rfind("SigCgt:", 0) == 0)
+      sets.m_uCaught = std::stoull(line.substr(7), nullptr, 16);
+  }
+  return sets;
+}
+
+SignalSets SignalSetsOf(pid_t process)
+{
+  return ReadSignalSets(hc::test::ReadFileBytes("/proc/" + std::to_string(process) + "/status"));
+}
+
+// The wait for the requests fails for good (the system refuses it), or the signals cannot be caught at
+// all (no descriptor left for the queue): either way one still ends the process, by its default action,
+// without the handler's words.
+TEST(EndRequestTest, AMechanismThatFailsLeavesTheSignalsToEndTheProcess)
+{
+  SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
+  const struct
+  {
+    const char* m_what;
+    void (*m_before)();
+  } cases[] = {
+    {"the wait fails", [] { g_bWaitFails.store(true); }},
+    {"no descriptor for the queue", [] { g_bQueueFails.store(true); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.m_what);
+    int channel[2];
+    ASSERT_EQ(0, pipe(channel));
+    const pid_t child = StartChild(channel, std::chrono::milliseconds(0), c.m_before);
+    ASSERT_GE(child, 0);
+    WaitUntilReady(channel[0]);
+    // The signal caught no more: a request that came before the wait failed would have been acted on.
+    for (int round = 0; round < 1000 && (SignalSetsOf(child).m_uCaught & (1ull << (SIGTERM - 1))) != 0; ++round)
+      usleep(10000);
+    kill(child, SIGTERM);
+    EXPECT_EQ("", Heard(channel[0]));
+    EXPECT_EQ(SIGTERM, Ending(child));
+    close(channel[0]);
+  }
+}
+
+// A request that comes once the signals are caught, before the thread that takes them has started (the
+// environment is being prepared), is acted on as soon as it runs: not lost, and not the end of the
+// process without a line.
+TEST(EndRequestTest, ARequestBeforeTheTakerRunsIsActedOn)
+{
+  SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
+  for (const int number : {SIGTERM, SIGHUP})
+  {
+    SCOPED_TRACE(sigabbrev_np(number));
+    g_iNumber = number;
+    int channel[2];
+    ASSERT_EQ(0, pipe(channel));
+    const pid_t child = StartChild(channel, std::chrono::milliseconds(0), [] {
+      Platform::CatchEndRequests();
+      kill(getpid(), g_iNumber);
+    });
+    ASSERT_GE(child, 0);
+    // The request may be acted on before the child says it is ready.
+    std::string heard = Heard(channel[0]);
+    if (const size_t ready = heard.find("ready;"); ready != std::string::npos)
+      heard.erase(ready, 6);
+    EXPECT_EQ("handled " + std::to_string(number) + " " + sigabbrev_np(number) + "; done", heard);
+    EXPECT_EQ(number, Ending(child));
+    close(channel[0]);
+  }
+}
+
+// A library's child forked from the process (GLib's fork before it starts its program) has the handler too
+// until it starts its program: a request sent to that child ends it, by its default action, and is no
+// request of the process's.
+TEST(EndRequestTest, ARequestToAForkedChildIsNotTheProcesss)
 {
   SKIP_WHERE_FORKED_CHILDREN_MISS_SIGNALS();
   int channel[2];
   ASSERT_EQ(0, pipe(channel));
-  const pid_t child = StartChild(channel, std::chrono::milliseconds(0), [] { g_bWaitFails.store(true); });
+  const pid_t child = fork();
   ASSERT_GE(child, 0);
-  WaitUntilReady(channel[0]);
-  kill(child, SIGTERM);
-  EXPECT_EQ("", Heard(channel[0]));
-  EXPECT_EQ(SIGTERM, Ending(child));
+  if (child == 0)
+  {
+    close(channel[0]);
+    g_iToTest = channel[1];
+    int error = 0;
+    if (!Platform::TakeEndRequests(&Handler, error))
+      _exit(3);
+    const pid_t forked = fork();
+    if (forked == 0)
+      HoldForGood();
+    Say("forked " + std::to_string(forked) + ";");
+    kill(forked, SIGTERM);
+    Say(" it ended by " + std::to_string(Ending(forked)) + ";");
+    HoldForGood();
+  }
+  close(channel[1]);
+  const std::string heard = Heard(channel[0], "by " + std::to_string(SIGTERM) + ";");
+  const size_t number = heard.find("forked ") == 0 ? 7 : std::string::npos;
+  const pid_t forked = number != std::string::npos ? std::atoi(heard.c_str() + number) : 0;
+  EXPECT_EQ("forked " + std::to_string(forked) + "; it ended by " + std::to_string(SIGTERM) + ";", heard);
+  // The process still acts on a request of its own.
+  kill(child, SIGHUP);
+  EXPECT_EQ("handled 1 HUP; done", Heard(channel[0]));
+  EXPECT_EQ(SIGHUP, Ending(child));
+  if (forked > 0 && kill(forked, 0) == 0)
+    kill(forked, SIGKILL);
   close(channel[0]);
+}
+
+const unsigned long long kEndRequests = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+
+// The program every way starts: it shows its own signal sets on its standard output.
+char* const kShowSets[] = {const_cast<char*>("/bin/grep"), const_cast<char*>("-E"),
+                           const_cast<char*>("^Sig(Blk|Ign)"), const_cast<char*>("/proc/self/status"), nullptr};
+
+std::string ReadAll(int from)
+{
+  std::string all;
+  char buffer[256];
+  for (ssize_t got; (got = read(from, buffer, sizeof(buffer))) != 0;)
+  {
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      break;
+    all.append(buffer, size_t(got));
+  }
+  return all;
+}
+
+// What kShowSets said, started the way a library or the program may start it.
+std::string StartedBy(const std::string& way)
+{
+  if (way == "g_spawn_sync" || way == "g_spawn_sync with a child setup")
+  {
+    gchar* out = nullptr;
+    gint status = 0;
+    // A child setup makes GLib fork and execute itself rather than spawn.
+    GSpawnChildSetupFunc setup = nullptr;
+    if (way != "g_spawn_sync")
+      setup = [](gpointer) {};
+    g_spawn_sync(nullptr, const_cast<gchar**>(kShowSets), nullptr, G_SPAWN_DEFAULT, setup, nullptr, &out, nullptr, &status, nullptr);
+    const std::string said = out != nullptr ? out : "";
+    g_free(out);
+    return said;
+  }
+  if (way == "popen")
+  {
+    FILE* program = popen("/bin/grep -E '^Sig(Blk|Ign)' /proc/self/status", "r");
+    const std::string said = program != nullptr ? ReadAll(fileno(program)) : "";
+    if (program != nullptr)
+      pclose(program);
+    return said;
+  }
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0)
+    return "";
+  pid_t child = -1;
+  if (way == "posix_spawn")
+  {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (posix_spawn(&child, kShowSets[0], &actions, nullptr, kShowSets, environ) != 0)
+      child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  else if ((child = fork()) == 0)
+  {
+    dup2(out[1], STDOUT_FILENO);
+    execv(kShowSets[0], kShowSets);
+    _exit(127);
+  }
+  close(out[1]);
+  const std::string said = child > 0 ? ReadAll(out[0]) : "";
+  close(out[0]);
+  int status = 0;
+  if (child > 0)
+    waitpid(child, &status, 0);
+  return said;
+}
+
+// Every program started in a process that takes its requests to end (by the program, the toolkit, a
+// library, whichever way it spawns, from the main thread or another) has none of the three signals
+// blocked, and ignores only what the process's starter ignored: the session bus launched for the toolkit
+// and the accessibility bus end with the session as any program does. A program started so ends on
+// SIGTERM.
+TEST(EndRequestTest, ProgramsStartedInTheProcessGetNoneOfTheSignalsBlocked)
+{
+  const std::vector<std::string> ways = {"g_spawn_sync", "g_spawn_sync with a child setup", "posix_spawn",
+                                         "fork and exec", "popen"};
+  const unsigned long long ignoredHere = ReadSignalSets(hc::test::ReadFileBytes("/proc/self/status")).m_uIgnored;
+  int channel[2];
+  ASSERT_EQ(0, pipe(channel));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    close(channel[0]);
+    g_iToTest = channel[1];
+    int error = 0;
+    if (!Platform::TakeEndRequests(&Handler, error))
+      _exit(3);
+    const auto startEach = [&ways](const std::string& where) {
+      for (const std::string& way : ways)
+      {
+        const SignalSets sets = ReadSignalSets(StartedBy(way));
+        Say(way + " from " + where + " " + std::to_string(sets.m_uBlocked) + " " + std::to_string(sets.m_uIgnored) +
+            "\n");
+      }
+      // One that waits for the signal: it ends by it.
+      pid_t sleeper = -1;
+      char* const sleep[] = {const_cast<char*>("/bin/sleep"), const_cast<char*>("60"), nullptr};
+      int status = 0;
+      int ended = -1;
+      if (posix_spawn(&sleeper, sleep[0], nullptr, nullptr, sleep, environ) == 0 && kill(sleeper, SIGTERM) == 0)
+      {
+        for (int round = 0; round < 1000 && ended < 0; ++round)
+          if (waitpid(sleeper, &status, WNOHANG) == sleeper)
+            ended = WIFSIGNALED(status) ? WTERMSIG(status) : 1000 + WEXITSTATUS(status);
+          else
+            usleep(10000);
+        if (ended < 0)
+        {
+          kill(sleeper, SIGKILL);
+          waitpid(sleeper, &status, 0);
+        }
+      }
+      Say("sleep from " + where + " ended by " + std::to_string(ended) + "\n");
+    };
+    startEach("the main thread");
+    std::thread([&startEach] { startEach("a thread"); }).join();
+    Say("done\n");
+    _exit(0);
+  }
+  close(channel[1]);
+  const std::string heard = Heard(channel[0], "done\n");
+  EXPECT_EQ(1000, Ending(child));
+  close(channel[0]);
+  std::istringstream lines(heard);
+  int seen = 0;
+  for (std::string line; std::getline(lines, line) && line != "done";)
+  {
+    SCOPED_TRACE(line);
+    ++seen;
+    if (line.rfind("sleep from ", 0) == 0)
+    {
+      EXPECT_EQ(line.substr(line.size() - 3), " " + std::to_string(SIGTERM));
+      continue;
+    }
+    std::istringstream words(line.substr(line.rfind(' ', line.rfind(' ') - 1) + 1));
+    unsigned long long blocked = 0;
+    unsigned long long ignored = 0;
+    words >> blocked >> ignored;
+    EXPECT_EQ(blocked & kEndRequests, 0u);
+    EXPECT_EQ(ignored & kEndRequests, ignoredHere & kEndRequests);
+  }
+  EXPECT_EQ(seen, 2 * int(ways.size() + 1)) << heard;
 }
 
 // The tasks (threads) of a process, by their numbers.

@@ -91,8 +91,8 @@ TEST(LauncherTest, DesktopThatDoesNotAnswerCostsABoundedWait)
 
 // A program that set a variable for itself only (before its threads started, since its environment may
 // not change later) leaves it out of the programs the desktop starts for it; the rest of its
-// environment they get as it is. The signals a request to end comes by, which the program blocks in
-// all its threads but one, are not blocked for them.
+// environment they get as it is. The signals a request to end comes by, which the program catches, are
+// not blocked for them.
 TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

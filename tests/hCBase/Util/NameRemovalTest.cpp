@@ -2,6 +2,7 @@
 #include "Util/NamedFile.h"
 
 #include "FuseFixture.h"
+#include "NameRemovalFixture.h"
 #include "ReadGate.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
@@ -9,17 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <sstream>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
@@ -30,45 +34,10 @@ namespace {
 using Util::NamedFile;
 using Util::NameRemoval;
 using Removal = Util::NameRemoval::Result;
-
-String PathText(const std::string& bytes)
-{
-  return String(bytes.c_str());
-}
-
-NamedFile OpenedAndRead(const std::string& path)
-{
-  NamedFile file = NamedFile::OpenToRead(PathText(path), 1 << 20);
-  std::string bytes;
-  EXPECT_TRUE(file.ReadRest(bytes)) << path;
-  return file;
-}
-
-// The names in a folder, sorted, each followed by a space; names starting with one of the prefixes are
-// shown as that prefix alone.
-std::string Entries(const std::string& dir, const std::vector<std::string>& prefixes = {"r.kept-", ".removing-"})
-{
-  std::vector<std::string> names;
-  if (DIR* folder = opendir(dir.c_str()))
-  {
-    while (const dirent* entry = readdir(folder))
-    {
-      std::string name = entry->d_name;
-      if (name == "." || name == "..")
-        continue;
-      for (const std::string& prefix : prefixes)
-        if (name.compare(0, prefix.size(), prefix) == 0)
-          name = prefix;
-      names.push_back(name);
-    }
-    closedir(folder);
-  }
-  std::sort(names.begin(), names.end());
-  std::string all;
-  for (const std::string& name : names)
-    all += name + " ";
-  return all;
-}
+using hc::test::AwaitCall;
+using hc::test::Entries;
+using hc::test::OpenedAndRead;
+using hc::test::PathText;
 
 // Where a test's report lives: a folder of the test's own file system, or one served by the FUSE
 // fixture with faults of its own.
@@ -269,8 +238,14 @@ TEST(NameRemovalTest, WhatCannotBeRemovedGoesBackOrBesideItsName)
         ASSERT_EQ("ok", fuse->Command("unlink-waits"));
         NameRemoval removal(read);
         Removal result = Removal::Gone;
-        std::thread removing([&] { result = removal.Remove(PathText(path)); });
+        std::atomic<pid_t> remover{0};
+        std::thread removing([&] {
+          remover.store(gettid());
+          result = removal.Remove(PathText(path));
+        });
         const std::string aside = AwaitAside(removal, dir, fuse->BackingPath(), test.m_name);
+        // The move came back: its unlink is under way.
+        EXPECT_TRUE(AwaitCall(remover, SYS_unlinkat));
         // Named while it is aside, and there indeed: the name is free.
         EXPECT_EQ(0u, aside.rfind(dir + "/.removing-", 0)) << aside;
         EXPECT_EQ("report", hc::test::ReadFileBytes(fuse->BackingPath() + aside.substr(dir.size())));
@@ -386,7 +361,7 @@ TEST(NameRemovalTest, AReportThatCannotBeOpenedIsHeldAsItWasLookedAt)
 }
 
 // Removing by the name acts only on the file that was opened: a name that holds another file by now
-// keeps it, and a link loses only the link.
+// keeps it.
 TEST(NameRemovalTest, OnlyTheFileThatWasOpenedIsRemoved)
 {
   const std::string dir = hc::test::MakeTempSubdir("remove");
@@ -405,12 +380,6 @@ TEST(NameRemovalTest, OnlyTheFileThatWasOpenedIsRemoved)
   EXPECT_EQ(Removal::Removed, NameRemoval(read).Remove(name));
   EXPECT_NE(0, access((dir + "/r").c_str(), F_OK));
   EXPECT_EQ(Removal::Gone, NameRemoval(read).Remove(name));
-
-  hc::test::WriteFileBytes(dir + "/target", "t");
-  ASSERT_EQ(0, symlink((dir + "/target").c_str(), (dir + "/l").c_str()));
-  NamedFile linked = OpenedAndRead(dir + "/l");
-  EXPECT_EQ(Removal::Removed, NameRemoval(linked).Remove(PathText(dir + "/l")));
-  EXPECT_EQ("t", hc::test::ReadFileBytes(dir + "/target"));
 
   // A regular file found and not read (too large here) is known by what was found: it is removed
   // while the name still holds it. What was never a regular file, or never found, is nothing to remove.
@@ -581,7 +550,7 @@ TEST(NameRemovalTest, TheBytesReadAreJudgedNotTheMetadata)
     {Change::Attribute, "user attribute", Removal::Removed, ""},
     {Change::SameMode, "mode set to itself", Removal::Removed, ""},
     {Change::LinkedAndUnlinked, "linked and unlinked", Removal::Removed, ""},
-    {Change::LinkKept, "another name kept", Removal::Removed, "r-2 "},
+    {Change::LinkKept, "another name kept", Removal::NamedElsewhere, "r-2 "},
     {Change::SameBytesAgain, "the same bytes written again", Removal::Removed, ""},
     {Change::Written, "written in place", Removal::Changed, "r "},
     {Change::Mapped, "written through a shared mapping", Removal::Changed, "r "},
@@ -706,4 +675,91 @@ TEST(NameRemovalTest, ALinkIntoAProcessesDescriptorsIsNotRemoved)
   ASSERT_TRUE(direct.IsOpen());
   EXPECT_EQ(Removal::Failed, NameRemoval(direct).Remove(PathText(target)));
   close(held);
+}
+
+// A report named by a symbolic link is the file the link leads to: that file goes, judged by its bytes as
+// any report is, by the name the link resolves to now, and the link goes with it; removing the link alone
+// would leave the report to be offered, and sent, again. A file the link no longer leads to, or that was
+// written to since, stays, and so does the link; where it led is told. A file of more than one name (hard
+// links) loses the name given and stays under the others, which is told too.
+TEST(NameRemovalTest, AReportNamedByALinkGoesWithItsLinkAndOneOfMoreNamesIsTold)
+{
+  struct Case
+  {
+    const char* m_what;
+    const char* m_named;   // the name given, below the folder
+    const char* m_change;  // after the read
+    Removal m_removal;
+    const char* m_left;    // what is left below the folder afterwards but "kept", sorted
+    const char* m_reached; // where the link led, below the folder; "" when no link was followed
+  };
+  const char* const all = "again in in/r in/relative l other ";
+  const Case cases[] = {
+    {"a link beside the report", "/l", "", Removal::Removed, "again in in/relative other ", "/in/r"},
+    {"a relative link", "/in/relative", "", Removal::Removed, "again in l other ", "/in/r"},
+    {"a link to a link", "/again", "", Removal::Removed, "in in/relative l other ", "/in/r"},
+    {"a link whose report was written again", "/l", "written", Removal::Changed, all, "/in/r"},
+    {"a link whose report's name holds another file", "/l", "replaced", Removal::Replaced, all, ""},
+    {"a link led elsewhere since", "/l", "relinked", Removal::Replaced, all, ""},
+    {"a link whose report is gone", "/l", "deleted", Removal::Replaced, "again in in/relative l other ", ""},
+    {"a report of two names", "/in/r", "linked", Removal::NamedElsewhere, "again in in/relative l other ", ""},
+    {"a link to a report of two names", "/l", "linked", Removal::NamedElsewhere, "again in in/relative other ",
+     "/in/r"},
+  };
+  int index = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.m_what);
+    const std::string dir = hc::test::MakeTempSubdir("linked-" + std::to_string(index++));
+    ASSERT_EQ(0, mkdir((dir + "/in").c_str(), 0700));
+    hc::test::WriteFileBytes(dir + "/in/r", "report");
+    hc::test::WriteFileBytes(dir + "/other", "other");
+    ASSERT_EQ(0, symlink((dir + "/in/r").c_str(), (dir + "/l").c_str()));
+    ASSERT_EQ(0, symlink("r", (dir + "/in/relative").c_str()));
+    ASSERT_EQ(0, symlink((dir + "/l").c_str(), (dir + "/again").c_str()));
+    NamedFile read = OpenedAndRead(dir + c.m_named);
+    ASSERT_TRUE(read.IsOpen());
+    const std::string change = c.m_change;
+    if (change == "written")
+      hc::test::WriteFileBytes(dir + "/in/r", "REPORT");
+    else if (change == "replaced")
+    {
+      ASSERT_EQ(0, rename((dir + "/in/r").c_str(), (dir + "/in/r.old").c_str()));
+      hc::test::WriteFileBytes(dir + "/in/r", "next");
+      ASSERT_EQ(0, unlink((dir + "/in/r.old").c_str()));
+    }
+    else if (change == "relinked")
+    {
+      ASSERT_EQ(0, unlink((dir + "/l").c_str()));
+      ASSERT_EQ(0, symlink((dir + "/other").c_str(), (dir + "/l").c_str()));
+    }
+    else if (change == "deleted")
+    {
+      ASSERT_EQ(0, unlink((dir + "/in/r").c_str()));
+    }
+    else if (change == "linked")
+    {
+      ASSERT_EQ(0, link((dir + "/in/r").c_str(), (dir + "/kept").c_str()));
+    }
+    NameRemoval removal(read);
+    EXPECT_EQ(c.m_removal, removal.Remove(PathText(dir + c.m_named)));
+    EXPECT_EQ(*c.m_reached != '\0' ? dir + c.m_reached : std::string(), removal.ReachedAt());
+    std::vector<std::string> names;
+    for (const std::string& folder : {std::string(), std::string("in/")})
+    {
+      std::istringstream words(Entries(dir + "/" + folder, {}));
+      for (std::string name; words >> name;)
+        if (name != "kept")
+          names.push_back(folder + name);
+    }
+    std::sort(names.begin(), names.end());
+    std::string left;
+    for (const std::string& name : names)
+      left += name + " ";
+    EXPECT_EQ(c.m_left, left);
+    if (change == "linked")
+    {
+      EXPECT_EQ("report", hc::test::ReadFileBytes(dir + "/kept"));
+    }
+  }
 }

@@ -6,20 +6,42 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Removals by this test program go through here: the next one first lets what a test put here happen,
+// as another process would between a holder's look at its lock file and its removal of it.
+namespace {
+std::function<void()> g_beforeTheNextUnlink;
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int unlinkat(int folder, const char* name, int flags)
+{
+  if (g_beforeTheNextUnlink)
+  {
+    const std::function<void()> meanwhile = std::move(g_beforeTheNextUnlink);
+    g_beforeTheNextUnlink = nullptr;
+    meanwhile();
+  }
+  static const auto next = reinterpret_cast<int (*)(int, const char*, int)>(dlsym(RTLD_NEXT, "unlinkat"));
+  return next(folder, name, flags);
+}
 
 namespace {
 
@@ -413,4 +435,88 @@ TEST(UserLockTest, TheProcesssEndLetsGoOfEveryLock)
     EXPECT_TRUE(UserLock::LetGoOfAll(20000));
     EXPECT_EQ(LockFolderEntries(fuse.BackingPath() + "/program"), "");
   }
+}
+
+// A cleaner (a timer that empties old files, a user's rm) may remove a lock file while its holder holds
+// it; a second taker then makes its own under the name, and holds it. The first holder's letting go must
+// leave that file, the second's lock, where it is: a third taker still finds the lock held. Without /proc
+// the lock is taken all the same: the files are reached relative to the folder's descriptor.
+TEST(UserLockTest, AHolderLetsGoOfItsOwnFileOnly)
+{
+  const std::string runtime = hc::test::MakeTempSubdir("cleanedruntime");
+  const std::string cache = hc::test::MakeTempSubdir("cleanedcache");
+  const auto bases = Bases({runtime, cache});
+  const std::string name = "report-3-4.lock";
+  auto first = std::make_unique<UserLock>(bases, "program", name);
+  ASSERT_EQ(first->GetState(), UserLock::State::Held);
+  for (const std::string& folder : {runtime, cache})
+    ASSERT_EQ(unlink((folder + "/program/" + name).c_str()), 0);
+  UserLock second(bases, "program", name);
+  ASSERT_EQ(second.GetState(), UserLock::State::Held);
+  first.reset();
+  EXPECT_EQ(LockFolderEntries(runtime + "/program"), name + " ");
+  EXPECT_EQ(LockFolderEntries(cache + "/program"), name + " ");
+  EXPECT_EQ(UserLock(bases, "program", name).GetState(), UserLock::State::HeldElsewhere);
+  second.Release();
+
+  const std::string why = WithMountsOfItsOwn([&] {
+    ASSERT_EQ(umount2("/proc", MNT_DETACH), 0) << std::strerror(errno);
+    ASSERT_NE(access("/proc/self/fd", F_OK), 0);
+    UserLock held(bases, "program", name);
+    EXPECT_EQ(held.GetState(), UserLock::State::Held);
+    EXPECT_EQ(LockFolderEntries(runtime + "/program"), name + " ");
+    EXPECT_EQ(UserLock(bases, "program", name).GetState(), UserLock::State::HeldElsewhere);
+    held.Release();
+    EXPECT_EQ(LockFolderEntries(runtime + "/program"), "");
+  });
+  if (!why.empty())
+    GTEST_SKIP() << why;
+}
+
+namespace {
+
+// What the kernel says a thread of this process is in: the number of the call it waits in, or its wait
+// channel.
+std::string ThreadFile(pid_t thread, const char* what)
+{
+  return hc::test::ReadFileBytes("/proc/self/task/" + std::to_string(thread) + "/" + what);
+}
+
+} // namespace
+
+// The holder's look at its name and its removal of it cannot straddle another taker's making of a file
+// there: right before the holder's removal (its look done), a cleaner removes the file and a second taker
+// comes; the second waits for its turn at the folder, and the holder's removal, once it goes on, finds
+// nothing to take from it.
+TEST(UserLockTest, AHoldersRemovalAndAnotherTakersMakingTakeTurns)
+{
+  const std::string runtime = hc::test::MakeTempSubdir("turnsruntime");
+  const auto bases = Bases({runtime});
+  const std::string name = "report-5-7.lock";
+  UserLock first(bases, "program", name);
+  ASSERT_EQ(first.GetState(), UserLock::State::Held);
+  std::unique_ptr<UserLock> second;
+  std::atomic<bool> taken{false};
+  std::thread take;
+  g_beforeTheNextUnlink = [&] {
+    EXPECT_EQ(unlink((runtime + "/program/" + name).c_str()), 0);
+    std::atomic<pid_t> taking{0};
+    take = std::thread([&] {
+      taking.store(gettid());
+      second = std::make_unique<UserLock>(bases, "program", name);
+      taken.store(true);
+    });
+    // The second taker has its lock, or waits for its turn at the folder.
+    const std::string turn = std::to_string(SYS_flock) + " ";
+    for (int round = 0; round < 2000 && !taken.load() &&
+                        (taking.load() == 0 || ThreadFile(taking.load(), "syscall").rfind(turn, 0) != 0);
+         ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  first.Release();
+  take.join();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->GetState(), UserLock::State::Held);
+  EXPECT_EQ(LockFolderEntries(runtime + "/program"), name + " ");
+  EXPECT_EQ(UserLock(bases, "program", name).GetState(), UserLock::State::HeldElsewhere);
 }

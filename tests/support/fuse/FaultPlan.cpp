@@ -57,7 +57,7 @@ std::string FaultPlan::Apply(const std::string& line)
   if (command == "answer")
   {
     m_bStalled = m_bNonblockingEagain = m_bBlockingReadWaits = m_bNoRename2 = m_bRenameEnospc = false;
-    m_bNoLink = m_bUnlinkWaits = false;
+    m_bNoLink = m_bUnlinkWaits = m_bRenameWaits = false;
     m_iReadError = m_iOpenError = m_iUnlinkError = 0;
     lock.unlock();
     m_admitted.notify_all();
@@ -107,6 +107,8 @@ std::string FaultPlan::Apply(const std::string& line)
     m_bNoLink = true;
   else if (command == "unlink-waits")
     m_bUnlinkWaits = true;
+  else if (command == "rename-waits")
+    m_bRenameWaits = true;
   else if (command == "stall")
     m_bStalled = true;
   else if (command == "stop")
@@ -178,9 +180,12 @@ int FaultPlan::JudgeRead(bool nonblocking, off_t offset, size_t& count, const st
   return 0;
 }
 
-int FaultPlan::JudgeRename(const char* from, const char* to, unsigned int flags)
+int FaultPlan::JudgeRename(const char* from, const char* to, unsigned int flags,
+                           const std::function<bool()>& givenUp)
 {
-  std::lock_guard<std::mutex> guard(m_mutex);
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!WaitWhile(lock, [this] { return m_bRenameWaits || m_bStalled || m_bStopped; }, givenUp))
+    return EINTR;
   if (flags != 0 && m_bNoRename2)
     return ENOSYS;
   if (m_bRenameEnospc && std::strlen(LastName(to)) > std::strlen(LastName(from)))

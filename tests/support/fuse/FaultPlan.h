@@ -22,6 +22,7 @@ namespace hc::test {
 //   no-rename2               a rename with flags (RENAME_NOREPLACE ...) answers ENOSYS, which the kernel
 //                            gives the caller as EINVAL and remembers for the mount; a plain rename works
 //   rename-enospc            a rename whose new name is longer than its old one fails with ENOSPC
+//   rename-waits             a rename is held until "answer"
 //   no-link                  a hard link fails with EPERM, as on a file system that has none
 //   open-fails ERRNO         an open of a file fails with ERRNO (a name such as EIO, or a number)
 //   unlink-waits             an unlink is held until "answer" or unlink-fails
@@ -54,8 +55,9 @@ public:
   // A read that is to wait returns only once it may go on, or with EINTR once its caller gave it up.
   int JudgeRead(bool nonblocking, off_t offset, size_t& count, const std::function<bool()>& givenUp);
 
-  // 0, or the error a rename of the name from to the name to with the flags gets.
-  int JudgeRename(const char* from, const char* to, unsigned int flags);
+  // Once a rename of the name from to the name to with the flags may be answered: 0, or the error it gets;
+  // EINTR once its caller gave it up.
+  int JudgeRename(const char* from, const char* to, unsigned int flags, const std::function<bool()>& givenUp);
   // 0, or the error a hard link gets.
   int JudgeLink();
   // 0, or the error an open of a file gets.
@@ -79,6 +81,7 @@ private:
   bool m_bRenameEnospc = false;
   bool m_bNoLink = false;
   bool m_bUnlinkWaits = false;
+  bool m_bRenameWaits = false;
   // 0: opens are served.
   int m_iOpenError = 0;
   int m_iUnlinkError = 0;

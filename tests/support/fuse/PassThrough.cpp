@@ -132,7 +132,7 @@ int SymbolicLink(PassThrough& self, const char* target, const char* path)
 
 int Rename(PassThrough& self, const char* from, const char* to, unsigned int flags)
 {
-  if (const int error = self.Plan().JudgeRename(from, to, flags); error != 0)
+  if (const int error = self.Plan().JudgeRename(from, to, flags, GivenUp); error != 0)
     return -error;
   return Result(::renameat2(AT_FDCWD, self.Backing(from).c_str(), AT_FDCWD, self.Backing(to).c_str(), flags));
 }

@@ -1620,6 +1620,20 @@ def end_request_taker_runs(run):
     return False
 
 
+def held_by_the_file_system(run):
+    """Whether a thread of the reporter waits in the kernel for the FUSE fixture's answer."""
+    folder = "/proc/%s/task" % reporter_pid(run)
+    try:
+        for task in os.listdir(folder):
+            with open(os.path.join(folder, task, "wchan")) as f:
+                where = f.read()
+            if "fuse" in where or "request_wait_answer" in where:
+                return True
+    except OSError:
+        pass
+    return False
+
+
 def said_so_far(run, until, timeout):
     """What the reporter printed until its output holds until, or timeout seconds passed; the rest is read
     as it ends (run.output then starts with this)."""
@@ -1670,8 +1684,8 @@ def a_signal_reaches_a_reporter_whose_font_configuration_hangs():
         run.extra_env["FONTCONFIG_FILE"] = os.path.join(mount.path, "fonts.conf")
         run.start(report, prefix=mount.prefix("stall"))
         wait_for(lambda: reporter_pid(run) is not None, 10, "the reporter to start")
-        # Its look at the font configuration is held by now.
-        time.sleep(1)
+        wait_for(lambda: end_request_taker_runs(run) and held_by_the_file_system(run), 30,
+                 "the look at the font configuration to be held")
         run.process.send_signal(signal.SIGTERM)
         early = said_so_far(run, "\n", 5)
         # A request the file system has not taken yet is given up as the process ends; the fixture that

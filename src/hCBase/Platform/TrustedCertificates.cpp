@@ -277,6 +277,11 @@ std::string TrustedCertificates::DescribeUnfinishedLoad(int milliseconds)
          std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
+std::string TrustedCertificates::DescribeUnstartedLoad()
+{
+  return "no thread could be started to read the certificates of " + NamingVariables();
+}
+
 bool TrustedCertificates::LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told)
 {
   // Counted from here, not from when the thread first runs: the process may end before then, and the

@@ -342,16 +342,36 @@ TEST(CertificateFoldersTest, AnHttpsProxyIsTrustedByTheSameLookup)
   hc::test::TlsRelayServer proxy(others.m_proxyChain, others.m_proxyKey, tunnelProxy.GetPort());
   ASSERT_TRUE(server.IsRunning() && proxy.IsRunning() && tunnelProxy.GetPort() > 0);
   const std::string url = server.GetBaseURL() + "/versions";
+  const std::string proxyRoot = Named(others.m_proxyRoot, ".0");
+  const char* const refused = "the proxy that https_proxy names made no secure connection";
   const struct
   {
     const char* m_what;
-    std::string m_name; // the proxy's root's
-    const char* m_refused; // empty: answered
+    std::function<void(const std::string&)> m_lay; // the proxy's root
+    const char* m_refused;                         // empty: answered
     int m_iCurl;
   } cases[] = {
-    {"the proxy's root under its hash", Named(others.m_proxyRoot, ".0"), "", 0},
-    {"the proxy's root under a wrong hash", "0badc0de.0", "the proxy that https_proxy names made no secure connection",
-     60},
+    {"the proxy's root under its hash", [&](const std::string& f) { Put(f, proxyRoot, others.m_proxyRoot); }, "", 0},
+    {"the proxy's root under a wrong hash", [&](const std::string& f) { Put(f, "0badc0de.0", others.m_proxyRoot); },
+     refused, 60},
+    {"a link out of the folder to the proxy's root",
+     [&](const std::string& f) {
+       Put(f + "-elsewhere", "proxy.pem", others.m_proxyRoot);
+       Link(f, proxyRoot, "../" + Basename(f) + "-elsewhere/proxy.pem");
+     },
+     "", 0},
+    {"the proxy's root after a link that leads nowhere",
+     [&](const std::string& f) {
+       Link(f, proxyRoot, "gone.pem");
+       Put(f, Named(others.m_proxyRoot, ".1"), others.m_proxyRoot);
+     },
+     refused, 60},
+    {"the proxy's root beside a damaged revocation list",
+     [&](const std::string& f) {
+       Put(f, proxyRoot, others.m_proxyRoot);
+       Put(f, Named(others.m_proxyRoot, ".r0"), DamagedBlock());
+     },
+     "", 0},
   };
   bool curlRan = true;
   int number = 0;
@@ -360,7 +380,8 @@ TEST(CertificateFoldersTest, AnHttpsProxyIsTrustedByTheSameLookup)
     SCOPED_TRACE(test.m_what);
     const std::string folder = hc::test::MakeTempSubdir("proxied-" + std::to_string(number++));
     Put(folder, Named(Root(), ".0"), Root());
-    Put(folder, test.m_name, others.m_proxyRoot);
+    ASSERT_EQ(0, ::mkdir((folder + "-elsewhere").c_str(), 0700));
+    test.m_lay(folder);
     const hc::test::ScopedEnv file("SSL_CERT_FILE", nullptr);
     const hc::test::ScopedEnv trusted("SSL_CERT_DIR", folder.c_str());
     const hc::test::ScopedProxies proxies({{"https_proxy", proxy.GetBaseURL()}});

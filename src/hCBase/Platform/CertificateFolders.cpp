@@ -45,7 +45,9 @@ std::string RunName(const std::string& folder, unsigned long hash, int number)
 {
   char name[32];
   std::snprintf(name, sizeof(name), "/%08lx.%d", hash, number);
-  return folder + name;
+  // The same file as the lookup's "folder//name", told without the doubled slash.
+  const size_t last = folder.find_last_not_of('/');
+  return (last == std::string::npos ? std::string() : folder.substr(0, last + 1)) + name;
 }
 
 } // namespace
@@ -99,11 +101,7 @@ bool CertificateFolders::Read(const std::string& folder, unsigned long long& byt
     if (end == RunEnd::Refused)
       return false;
     if (end == RunEnd::Full && m_bNamed)
-    {
-      problem = kShown + Util::ShownPath(folder) + " holds more than " +
-                std::to_string(TrustedCertificates::kMaxFileBytes >> 20) + " MiB of certificates";
       return false;
-    }
     if (end == RunEnd::Full)
     {
       m_bFull = true;
@@ -130,7 +128,12 @@ CertificateFolders::RunEnd CertificateFolders::ReadRun(const std::string& folder
         (state == Util::NamedFile::State::Refused && file.GetType() == 0))
       return RunEnd::Ended;
     if (state == Util::NamedFile::State::TooLarge)
+    {
+      // The file the bound is passed at, which may be one file too large or the last of many.
+      problem = kShown + Util::ShownPath(name) + " takes them past " +
+                std::to_string(TrustedCertificates::kMaxFileBytes >> 20) + " MiB";
       return RunEnd::Full;
+    }
     std::string why;
     if (state != Util::NamedFile::State::Open)
     {

@@ -65,7 +65,7 @@ private:
   {
     Ended,   // a name led nowhere, or (the system's folder) a file loaded nothing
     Refused, // a named folder's file cannot be used
-    Full     // past the bound
+    Full     // past the bound, at the file the problem names
   };
 
   RunEnd ReadRun(const std::string& folder, unsigned long hash, unsigned long long& bytesLeft, std::string& problem);

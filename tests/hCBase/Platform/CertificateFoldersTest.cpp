@@ -165,7 +165,7 @@ std::vector<FolderCase> FolderCases()
      "a file of a folder SSL_CERT_DIR names that the lookup reads only in part is told, not trusted in part"},
     {"more than 16 MiB before the root",
      [=](const Folders& f) { Put(f.m_first, root, std::string(16u << 20, '#') + "\n" + Root()); }, "",
-     " holds more than 16 MiB of certificates", 0, "the folders are read up to 16 MiB"},
+     "/" + root + " takes them past 16 MiB", 0, "the folders are read up to 16 MiB"},
     {"the root's name on another key in the first folder",
      [=](const Folders& f) {
        Put(f.m_first, root, others.m_impostorRoot);

@@ -255,8 +255,11 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
   }
   if (folder != nullptr && !folders.FoundAny())
   {
-    problem = "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(std::string(folder)) +
-              " holds no certificate named by its hash";
+    // A list of empty elements alone (":") names no folder to hold anything.
+    const bool none = list.find_first_not_of(':') == std::string::npos;
+    problem = "the certificates of SSL_CERT_DIR cannot be read: " +
+              (none ? "it names no folder, only \"" + Util::ShownText(list) + "\""
+                    : Util::ShownPath(list) + " holds no certificate named by its hash");
     return nullptr;
   }
   folders.AddTo(store->m_pStore);

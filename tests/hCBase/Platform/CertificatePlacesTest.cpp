@@ -232,7 +232,7 @@ TEST(CertificatePlacesTest, TheValuesOfSslCertDirAreReadAsCurlReadsThem)
     {"a trailing slash", good + "/", nullptr, "", 0},
     {"empty elements around the folder", "::" + good + ":", nullptr, "", 0},
     {"one folder by two texts", good + ":" + good + "/", nullptr, "", 0},
-    {"only empty elements", ":", nullptr, shown + ": holds no certificate named by its hash", 60},
+    {"only empty elements", ":", nullptr, shown + "it names no folder, only \":\"", 60},
     {"an empty value beside SSL_CERT_FILE", "", bundle.c_str(), "", 0},
     {"a folder that is not there before the folder", missing + ":" + good, nullptr,
      shown + missing + ": No such file or directory", 0},

@@ -290,6 +290,19 @@ TEST_F(CrashServerAnswerTest, AHashedFolderIsTrustedAsCurlTrustsIt)
   hc::test::WriteFileBytes(withoutRoot + "/" + hc::test::TestCertificates::HashedName(other), other);
   const std::string bundle = hc::test::TempDir() + "/other-bundle.pem";
   hc::test::WriteFileBytes(bundle, other);
+  // Revocation lists are not checked, as curl checks none without --crlfile; a file the lookup stops at
+  // after the root is told, naming it.
+  const std::string rootHash = hc::test::TestCertificates::HashedName(chain.m_root).substr(0, 8);
+  const std::string revoked = hc::test::MakeTempSubdir("revoked");
+  hc::test::WriteFileBytes(revoked + "/" + rootHash + ".0", chain.m_root);
+  hc::test::WriteFileBytes(revoked + "/" + hc::test::TestCertificates::HashedName(chain.m_intermediate).substr(0, 8) +
+                             ".r0",
+                           hc::test::TestCertificates::MakeRevocations("Test Intermediate", 1, chain.m_server));
+  const std::string stopped = hc::test::MakeTempSubdir("stopped");
+  hc::test::WriteFileBytes(stopped + "/" + rootHash + ".0", chain.m_root);
+  ASSERT_EQ(0, ::mkdir((stopped + "/" + rootHash + ".1").c_str(), 0700));
+  const std::string stoppedSaid = "The report was not sent, because the certificates of SSL_CERT_DIR cannot be read: " +
+                                  stopped + "/" + rootHash + ".1 is a folder, not a file.";
   const char* const refused = "No secure connection to the crash server could be made: its certificate was refused "
                               "(unable to get local issuer certificate), so the report was not sent.";
   const struct
@@ -305,6 +318,8 @@ TEST_F(CrashServerAnswerTest, AHashedFolderIsTrustedAsCurlTrustsIt)
     {"the root in a folder of the list", nullptr, withoutRoot + ":" + withRoot, nullptr, 0},
     {"another root in the folder", nullptr, withoutRoot, refused, 60},
     {"another root in the folder and the bundle", bundle.c_str(), withoutRoot, refused, 60},
+    {"a revocation list that revokes the server's certificate", nullptr, revoked, nullptr, 0},
+    {"a folder in the root's run after the root", nullptr, stopped, stoppedSaid.c_str(), 0},
   };
   bool curlRan = true;
   for (const auto& test : cases)

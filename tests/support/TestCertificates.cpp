@@ -158,7 +158,8 @@ std::string TestCertificates::Der(const std::string& pem)
   return bytes;
 }
 
-std::string TestCertificates::MakeRevocations(const std::string& issuerName, int issuerKey)
+std::string TestCertificates::MakeRevocations(const std::string& issuerName, int issuerKey,
+                                              const std::string& revokedPem)
 {
   X509_CRL* revocations = X509_CRL_new();
   X509_CRL_set_version(revocations, 1);
@@ -170,6 +171,14 @@ std::string TestCertificates::MakeRevocations(const std::string& issuerName, int
   ASN1_TIME* next = X509_gmtime_adj(nullptr, 30L * 86400);
   X509_CRL_set1_lastUpdate(revocations, now);
   X509_CRL_set1_nextUpdate(revocations, next);
+  if (X509* revoked = revokedPem.empty() ? nullptr : FromPem(revokedPem))
+  {
+    X509_REVOKED* entry = X509_REVOKED_new();
+    X509_REVOKED_set_serialNumber(entry, X509_get_serialNumber(revoked));
+    X509_REVOKED_set_revocationDate(entry, now);
+    X509_CRL_add0_revoked(revocations, entry);
+    X509_free(revoked);
+  }
   ASN1_TIME_free(now);
   ASN1_TIME_free(next);
   X509_CRL_sign(revocations, Key(issuerKey), EVP_sha256());

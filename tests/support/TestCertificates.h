@@ -48,8 +48,10 @@ public:
 
   // The certificate (or revocation list) in DER form.
   static std::string Der(const std::string& pem);
-  // A revocation list the issuer signed, revoking nothing, as PEM.
-  static std::string MakeRevocations(const std::string& issuerName, int issuerKey);
+  // A revocation list the issuer signed, as PEM, revoking the certificate given (by its serial number),
+  // or nothing.
+  static std::string MakeRevocations(const std::string& issuerName, int issuerKey,
+                                     const std::string& revokedPem = std::string());
 
   // The name a hashed folder gives the certificate, as `openssl rehash` names it: its subject's hash in
   // eight hexadecimal digits, a dot and the number of those before it with the same hash.

@@ -15,25 +15,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace Platform {
 namespace {
 
 const char* const kShown = "the certificates of SSL_CERT_DIR cannot be read: ";
 
-// A name a hashed folder gives a file: eight lower-case hexadecimal digits, a dot, an optional "r" and
-// digits ("1a2b3c4d.0", "1a2b3c4d.r0"). The hash it begins with is handed back; the lookup reads only the
-// runs such names start, from their first number on.
-bool IsHashedName(const char* name, unsigned long& hash, bool& revocations)
+// A name a hashed folder gives a certificate's file: eight lower-case hexadecimal digits, a dot and
+// digits ("1a2b3c4d.0"). The hash it begins with is handed back; the lookup reads only the runs such names
+// start, from their first number on. A revocation list's name ("1a2b3c4d.r0") is none: the lookup reads
+// those only for a verification that checks revocation, which neither this end nor curl without
+// --crlfile asks for.
+bool IsHashedName(const char* name, unsigned long& hash)
 {
   for (int i = 0; i < 8; ++i)
     if (!g_ascii_isxdigit(name[i]) || g_ascii_isupper(name[i]))
       return false;
   const char* number = name[8] == '.' ? name + 9 : nullptr;
-  revocations = number != nullptr && *number == 'r';
-  if (revocations)
-    ++number;
   if (number == nullptr || *number == '\0')
     return false;
   for (const char* digit = number; *digit != '\0'; ++digit)
@@ -43,11 +41,13 @@ bool IsHashedName(const char* name, unsigned long& hash, bool& revocations)
   return true;
 }
 
-std::string RunName(const std::string& folder, unsigned long hash, bool revocations, int number)
+std::string RunName(const std::string& folder, unsigned long hash, int number)
 {
   char name[32];
-  std::snprintf(name, sizeof(name), "/%08lx.%s%d", hash, revocations ? "r" : "", number);
-  return folder + name;
+  std::snprintf(name, sizeof(name), "/%08lx.%d", hash, number);
+  // The same file as the lookup's "folder//name", told without the doubled slash.
+  const size_t last = folder.find_last_not_of('/');
+  return (last == std::string::npos ? std::string() : folder.substr(0, last + 1)) + name;
 }
 
 } // namespace
@@ -61,12 +61,7 @@ CertificateFolders::CertificateFolders(const OpenSslCalls& ssl, bool named)
 CertificateFolders::~CertificateFolders()
 {
   for (const Found& found : m_found)
-  {
-    if (found.m_kind == Kind::Revocations)
-      m_ssl.FreeRevocations(static_cast<X509_CRL*>(found.m_pObject));
-    else
-      m_ssl.FreeCertificate(static_cast<X509*>(found.m_pObject));
-  }
+    m_ssl.FreeCertificate(found.m_pCertificate);
 }
 
 bool CertificateFolders::Read(const std::string& folder, unsigned long long& bytesLeft, std::string& problem)
@@ -90,28 +85,23 @@ bool CertificateFolders::Read(const std::string& folder, unsigned long long& byt
     return false;
   }
   // The runs to look into, each from its first number: the names listed only say which hashes to try.
-  std::vector<std::pair<unsigned long, bool>> runs;
+  std::vector<unsigned long> runs;
   while (const struct dirent* entry = ::readdir(listing))
   {
     unsigned long hash = 0;
-    bool revocations = false;
-    if (IsHashedName(entry->d_name, hash, revocations))
-      runs.emplace_back(hash, revocations);
+    if (IsHashedName(entry->d_name, hash))
+      runs.push_back(hash);
   }
   ::closedir(listing);
   std::sort(runs.begin(), runs.end());
   runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
-  for (const auto& run : runs)
+  for (const unsigned long hash : runs)
   {
-    const RunEnd end = ReadRun(folder, run.first, run.second, bytesLeft, problem);
+    const RunEnd end = ReadRun(folder, hash, bytesLeft, problem);
     if (end == RunEnd::Refused)
       return false;
     if (end == RunEnd::Full && m_bNamed)
-    {
-      problem = kShown + Util::ShownPath(folder) + " holds more than " +
-                std::to_string(TrustedCertificates::kMaxFileBytes >> 20) + " MiB of certificates";
       return false;
-    }
     if (end == RunEnd::Full)
     {
       m_bFull = true;
@@ -121,12 +111,12 @@ bool CertificateFolders::Read(const std::string& folder, unsigned long long& byt
   return true;
 }
 
-CertificateFolders::RunEnd CertificateFolders::ReadRun(const std::string& folder, unsigned long hash, bool revocations,
+CertificateFolders::RunEnd CertificateFolders::ReadRun(const std::string& folder, unsigned long hash,
                                                        unsigned long long& bytesLeft, std::string& problem)
 {
   for (int number = 0;; ++number)
   {
-    const std::string name = RunName(folder, hash, revocations, number);
+    const std::string name = RunName(folder, hash, number);
     Util::NamedFile file = Util::NamedFile::OpenToRead(String(name.c_str()), bytesLeft);
     std::string bytes;
     if (file.IsOpen())
@@ -138,7 +128,12 @@ CertificateFolders::RunEnd CertificateFolders::ReadRun(const std::string& folder
         (state == Util::NamedFile::State::Refused && file.GetType() == 0))
       return RunEnd::Ended;
     if (state == Util::NamedFile::State::TooLarge)
+    {
+      // The file the bound is passed at, which may be one file too large or the last of many.
+      problem = kShown + Util::ShownPath(name) + " takes them past " +
+                std::to_string(TrustedCertificates::kMaxFileBytes >> 20) + " MiB";
       return RunEnd::Full;
+    }
     std::string why;
     if (state != Util::NamedFile::State::Open)
     {
@@ -150,7 +145,7 @@ CertificateFolders::RunEnd CertificateFolders::ReadRun(const std::string& folder
     else
     {
       bytesLeft -= std::min<unsigned long long>(bytesLeft, bytes.size());
-      if (ReadFile(bytes, hash, revocations, why))
+      if (ReadFile(bytes, hash, why))
         continue;
     }
     if (!m_bNamed)
@@ -160,9 +155,9 @@ CertificateFolders::RunEnd CertificateFolders::ReadRun(const std::string& folder
   }
 }
 
-bool CertificateFolders::ReadFile(std::string& bytes, unsigned long hash, bool revocations, std::string& why)
+bool CertificateFolders::ReadFile(std::string& bytes, unsigned long hash, std::string& why)
 {
-  const char* const nothing = revocations ? " holds no revocation list" : " holds no certificate";
+  const char* const nothing = " holds no certificate";
   const BytesAsFile stream(m_ssl, bytes);
   if (stream.Get() == nullptr)
   {
@@ -172,8 +167,7 @@ bool CertificateFolders::ReadFile(std::string& bytes, unsigned long hash, bool r
   m_ssl.ClearErrors();
   for (size_t count = 0;; ++count)
   {
-    void* read = revocations ? static_cast<void*>(m_ssl.ReadRevocations(stream.Get(), nullptr, &NoPassPhrase, nullptr))
-                             : static_cast<void*>(m_ssl.ReadCertificate(stream.Get(), nullptr, &NoPassPhrase, nullptr));
+    X509* read = m_ssl.ReadCertificate(stream.Get(), nullptr, &NoPassPhrase, nullptr);
     if (read == nullptr)
     {
       // The end of the file, once something was read; anything else stops the lookup at this file, which
@@ -188,17 +182,9 @@ bool CertificateFolders::ReadFile(std::string& bytes, unsigned long hash, bool r
       m_ssl.ClearErrors();
       return false;
     }
-    Kind kind = Kind::Revocations;
-    if (!revocations)
-      kind = m_ssl.Hash(m_ssl.SubjectOf(static_cast<X509*>(read))) == hash ? Kind::Placed : Kind::Foreign;
-    else if (m_ssl.Hash(m_ssl.IssuerOf(static_cast<X509_CRL*>(read))) != hash)
-    {
-      // A revocation list is looked up by its issuer's name; one under another name is never found.
-      m_ssl.FreeRevocations(static_cast<X509_CRL*>(read));
-      continue;
-    }
-    m_found.push_back({kind, m_uFolder - 1, read});
-    if (kind != Kind::Foreign)
+    const bool placed = m_ssl.Hash(m_ssl.SubjectOf(read)) == hash;
+    m_found.push_back({placed, m_uFolder - 1, read});
+    if (placed)
       ++m_uPlaced;
   }
 }
@@ -229,16 +215,8 @@ void CertificateFolders::AddTo(X509_STORE* store) const
       entries.push_back({m_ssl.SubjectOf(certificate), Bundle, 0, certificate});
   }
   for (const Found& found : m_found)
-  {
-    if (found.m_kind == Kind::Revocations)
-    {
-      m_ssl.AddRevocations(store, static_cast<X509_CRL*>(found.m_pObject));
-      continue;
-    }
-    X509* certificate = static_cast<X509*>(found.m_pObject);
-    entries.push_back(
-      {m_ssl.SubjectOf(certificate), found.m_kind == Kind::Placed ? Placed : Foreign, found.m_uFolder, certificate});
-  }
+    entries.push_back({m_ssl.SubjectOf(found.m_pCertificate), found.m_bPlaced ? Placed : Foreign, found.m_uFolder,
+                       found.m_pCertificate});
   std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
     const int names = m_ssl.CompareNames(a.m_pSubject, b.m_pSubject);
     if (names != 0)

@@ -15,7 +15,7 @@ struct OpenSslCalls;
 // find while it verifies a chain, and nothing else.
 //
 // That lookup, for a name it seeks whose hash is H, reads in each folder of the list, in order, the files
-// H.0, H.1, ... (revocation lists: H.r0, H.r1, ...), PEM only, until a name leads nowhere or a file loads
+// H.0, H.1, ..., PEM only, until a name leads nowhere or a file loads
 // nothing (none of the kind, a block that cannot be decoded: what came before in that file is kept), and
 // stops at the first folder that gave it a certificate of that name. It asks only when the store holds no
 // certificate of that name yet: the bundle's certificates come first. So here a certificate counts only
@@ -26,6 +26,9 @@ struct OpenSslCalls;
 // its lookups falls out. Such a certificate is not trusted here, nor, unless it is a copy of the one
 // certificate the lookup finds for that subject, any other of its subject: stricter than the lookup,
 // never looser, whatever the order.
+//
+// Revocation lists (H.r0, H.r1, ...) the lookup reads only for a verification that checks revocation, as
+// neither this end nor curl without --crlfile asks for: they are not read.
 //
 // Files are read through Util::NamedFile: a FIFO or a device by a hashed name is never opened.
 class CertificateFolders
@@ -45,36 +48,29 @@ public:
   // no further once past the bound.
   bool Read(const std::string& folder, unsigned long long& bytesLeft, std::string& problem);
 
-  // Whether any folder holds a certificate or revocation list where the lookup finds it.
+  // Whether any folder holds a certificate where the lookup finds it.
   bool FoundAny() const { return m_uPlaced > 0; }
 
   // Puts into the store, which holds the bundle's certificates, what the lookup would find beside them.
   void AddTo(X509_STORE* store) const;
 
 private:
-  enum class Kind
-  {
-    Placed,  // in a run named by its own hash
-    Foreign, // in a run named by another hash
-    Revocations
-  };
   struct Found
   {
-    Kind m_kind;
+    bool m_bPlaced; // in a run named by its own hash, not another's
     size_t m_uFolder;
-    void* m_pObject; // X509 or X509_CRL
+    X509* m_pCertificate;
   };
   enum class RunEnd
   {
     Ended,   // a name led nowhere, or (the system's folder) a file loaded nothing
     Refused, // a named folder's file cannot be used
-    Full     // past the bound
+    Full     // past the bound, at the file the problem names
   };
 
-  RunEnd ReadRun(const std::string& folder, unsigned long hash, bool revocations, unsigned long long& bytesLeft,
-                 std::string& problem);
+  RunEnd ReadRun(const std::string& folder, unsigned long hash, unsigned long long& bytesLeft, std::string& problem);
   // Reads one file of a run; false, with why, where the lookup stops at it.
-  bool ReadFile(std::string& bytes, unsigned long hash, bool revocations, std::string& why);
+  bool ReadFile(std::string& bytes, unsigned long hash, std::string& why);
 
   const OpenSslCalls& m_ssl;
   bool m_bNamed;

@@ -21,8 +21,8 @@ namespace Platform {
 class TrustedCertificates;
 
 // One exchange with a server over a libcurl handle, the same for every transfer of this program:
-// - only http and https, in HTTP/1.1; its TLS as TransferTls sets it up, with the certificates of the file
-//   SSL_CERT_FILE names, when it names one, read by the owner once an https address or an https proxy is
+// - only http and https, in HTTP/1.1; its TLS as TransferTls sets it up, with the certificates SSL_CERT_FILE
+//   and SSL_CERT_DIR name, when they name any, read by the owner once an https address or an https proxy is
 //   to be reached (NeedsCertificates), within the time connecting may take;
 // - the proxy each round goes through chosen by ProxyRule and handed to libcurl, so that a failure
 //   tells the proxy's from the server's;
@@ -59,7 +59,7 @@ public:
   CURL* GetHandle() const { return m_pHandle; }
 
   // True when the round about to run is the exchange's first to an https address or through an https
-  // proxy, and SSL_CERT_FILE names certificates: the owner hands them over (TakeCertificates, after
+  // proxy, and SSL_CERT_FILE or SSL_CERT_DIR names certificates: the owner hands them over (TakeCertificates, after
   // TrustedCertificates::Load on a thread of its choice) before it runs the handle. A round run without
   // them trusts no server.
   bool NeedsCertificates() const;

@@ -128,7 +128,7 @@ void HttpReadStream::Impl::StartLoad()
     std::lock_guard<std::mutex> guard(m_pLoad->mutex);
     m_pLoad->bUnderWay = false;
   }
-  m_pTransfer->TakeCertificates(nullptr, "no thread could be started to read the certificates of SSL_CERT_FILE");
+  m_pTransfer->TakeCertificates(nullptr, TrustedCertificates::DescribeUnstartedLoad());
   Fail(CURLE_OK);
 }
 

@@ -24,7 +24,6 @@ bool OpenSslCalls::FindAll(const CurlLibrary& curl, std::string& reason)
   ok &= Find(curl, "BIO_free", FreeBio, reason);
   ok &= Find(curl, "PEM_X509_INFO_read_bio", ReadBundle, reason);
   ok &= Find(curl, "PEM_read_bio_X509_AUX", ReadCertificate, reason);
-  ok &= Find(curl, "PEM_read_bio_X509_CRL", ReadRevocations, reason);
   ok &= Find(curl, "d2i_X509", DecodeCertificate, reason);
   ok &= Find(curl, "d2i_X509_CRL", DecodeRevocations, reason);
   ok &= Find(curl, "X509_INFO_free", FreeInfo, reason);
@@ -32,7 +31,6 @@ bool OpenSslCalls::FindAll(const CurlLibrary& curl, std::string& reason)
   ok &= Find(curl, "X509_CRL_free", FreeRevocations, reason);
   ok &= Find(curl, "X509_cmp", CompareCertificates, reason);
   ok &= Find(curl, "X509_get_subject_name", SubjectOf, reason);
-  ok &= Find(curl, "X509_CRL_get_issuer", IssuerOf, reason);
   ok &= Find(curl, "X509_NAME_hash_ex", HashName, reason);
   ok &= Find(curl, "X509_NAME_cmp", CompareNames, reason);
   ok &= Find(curl, "OPENSSL_sk_num", StackCount, reason);

@@ -23,7 +23,6 @@ struct OpenSslCalls
   decltype(&BIO_free) FreeBio = nullptr;
   decltype(&PEM_X509_INFO_read_bio) ReadBundle = nullptr;
   decltype(&PEM_read_bio_X509_AUX) ReadCertificate = nullptr;
-  decltype(&PEM_read_bio_X509_CRL) ReadRevocations = nullptr;
   decltype(&d2i_X509) DecodeCertificate = nullptr;
   decltype(&d2i_X509_CRL) DecodeRevocations = nullptr;
   decltype(&X509_INFO_free) FreeInfo = nullptr;
@@ -31,7 +30,6 @@ struct OpenSslCalls
   decltype(&X509_CRL_free) FreeRevocations = nullptr;
   decltype(&X509_cmp) CompareCertificates = nullptr;
   decltype(&X509_get_subject_name) SubjectOf = nullptr;
-  decltype(&X509_CRL_get_issuer) IssuerOf = nullptr;
   decltype(&X509_NAME_hash_ex) HashName = nullptr;
   decltype(&X509_NAME_cmp) CompareNames = nullptr;
   decltype(&OPENSSL_sk_num) StackCount = nullptr;

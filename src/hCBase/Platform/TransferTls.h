@@ -32,7 +32,7 @@ public:
   // Sets the handle's TLS options; every connection it makes then comes to this object for its set-up.
   void Configure(CURL* easy);
 
-  // True when SSL_CERT_FILE names certificates and the exchange has not been handed them yet.
+  // True when SSL_CERT_FILE or SSL_CERT_DIR names certificates and the exchange has not been handed them yet.
   bool NeedsCertificates() const { return m_bNamedCertificates && !m_bCertificatesTaken; }
   // The certificates of the exchange; null: no TLS connection is trusted.
   void TakeCertificates(std::shared_ptr<const TrustedCertificates> certificates);

@@ -255,8 +255,11 @@ std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string
   }
   if (folder != nullptr && !folders.FoundAny())
   {
-    problem = "the certificates of SSL_CERT_DIR cannot be read: " + Util::ShownPath(std::string(folder)) +
-              " holds no certificate named by its hash";
+    // A list of empty elements alone (":") names no folder to hold anything.
+    const bool none = list.find_first_not_of(':') == std::string::npos;
+    problem = "the certificates of SSL_CERT_DIR cannot be read: " +
+              (none ? "it names no folder, only \"" + Util::ShownText(list) + "\""
+                    : Util::ShownPath(list) + " holds no certificate named by its hash");
     return nullptr;
   }
   folders.AddTo(store->m_pStore);
@@ -275,6 +278,11 @@ std::string TrustedCertificates::DescribeUnfinishedLoad(int milliseconds)
                                   " was";
   return "the certificates of " + NamingVariables() + " cannot be read: " + names + " not read within " +
          std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+std::string TrustedCertificates::DescribeUnstartedLoad()
+{
+  return "no thread could be started to read the certificates of " + NamingVariables();
 }
 
 bool TrustedCertificates::LoadAside(std::function<void(std::shared_ptr<const TrustedCertificates>, std::string)> told)

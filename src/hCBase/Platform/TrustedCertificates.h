@@ -45,6 +45,10 @@ public:
   // stopped answering holds the read for good), naming the file and the folders.
   static std::string DescribeUnfinishedLoad(int milliseconds);
 
+  // The reason an exchange gives when no thread could be started for its load, naming the variables
+  // that are set.
+  static std::string DescribeUnstartedLoad();
+
   // Loads on a thread of its own and hands the outcome (null with the reason in words) to `told` on that
   // thread. The load counts as under way from this call until `told` has returned and been destroyed;
   // false, with nothing started, when no thread can be made.

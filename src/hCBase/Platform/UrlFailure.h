@@ -21,8 +21,8 @@ enum class UrlFailure
   HandshakeStalled,  // the server took the connection but made no secure connection within the connect time
   ProxyUnreachable,  // no connection to the proxy the environment names: unknown, refused or took too long
   ProxyFailed,       // the proxy was reached but made no way to the server (refused it, or did not answer)
-  UnusableCertificates, // the certificates SSL_CERT_FILE names cannot be read (or were not within the connect
-                        // time): no TLS connection is tried
+  UnusableCertificates, // the certificates SSL_CERT_FILE or SSL_CERT_DIR name cannot be read (or were not
+                        // within the connect time): no TLS connection is tried
   ProxyInsecure,     // no trusted TLS connection to the https proxy the environment names could be made
   ProxyAuthentication, // the proxy answered for itself with 407: it asks for credentials, which are never sent
   CertificateRefused, // the TLS library refused the server's certificate: the message is only why ("certificate

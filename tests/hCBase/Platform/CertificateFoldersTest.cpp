@@ -4,7 +4,7 @@
 #include "Platform/HttpReadStream.h"
 #include "Platform/TrustedCertificates.h"
 
-#include "LoopbackListener.h"
+#include "CertificateFolderCases.h"
 #include "ScopedEnv.h"
 #include "ScopedProxies.h"
 #include "ScriptedHttpServer.h"
@@ -15,131 +15,21 @@
 
 #include <gtest/gtest.h>
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
-
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <sched.h>
 #include <string>
-#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
-using hc::test::CertificateFields;
-using hc::test::TestCertificates;
+using namespace folder_cases;
 
-const char* const kAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nok\n";
-
-// The certificates of the tables beyond the standard chain, made once.
-struct Others
-{
-  std::string m_otherRoot;    // a root that vouches for nothing here
-  std::string m_impostorRoot; // the root's name on another key
-  std::string m_expiredRoot;  // the root, on its key, expired
-  std::string m_revocations;  // the root's revocation list, revoking nothing
-  std::string m_proxyRoot;    // the root of the proxy's chain
-  std::string m_proxyChain;
-  std::string m_proxyKey;
-};
-
-const Others& GetOthers()
-{
-  static const Others others = [] {
-    Others made;
-    made.m_otherRoot = TestCertificates::Make({"Other Root", 3});
-    made.m_impostorRoot = TestCertificates::Make({"Test Root", 4});
-    CertificateFields expired{"Test Root", 0};
-    expired.m_iFromDays = -30;
-    expired.m_iUntilDays = -1;
-    made.m_expiredRoot = TestCertificates::Make(expired);
-    made.m_revocations = TestCertificates::MakeRevocations("Test Root", 0);
-    made.m_proxyRoot = TestCertificates::Make({"Proxy Root", 4});
-    CertificateFields proxy{"127.0.0.1", 5, "Proxy Root", 4};
-    proxy.m_bCa = false;
-    made.m_proxyChain = TestCertificates::Make(proxy);
-    made.m_proxyKey = TestCertificates::KeyPem(5);
-    return made;
-  }();
-  return others;
-}
-
-const std::string& Root()
-{
-  return TestCertificates::Standard().m_root;
-}
-
-const std::string& Intermediate()
-{
-  return TestCertificates::Standard().m_intermediate;
-}
-
-// The name the lookup reads a certificate's subject under, with another ending (".0", ".r0", ".00").
-std::string Named(const std::string& certificate, const std::string& ending)
-{
-  return TestCertificates::HashedName(certificate).substr(0, 8) + ending;
-}
-
-std::string DamagedBlock()
-{
-  return "-----BEGIN CERTIFICATE-----\n*\n-----END CERTIFICATE-----\n";
-}
-
-// The exit status of curl asked for the address with the options and the environment's variables, or
-// -1 when curl cannot be run here.
-int CurlExit(const std::string& options, const std::string& url)
-{
-  const int status = std::system(("curl -sS --max-time 30 " + options + " -o /dev/null '" + url +
-                                  "' </dev/null >/dev/null 2>&1")
-                                   .c_str());
-  return status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
-}
-
-// What the platform's transfer (the update check's) makes of the address: empty when the answer arrived
-// whole, otherwise why it failed.
-std::string Fetch(const std::string& url)
-{
-  Platform::HttpReadStream stream(url, Platform::TransferBounds());
-  if (!stream.Open())
-    return "not opened";
-  std::string body;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (stream.GetStatus() == Platform::HttpReadStream::Status::Open && std::chrono::steady_clock::now() < deadline)
-  {
-    stream.Wait(100);
-    unsigned char buffer[256];
-    for (long count = 0; (count = stream.Read(buffer, sizeof(buffer))) > 0;)
-      body.append(reinterpret_cast<const char*>(buffer), size_t(count));
-  }
-  if (stream.GetStatus() == Platform::HttpReadStream::Status::AtEnd)
-    return body == "ok\n" ? std::string() : "answered " + body;
-  return stream.GetStatus() == Platform::HttpReadStream::Status::Error ? stream.GetErrorMessage() : "not ended";
-}
-
-// Two folders, one list: SSL_CERT_DIR and curl's --capath name both.
-struct Folders
-{
-  std::string m_first;
-  std::string m_second;
-
-  std::string List() const { return m_first + ":" + m_second; }
-};
-
-void Put(const std::string& folder, const std::string& name, const std::string& bytes)
-{
-  hc::test::WriteFileBytes(folder + "/" + name, bytes);
-}
-
-void Link(const std::string& folder, const std::string& name, const std::string& target)
-{
-  ASSERT_EQ(0, ::symlink(target.c_str(), (folder + "/" + name).c_str()));
-}
 
 struct FolderCase
 {
@@ -152,7 +42,6 @@ struct FolderCase
   const char* m_stricter; // why this end refuses where curl trusts
 };
 
-const char* const kUnknownIssuer = "unable to get local issuer certificate";
 // The first certificate of the issuer's name is taken for the issuer (the test certificates name no
 // issuer's key), and its key does not check the signature.
 const char* const kWrongKey = "EVP lib";
@@ -227,7 +116,7 @@ std::vector<FolderCase> FolderCases()
      [=](const Folders& f) { Put(f.m_first, TestCertificates::OldHashedName(Root()), Root()); }, "", kUnknownIssuer,
      60, nullptr},
     {"the root under the name of a revocation list", [=](const Folders& f) { Put(f.m_first, Named(Root(), ".r0"), Root()); },
-     "", " holds no revocation list", 60, nullptr},
+     "", kUnknownIssuer, 60, nullptr},
     {"the root inside another root's file",
      [=](const Folders& f) { Put(f.m_first, asOther, others.m_otherRoot + Root()); }, "", kUnknownIssuer, 60, nullptr},
     {"the root inside the file of a name looked up before it",
@@ -276,7 +165,7 @@ std::vector<FolderCase> FolderCases()
      "a file of a folder SSL_CERT_DIR names that the lookup reads only in part is told, not trusted in part"},
     {"more than 16 MiB before the root",
      [=](const Folders& f) { Put(f.m_first, root, std::string(16u << 20, '#') + "\n" + Root()); }, "",
-     " holds more than 16 MiB of certificates", 0, "the folders are read up to 16 MiB"},
+     "/" + root + " takes them past 16 MiB", 0, "the folders are read up to 16 MiB"},
     {"the root's name on another key in the first folder",
      [=](const Folders& f) {
        Put(f.m_first, root, others.m_impostorRoot);
@@ -289,6 +178,90 @@ std::vector<FolderCase> FolderCases()
        Put(f.m_second, root, Root());
      },
      "", "certificate has expired", 60, nullptr},
+    {"a link out of the folder, as c_rehash makes them",
+     [=](const Folders& f) {
+       Put(Elsewhere(f), "root.pem", Root());
+       Link(f.m_first, root, "../" + Basename(Elsewhere(f)) + "/root.pem");
+     },
+     "", "", 0, nullptr},
+    {"a chain of links to the root",
+     [=](const Folders& f) {
+       Put(Elsewhere(f), "root.pem", Root());
+       Link(Elsewhere(f), "step.pem", "root.pem");
+       Link(f.m_first, "first.pem", Elsewhere(f) + "/step.pem");
+       Link(f.m_first, root, "first.pem");
+     },
+     "", "", 0, nullptr},
+    {"a link that leads nowhere in the middle of a run, after an expired root",
+     [=](const Folders& f) {
+       Put(f.m_first, root, others.m_expiredRoot);
+       Link(f.m_first, Named(Root(), ".1"), "gone.pem");
+       Put(f.m_first, Named(Root(), ".2"), Root());
+     },
+     "", "certificate has expired", 60, nullptr},
+    {"a socket after the root",
+     [=](const Folders& f) {
+       Put(f.m_first, root, Root());
+       MakeSocket(f.m_first + "/" + Named(Root(), ".1"));
+     },
+     "", "/" + Named(Root(), ".1") + " is a socket, not a file", 0,
+     "a file of a folder SSL_CERT_DIR names that the lookup stops at is told, not passed over"},
+    {"the root second in a file of several certificates",
+     [=](const Folders& f) { Put(f.m_first, root, Intermediate() + others.m_otherRoot + Root()); }, "", "", 0,
+     nullptr},
+    {"a revocation list and the root in one file",
+     [=](const Folders& f) { Put(f.m_first, root, others.m_revocations + Root()); }, "", "", 0, nullptr},
+    {"the root and a revocation list in one file",
+     [=](const Folders& f) { Put(f.m_first, root, Root() + others.m_revocations); }, "", "", 0, nullptr},
+    {"a revocation list that revokes the server's certificate",
+     [=](const Folders& f) {
+       Put(f.m_first, root, Root());
+       Put(f.m_first, Named(Intermediate(), ".r0"), others.m_serverRevoked);
+     },
+     "", "", 0, nullptr},
+    {"a damaged revocation list beside the root",
+     [=](const Folders& f) {
+       Put(f.m_first, root, Root());
+       Put(f.m_first, Named(Root(), ".r0"), "-----BEGIN X509 CRL-----\n*\n-----END X509 CRL-----\n");
+     },
+     "", "", 0, nullptr},
+    {"a FIFO under a revocation list's name beside the root",
+     [=](const Folders& f) {
+       Put(f.m_first, root, Root());
+       ASSERT_EQ(0, ::mkfifo((f.m_first + "/" + Named(Root(), ".r0")).c_str(), 0600));
+     },
+     "", "", 0, nullptr},
+    {"an expired root alone", [=](const Folders& f) { Put(f.m_first, root, others.m_expiredRoot); }, "",
+     "certificate has expired", 60, nullptr},
+    {"the root's name in other capitals and spacing, on its key",
+     [=](const Folders& f) { Put(f.m_first, Named(others.m_recasedRoot, ".0"), others.m_recasedRoot); }, "", "", 0,
+     nullptr},
+    {"words and binary bytes after the root",
+     [=](const Folders& f) { Put(f.m_first, root, Root() + "trailing words\n" + std::string("\0\xff\x01\n", 4)); },
+     "", "", 0, nullptr},
+    {"the root after 15 MiB of other lines",
+     [=](const Folders& f) { Put(f.m_first, root, std::string(15u << 20, '#') + "\n" + Root()); }, "", "", 0,
+     nullptr},
+    {"the root after five hundred expired copies in its run",
+     [=](const Folders& f) {
+       Put(f.m_first, "expired.pem", others.m_expiredRoot);
+       for (int number = 0; number < 500; ++number)
+         Link(f.m_first, Named(Root(), "." + std::to_string(number)), "expired.pem");
+       Put(f.m_first, Named(Root(), ".500"), Root());
+     },
+     "", "", 0, nullptr},
+    {"the root among a thousand runs of other names",
+     [=](const Folders& f) {
+       Put(f.m_first, root, Root());
+       Put(f.m_first, "other.pem", others.m_otherRoot);
+       for (int number = 0; number < 1000; ++number)
+       {
+         char name[16];
+         std::snprintf(name, sizeof(name), "%08x.0", 0x10000000u + unsigned(number));
+         Link(f.m_first, name, "other.pem");
+       }
+     },
+     "", "", 0, nullptr},
     {"the root's name on another key in the bundle", [=](const Folders& f) { Put(f.m_first, root, Root()); },
      others.m_impostorRoot, kWrongKey, 35, nullptr},
     {"an expired root in the bundle", [=](const Folders& f) { Put(f.m_first, root, Root()); }, others.m_expiredRoot,
@@ -369,16 +342,36 @@ TEST(CertificateFoldersTest, AnHttpsProxyIsTrustedByTheSameLookup)
   hc::test::TlsRelayServer proxy(others.m_proxyChain, others.m_proxyKey, tunnelProxy.GetPort());
   ASSERT_TRUE(server.IsRunning() && proxy.IsRunning() && tunnelProxy.GetPort() > 0);
   const std::string url = server.GetBaseURL() + "/versions";
+  const std::string proxyRoot = Named(others.m_proxyRoot, ".0");
+  const char* const refused = "the proxy that https_proxy names made no secure connection";
   const struct
   {
     const char* m_what;
-    std::string m_name; // the proxy's root's
-    const char* m_refused; // empty: answered
+    std::function<void(const std::string&)> m_lay; // the proxy's root
+    const char* m_refused;                         // empty: answered
     int m_iCurl;
   } cases[] = {
-    {"the proxy's root under its hash", Named(others.m_proxyRoot, ".0"), "", 0},
-    {"the proxy's root under a wrong hash", "0badc0de.0", "the proxy that https_proxy names made no secure connection",
-     60},
+    {"the proxy's root under its hash", [&](const std::string& f) { Put(f, proxyRoot, others.m_proxyRoot); }, "", 0},
+    {"the proxy's root under a wrong hash", [&](const std::string& f) { Put(f, "0badc0de.0", others.m_proxyRoot); },
+     refused, 60},
+    {"a link out of the folder to the proxy's root",
+     [&](const std::string& f) {
+       Put(f + "-elsewhere", "proxy.pem", others.m_proxyRoot);
+       Link(f, proxyRoot, "../" + Basename(f) + "-elsewhere/proxy.pem");
+     },
+     "", 0},
+    {"the proxy's root after a link that leads nowhere",
+     [&](const std::string& f) {
+       Link(f, proxyRoot, "gone.pem");
+       Put(f, Named(others.m_proxyRoot, ".1"), others.m_proxyRoot);
+     },
+     refused, 60},
+    {"the proxy's root beside a damaged revocation list",
+     [&](const std::string& f) {
+       Put(f, proxyRoot, others.m_proxyRoot);
+       Put(f, Named(others.m_proxyRoot, ".r0"), DamagedBlock());
+     },
+     "", 0},
   };
   bool curlRan = true;
   int number = 0;
@@ -387,7 +380,8 @@ TEST(CertificateFoldersTest, AnHttpsProxyIsTrustedByTheSameLookup)
     SCOPED_TRACE(test.m_what);
     const std::string folder = hc::test::MakeTempSubdir("proxied-" + std::to_string(number++));
     Put(folder, Named(Root(), ".0"), Root());
-    Put(folder, test.m_name, others.m_proxyRoot);
+    ASSERT_EQ(0, ::mkdir((folder + "-elsewhere").c_str(), 0700));
+    test.m_lay(folder);
     const hc::test::ScopedEnv file("SSL_CERT_FILE", nullptr);
     const hc::test::ScopedEnv trusted("SSL_CERT_DIR", folder.c_str());
     const hc::test::ScopedProxies proxies({{"https_proxy", proxy.GetBaseURL()}});
@@ -400,143 +394,6 @@ TEST(CertificateFoldersTest, AnHttpsProxyIsTrustedByTheSameLookup)
     {
       EXPECT_EQ(test.m_iCurl, curl);
     }
-  }
-  if (!curlRan)
-    GTEST_SKIP() << "curl cannot be run here: the verdicts were not compared with curl's";
-}
-
-// The verdict of a TLS client that trusts the certificates as libcurl's connections do (the store handed
-// to the connection's context, an intermediate taken as an anchor as libcurl takes it): empty when the
-// server's chain was verified, otherwise why not.
-std::string Handshake(const Platform::TrustedCertificates& certificates, int port)
-{
-  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-  X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(context), X509_V_FLAG_PARTIAL_CHAIN);
-  certificates.Install(context);
-  const int connection = hc::test::LoopbackListener::ConnectTo(port);
-  SSL* ssl = SSL_new(context);
-  SSL_set_fd(ssl, connection);
-  std::string why;
-  if (SSL_connect(ssl) != 1)
-  {
-    const long verified = SSL_get_verify_result(ssl);
-    why = verified != X509_V_OK ? X509_verify_cert_error_string(verified) : "no handshake";
-  }
-  ERR_clear_error();
-  SSL_free(ssl);
-  ::close(connection);
-  SSL_CTX_free(context);
-  return why;
-}
-
-// The folder of certificates the network library was built to trust (CURLINFO_CAPATH); empty when none.
-std::string SystemFolder()
-{
-  const Platform::CurlLibrary* curl = Platform::CurlLibrary::Get();
-  CURL* easy = curl != nullptr ? curl->EasyInit() : nullptr;
-  if (easy == nullptr)
-    return std::string();
-  char* name = nullptr;
-  std::string found;
-  if (curl->EasyGetinfo(easy, CURLINFO_CAPATH, &name) == CURLE_OK && name != nullptr)
-    found = name;
-  curl->EasyCleanup(easy);
-  return found;
-}
-
-// Runs `inside` on a thread of its own that sees `folder` in place of the system's folder of
-// certificates (a mount namespace of that thread alone, and of the programs it starts); false, with
-// nothing run, where such a namespace cannot be made (it takes root).
-bool WithSystemFolder(const std::string& system, const std::string& folder, const std::function<void()>& inside)
-{
-  bool made = false;
-  std::thread([&] {
-    made = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount(folder.c_str(), system.c_str(), nullptr, MS_BIND, nullptr) == 0;
-    if (made)
-      inside();
-  }).join();
-  return made;
-}
-
-// With SSL_CERT_FILE alone named, the system's folder is read beside it, by the same lookup, as curl
-// reads it then: what it cannot use is passed over without a word, and where the lookup stops, reading
-// stops too, so nothing past it is trusted. The same layouts are asked of curl with the same variable.
-TEST(CertificateFoldersTest, TheSystemFolderIsTrustedAsOpenSslLooksItUp)
-{
-  const std::string system = SystemFolder();
-  if (system.empty())
-    GTEST_SKIP() << "the network library names no folder of certificates";
-  hc::test::ScriptedHttpServer backend(hc::test::AnswerOf(kAnswer));
-  const auto& chain = TestCertificates::Standard();
-  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort());
-  ASSERT_TRUE(server.IsRunning());
-  const std::string url = server.GetBaseURL() + "/versions";
-  const Others& others = GetOthers();
-  const std::string root = Named(Root(), ".0");
-  const std::string rootAfter = Named(Root(), ".1");
-  const struct
-  {
-    const char* m_what;
-    std::function<void(const std::string&)> m_lay;
-    const char* m_refused; // empty: trusted
-    int m_iCurl;           // -1: not asked (it would wait)
-    const char* m_stricter;
-  } cases[] = {
-    {"the root under its hash", [&](const std::string& f) { Put(f, root, Root()); }, "", 0, nullptr},
-    {"the root under a wrong hash", [&](const std::string& f) { Put(f, "0badc0de.0", Root()); }, kUnknownIssuer, 60,
-     nullptr},
-    {"the root under .1 with no .0", [&](const std::string& f) { Put(f, rootAfter, Root()); }, kUnknownIssuer, 60,
-     nullptr},
-    {"the root in DER form before the root",
-     [&](const std::string& f) {
-       Put(f, root, TestCertificates::Der(Root()));
-       Put(f, rootAfter, Root());
-     },
-     kUnknownIssuer, 35, nullptr},
-    {"a FIFO under the root's name before the root",
-     [&](const std::string& f) {
-       ASSERT_EQ(0, ::mkfifo((f + "/" + root).c_str(), 0600));
-       Put(f, rootAfter, Root());
-     },
-     kUnknownIssuer, -1, nullptr},
-    {"a damaged block after the root", [&](const std::string& f) { Put(f, root, Root() + DamagedBlock()); }, "", 0,
-     nullptr},
-    {"the root inside the file of a name looked up before it",
-     [&](const std::string& f) { Put(f, Named(Intermediate(), ".0"), others.m_otherRoot + Root()); }, kUnknownIssuer, 0,
-     "the lookup finds a certificate under another's name only when that name happened to be looked up first"},
-  };
-  const std::string bundle = hc::test::TempDir() + "/bundle.pem";
-  hc::test::WriteFileBytes(bundle, others.m_otherRoot);
-  const hc::test::ScopedEnv file("SSL_CERT_FILE", bundle.c_str());
-  const hc::test::ScopedEnv folder("SSL_CERT_DIR", nullptr);
-  const hc::test::ScopedProxies noProxies;
-  bool curlRan = true;
-  int number = 0;
-  for (const auto& test : cases)
-  {
-    SCOPED_TRACE(test.m_what);
-    const std::string laid = hc::test::MakeTempSubdir("system-" + std::to_string(number++));
-    test.m_lay(laid);
-    EXPECT_TRUE(test.m_iCurl == 0 || *test.m_refused != '\0');
-    EXPECT_EQ(test.m_iCurl == 0 && *test.m_refused != '\0', test.m_stricter != nullptr);
-    const bool made = WithSystemFolder(system, laid, [&] {
-      std::string problem;
-      const auto certificates = Platform::TrustedCertificates::Load(problem);
-      ASSERT_NE(nullptr, certificates) << problem;
-      EXPECT_EQ(test.m_refused, Handshake(*certificates, server.GetPort()));
-      if (test.m_iCurl == -1)
-        return;
-      const int curl = CurlExit("--noproxy '*'", url);
-      curlRan = curlRan && curl != -1;
-      if (curl != -1)
-      {
-        EXPECT_EQ(test.m_iCurl, curl);
-      }
-    });
-    if (!made)
-      GTEST_SKIP() << "no mount namespace can be made here (it takes root): the system's folder cannot be replaced";
   }
   if (!curlRan)
     GTEST_SKIP() << "curl cannot be run here: the verdicts were not compared with curl's";

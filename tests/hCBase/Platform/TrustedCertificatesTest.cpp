@@ -1,8 +1,10 @@
 #include "Platform/TrustedCertificates.h"
 
+#include "Platform/HttpReadStream.h"
 #include "ScopedEnv.h"
 #include "TestCertificates.h"
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -176,7 +179,8 @@ TEST(TrustedCertificatesTest, AFolderThatCannotBeUsedIsRefusedNamingIt)
     {"a hashed folder", hashed, ""},
     {"a list of folders, one of them hashed", unhashed + ":" + hashed + ":", ""},
     {"a folder named twice, read once", large + ":" + large, ""},
-    {"two folders past the bound together", large + ":" + large + "/", shown + large + "/ holds more than 16 MiB of certificates"},
+    {"two folders past the bound together", large + ":" + large + "/",
+     shown + large + "/" + root + " takes them past 16 MiB"},
     {"no folder", hashed + "/nowhere", shown + hashed + "/nowhere: No such file or directory"},
     {"a file", bundle, shown + bundle + " is not a folder"},
     {"a FIFO", fifo, shown + fifo + " is not a folder"},
@@ -194,6 +198,48 @@ TEST(TrustedCertificatesTest, AFolderThatCannotBeUsedIsRefusedNamingIt)
     EXPECT_EQ(test.m_problem.empty(), certificates != nullptr);
     EXPECT_EQ(test.m_problem, problem);
   }
+}
+
+// Where no thread can be started to read the certificates, the update check's exchange is refused with
+// words that name the variables the environment sets, and only those.
+TEST(TrustedCertificatesTest, AReadThatCannotStartNamesWhatWasSet)
+{
+  const std::string bundle = hc::test::TempDir() + "/unstarted.pem";
+  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+  const std::string folder = hc::test::MakeTempSubdir("unstarted");
+  const struct
+  {
+    const char* m_file;
+    const char* m_folder;
+    const char* m_named;
+  } cases[] = {
+    {bundle.c_str(), nullptr, "SSL_CERT_FILE"},
+    {nullptr, folder.c_str(), "SSL_CERT_DIR"},
+    {bundle.c_str(), folder.c_str(), "SSL_CERT_FILE and SSL_CERT_DIR"},
+  };
+  const std::string why = hc::test::RunUnprivileged([&] {
+    // Root passes over the limit; the unprivileged user already runs this process, so none more fits.
+    const rlimit none{0, 0};
+    ASSERT_EQ(0, setrlimit(RLIMIT_NPROC, &none));
+    for (const auto& test : cases)
+    {
+      SCOPED_TRACE(test.m_named);
+      const hc::test::ScopedEnv file("SSL_CERT_FILE", test.m_file);
+      const hc::test::ScopedEnv named("SSL_CERT_DIR", test.m_folder);
+      Platform::HttpReadStream stream("https://127.0.0.1:9/versions", Platform::TransferBounds());
+      ASSERT_TRUE(stream.Open());
+      for (int turn = 0; turn < 600 && stream.GetStatus() == Platform::HttpReadStream::Status::Open; ++turn)
+        stream.Wait(100);
+      ASSERT_EQ(Platform::HttpReadStream::Status::Error, stream.GetStatus());
+      const std::string said = stream.GetErrorMessage();
+      const std::string expected = std::string("no thread could be started to read the certificates of ") + test.m_named;
+      const size_t at = said.find(expected);
+      ASSERT_NE(std::string::npos, at) << said;
+      EXPECT_EQ(said.size(), at + expected.size()) << said;
+    }
+  });
+  if (!why.empty())
+    GTEST_SKIP() << why;
 }
 
 // The end of the process waits for the loads under way before the libraries' exit-time cleanup runs. A

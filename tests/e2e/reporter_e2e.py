@@ -1014,27 +1014,36 @@ def standard_streams_nobody_reads_change_nothing():
 
 @scenario
 def moved_report_is_kept_and_said():
-    """The report renamed, or its folder moved, while the window is up: its name holds nothing, but the
-    report is still there, where it would be offered again. It stays, one line says so, the exit is 0."""
-    for how in ("renamed", "folder moved"):
+    """The report renamed, its folder moved, or the link that named it led elsewhere, while the window is
+    up: its name no longer leads to it, but the report is still there, where it would be offered, and after
+    a Send sent, again. It stays, one line says where, the exit is 0."""
+    for how in ("renamed", "folder moved", "link led elsewhere"):
         with new_run() as run:
             server = run.server()
             run.minidump(100)
             report = report_in(run, server.url, "reports")
             with open(report, "rb") as f:
                 expected = f.read()
-            run.start(report)
+            named = report if how != "link led elsewhere" else os.path.join(run.folder, "link.report")
+            if named != report:
+                os.symlink(report, named)
+            run.start(named)
             window = run.main_window()
+            moved = report
             if how == "renamed":
                 moved = report + ".seen"
                 os.rename(report, moved)
-            else:
+            elif how == "folder moved":
                 os.rename(os.path.dirname(report), os.path.dirname(report) + "-old")
                 moved = os.path.join(os.path.dirname(report) + "-old", "crash.report")
+            else:
+                other = report_in(run, server.url, "others")
+                os.symlink(other, named + ".new")
+                os.rename(named + ".new", named)
             run.display.click(window, centre(MAIN["Ignore Button"]))
             finish(run)
-            line = ("CrashReporter: %s: the report was moved away after it was read (renamed, or its folder moved); "
-                    "it was left as it is" % report)
+            line = ("CrashReporter: %s: the report was moved away after it was read (renamed, its folder moved, or "
+                    "its link led elsewhere); it was left as it is, under %s" % (named, moved))
             check(said(run) == [line], "%s: printed %r, expected %r" % (how, run.output, line))
             with open(moved, "rb") as f:
                 check(f.read() == expected, "%s: the moved report changed or went" % how)

@@ -1616,6 +1616,18 @@ def reporter_pid(run):
     return None
 
 
+def end_requests_caught(run):
+    """Whether the reporter has made its first act, the catching of requests to end: SIGTERM has a handler
+    (a program slow to load, under a sanitizer on a busy machine, has none yet and ends by the signal
+    without a word)."""
+    try:
+        with open("/proc/%s/status" % reporter_pid(run)) as f:
+            caught = [line.split()[1] for line in f if line.startswith("SigCgt:")]
+    except OSError:
+        return False
+    return bool(caught) and int(caught[0], 16) & (1 << (signal.SIGTERM - 1)) != 0
+
+
 def end_request_taker_runs(run):
     """Whether the reporter's first act, the thread that takes requests to end, has been done."""
     folder = "/proc/%s/task" % reporter_pid(run)
@@ -1678,9 +1690,8 @@ def a_signal_reaches_a_reporter_whose_font_configuration_hangs():
         shutil.copy(OPTIONS.fonts, os.path.join(mount.backing, "fonts.conf"))
         run.extra_env["FONTCONFIG_FILE"] = os.path.join(mount.path, "fonts.conf")
         run.start(report, prefix=mount.prefix("stall"))
-        wait_for(lambda: reporter_pid(run) is not None, 10, "the reporter to start")
-        # Its look at the font configuration is held by now.
-        time.sleep(1)
+        wait_for(lambda: end_requests_caught(run), 30, "the reporter to catch requests to end")
+        # Its look at the font configuration is held from now on, until the file system answers.
         run.process.send_signal(signal.SIGTERM)
         early = said_so_far(run, "\n", 5)
         # A request the file system has not taken yet is given up as the process ends; the fixture that

@@ -40,21 +40,29 @@
 
 
 // Locks of this test program go through here, the library's included: a test may have something happen
-// right before the next one is taken, as another process's doing meanwhile.
+// right before the next one is taken, as another process's doing meanwhile. Any thread may lock.
 namespace {
 
+std::mutex g_beforeTheNextLockGuard;
 std::function<void()> g_beforeTheNextLock;
+
+void BeforeTheNextLock(std::function<void()> meanwhile)
+{
+  std::lock_guard<std::mutex> guard(g_beforeTheNextLockGuard);
+  g_beforeTheNextLock = std::move(meanwhile);
+}
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int flock(int descriptor, int operation)
 {
-  if (g_beforeTheNextLock)
+  std::function<void()> meanwhile;
   {
-    const std::function<void()> meanwhile = std::move(g_beforeTheNextLock);
-    g_beforeTheNextLock = nullptr;
-    meanwhile();
+    std::lock_guard<std::mutex> guard(g_beforeTheNextLockGuard);
+    meanwhile.swap(g_beforeTheNextLock);
   }
+  if (meanwhile)
+    meanwhile();
   static const auto next = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
   return next(descriptor, operation);
 }
@@ -764,6 +772,8 @@ TEST(RunRoutineTest, ALockOnAFileSystemThatStoppedAnsweringHoldsNoRemoval)
   EXPECT_NE(0, access(path.c_str(), F_OK));
   EXPECT_EQ(fuse.Command("answer"), "ok");
   removing.join();
+  // The lock's release, held until now, ends before the next case takes a lock.
+  EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
 }
 
 // A second reporter may wait a moment for the report's lock while the first holds it, sends the report and
@@ -776,7 +786,7 @@ TEST(RunRoutineTest, AReportThatWentWhileItsLockWasTakenIsNotShown)
   hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nRead");
   const auto lockFolders = LockFolders({hc::test::TempDir() + "/cache"});
   const std::string locks = hc::test::TempDir() + "/cache/com.halcyra.crashreporter";
-  g_beforeTheNextLock = [&path] { EXPECT_EQ(0, unlink(path.c_str())); };
+  BeforeTheNextLock([&path] { EXPECT_EQ(0, unlink(path.c_str())); });
   UI::ReportFile file{String(path.c_str()), lockFolders};
   EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Went);
   EXPECT_EQ(std::string(file.RefusalLine().c_str()),

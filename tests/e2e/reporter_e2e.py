@@ -1014,27 +1014,36 @@ def standard_streams_nobody_reads_change_nothing():
 
 @scenario
 def moved_report_is_kept_and_said():
-    """The report renamed, or its folder moved, while the window is up: its name holds nothing, but the
-    report is still there, where it would be offered again. It stays, one line says so, the exit is 0."""
-    for how in ("renamed", "folder moved"):
+    """The report renamed, its folder moved, or the link that named it led elsewhere, while the window is
+    up: its name no longer leads to it, but the report is still there, where it would be offered, and after
+    a Send sent, again. It stays, one line says where, the exit is 0."""
+    for how in ("renamed", "folder moved", "link led elsewhere"):
         with new_run() as run:
             server = run.server()
             run.minidump(100)
             report = report_in(run, server.url, "reports")
             with open(report, "rb") as f:
                 expected = f.read()
-            run.start(report)
+            named = report if how != "link led elsewhere" else os.path.join(run.folder, "link.report")
+            if named != report:
+                os.symlink(report, named)
+            run.start(named)
             window = run.main_window()
+            moved = report
             if how == "renamed":
                 moved = report + ".seen"
                 os.rename(report, moved)
-            else:
+            elif how == "folder moved":
                 os.rename(os.path.dirname(report), os.path.dirname(report) + "-old")
                 moved = os.path.join(os.path.dirname(report) + "-old", "crash.report")
+            else:
+                other = report_in(run, server.url, "others")
+                os.symlink(other, named + ".new")
+                os.rename(named + ".new", named)
             run.display.click(window, centre(MAIN["Ignore Button"]))
             finish(run)
-            line = ("CrashReporter: %s: the report was moved away after it was read (renamed, or its folder moved); "
-                    "it was left as it is" % report)
+            line = ("CrashReporter: %s: the report was moved away after it was read (renamed, its folder moved, or "
+                    "its link led elsewhere); it was left as it is, under %s" % (named, moved))
             check(said(run) == [line], "%s: printed %r, expected %r" % (how, run.output, line))
             with open(moved, "rb") as f:
                 check(f.read() == expected, "%s: the moved report changed or went" % how)
@@ -1607,6 +1616,18 @@ def reporter_pid(run):
     return None
 
 
+def end_requests_caught(run):
+    """Whether the reporter has made its first act, the catching of requests to end: SIGTERM has a handler
+    (a program slow to load, under a sanitizer on a busy machine, has none yet and ends by the signal
+    without a word)."""
+    try:
+        with open("/proc/%s/status" % reporter_pid(run)) as f:
+            caught = [line.split()[1] for line in f if line.startswith("SigCgt:")]
+    except OSError:
+        return False
+    return bool(caught) and int(caught[0], 16) & (1 << (signal.SIGTERM - 1)) != 0
+
+
 def end_request_taker_runs(run):
     """Whether the reporter's first act, the thread that takes requests to end, has been done."""
     folder = "/proc/%s/task" % reporter_pid(run)
@@ -1683,9 +1704,8 @@ def a_signal_reaches_a_reporter_whose_font_configuration_hangs():
         shutil.copy(OPTIONS.fonts, os.path.join(mount.backing, "fonts.conf"))
         run.extra_env["FONTCONFIG_FILE"] = os.path.join(mount.path, "fonts.conf")
         run.start(report, prefix=mount.prefix("stall"))
-        wait_for(lambda: reporter_pid(run) is not None, 10, "the reporter to start")
-        wait_for(lambda: end_request_taker_runs(run) and held_by_the_file_system(run), 30,
-                 "the look at the font configuration to be held")
+        wait_for(lambda: end_requests_caught(run) and held_by_the_file_system(run), 30,
+                 "the reporter to catch requests to end while its look at the font configuration is held")
         run.process.send_signal(signal.SIGTERM)
         early = said_so_far(run, "\n", 5)
         # A request the file system has not taken yet is given up as the process ends; the fixture that

@@ -251,6 +251,14 @@ String ReportFile::WhereLeft() const
   return String(" (it could not go back under its name, so it is now %1)").Arg(Util::ShownPath(left).c_str());
 }
 
+String ReportFile::WhereNow() const
+{
+  const std::string& now = m_removal.NowAt();
+  if (now.empty())
+    return String();
+  return String(", under %1").Arg(Util::ShownPath(now).c_str());
+}
+
 String ReportFile::RemoveUnreadable()
 {
   // A file that was never opened says why; one that was read just holds no report.
@@ -266,7 +274,8 @@ String ReportFile::RemoveUnreadable()
   case Util::NameRemoval::Result::Gone:
     return RemovalLine(unreadable + "; it is no longer there");
   case Util::NameRemoval::Result::Moved:
-    return RemovalLine(unreadable + "; it was moved away (renamed, or its folder moved), so it was left as it is");
+    return RemovalLine(unreadable + "; it was moved away (renamed, its folder moved, or its link led elsewhere), so "
+                                    "it was left as it is" + WhereNow());
   case Util::NameRemoval::Result::Replaced:
     return RemovalLine(unreadable + "; the name holds another file by now, which was left as it is" + WhereLeft());
   case Util::NameRemoval::Result::Changed:
@@ -294,8 +303,8 @@ String ReportFile::RemoveAfterWindow(bool& kept)
                        WhereLeft());
   case Util::NameRemoval::Result::Moved:
     // Still there under another name, where whoever moved it may offer it again.
-    return RemovalLine("the report was moved away after it was read (renamed, or its folder moved); it was left "
-                       "as it is");
+    return RemovalLine("the report was moved away after it was read (renamed, its folder moved, or its link led "
+                       "elsewhere); it was left as it is" + WhereNow());
   case Util::NameRemoval::Result::Changed:
     // Written in place meanwhile, as a host writes its next report under the same name: that report is
     // the next run's.

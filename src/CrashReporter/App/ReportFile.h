@@ -90,6 +90,8 @@ private:
   String RemovalFailure() const;
   // Where the removal left what it moved aside, when not under the report's name; empty otherwise.
   String WhereLeft() const;
+  // Where a report moved away after it was read is now, when the system tells; empty otherwise.
+  String WhereNow() const;
 
   enum class Contents
   {

@@ -74,6 +74,21 @@ bool ReachesThroughDescriptor(int folder, const std::string& name)
   return errno == ELOOP;
 }
 
+// The name the system keeps for an open file, as it was opened or since renamed: empty where /proc cannot
+// tell, or where that name was removed (the file may have others, which the system does not tell).
+std::string NameOfOpenFile(int descriptor)
+{
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  std::string name(4096, '\0');
+  const ssize_t length = ::readlink(link.c_str(), &name[0], name.size());
+  if (length <= 0 || static_cast<size_t>(length) >= name.size())
+    return std::string();
+  name.resize(static_cast<size_t>(length));
+  const std::string removed = " (deleted)";
+  const bool gone = name.size() >= removed.size() && name.compare(name.size() - removed.size(), removed.size(), removed) == 0;
+  return name[0] == '/' && !gone ? name : std::string();
+}
+
 } // namespace
 
 NameRemoval::NameRemoval(const NamedFile& file)
@@ -150,6 +165,7 @@ NameRemoval::Result NameRemoval::Remove(const String& name)
 {
   m_sLeftAt.clear();
   m_sReachedAt.clear();
+  m_sNowAt.clear();
   m_iError = 0;
   const std::string text = name.IsNull() ? std::string() : std::string(name.c_str(), name.Length());
   // A zero byte would end the name early and so name another item.
@@ -158,14 +174,19 @@ NameRemoval::Result NameRemoval::Remove(const String& name)
   NoHandlerMeanwhile calm;
   const Result result = RemoveNamed(text, false);
   // The file read may still be linked into a folder: under another name it had all along (a hard link),
-  // or under the one it was moved to, or its folder was; saying nothing would let it pass for removed.
+  // or under the one it was moved to, or its folder was, or where a link given as the name led before it
+  // was led elsewhere; saying nothing, or only that the name holds another file, would let it pass for
+  // removed, to be offered and sent again.
   struct stat held;
   const int descriptor = m_file.HeldDescriptor();
   const bool named = descriptor >= 0 && ::fstat(descriptor, &held) == 0 && held.st_nlink > 0;
-  if (result == Result::Gone && named)
-    return Result::Moved;
   if (result == Result::Removed && named)
     return Result::NamedElsewhere;
+  if ((result == Result::Gone || result == Result::Replaced) && named)
+  {
+    m_sNowAt = NameOfOpenFile(descriptor);
+    return Result::Moved;
+  }
   return result;
 }
 

@@ -39,8 +39,9 @@ public:
     Gone,     // nothing by that name any more
     Replaced, // the name holds another item now: left as it is
     Changed,  // the file is still open and holds other bytes than were read from it: left as it is
-    Moved,    // nothing by that name any more, but the file still held is still in a folder: it was
-              // renamed, its folder moved, or the name was another link to it
+    Moved,    // the name no longer leads to the file held, which is still in a folder: it was renamed, its
+              // folder moved, the name was another link to it, or a link given as the name leads elsewhere
+              // now (NowAt says where it is, when the system tells)
     NamedElsewhere, // the name was removed, but the file has other names (hard links), under which it stays
     Failed    // the system would not remove it, or would not read it again to judge it; GetError tells why
   };
@@ -59,6 +60,9 @@ public:
   // Where the symbolic link given as the name led, the name the removal then acted on; empty when the
   // name was no link.
   const std::string& ReachedAt() const { return m_sReachedAt; }
+  // Where the file held is named now, once the last removal answered Moved: the name the system keeps
+  // for the open file (through /proc); empty where it cannot tell.
+  const std::string& NowAt() const { return m_sNowAt; }
 
   // Thread-safe, and without a system call, for a thread that gives up waiting for the removal: the path
   // of the private name while the removal may have moved the name there and not yet removed it or put
@@ -99,6 +103,7 @@ private:
   int m_iError = 0;
   std::string m_sLeftAt;
   std::string m_sReachedAt;
+  std::string m_sNowAt;
   // The held file as its judging began, and its first piece of bytes as the judging read them.
   struct stat m_judged = {};
   std::string m_sJudgedStart;

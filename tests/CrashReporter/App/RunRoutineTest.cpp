@@ -40,21 +40,29 @@
 
 
 // Locks of this test program go through here, the library's included: a test may have something happen
-// right before the next one is taken, as another process's doing meanwhile.
+// right before the next one is taken, as another process's doing meanwhile. Any thread may lock.
 namespace {
 
+std::mutex g_beforeTheNextLockGuard;
 std::function<void()> g_beforeTheNextLock;
+
+void BeforeTheNextLock(std::function<void()> meanwhile)
+{
+  std::lock_guard<std::mutex> guard(g_beforeTheNextLockGuard);
+  g_beforeTheNextLock = std::move(meanwhile);
+}
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int flock(int descriptor, int operation)
 {
-  if (g_beforeTheNextLock)
+  std::function<void()> meanwhile;
   {
-    const std::function<void()> meanwhile = std::move(g_beforeTheNextLock);
-    g_beforeTheNextLock = nullptr;
-    meanwhile();
+    std::lock_guard<std::mutex> guard(g_beforeTheNextLockGuard);
+    meanwhile.swap(g_beforeTheNextLock);
   }
+  if (meanwhile)
+    meanwhile();
   static const auto next = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
   return next(descriptor, operation);
 }
@@ -264,6 +272,7 @@ enum class Meanwhile
 {
   Nothing,
   Replaced,    // another file renamed over the name, as a host writes its next report
+  MovedAside,  // renamed away, and another file made under the name: the report read is still there
   Unlinked,
   Locked,      // the folder takes no removal
   Rewritten,   // written again in place (fopen "w": the same inode), as a host may write its next report
@@ -277,6 +286,11 @@ void Happen(Meanwhile what, const std::string& dir, const std::string& path, std
   {
     hc::test::WriteFileBytes(dir + "/next", "BreakpadProduct\n4\nNext");
     ASSERT_EQ(rename((dir + "/next").c_str(), path.c_str()), 0);
+  }
+  else if (what == Meanwhile::MovedAside)
+  {
+    ASSERT_EQ(rename(path.c_str(), (dir + "/seen.report").c_str()), 0);
+    hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nNext");
   }
   else if (what == Meanwhile::Unlinked)
     ASSERT_EQ(unlink(path.c_str()), 0);
@@ -327,9 +341,14 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
   const char* const written = "the report was written to after it was read; it was left as it is";
   const char* const elsewhere = "the report was removed under this name, but it has another name (a hard link), "
                                 "under which it stays and may be offered again";
+  // The report read stays where it went, which is said (below, with the folder), or it would be offered,
+  // and sent, again.
+  const char* const movedAside = "the report was moved away after it was read (renamed, its folder moved, or its "
+                                 "link led elsewhere); it was left as it is, under ";
   const Case cases[] = {
     {Meanwhile::Nothing, false, "", false, nullptr},
     {Meanwhile::Replaced, false, another, false, "BreakpadProduct\n4\nNext"},
+    {Meanwhile::MovedAside, true, movedAside, false, "BreakpadProduct\n4\nNext"},
     {Meanwhile::Unlinked, false, "", false, nullptr},
     {Meanwhile::Locked, false, stays.c_str(), true, "BreakpadProduct\n4\nRead"},
     {Meanwhile::Rewritten, true, written, false, "BreakpadProduct\n4\nNext"},
@@ -358,7 +377,8 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
         Happen(c.m_what, dir, path, lock);
       bool kept = !c.m_bKept;
       const String said = file.RemoveAfterWindow(kept);
-      EXPECT_EQ(std::string(said.c_str()), *c.m_said ? "CrashReporter: " + path + ": " + c.m_said : "");
+      const std::string where = c.m_what == Meanwhile::MovedAside ? dir + "/seen.report" : "";
+      EXPECT_EQ(std::string(said.c_str()), *c.m_said ? "CrashReporter: " + path + ": " + c.m_said + where : "");
       EXPECT_EQ(kept, c.m_bKept);
       lock.reset();
       if (c.m_left == nullptr)
@@ -367,6 +387,7 @@ TEST(RunRoutineTest, AfterTheWindowOnlyTheReportThatWasReadIsRemoved)
         EXPECT_EQ(hc::test::ReadFileBytes(path), c.m_left);
       // Nothing else is left in the folder (the removal moves the name aside before it removes it).
       EXPECT_EQ(FolderEntries(dir), c.m_what == Meanwhile::HardLinked    ? "other-name "
+                                    : c.m_what == Meanwhile::MovedAside ? "crash.report seen.report "
                                     : c.m_left != nullptr ? "crash.report "
                                                           : "");
     };
@@ -751,6 +772,8 @@ TEST(RunRoutineTest, ALockOnAFileSystemThatStoppedAnsweringHoldsNoRemoval)
   EXPECT_NE(0, access(path.c_str(), F_OK));
   EXPECT_EQ(fuse.Command("answer"), "ok");
   removing.join();
+  // The lock's release, held until now, ends before the next case takes a lock.
+  EXPECT_TRUE(Util::UserLock::LetGoOfAll(10000));
 }
 
 // A second reporter may wait a moment for the report's lock while the first holds it, sends the report and
@@ -763,7 +786,7 @@ TEST(RunRoutineTest, AReportThatWentWhileItsLockWasTakenIsNotShown)
   hc::test::WriteFileBytes(path, "BreakpadProduct\n4\nRead");
   const auto lockFolders = LockFolders({hc::test::TempDir() + "/cache"});
   const std::string locks = hc::test::TempDir() + "/cache/com.halcyra.crashreporter";
-  g_beforeTheNextLock = [&path] { EXPECT_EQ(0, unlink(path.c_str())); };
+  BeforeTheNextLock([&path] { EXPECT_EQ(0, unlink(path.c_str())); });
   UI::ReportFile file{String(path.c_str()), lockFolders};
   EXPECT_EQ(file.GetKind(), UI::ReportFileKind::Went);
   EXPECT_EQ(std::string(file.RefusalLine().c_str()),

@@ -361,7 +361,7 @@ TEST(NameRemovalTest, AReportThatCannotBeOpenedIsHeldAsItWasLookedAt)
 }
 
 // Removing by the name acts only on the file that was opened: a name that holds another file by now
-// keeps it.
+// keeps it; a file still held, under the name it was moved to, is told moved.
 TEST(NameRemovalTest, OnlyTheFileThatWasOpenedIsRemoved)
 {
   const std::string dir = hc::test::MakeTempSubdir("remove");
@@ -388,7 +388,7 @@ TEST(NameRemovalTest, OnlyTheFileThatWasOpenedIsRemoved)
   ASSERT_EQ(NamedFile::State::TooLarge, big.GetState());
   ASSERT_EQ(0, rename((dir + "/big").c_str(), (dir + "/big.old").c_str()));
   hc::test::WriteFileBytes(dir + "/big", "next");
-  EXPECT_EQ(Removal::Replaced, NameRemoval(big).Remove(PathText(dir + "/big")));
+  EXPECT_EQ(Removal::Moved, NameRemoval(big).Remove(PathText(dir + "/big")));
   ASSERT_EQ(0, rename((dir + "/big.old").c_str(), (dir + "/big").c_str()));
   EXPECT_EQ(Removal::Removed, NameRemoval(big).Remove(PathText(dir + "/big")));
   EXPECT_NE(0, access((dir + "/big").c_str(), F_OK));
@@ -700,7 +700,7 @@ TEST(NameRemovalTest, AReportNamedByALinkGoesWithItsLinkAndOneOfMoreNamesIsTold)
     {"a link to a link", "/again", "", Removal::Removed, "in in/relative l other ", "/in/r"},
     {"a link whose report was written again", "/l", "written", Removal::Changed, all, "/in/r"},
     {"a link whose report's name holds another file", "/l", "replaced", Removal::Replaced, all, ""},
-    {"a link led elsewhere since", "/l", "relinked", Removal::Replaced, all, ""},
+    {"a link led elsewhere since", "/l", "relinked", Removal::Moved, all, ""},
     {"a link whose report is gone", "/l", "deleted", Removal::Replaced, "again in in/relative l other ", ""},
     {"a report of two names", "/in/r", "linked", Removal::NamedElsewhere, "again in in/relative l other ", ""},
     {"a link to a report of two names", "/l", "linked", Removal::NamedElsewhere, "again in in/relative other ",
@@ -761,5 +761,7 @@ TEST(NameRemovalTest, AReportNamedByALinkGoesWithItsLinkAndOneOfMoreNamesIsTold)
     {
       EXPECT_EQ("report", hc::test::ReadFileBytes(dir + "/kept"));
     }
+    // The report the link led to stays there, to be offered again: where is told.
+    EXPECT_EQ(change == "relinked" ? dir + "/in/r" : std::string(), removal.NowAt());
   }
 }

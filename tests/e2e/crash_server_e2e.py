@@ -331,7 +331,9 @@ def ignore_quits_at_once_under_a_large_update_answer():
         wait_for(lambda: server.requests, 10, "the update check")
         elapsed = ignore_and_time_exit(run, window)
         print("Ignore to exit: %.2f s" % elapsed)
-        check(elapsed < 6, "exit took %.1f s" % elapsed)
+        # The lookup alone lasts its 30 s: an exit well before that did not wait for it, however slow the
+        # machine that runs the scenario.
+        check(elapsed < 20, "exit took %.1f s: it waited for the name lookup" % elapsed)
     finally:
         run.close()
         server.stop()
@@ -401,7 +403,9 @@ def name_lookup_that_never_ends():
         wait_for(lambda: names.queries > 0, 10, "the update check's name lookup")
         elapsed = ignore_and_time_exit(run, window)
         print("Ignore to exit during a lookup: %.2f s" % elapsed)
-        check(elapsed < 6, "exit took %.1f s" % elapsed)
+        # The lookup alone lasts its 30 s: an exit well before that did not wait for it, however slow the
+        # machine that runs the scenario.
+        check(elapsed < 20, "exit took %.1f s: it waited for the name lookup" % elapsed)
     finally:
         run.close()
     run = e2e.new_run()

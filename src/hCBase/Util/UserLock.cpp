@@ -3,6 +3,7 @@
 #include "Util/AsideCall.h"
 #include "Util/NamedFile.h"
 #include "Util/Noncopyable.h"
+#include "Util/RunningPatience.h"
 
 #include <cerrno>
 #include <chrono>
@@ -326,9 +327,12 @@ bool UserLock::LetGoOfAll(int milliseconds)
   }
   for (auto& [name, places] : left)
     LetGoAside(name, std::move(places));
+  // Counted in the time the process ran, as the end's other patiences are: a starved machine that runs
+  // the release late still sees its lock files go.
   std::unique_lock<std::mutex> lock(held.m_lock);
-  return held.m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                 [&held] { return held.m_uReleasing == 0; });
+  return WaitRunning(std::chrono::milliseconds(milliseconds), [&](std::chrono::milliseconds step) {
+    return held.m_changed.wait_for(lock, step, [&held] { return held.m_uReleasing == 0; });
+  });
 }
 
 } // namespace Util

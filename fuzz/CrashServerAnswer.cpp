@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const auto told = std::make_shared<CountTaken>();
   uploader.SetObserver(told);
   UploadDelegate delegate(&uploader);
-  delegate.OnResponse(200);
+  delegate.OnResponse(200, false);
   for (size_t at = 1; at < size; at += piece)
     delegate.OnData(data + at, std::min(piece, size - at));
   const int toldBeforeTheEnd = told->m_iTaken;

@@ -12,9 +12,10 @@ UploadDelegate::UploadDelegate(Crash::UploadAnswerSink* uploader)
 {
 }
 
-void UploadDelegate::OnResponse(int status)
+void UploadDelegate::OnResponse(int status, bool byProxy)
 {
   m_iStatus = status;
+  m_bProxyAnswered = byProxy;
 }
 
 void UploadDelegate::OnData(const unsigned char* bytes, size_t count)
@@ -69,7 +70,13 @@ void UploadDelegate::OnFinished()
   // An error page is no answer to the upload, whatever it says.
   if (m_iStatus < 200 || m_iStatus > 299)
   {
-    m_pUploader->OnUploadFailed(String("The crash server answered with HTTP status %1.").Arg(m_iStatus));
+    // A proxy that answers for the crash server may refuse the upload itself (its own rules, say): the
+    // crash server may never have seen it.
+    m_pUploader->OnUploadFailed(
+      String(m_bProxyAnswered ? "The proxy that the environment names for the crash server answered with HTTP "
+                                "status %1, which may be its own or the crash server's."
+                              : "The crash server answered with HTTP status %1.")
+        .Arg(m_iStatus));
     return;
   }
   m_pUploader->OnUploadFinished(std::string(m_data.begin(), m_data.end()));

@@ -15,7 +15,7 @@ class UploadDelegate : public Platform::UrlConnectionDelegate
 public:
   explicit UploadDelegate(Crash::UploadAnswerSink* uploader);
 
-  void OnResponse(int status) override;
+  void OnResponse(int status, bool byProxy) override;
   void OnData(const unsigned char* bytes, size_t count) override;
   void OnFinished() override;
   void OnRequestSent(bool whole, bool redirected) override;
@@ -32,4 +32,5 @@ private:
   // Where the first identifier marker of the answer ends, once one came; 0 before.
   size_t m_uMarkerEnd = 0;
   int m_iStatus = 0;
+  bool m_bProxyAnswered = false;
 };

@@ -647,7 +647,7 @@ TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
       delegate.OnFailed(Platform::UrlFailure::Other, test.m_failure);
     else
     {
-      delegate.OnResponse(test.m_status);
+      delegate.OnResponse(test.m_status, false);
       if (test.m_bData)
         delegate.OnData(reinterpret_cast<const unsigned char*>(test.m_data.data()), test.m_data.size());
       delegate.OnFinished();
@@ -665,7 +665,7 @@ TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
 TEST(UploadDelegateTest, WithoutUploaderNothingIsForwarded)
 {
   UploadDelegate delegate(nullptr);
-  delegate.OnResponse(200);
+  delegate.OnResponse(200, false);
   delegate.OnFinished();
   delegate.OnFailed(Platform::UrlFailure::Other, "gone");
 }
@@ -717,7 +717,7 @@ TEST(UploadDelegateTest, TheReportIsToldTakenAsSoonAsAWholeIdentifierLineCame)
     SCOPED_TRACE(c.what);
     CountingSink sink;
     UploadDelegate delegate(&sink);
-    delegate.OnResponse(c.status);
+    delegate.OnResponse(c.status, false);
     int after = 0;
     for (size_t piece = 0; piece < c.pieces.size(); ++piece)
     {

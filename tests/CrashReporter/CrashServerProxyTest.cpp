@@ -145,6 +145,11 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
      "The report was sent whole to the proxy that the environment names for the crash server, but the proxy answered "
      "with HTTP status 502, as a proxy or gateway does that reached no crash server that answered, so no crash "
      "identifier came back."},
+    // A proxy that refuses an http upload by its own rules looks like a crash server behind it that refuses it.
+    {"a proxy that answers an http upload with 403", {{"http_proxy", denying.GetBaseURL()}},
+     "http://crash.invalid/submit",
+     "The proxy that the environment names for the crash server answered with HTTP status 403, which may be its own "
+     "or the crash server's."},
     // Reached without a proxy: what fails is the crash server.
     {"an address the exceptions name", {{"http_proxy", denying.GetBaseURL()}, {"NO_PROXY", "example.org, 127.0.0.0/8"}},
      refused + "/submit", unreachable},

@@ -96,6 +96,8 @@ public:
   bool IsRequestSent() const { return m_bRequestSent; }
   // True when the latest round went to an address a redirect led to.
   bool IsRedirected() const { return m_iRedirects > 0; }
+  // True when the latest round's answer is its proxy's (see ProxyAnswersTheRequest).
+  bool IsAnsweredByProxy() const { return ProxyAnswersTheRequest(); }
   // Looks again, between libcurl's own calls, whether the request has left this machine whole by now: its
   // last bytes may wait in the socket long after libcurl wrote them.
   void CheckRequestSent();

@@ -42,12 +42,13 @@ bool AddressMatches(int family, const unsigned char* host, std::string entry)
   const size_t slash = entry.find('/');
   if (slash != std::string::npos)
   {
-    const std::string count = entry.substr(slash + 1);
-    if (count.empty() || count.size() > 3 || count.find_first_not_of("0123456789") != std::string::npos)
+    // The length as curl reads it: the number its text begins with; none, or 0, is the whole address (so
+    // "10.0.0.1/" and "10.0.0.1/0" name that one address, never every address).
+    const long count = std::strtol(entry.c_str() + slash + 1, nullptr, 10);
+    if (count < 0 || count > long(size * 8))
       return false;
-    bits = static_cast<unsigned int>(std::atoi(count.c_str()));
-    if (bits > size * 8)
-      return false;
+    if (count > 0)
+      bits = static_cast<unsigned int>(count);
     entry.erase(slash);
   }
   if (entry.size() >= 2 && entry.front() == '[' && entry.back() == ']')

@@ -332,7 +332,7 @@ void UrlConnection::Impl::TellResponse()
   m_bToldResponse = true;
   const long status = m_transfer.GetResponseCode();
   if (status > 0)
-    m_pDelegate->OnResponse(int(status));
+    m_pDelegate->OnResponse(int(status), m_transfer.IsAnsweredByProxy());
 }
 
 void UrlConnection::Impl::OnActivity()

@@ -39,8 +39,10 @@ class UrlConnectionDelegate
 {
 public:
   virtual ~UrlConnectionDelegate() = default;
-  // The final HTTP status (after redirects), once, before the first body bytes.
-  virtual void OnResponse(int status) = 0;
+  // The final HTTP status (after redirects), once, before the first body bytes. byProxy: the answer is
+  // the proxy's, which answers an http request for the server (with a status of its own, or the server's
+  // passed on: the two cannot be told apart).
+  virtual void OnResponse(int status, bool byProxy) = 0;
   virtual void OnData(const unsigned char* bytes, size_t count) = 0;
   // The whole reply has arrived (whatever its status), or as much of it as is kept.
   virtual void OnFinished() = 0;

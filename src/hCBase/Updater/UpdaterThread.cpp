@@ -48,7 +48,8 @@ String PreferenceDomain()
 // A check that fails says nothing: the window goes on without a notice. A secure connection that could not
 // be made is said, with its cause, as it is no passing fault of the network: a server that is not to be
 // trusted, or the user's own SSL_CERT_FILE or SSL_CERT_DIR, which no other word would point to. So is a
-// proxy that cannot be reached, named by its variable: the user's own setting as well.
+// proxy that cannot be reached or that refuses the way to the server (its tunnel refused, or credentials
+// asked for), named by its variable: the user's own setting as well.
 void SayWhyNotChecked(Network::Http& http)
 {
   using Platform::UrlFailure;
@@ -89,6 +90,8 @@ void SayWhyNotChecked(Network::Http& http)
       return;
     case UrlFailure::ProxyInsecure:
     case UrlFailure::ProxyUnreachable:
+    case UrlFailure::ProxyFailed:
+    case UrlFailure::ProxyAuthentication:
       Util::SayLine("Update check: %s", why.c_str());
       return;
     default:

@@ -71,7 +71,12 @@ TEST(ProxyRuleTest, TheExceptionsNameHostsAndAddresses)
     {"10.1.2.3", "10.1.2.0/24,192.168.0.0/16", true},
     {"10.1.3.3", "10.1.2.0/24", false},
     {"10.1.2.3", "10.1.2.3/33", false},
-    {"10.1.2.3", "10.1.2.3/", false},
+    // A length curl reads as none is the whole address, as curl takes it.
+    {"10.1.2.3", "10.1.2.3/", true},
+    {"10.1.2.3", "10.1.2.3/0", true},
+    {"10.1.2.3", "10.1.2.4/0", false},
+    {"10.1.2.3", "10.1.2.4/", false},
+    {"10.1.2.3", "10.1.2.3/-8", false},
     {"127.0.0.1", "localhost", false},
     {"[::1]", "::1", true},
     {"[::1]", "[::1]", true},

@@ -312,6 +312,12 @@ TEST(UpdaterThreadTest, AProxyThatMadeNoWayToTheServerIsSaidAsTheProxys)
   hc::test::TunnelProxy relaying;
   hc::test::ScriptedHttpServer gateway(
     hc::test::AnswerOf("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n"));
+  // Proxies that refuse the tunnel, or the request they answer for, with a status of their own.
+  hc::test::ScriptedHttpServer forbidding(
+    hc::test::AnswerOf("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"));
+  hc::test::ScriptedHttpServer asking(hc::test::AnswerOf(
+    "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\nContent-Length: 0\r\n\r\n"));
+  const std::string tunnelRefused = "Update check: the proxy that HTTPS_PROXY names made no way to the server: ";
   const struct
   {
     const char* m_name;
@@ -331,6 +337,12 @@ TEST(UpdaterThreadTest, AProxyThatMadeNoWayToTheServerIsSaidAsTheProxys)
     {"a 502 for an http server", "http_proxy", gateway.GetBaseURL(), "http://updates.invalid",
      "Update check: the proxy that the environment names answered with HTTP status 502, as a proxy or gateway does "
      "that reached no update server that answered\n"},
+    {"a tunnel refused with 403", "HTTPS_PROXY", forbidding.GetBaseURL(), "https://updates.invalid", tunnelRefused},
+    {"a tunnel refused with 502", "HTTPS_PROXY", gateway.GetBaseURL(), "https://updates.invalid", tunnelRefused},
+    {"a tunnel refused with 407", "https_proxy", asking.GetBaseURL(), "https://updates.invalid",
+     "Update check: the proxy that https_proxy names asks for credentials: HTTP status 407\n"},
+    {"a 407 for an http server", "ALL_PROXY", asking.GetBaseURL(), "http://updates.invalid",
+     "Update check: the proxy that ALL_PROXY names asks for credentials: HTTP status 407\n"},
   };
   for (const auto& test : cases)
   {

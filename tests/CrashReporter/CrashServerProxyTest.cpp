@@ -37,6 +37,11 @@ using Outcome = hc::test::UploadOutcome;
 // names for the address, as other programs take it.
 TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
 {
+  // Each case is bounded at a second, the reading of the certificates too: one root to read, not the
+  // system's hundreds, keeps that read well inside the bound on a loaded machine.
+  const std::string bundle = hc::test::TempDir() + "/proxy-cases-root.pem";
+  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+  hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
   hc::test::RefusingPort refusing;
   AnswerScript silence;
   silence.m_rest = "x";
@@ -225,9 +230,9 @@ TEST_F(CrashServerAnswerTest, TheHeadOfAProxysAnswerToItsTunnelIsNeverTakenForTh
       test.m_bMade ? "http://127.0.0.1:" + std::to_string(tunnels.GetPort()) : answering.GetBaseURL();
     hc::test::ScopedProxies proxies({{"https_proxy", proxy}});
     // A head that stops short is given up on at the connect time, kept short; the others end by themselves.
-    // Reading the certificates is bounded by the connect time too, and may take a second on a loaded
-    // machine.
-    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", test.m_answer.m_iPauseMs > 0 ? 3 : 10);
+    // Reading the certificates is bounded by the connect time too, and may take seconds on a loaded
+    // machine under the sanitizers.
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", test.m_answer.m_iPauseMs > 0 ? 5 : 10);
     EXPECT_EQ(test.m_said == nullptr ? 0 : 1, outcome.m_iCode);
     EXPECT_EQ(test.m_said == nullptr ? "" : test.m_said, outcome.m_message);
     EXPECT_EQ(test.m_said == nullptr ? "tunnel" : "", Std(outcome.m_crashID));

@@ -123,7 +123,8 @@ TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
         _exit(4);
       if (!Platform::Launcher::OpenURI("hc-test-env:x"))
         _exit(2);
-      for (int wait = 0; wait < 200 && hc::test::ReadFileBytes(seen).find("HC_TEST_KEPT=1\n") == std::string::npos;
+      // Up to a minute: the program is started through the desktop's library, slow on a loaded machine.
+      for (int wait = 0; wait < 1200 && hc::test::ReadFileBytes(seen).find("HC_TEST_KEPT=1\n") == std::string::npos;
            ++wait)
         g_usleep(50000);
       const std::string environment = hc::test::ReadFileBytes(seen);

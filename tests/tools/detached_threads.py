@@ -15,7 +15,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from named_file_opens import blank_comments_and_literals, check_cases, finish, scanned_sources  # noqa: E402
+from named_file_opens import blank_comments_and_literals, check_src  # noqa: E402
 
 # Files that detach a thread of their own, each with its reason.
 ALLOWED = {
@@ -55,28 +55,11 @@ SELF_CHECKS = [
 ]
 
 
-def self_check():
-    return check_cases(SELF_CHECKS, findings)
-
-
-def allowed(relative):
-    return relative in ALLOWED
-
-
-def scan(root):
-    problems = []
-    for _, relative, text in scanned_sources(root, allowed, ("src",)):
-        for line, what in findings(text):
-            problems.append("%s:%d: %s; run the call through Util::AsideCall" % (relative, line, what))
-    return problems
-
-
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__.strip().splitlines()[-1])
-        return 2
-    return finish(self_check() + scan(sys.argv[1]), "%d thread(s) detached outside Util::AsideCall",
-                  "every detached thread in src/ runs through Util::AsideCall")
+    return check_src(__doc__.strip().splitlines()[-1], SELF_CHECKS, findings, ALLOWED,
+                     "run the call through Util::AsideCall",
+                     "%d thread(s) detached outside Util::AsideCall",
+                     "every detached thread in src/ runs through Util::AsideCall")
 
 
 if __name__ == "__main__":

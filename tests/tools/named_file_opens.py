@@ -274,6 +274,18 @@ def finish(problems, summary, success):
     return 0
 
 
+def check_src(usage, self_checks, findings, allowed_files, advice, summary, success):
+    """The whole of a check that one primitive is never gone around in src/: the scanner's own table first,
+    then each line of each source not in allowed_files that findings names, with advice; the exit code."""
+    if len(sys.argv) != 2:
+        print(usage)
+        return 2
+    problems = check_cases(self_checks, findings)
+    for _, relative, text in scanned_sources(sys.argv[1], lambda relative: relative in allowed_files, ("src",)):
+        problems += ["%s:%d: %s; %s" % (relative, line, what, advice) for line, what in findings(text)]
+    return finish(problems, summary, success)
+
+
 def self_check():
     return check_cases(SELF_CHECKS, findings)
 

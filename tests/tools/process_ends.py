@@ -16,7 +16,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from named_file_opens import blank_comments_and_literals, check_cases, finish, scanned_sources  # noqa: E402
+from named_file_opens import blank_comments_and_literals, check_src  # noqa: E402
 
 # Files that end the process themselves, each with its reason.
 ALLOWED = {
@@ -55,28 +55,11 @@ SELF_CHECKS = [
 ]
 
 
-def self_check():
-    return check_cases(SELF_CHECKS, findings)
-
-
-def allowed(relative):
-    return relative in ALLOWED
-
-
-def scan(root):
-    problems = []
-    for _, relative, text in scanned_sources(root, allowed, ("src",)):
-        for line, what in findings(text):
-            problems.append("%s:%d: %s; end it through Platform::EndTheProcess" % (relative, line, what))
-    return problems
-
-
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__.strip().splitlines()[-1])
-        return 2
-    return finish(self_check() + scan(sys.argv[1]), "%d place(s) end the process outside Platform::EndTheProcess",
-                  "every end of the process in src/ goes through Platform::EndTheProcess")
+    return check_src(__doc__.strip().splitlines()[-1], SELF_CHECKS, findings, ALLOWED,
+                     "end it through Platform::EndTheProcess",
+                     "%d place(s) end the process outside Platform::EndTheProcess",
+                     "every end of the process in src/ goes through Platform::EndTheProcess")
 
 
 if __name__ == "__main__":

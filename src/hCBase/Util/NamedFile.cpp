@@ -227,15 +227,7 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
     const int descriptor = ::open(text.c_str(), flags | O_CREAT | O_EXCL | kAlways, creationMode);
     if (descriptor >= 0)
     {
-      if (::fstat(descriptor, &file.m_info) != 0)
-      {
-        const int error = errno;
-        ::close(descriptor);
-        file.Fail(State::Refused, error);
-        return file;
-      }
-      file.m_iDescriptor = descriptor;
-      file.m_state = State::Open;
+      file.TakeMade(descriptor);
       return file;
     }
     const int error = errno;
@@ -247,6 +239,19 @@ NamedFile NamedFile::OpenToWrite(const String& name, Writing how, mode_t creatio
   }
   file.Fail(State::Refused, EEXIST);
   return file;
+}
+
+void NamedFile::TakeMade(int descriptor)
+{
+  if (::fstat(descriptor, &m_info) != 0)
+  {
+    const int error = errno;
+    ::close(descriptor);
+    Fail(State::Refused, error);
+    return;
+  }
+  m_iDescriptor = descriptor;
+  m_state = State::Open;
 }
 
 NamedFile NamedFile::OpenOwnIn(int folder, const String& name, mode_t mode)
@@ -296,15 +301,7 @@ NamedFile NamedFile::OpenOwnIn(int folder, const String& name, mode_t mode)
     const int descriptor = ::openat(folder, text.c_str(), O_RDWR | O_CREAT | O_EXCL | kAlways, mode);
     if (descriptor >= 0)
     {
-      if (::fstat(descriptor, &file.m_info) != 0)
-      {
-        const int error = errno;
-        ::close(descriptor);
-        file.Fail(State::Refused, error);
-        return file;
-      }
-      file.m_iDescriptor = descriptor;
-      file.m_state = State::Open;
+      file.TakeMade(descriptor);
       return file;
     }
     if (errno != EEXIST)

@@ -132,6 +132,8 @@ public:
 private:
   void Fail(State state, int error);
   bool Judge(int pathDescriptor);
+  // Keeps a file this object just made, open; a file it cannot look at is closed and refused.
+  void TakeMade(int descriptor);
   bool Reopen(int pathDescriptor, int flags);
   bool MayReplace(const std::string& name);
   void WriteBeside(const std::string& name, const void* bytes, size_t count, mode_t mode);

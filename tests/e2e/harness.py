@@ -268,13 +268,17 @@ class FuseMount:
                 time.sleep(0.05)
         with channel:
             channel.settimeout(max(end - time.monotonic(), 1))
-            channel.sendall(line.encode() + b"\n")
             answer = b""
-            while not answer.endswith(b"\n"):
-                piece = channel.recv(256)
-                if not piece:
-                    break
-                answer += piece
+            try:
+                channel.sendall(line.encode() + b"\n")
+                while not answer.endswith(b"\n"):
+                    piece = channel.recv(256)
+                    if not piece:
+                        break
+                    answer += piece
+            except OSError as error:
+                # The fixture ends with the program it runs, and may end in the middle of a command.
+                raise ScenarioFailed("the FUSE fixture did not take %r: %s" % (line, error))
         check(answer == b"ok\n", "the FUSE fixture refused %r: %r" % (line, answer))
 
 

@@ -120,7 +120,7 @@ ReportFate::Settled ReportFate::Settle(const EndOf& end)
 {
   const Rule rule = RuleFor(end.kind);
   Settled settled;
-  if (rule.claimsFirst && end.claim && !end.claim())
+  if (rule.claimsFirst && end.claim && !end.claim(settled))
     return settled;
   // Another end ends the process (a request to end acted on, or an end from outside whose line has
   // begun): it settles the report itself, and says the line.
@@ -133,10 +133,16 @@ ReportFate::Settled ReportFate::Settle(const EndOf& end)
     first = rule.settles && !m_record.settling;
     m_record.settling = m_record.settling || first;
   }
+  std::string ownLine;
   if (first)
-    SettleAsFirst(end, answered, settled);
-  if (rule.claimsLast && end.claim && !end.claim())
+    SettleAsFirst(end, answered, settled, ownLine);
+  if (rule.claimsLast && end.claim && !end.claim(settled))
     return settled;
+  // The end after the window says a line only when the report stays or changed. It then owns the
+  // process's end, with the status that follows: a request to end or a lost display that comes after the
+  // line says none of its own. Refused, it leaves the line to the end that claimed, with the same words.
+  if (end.kind == End::Window && end.claim && (!ownLine.empty() || IsLinePending()) && !end.claim(settled))
+    return Settled{{}, settled.kept};
 
   if (SaysItsOwnLine(end.kind))
   {
@@ -144,6 +150,8 @@ ReportFate::Settled ReportFate::Settle(const EndOf& end)
     WaitWhileLineIsSaid();
     settled.lines.push_back("CrashReporter: " + end.why + tail);
   }
+  if (!ownLine.empty())
+    settled.lines.push_back(ownLine);
   const String own = TakeLine();
   if (!own.IsEmpty())
     settled.lines.emplace_back(own.c_str());
@@ -154,7 +162,7 @@ ReportFate::Settled ReportFate::Settle(const EndOf& end)
   return settled;
 }
 
-void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled)
+void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled, std::string& ownLine)
 {
   std::shared_ptr<ReportFile> file;
   {
@@ -175,7 +183,10 @@ void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled
     {
       settled.kept = true;
       const std::string tail = "; " + KeptWords(false, end.patience);
-      NoteSettled(tail, String(("CrashReporter: the window was closed during a Send" + tail).c_str()), false);
+      // The line of how the run ended, not a removal's: an end that claims before this one says its own
+      // with the same words instead.
+      NoteSettled(tail, String(), false);
+      ownLine = "CrashReporter: the window was closed during a Send" + tail;
     }
     else
     {
@@ -322,6 +333,12 @@ std::string ReportFate::StopRemoval(bool sent)
     return std::string("; ") + where.c_str();
   // The name was not touched, and no removal touches it any more: the report stays under it.
   return sent ? ", so it may stay and be sent again" : "";
+}
+
+bool ReportFate::IsLinePending() const
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_record.lineState == Line::Pending;
 }
 
 String ReportFate::TakeLine()

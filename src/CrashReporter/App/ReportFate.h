@@ -74,6 +74,7 @@ public:
     // the removal got.
     Late
   };
+  struct Settled;
   struct EndOf
   {
     End kind;
@@ -83,9 +84,11 @@ public:
     // How long the end waits for a Send's answer, and then for a removal, each, in the time the process
     // ran.
     std::chrono::milliseconds patience;
-    // For the ends that end the process (a request, an end from outside, the late end): claims its end,
-    // true when this end ends it (Platform::ClaimTheEnd); and whether another end claimed it already.
-    std::function<bool()> claim;
+    // Claims the process's end for this end, given what it settled so far (the end after the window ends
+    // with a status that follows from it): true when this end ends it (Platform::ClaimTheEnd); and whether
+    // another end claimed it already. A request, an end from outside and the late end claim as their kind
+    // says; the end after the window claims only should it say a line, so that no end after it says one.
+    std::function<bool(const Settled&)> claim;
     std::function<bool()> claimed;
   };
   // What an end said: its lines, in the order said (through Util::SayLine, by the fate); none when another
@@ -143,7 +146,9 @@ private:
   };
 
   // The ends that may act on the report, whose settling comes first.
-  void SettleAsFirst(const EndOf& end, bool answered, Settled& settled);
+  // ownLine: the end's own line, for the end after the window that kept a report without an answer.
+  void SettleAsFirst(const EndOf& end, bool answered, Settled& settled, std::string& ownLine);
+  bool IsLinePending() const;
   // The end of an end's line, after the words of the end that settled the report.
   std::string TailFor(const EndOf& end);
   // Shuts the door to a Send, and waits for one under way to end, for at most patience of the time the

@@ -217,8 +217,14 @@ int DealWithReport(UI::ReportFate& fate, Platform::WindowThreadWatch& watch, int
   watch.LastFor(UI::kEndSeconds, &UI::SayEndNotFinished);
   if (Platform::IsTheEndClaimed())
     UI::EndTheRun(exitCode, false);
+  // Claimed only with a line to say, and then for the status the run ends with; without exit-time
+  // cleanup, which a thread not yet released (an update check's lookup) could hold.
+  const auto claim = [exitCode](const UI::ReportFate::Settled& settled) {
+    return Platform::ClaimTheEnd(Platform::EndKind::Main, Platform::EndWay::AtOnce(settled.kept ? 1 : exitCode),
+                                 UI::kAskedToEndBound);
+  };
   const UI::ReportFate::Settled settled =
-    fate.Settle({UI::ReportFate::End::Window, std::string(), UI::kAskedToEndPatience, nullptr, nullptr});
+    fate.Settle({UI::ReportFate::End::Window, std::string(), UI::kAskedToEndPatience, claim, nullptr});
   return settled.kept ? 1 : exitCode;
 }
 

@@ -34,7 +34,7 @@ const std::shared_ptr<ReportFate>& TheFate()
 // its lines, and ends the process, or leaves that to the end that claimed it first.
 [[noreturn]] void EndAs(Platform::EndKind kind, Platform::EndWay way, ReportFate::EndOf end)
 {
-  end.claim = [kind, way] { return Platform::ClaimTheEnd(kind, way, kAskedToEndBound); };
+  end.claim = [kind, way](const ReportFate::Settled&) { return Platform::ClaimTheEnd(kind, way, kAskedToEndBound); };
   end.claimed = &Platform::IsTheEndClaimed;
   // After its lines, the report's lock files go before the process ends, within their patience.
   if (!RunFate()->Settle(end).lines.empty())

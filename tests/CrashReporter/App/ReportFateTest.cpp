@@ -118,7 +118,7 @@ using End = UI::ReportFate::End;
 // no run's.
 UI::ReportFate::EndOf EndOf(End kind, const std::string& why, std::chrono::milliseconds patience)
 {
-  return {kind, why, patience, [] { return true; }, [] { return false; }};
+  return {kind, why, patience, [](const UI::ReportFate::Settled&) { return true; }, [] { return false; }};
 }
 
 // What a request to end said: the end of its line after "ended by SIGTERM", and the removal's own line.
@@ -528,6 +528,50 @@ TEST(ReportFateTest, ALaterEndSaysWhatTheFirstSettled)
     EXPECT_EQ(c.firstSaid, firstSaid);
     EXPECT_EQ(c.tail, AskToEnd(*fate).tail);
     EXPECT_EQ(c.stays, Exists(report));
+  }
+}
+
+// A run says one line. The end after the window that keeps a report without an answer says its line as
+// the run's end, which it claims: a request to end after it says none. A request that claimed first says
+// the only line, with the same words, whichever of the two settled the report.
+TEST(ReportFateTest, TheWindowsEndAndARequestSayOneLine)
+{
+  const std::string tail = "; the crash server had not answered within 1 second, so the report was kept; the "
+                           "server may have it already, and it may be sent again";
+  for (const bool requestFirst : {false, true})
+  {
+    SCOPED_TRACE(requestFirst ? "the request claimed first" : "the window's end first");
+    const std::string report = hc::test::MakeTempSubdir("fate-one-line") + "/crash.report";
+    auto fate = ReadReportsFate(report);
+    ASSERT_TRUE(fate->BeginSend());
+    fate->NoteRequestGoneWhole();
+    // The process's one claim, as Platform::ClaimTheEnd keeps it.
+    std::atomic<bool> claimed{false};
+    const auto settle = [&fate, &claimed](End kind, const char* why) {
+      const auto claim = [&claimed](const UI::ReportFate::Settled&) { return !claimed.exchange(true); };
+      return fate->Settle({kind, why, std::chrono::seconds(1), claim, [&claimed] { return claimed.load(); }}).lines;
+    };
+    std::vector<std::string> said;
+    if (requestFirst)
+    {
+      std::vector<std::string> asked;
+      std::thread request([&asked, &settle] { asked = settle(End::Request, "ended by SIGTERM"); });
+      while (!claimed.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      said = settle(End::Window, "");
+      request.join();
+      said.insert(said.end(), asked.begin(), asked.end());
+    }
+    else
+    {
+      said = settle(End::Window, "");
+      const std::vector<std::string> asked = settle(End::Request, "ended by SIGTERM");
+      said.insert(said.end(), asked.begin(), asked.end());
+    }
+    const std::string first = requestFirst ? "CrashReporter: ended by SIGTERM"
+                                           : "CrashReporter: the window was closed during a Send";
+    EXPECT_THAT(said, ::testing::ElementsAre(first + tail));
+    EXPECT_TRUE(Exists(report));
   }
 }
 

@@ -44,7 +44,8 @@
 namespace {
 
 std::mutex g_beforeTheNextLockGuard;
-std::function<void()> g_beforeTheNextLock;
+// Never destroyed: a lock let go of on a thread of its own may still come by as the program exits.
+std::function<void()>& g_beforeTheNextLock = *new std::function<void()>;
 
 void BeforeTheNextLock(std::function<void()> meanwhile)
 {

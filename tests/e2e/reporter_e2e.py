@@ -1798,8 +1798,12 @@ def closing_the_window_during_a_send_waits_for_the_answer():
     """The window closed during a Send (a window manager's close of the hidden window, a session's end):
     the end after the window waits for the crash server's answer as every end waits for it. A report the
     server took is removed, as after any Send; without an answer within 2 seconds it stays, to be sent
-    again, and one line says so."""
-    for server_options, sent in ((dict(mode="stall"), False), (dict(extra=("--answer-delay-ms", "1000")), True)):
+    again, and one line says so. A request to end that comes while it waits ends the run by its signal,
+    with the only line."""
+    for server_options, sent, asked in ((dict(mode="stall"), False, False),
+                                        (dict(extra=("--answer-delay-ms", "1000")), True, False),
+                                        (dict(mode="stall"), False, True)):
+        what = "%s%s" % (server_options, ", then SIGTERM" if asked else "")
         with new_run() as run:
             server, report = served_report(run, **server_options)
             run.start(report)
@@ -1807,11 +1811,14 @@ def closing_the_window_during_a_send_waits_for_the_answer():
             press_send(run, window)
             wait_for(lambda: server.connections() > 0 or server.uploads_stored(), 10, "the upload")
             run.display.close_window(window)
-            finish(run, expected=0 if sent else 1)
-            line = "CrashReporter: the window was closed during a Send; " + NO_ANSWER
-            check(said(run) == ([] if sent else [line]), "%s: printed %r" % (server_options, run.output))
-            check(os.path.exists(report) != sent, "%s: the report %s" % (
-                server_options, "stayed" if sent else "went"))
+            if asked:
+                time.sleep(0.5)
+                run.process.send_signal(signal.SIGTERM)
+            finish(run, expected=-signal.SIGTERM if asked else 0 if sent else 1)
+            line = ("CrashReporter: ended by SIGTERM; " if asked
+                    else "CrashReporter: the window was closed during a Send; ") + NO_ANSWER
+            check(said(run) == ([] if sent else [line]), "%s: printed %r" % (what, run.output))
+            check(os.path.exists(report) != sent, "%s: the report %s" % (what, "stayed" if sent else "went"))
 
 
 @scenario

@@ -76,12 +76,18 @@ def ended(pid):
         return not os.path.exists("/proc/%d" % pid)
 
 
+def block_every_signal():
+    """What a crash handler often does before it starts the reporter: the mask survives fork and exec."""
+    signal.pthread_sigmask(signal.SIG_SETMASK, range(1, signal.NSIG))
+
+
 @scenario
 def programs_the_toolkit_starts_get_no_signal_blocked():
     """Started without a session bus (`env -i` with only DISPLAY, as a `su -`, `sudo -iu` or ssh shell is),
-    the toolkit launches a session bus for the reporter and the bus starts the accessibility bus. None of
-    them, nor the reporter's window thread, has SIGHUP, SIGINT or SIGTERM blocked: they end on SIGTERM, and
-    the bus's launcher with the display, as at a logout, instead of living on under init."""
+    and by a starter that blocks every signal (a crash handler), the toolkit launches a session bus for the
+    reporter and the bus starts the accessibility bus. None of them has a signal blocked, nor has any thread
+    of the reporter's SIGHUP, SIGINT or SIGTERM blocked but the one that takes them and GLib's own: they end
+    on SIGTERM, and the bus's launcher with the display, as at a logout, instead of living on under init."""
     if shutil.which("dbus-launch") is None:
         raise ScenarioSkipped("no dbus-launch: the toolkit cannot launch a session bus here")
     become_subreaper()
@@ -96,7 +102,7 @@ def programs_the_toolkit_starts_get_no_signal_blocked():
         bare = {key: value for key, value in run.environment().items()
                 if key in ("DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
         run.process = subprocess.Popen([run.reporter, report], env=bare, stdout=subprocess.PIPE,
-                                       stderr=subprocess.STDOUT, text=True)
+                                       stderr=subprocess.STDOUT, text=True, preexec_fn=block_every_signal)
         window = run.main_window()
         reporter = run.process.pid
 
@@ -109,13 +115,16 @@ def programs_the_toolkit_starts_get_no_signal_blocked():
         for pid in started:
             status = status_of(pid)
             names[pid] = status.get("Name", "?")
-            check(int(status.get("SigBlk", "0"), 16) & END_REQUESTS == 0,
-                  "%s (%d) has SIGHUP, SIGINT or SIGTERM blocked: SigBlk %s" % (names[pid], pid, status.get("SigBlk")))
+            check(int(status.get("SigBlk", "0"), 16) == 0,
+                  "%s (%d) has signals blocked: SigBlk %s" % (names[pid], pid, status.get("SigBlk")))
         # The window's thread, which starts the toolkit's programs, and whose mask every thread of the
         # reporter's starts from (GLib blocks every signal in the threads of its own it makes).
-        status = status_of(reporter)
-        check(int(status.get("SigBlk", "0"), 16) & END_REQUESTS == 0,
-              "the reporter's window thread has them blocked: SigBlk %s" % status.get("SigBlk"))
+        for task in os.listdir("/proc/%d/task" % reporter):
+            status = status_of(reporter, task)
+            name = status.get("Name", "?")
+            if name not in ("hc-end-request", "gmain"):
+                check(int(status.get("SigBlk", "0"), 16) & END_REQUESTS == 0,
+                      "the reporter's thread %s has them blocked: SigBlk %s" % (name, status.get("SigBlk")))
         run.display.click(window, centre(e2e.MAIN["Ignore Button"]))
         e2e.finish(run)
         # A session's end: SIGTERM to every program, and the display goes.

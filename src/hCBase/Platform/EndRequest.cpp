@@ -132,11 +132,21 @@ void LeaveToTheirDefaults()
 
 } // namespace
 
-void CatchEndRequests()
+namespace {
+
+// The mask a program started from a shell gets: nothing blocked. A crash handler often starts the
+// program with signals blocked, and the mask passes through fork and exec to every thread made from this
+// one and to every program they start. Unblocked once the three are caught: one that waited meanwhile
+// is taken as a request, not the end of the process without a line.
+void LetGoOfWhatTheStarterBlocked()
 {
-  if (g_bCaught)
-    return;
-  g_bCaught = true;
+  sigset_t none;
+  sigemptyset(&none);
+  ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+}
+
+void Catch()
+{
   sigemptyset(&g_caught);
   for (const int signal : kSignals)
     if (!IgnoredByTheStarter(signal))
@@ -156,6 +166,17 @@ void CatchEndRequests()
   for (size_t i = 0; i < kCount; ++i)
     if (sigismember(&g_caught, kSignals[i]))
       ::sigaction(kSignals[i], &caught, &g_before[i]);
+}
+
+} // namespace
+
+void CatchEndRequests()
+{
+  if (g_bCaught)
+    return;
+  g_bCaught = true;
+  Catch();
+  LetGoOfWhatTheStarterBlocked();
 }
 
 bool TakeEndRequests(EndRequestHandler handler, int& startError)

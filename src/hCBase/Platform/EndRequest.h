@@ -33,7 +33,9 @@ bool TakeEndRequests(EndRequestHandler handler, int& startError);
 // handler that only notes them for the taker, so that a program can make its changes to the
 // environment (which the C library does not make safely beside another thread) once its requests to
 // end are no longer lost, and before its first thread starts. A request that comes before the taker
-// runs waits for it. A second call changes nothing.
+// runs waits for it. Once they are caught, every signal the program's starter blocked is unblocked (a
+// crash handler's mask passes through fork and exec): the program's threads, and the programs they start,
+// begin from the mask a program started from a shell gets. A second call changes nothing.
 void CatchEndRequests();
 
 } // namespace Platform

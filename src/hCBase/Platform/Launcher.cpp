@@ -3,9 +3,11 @@
 #include "Util/AsideCall.h"
 #include "Util/ShownName.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -56,6 +58,62 @@ Launcher::OpenHook g_openHook;
 Launcher::RevealHook g_revealHook;
 std::vector<std::string> g_leftOut;
 
+// The requests to end that the process's starter ignored (nohup), which the process never catches and so
+// still ignores. GLib puts SIGHUP, SIGINT and SIGTERM back to their defaults in every program it starts.
+int IgnoredRequests()
+{
+  int ignored = 0;
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+  {
+    struct sigaction now = {};
+    if (::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN)
+      ignored |= 1 << signal;
+  }
+  return ignored;
+}
+
+// In the started program's child, just before it executes: what the starter ignored stays ignored, as the
+// user of nohup expects of the browser (it outlives the terminal), and no signal is blocked, whatever the
+// thread that forked it blocks. Only calls that are safe after a fork.
+void KeepTheStartersSignals(gpointer data)
+{
+  const int ignored = GPOINTER_TO_INT(data);
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+    if ((ignored & (1 << signal)) != 0)
+      ::signal(signal, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// The desktop's default application for the address, as GLib chooses it for its own launch of a URI:
+// the scheme's handler, else the handler of what the address names.
+GAppInfo* DefaultApplicationFor(const std::string& uri, GError** error)
+{
+  GAppInfo* application = nullptr;
+  gchar* scheme = g_uri_parse_scheme(uri.c_str());
+  if (scheme != nullptr && scheme[0] != '\0')
+    application = g_app_info_get_default_for_uri_scheme(scheme);
+  g_free(scheme);
+  if (application == nullptr)
+  {
+    GFile* file = g_file_new_for_uri(uri.c_str());
+    application = g_file_query_default_handler(file, nullptr, error);
+    g_object_unref(file);
+  }
+  return application;
+}
+
+bool LaunchWith(GAppInfo* application, const std::string& uri, GAppLaunchContext* context, GError** error)
+{
+  GList uris = {const_cast<char*>(uri.c_str()), nullptr, nullptr};
+  if (!G_IS_DESKTOP_APP_INFO(application))
+    return g_app_info_launch_uris(application, &uris, context, error);
+  return g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(application), &uris, context,
+                                                   G_SPAWN_SEARCH_PATH, &KeepTheStartersSignals,
+                                                   GINT_TO_POINTER(IgnoredRequests()), nullptr, nullptr, error);
+}
+
 bool LaunchDefault(const std::string& uri)
 {
   // The started program's environment is given explicitly: the process's own may not change while
@@ -67,7 +125,10 @@ bool LaunchDefault(const std::string& uri)
       g_app_launch_context_unsetenv(context, variable.c_str());
   }
   GError* error = nullptr;
-  const bool ok = g_app_info_launch_default_for_uri(uri.c_str(), context, &error);
+  GAppInfo* application = DefaultApplicationFor(uri, &error);
+  const bool ok = application != nullptr && LaunchWith(application, uri, context, &error);
+  if (application != nullptr)
+    g_object_unref(application);
   g_object_unref(context);
   // A press that opens nothing says why: no program handles the address, or the one that does could not
   // be started. The address may come from a server: it is shown as outside text, as are the desktop's

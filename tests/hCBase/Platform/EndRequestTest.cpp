@@ -458,12 +458,9 @@ std::string StartedBy(const std::string& way)
   return said;
 }
 
-// Every program started in a process that takes its requests to end (by the program, the toolkit, a
-// library, whichever way it spawns, from the main thread or another) has none of the three signals
-// blocked, and ignores only what the process's starter ignored: the session bus launched for the toolkit
-// and the accessibility bus end with the session as any program does. A program started so ends on
-// SIGTERM.
-TEST(EndRequestTest, ProgramsStartedInTheProcessGetNoneOfTheSignalsBlocked)
+// Starts a process that takes its requests to end, as a starter that blocks every signal or none starts
+// it, and checks what the programs it starts, from its main thread and from a thread of its own, get.
+void ExpectNoneBlockedInWhatIsStarted(bool blockedByTheStarter)
 {
   const std::vector<std::string> ways = {"g_spawn_sync", "g_spawn_sync with a child setup", "posix_spawn",
                                          "fork and exec", "popen"};
@@ -476,6 +473,10 @@ TEST(EndRequestTest, ProgramsStartedInTheProcessGetNoneOfTheSignalsBlocked)
   {
     close(channel[0]);
     g_iToTest = channel[1];
+    sigset_t every;
+    sigfillset(&every);
+    if (blockedByTheStarter)
+      sigprocmask(SIG_SETMASK, &every, nullptr);
     int error = 0;
     if (!Platform::TakeEndRequests(&Handler, error))
       _exit(3);
@@ -530,10 +531,25 @@ TEST(EndRequestTest, ProgramsStartedInTheProcessGetNoneOfTheSignalsBlocked)
     unsigned long long blocked = 0;
     unsigned long long ignored = 0;
     words >> blocked >> ignored;
-    EXPECT_EQ(blocked & kEndRequests, 0u);
+    EXPECT_EQ(blocked, 0u);
     EXPECT_EQ(ignored & kEndRequests, ignoredHere & kEndRequests);
   }
   EXPECT_EQ(seen, 2 * int(ways.size() + 1)) << heard;
+}
+
+// Every program started in a process that takes its requests to end (by the program, the toolkit, a
+// library, whichever way it spawns, from the main thread or another) has no signal blocked, whatever its
+// starter blocked (a crash handler often runs with every signal blocked, and the mask survives fork and
+// exec), and ignores only what the process's starter ignored: the session bus launched for the toolkit
+// and the accessibility bus end with the session as any program does. A program started so ends on
+// SIGTERM.
+TEST(EndRequestTest, ProgramsStartedInTheProcessGetNoneOfTheSignalsBlocked)
+{
+  for (const bool blockedByTheStarter : {false, true})
+  {
+    SCOPED_TRACE(blockedByTheStarter ? "started with every signal blocked" : "started as from a shell");
+    ExpectNoneBlockedInWhatIsStarted(blockedByTheStarter);
+  }
 }
 
 // The tasks (threads) of a process, by their numbers.

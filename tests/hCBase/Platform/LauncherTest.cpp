@@ -8,6 +8,8 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,8 +93,9 @@ TEST(LauncherTest, DesktopThatDoesNotAnswerCostsABoundedWait)
 
 // A program that set a variable for itself only (before its threads started, since its environment may
 // not change later) leaves it out of the programs the desktop starts for it; the rest of its
-// environment they get as it is. The signals a request to end comes by, which the program catches, are
-// not blocked for them.
+// environment they get as it is. They get no signal blocked, whatever the program's starter blocked (a
+// crash handler), and a request to end that the starter ignored (nohup) stays ignored for them: the
+// browser outlives the terminal, as the program does.
 TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -103,37 +106,58 @@ TEST(LauncherDeathTest, StartedProgramsGetTheEnvironmentWithoutWhatWasLeftOut)
   g_mkdir_with_parents((folder + "/system").c_str(), 0700);
   hc::test::WriteFileBytes(folder + "/data/applications/hc-test-env.desktop",
                            "[Desktop Entry]\nType=Application\nName=Environment recorder\nNoDisplay=true\n"
-                           "Exec=/bin/sh -c '(env; grep SigBlk /proc/self/status) > " + seen + ".new; mv " + seen +
+                           "Exec=/bin/sh -c '(env; grep -E ^Sig /proc/self/status) > " + seen + ".new; mv " + seen +
                              ".new " + seen + "' sh %u\n"
                            "MimeType=x-scheme-handler/hc-test-env;\n");
   hc::test::WriteFileBytes(folder + "/config/mimeapps.list",
                            "[Default Applications]\nx-scheme-handler/hc-test-env=hc-test-env.desktop\n");
-  EXPECT_EXIT(
-    {
-      // A process of its own: the desktop's library keeps the folders it first looked in.
-      setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-      setenv("XDG_DATA_DIRS", (folder + "/system").c_str(), 1);
-      setenv("XDG_CONFIG_DIRS", (folder + "/system").c_str(), 1);
-      setenv("HC_TEST_LEFT_OUT", "1", 1);
-      setenv("HC_TEST_KEPT", "1", 1);
-      Platform::Launcher::LeaveOutOfStartedPrograms("HC_TEST_LEFT_OUT");
-      int error = 0;
-      if (!Platform::TakeEndRequests([](int) {}, error))
-        _exit(4);
-      if (!Platform::Launcher::OpenURI("hc-test-env:x"))
-        _exit(2);
-      // Up to a minute: the program is started through the desktop's library, slow on a loaded machine.
-      for (int wait = 0; wait < 1200 && hc::test::ReadFileBytes(seen).find("HC_TEST_KEPT=1\n") == std::string::npos;
-           ++wait)
-        g_usleep(50000);
-      const std::string environment = hc::test::ReadFileBytes(seen);
-      std::fprintf(stderr, "%s", environment.c_str());
-      _exit(environment.find("HC_TEST_KEPT=1\n") != std::string::npos &&
-                environment.find("HC_TEST_LEFT_OUT") == std::string::npos &&
-                environment.find("SigBlk:\t0000000000000000\n") != std::string::npos
-              ? 0
-              : 3);
-    },
-    ::testing::ExitedWithCode(0), "");
+  const struct
+  {
+    const char* m_what;
+    bool m_bNohupUnderACrashHandler;
+  } starters[] = {{"a shell", false}, {"nohup, under a handler that blocks every signal", true}};
+  for (const auto& starter : starters)
+  {
+    SCOPED_TRACE(starter.m_what);
+    ::unlink(seen.c_str());
+    EXPECT_EXIT(
+      {
+        if (starter.m_bNohupUnderACrashHandler)
+        {
+          signal(SIGHUP, SIG_IGN);
+          sigset_t every;
+          sigfillset(&every);
+          sigprocmask(SIG_SETMASK, &every, nullptr);
+        }
+        // A process of its own: the desktop's library keeps the folders it first looked in.
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (folder + "/system").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (folder + "/system").c_str(), 1);
+        setenv("HC_TEST_LEFT_OUT", "1", 1);
+        setenv("HC_TEST_KEPT", "1", 1);
+        Platform::Launcher::LeaveOutOfStartedPrograms("HC_TEST_LEFT_OUT");
+        int error = 0;
+        if (!Platform::TakeEndRequests([](int) {}, error))
+          _exit(4);
+        if (!Platform::Launcher::OpenURI("hc-test-env:x"))
+          _exit(2);
+        // Up to a minute: the program is started through the desktop's library, slow on a loaded machine.
+        for (int wait = 0;
+             wait < 1200 && hc::test::ReadFileBytes(seen).find("HC_TEST_KEPT=1\n") == std::string::npos; ++wait)
+          g_usleep(50000);
+        const std::string environment = hc::test::ReadFileBytes(seen);
+        std::fprintf(stderr, "%s", environment.c_str());
+        const size_t ignored = environment.find("SigIgn:\t");
+        const bool hangUpIgnored =
+          ignored != std::string::npos && (std::stoull(environment.substr(ignored + 8, 16), nullptr, 16) & 1u) != 0;
+        _exit(environment.find("HC_TEST_KEPT=1\n") != std::string::npos &&
+                  environment.find("HC_TEST_LEFT_OUT") == std::string::npos &&
+                  environment.find("SigBlk:\t0000000000000000\n") != std::string::npos &&
+                  hangUpIgnored == starter.m_bNohupUnderACrashHandler
+                ? 0
+                : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  }
 }

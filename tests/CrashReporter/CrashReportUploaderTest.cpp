@@ -686,6 +686,7 @@ struct CountingSink : Crash::UploadAnswerSink
   }
   void OnUploadFinished(const std::string&) override { ++m_iFinished; }
   void OnUploadFailed(const String&) override { ++m_iFailed; }
+  void OnUploadTakenWithoutIdentifier(const String&) override { ++m_iFinished; }
   int GetTimeoutSeconds() const override { return 10; }
   int GetTimeLimitSeconds() const override { return 300; }
 };

@@ -413,6 +413,11 @@ void UrlConnection::Impl::Fail()
   TellGoneWhole();
   if (!*alive)
     return;
+  // An answer whose head ended is told by its status, whatever became of its body.
+  if (m_transfer.GetFailure() == UrlFailure::AnswerBrokenOff)
+    TellResponse();
+  if (!*alive)
+    return;
   m_pDelegate->OnRequestSent(m_transfer.IsRequestSent(), m_transfer.IsRedirected());
   if (*alive)
     m_pDelegate->OnFailed(m_transfer.GetFailure(), m_transfer.GetMessage());

@@ -39,7 +39,8 @@ class UrlConnectionDelegate
 {
 public:
   virtual ~UrlConnectionDelegate() = default;
-  // The final HTTP status (after redirects), once, before the first body bytes. byProxy: the answer is
+  // The final HTTP status (after redirects), once, before the first body bytes, or before OnFailed with
+  // UrlFailure::AnswerBrokenOff when none came. byProxy: the answer is
   // the proxy's, which answers an http request for the server (with a status of its own, or the server's
   // passed on: the two cannot be told apart).
   virtual void OnResponse(int status, bool byProxy) = 0;
@@ -48,7 +49,8 @@ public:
   virtual void OnFinished() = 0;
   // Right before OnFailed: whether the request, its body included, had gone out whole to the server
   // whose answer failed, and whether that server was the one a redirect led to rather than the one
-  // first asked.
+  // first asked. Not whole also when it was told gone whole, and the server's TLS then refused the
+  // connection before it ended its handshake: no server's HTTP read it.
   virtual void OnRequestSent(bool whole, bool redirected)
   {
     (void)whole;

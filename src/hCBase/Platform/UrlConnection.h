@@ -4,7 +4,6 @@
 #include "Platform/UrlFailure.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -86,12 +85,9 @@ public:
   // On the loop's thread, as the owner gives up on the transfer: ends it at once, its connection reset
   // with whatever it had not sent yet, and no event follows. False only when the request cannot reach the
   // server whole: it was never handed whole to the connection. One that was may still leave in the moment
-  // before the reset, so the server may have it, however late.
+  // before the reset, so the server may have it, however late. A test program that defines
+  // extern "C" void HcUrlConnectionStopDecided() has it called right then, before the reset.
   bool Stop();
-
-  // For tests: called on the loop's thread as Stop has decided what it answers, before it resets the
-  // connection. Empty: none.
-  static void SetStopHook(std::function<void()> hook);
 
 private:
   class Impl;

@@ -191,6 +191,12 @@ bool CrashReportUploader::HoldsWholeIdentifier(const std::string& body)
   return marker != std::string::npos && body.find('\n', marker + kIdentifierMarker.size()) != std::string::npos;
 }
 
+void CrashReportUploader::OnUploadTakenWithoutIdentifier(const String& words)
+{
+  NoteSendEnded(true);
+  Finish(0, String(), words);
+}
+
 void CrashReportUploader::OnUploadFailed(const String& message)
 {
   NoteSendEnded(false);

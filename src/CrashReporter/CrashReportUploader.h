@@ -24,6 +24,8 @@ class UploadTransfer;
 //   (0, null)           the server answered with a 2xx status; m_crashID holds the identifier from
 //                       the reply as it can be shown (null when the reply carried none); an answer that
 //                       fails after its whole identifier line came counts as such an answer
+//   (0, words)          the head of the answer said 2xx, and the answer broke off before an identifier
+//                       came: the server took the report; words say that no identifier came
 //   (1, message)        the transfer failed or the server answered with another status
 // Destroying the uploader while it runs cancels the transfer, and no signal follows.
 class CrashReportUploader : public Object, public UploadAnswerSink
@@ -82,6 +84,7 @@ public:
   // m_crashID and emits the finished signal.
   void OnUploadFinished(const std::string& body) override;
   void OnUploadFailed(const String& message) override;
+  void OnUploadTakenWithoutIdentifier(const String& words) override;
 
   // The identifier in an answer's body as it can be shown: from its "CrashID=" line, looked for in the
   // bytes (a zero byte neither hides it nor cuts it short), through Util::ShownText; null when there is

@@ -20,6 +20,10 @@ public:
   // A redirect sends the request out again, to a server that has none of it yet: the one that answered
   // with the redirect did not take it.
   virtual void NoteRequestSentAgain() = 0;
+  // The request that went out whole never reached the crash server's HTTP: its TLS refused the connection
+  // before it ended its handshake. The crash server does not have the report. An observer that keeps nothing
+  // of where the request went hears it as nothing.
+  virtual void NoteRequestRefused() {}
   // The Send ended, or its answer already shows how: taken once the crash server took the report. Told
   // again as the exchange ends.
   virtual void NoteSendEnded(bool taken) = 0;

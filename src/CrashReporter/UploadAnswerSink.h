@@ -10,7 +10,7 @@
 namespace Crash {
 
 // Where an upload's delegate hands the outcome of its exchange: the answer's body when the crash server
-// answered with a 2xx status, the sentence that says why otherwise. It also gives the bounds the
+// answered with a 2xx status (or why none came whole after a 2xx head), the sentence that says why otherwise. It also gives the bounds the
 // exchange ran with, for that sentence, and tells the Send's observer, when there is one, what it
 // learns on the way.
 class UploadAnswerSink
@@ -20,6 +20,9 @@ public:
   // The answer's bytes as they came, zero bytes included.
   virtual void OnUploadFinished(const std::string& body) = 0;
   virtual void OnUploadFailed(const String& message) = 0;
+  // The crash server took the report (the head of its answer said success), and the answer broke off
+  // before an identifier came: words say so.
+  virtual void OnUploadTakenWithoutIdentifier(const String& words) = 0;
   virtual int GetTimeoutSeconds() const = 0;
   virtual int GetTimeLimitSeconds() const = 0;
 
@@ -36,6 +39,11 @@ public:
   {
     if (m_pObserver)
       m_pObserver->NoteRequestSentAgain();
+  }
+  void OnRequestRefused()
+  {
+    if (m_pObserver)
+      m_pObserver->NoteRequestRefused();
   }
 
 protected:

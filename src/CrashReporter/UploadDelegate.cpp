@@ -49,16 +49,22 @@ void UploadDelegate::OnRequestSent(bool whole, bool redirected)
 {
   m_bReportSent = whole;
   m_bRedirected = redirected;
+  // Gone whole, and then refused before the server read it: the sentence and whoever keeps the report's
+  // fate take the same word.
+  if (!whole && m_bToldGoneWhole && m_pUploader != nullptr)
+    m_pUploader->OnRequestRefused();
 }
 
 void UploadDelegate::OnRequestGoneWhole()
 {
+  m_bToldGoneWhole = true;
   if (m_pUploader != nullptr)
     m_pUploader->OnRequestGoneWhole();
 }
 
 void UploadDelegate::OnRedirectFollowed()
 {
+  m_bToldGoneWhole = false;
   if (m_pUploader != nullptr)
     m_pUploader->OnRequestSentAgain();
 }
@@ -70,16 +76,20 @@ void UploadDelegate::OnFinished()
   // An error page is no answer to the upload, whatever it says.
   if (m_iStatus < 200 || m_iStatus > 299)
   {
-    // A proxy that answers for the crash server may refuse the upload itself (its own rules, say): the
-    // crash server may never have seen it.
-    m_pUploader->OnUploadFailed(
-      String(m_bProxyAnswered ? "The proxy that the environment names for the crash server answered with HTTP "
-                                "status %1, which may be its own or the crash server's."
-                              : "The crash server answered with HTTP status %1.")
-        .Arg(m_iStatus));
+    m_pUploader->OnUploadFailed(StatusSentence());
     return;
   }
   m_pUploader->OnUploadFinished(std::string(m_data.begin(), m_data.end()));
+}
+
+String UploadDelegate::StatusSentence() const
+{
+  // A proxy that answers for the crash server may refuse the upload itself (its own rules, say): the
+  // crash server may never have seen it.
+  return String(m_bProxyAnswered ? "The proxy that the environment names for the crash server answered with HTTP "
+                                   "status %1, which may be its own or the crash server's."
+                                 : "The crash server answered with HTTP status %1.")
+    .Arg(m_iStatus);
 }
 
 void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& message)
@@ -93,6 +103,19 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
   if (m_iStatus >= 200 && m_iStatus <= 299 && Crash::CrashReportUploader::HoldsWholeIdentifier(body))
   {
     m_pUploader->OnUploadFinished(body);
+    return;
+  }
+  // A head that ended is the answer: its status is no success, or the crash server took the report and
+  // the rest of its answer, the identifier with it, never came.
+  if (failure == Platform::UrlFailure::AnswerBrokenOff && (m_iStatus < 200 || m_iStatus > 299))
+  {
+    m_pUploader->OnUploadFailed(StatusSentence());
+    return;
+  }
+  if (failure == Platform::UrlFailure::AnswerBrokenOff)
+  {
+    m_pUploader->OnUploadTakenWithoutIdentifier(
+      "The crash server's answer broke off before a crash identifier came.");
     return;
   }
   m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/UrlConnection.h"
+#include "Util/String.h"
 
 #include <vector>
 
@@ -9,7 +10,8 @@ class UploadAnswerSink;
 }
 
 // Receives the events of the upload's connection on the thread that runs its loop and forwards the
-// outcome to its sink: the reply body when the server answered with a 2xx status, a failure otherwise.
+// outcome to its sink: the reply body when the server answered with a 2xx status, a failure otherwise. An
+// answer whose head ended is told by its status, whatever became of its body.
 class UploadDelegate : public Platform::UrlConnectionDelegate
 {
 public:
@@ -24,9 +26,14 @@ public:
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
 private:
+  // The sentence for an answer whose status is no success.
+  String StatusSentence() const;
+
   Crash::UploadAnswerSink* m_pUploader;
   std::vector<unsigned char> m_data;
   bool m_bReportSent = false;
+  // The sink heard that the request went out whole (to the server the latest redirect led to).
+  bool m_bToldGoneWhole = false;
   bool m_bRedirected = false;
   bool m_bToldTaken = false;
   // Where the first identifier marker of the answer ends, once one came; 0 before.

@@ -237,6 +237,11 @@ void UploadTransfer::OnUploadFailed(const String& message)
   Tell(1, String(), message);
 }
 
+void UploadTransfer::OnUploadTakenWithoutIdentifier(const String& words)
+{
+  Tell(0, String(), words);
+}
+
 void UploadTransfer::Tell(int code, const String& crashID, const String& message)
 {
   m_bEnded.store(true);

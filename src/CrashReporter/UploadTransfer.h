@@ -25,8 +25,8 @@ namespace Crash {
 class UploadTransfer : public UploadAnswerSink, public std::enable_shared_from_this<UploadTransfer>
 {
 public:
-  // On the main thread: 0 and the identifier from the answer (null when it held none), or 1 and the
-  // sentence that says why the upload failed.
+  // On the main thread: 0 and the identifier from the answer (null when it held none, with the words that say
+  // why when its answer broke off), or 1 and the sentence that says why the upload failed.
   using Finish = std::function<void(int code, const String& crashID, const String& message)>;
 
   // observer: told on the exchange's thread (may be null).
@@ -45,6 +45,7 @@ public:
 
   void OnUploadFinished(const std::string& body) override;
   void OnUploadFailed(const String& message) override;
+  void OnUploadTakenWithoutIdentifier(const String& words) override;
   int GetTimeoutSeconds() const override { return m_iTimeoutSeconds; }
   int GetTimeLimitSeconds() const override { return m_iTimeLimitSeconds; }
 

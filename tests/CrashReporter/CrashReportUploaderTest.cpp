@@ -661,15 +661,6 @@ TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
   }
 }
 
-// Nothing reaches an uploader that is gone: the delegate of a refused start never calls back.
-TEST(UploadDelegateTest, WithoutUploaderNothingIsForwarded)
-{
-  UploadDelegate delegate(nullptr);
-  delegate.OnResponse(200, false);
-  delegate.OnFinished();
-  delegate.OnFailed(Platform::UrlFailure::Other, "gone");
-}
-
 namespace {
 
 // What a delegate hands its sink, counted.
@@ -686,11 +677,37 @@ struct CountingSink : Crash::UploadAnswerSink
   }
   void OnUploadFinished(const std::string&) override { ++m_iFinished; }
   void OnUploadFailed(const String&) override { ++m_iFailed; }
+  void OnUploadTakenWithoutIdentifier(const String&) override { ++m_iFinished; }
   int GetTimeoutSeconds() const override { return 10; }
   int GetTimeLimitSeconds() const override { return 300; }
 };
 
+// Every kind of event a connection tells its delegate, each of which an uploader hears of.
+void TellEveryEvent(UploadDelegate& delegate)
+{
+  const std::string answer = "CrashID=bp-1\n";
+  delegate.OnResponse(200, false);
+  delegate.OnRequestGoneWhole();
+  delegate.OnData(reinterpret_cast<const unsigned char*>(answer.data()), answer.size());
+  delegate.OnFinished();
+  delegate.OnRequestSent(false, false);
+  delegate.OnFailed(Platform::UrlFailure::AnswerBrokenOff, "gone");
+}
+
 } // namespace
+
+// Nothing reaches an uploader that is gone: the delegate of a refused start, which has none, takes every
+// event an uploader would hear of, and hands on none.
+TEST(UploadDelegateTest, WithoutUploaderNothingIsForwarded)
+{
+  CountingSink sink;
+  UploadDelegate heard(&sink);
+  TellEveryEvent(heard);
+  EXPECT_EQ(1, sink.m_iTaken);
+  EXPECT_EQ(2, sink.m_iFinished);
+  UploadDelegate alone(nullptr);
+  EXPECT_NO_FATAL_FAILURE(TellEveryEvent(alone));
+}
 
 // A 2xx answer tells its sink that the crash server took the report as soon as a whole identifier line
 // has come, once, however the answer is cut into pieces, and before the rest of it, which may never come

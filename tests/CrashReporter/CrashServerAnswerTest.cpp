@@ -317,8 +317,7 @@ TEST_F(CrashServerAnswerTest, AWholeIdentifierThatCameIsKept)
     {"a stall within the identifier's line", silentAfter(lengthHead + "CrashID=bp-6"), nullptr, kStalledAfterTheReport},
     {"an error page's identifier, then a close",
      hc::test::AnswerOf("HTTP/1.1 500 Oops\r\nContent-Length: 100000\r\n\r\nCrashID=bp-7\n"), nullptr,
-     "The report was sent whole, but the connection to the crash server broke off before its answer came, so no "
-     "crash identifier came back."},
+     "The crash server answered with HTTP status 500."},
   };
   for (const auto& test : cases)
   {
@@ -650,6 +649,80 @@ TEST_F(CrashServerAnswerTest, AnAnswerWhoseHeadIsCutOffNeverCame)
       Upload(test.m_bThroughAProxy ? "http://crash.invalid/submit" : server.GetBaseURL() + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(test.m_said, outcome.m_message);
+  }
+}
+
+// A head that ended is the answer, told by its status however its body then breaks off (a reset, or a close
+// before the length it named), over http and TLS alike: an error is that status, and the report stays; a
+// success is the crash server taking the report, though no identifier came. A proxy's own head for an http
+// address is its own as a whole one is.
+TEST_F(CrashServerAnswerTest, AHeadThatEndedIsToldByItsStatus)
+{
+  const std::string error = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100\r\n\r\nOops";
+  const std::string success = "HTTP/1.1 200 OK\r\nContent-Length: 18\r\n\r\nCrashID=bp-9";
+  const char* const taken = "The crash server's answer broke off before a crash identifier came.";
+  const char* const status500 = "The crash server answered with HTTP status 500.";
+  const auto proxySaid = [](int status) {
+    return "The proxy that the environment names for the crash server answered with HTTP status " +
+           std::to_string(status) + ", which may be its own or the crash server's.";
+  };
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/head-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  enum class Way
+  {
+    Http,
+    Tls,
+    HttpProxy
+  };
+  const struct
+  {
+    const char* m_name;
+    std::string m_answer;
+    bool m_bReset;
+    Way m_way;
+    bool m_bTaken;
+    std::string m_said;
+  } cases[] = {
+    {"an error's head, then a reset", error, true, Way::Http, false, status500},
+    {"an error's head, then a close", error, false, Way::Http, false, status500},
+    {"a success's head, then a reset", success, true, Way::Http, true, taken},
+    {"a success's head, then a close", success, false, Way::Http, true, taken},
+    {"an error's head over TLS, then a reset", error, true, Way::Tls, false, status500},
+    {"an error's head over TLS, then a close", error, false, Way::Tls, false, status500},
+    {"a success's head over TLS, then a reset", success, true, Way::Tls, true, taken},
+    {"a success's head over TLS, then a close", success, false, Way::Tls, true, taken},
+    {"a proxy's 403 head, then a reset", "HTTP/1.1 403 Forbidden\r\nContent-Length: 100\r\n\r\nNo", true,
+     Way::HttpProxy, false, proxySaid(403)},
+    {"a proxy's 503 head, then a close", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 100\r\n\r\n", false,
+     Way::HttpProxy, false, proxySaid(503)},
+    {"a proxy's whole 403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 2\r\n\r\nNo", false, Way::HttpProxy, false,
+     proxySaid(403)},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    // Behind the TLS server the answer ends with a close, which the TLS server passes on as a reset of its
+    // own: the backend's reset could cost it the answer's last bytes unread.
+    AnswerScript script = hc::test::AnswerOf(test.m_answer);
+    script.m_bReset = test.m_bReset && test.m_way != Way::Tls;
+    ScriptedHttpServer server(script);
+    hc::test::TlsRelayServer relay(chain.Sent(), chain.m_serverKey, server.GetPort());
+    if (test.m_bReset)
+      relay.SetResetsWhenTheBackendEnds();
+    std::vector<std::pair<const char*, std::string>> proxy;
+    if (test.m_way == Way::HttpProxy)
+      proxy.emplace_back("http_proxy", server.GetBaseURL());
+    hc::test::ScopedProxies proxies(proxy);
+    const std::string url = test.m_way == Way::Http  ? server.GetBaseURL()
+                            : test.m_way == Way::Tls ? relay.GetBaseURL()
+                                                     : std::string("http://crash.invalid");
+    const Outcome outcome = Upload(url + "/submit");
+    EXPECT_EQ(test.m_bTaken ? 0 : 1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said, outcome.m_message);
+    EXPECT_EQ("", Std(outcome.m_crashID));
+    EXPECT_EQ(test.m_bTaken, outcome.m_bTaken);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ struct UploadOutcome
   int m_iCode = -1;
   std::string m_message;
   String m_crashID;
+  // The Send's observer heard that the crash server took the report.
+  bool m_bTaken = false;
 };
 
 // The uploader against crash servers of the test's own.
@@ -53,6 +56,9 @@ protected:
     uploader.SetTimeLimitSeconds(timeLimitSeconds);
     const auto events = std::make_shared<SendEvents>();
     events->m_gone = std::move(gone);
+    // Told on the exchange's thread.
+    const auto taken = std::make_shared<std::atomic<bool>>(false);
+    events->m_ended = [taken](bool said) { taken->store(taken->load() || said); };
     uploader.SetObserver(events);
     UploadOutcome outcome;
     MainLoopRunner loop;
@@ -68,6 +74,7 @@ protected:
     }
     EXPECT_TRUE(loop.Run(60000)) << "no finished signal";
     outcome.m_crashID = uploader.m_crashID;
+    outcome.m_bTaken = taken->load();
     return outcome;
   }
 };

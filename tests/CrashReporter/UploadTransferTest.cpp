@@ -4,7 +4,6 @@
 
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/CrashReportUploader.h"
-#include "Platform/UrlConnection.h"
 
 #include "CrashServerAnswerTest.h"
 #include "LoopbackListener.h"
@@ -21,9 +20,38 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
+
+// Every connection of this test program that is stopped comes by here, as Stop has decided what it answers
+// and before it resets the connection: a test may have the server act at that moment. Any thread may stop.
+namespace UploadTransfers {
+
+std::mutex g_onStopGuard;
+// Never destroyed: a transfer's thread may still stop its connection as the program exits.
+std::function<void()>& g_onStop = *new std::function<void()>;
+
+void OnStop(std::function<void()> meanwhile)
+{
+  std::lock_guard<std::mutex> guard(g_onStopGuard);
+  g_onStop = std::move(meanwhile);
+}
+
+} // namespace UploadTransfers
+
+extern "C" void HcUrlConnectionStopDecided()
+{
+  std::function<void()> meanwhile;
+  {
+    std::lock_guard<std::mutex> guard(UploadTransfers::g_onStopGuard);
+    meanwhile = UploadTransfers::g_onStop;
+  }
+  if (meanwhile)
+    meanwhile();
+}
 
 namespace UploadTransfers {
 
@@ -207,7 +235,7 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     SCOPED_TRACE(c.what);
     ConnectionEndServer server(c.mode);
     // Between the look and the reset, the server takes what was still in the connection.
-    Platform::UrlConnection::SetStopHook([&server, &c] {
+    OnStop([&server, &c] {
       if (c.mode != Mode::ReadsWhenWoken)
         return;
       server.Wake();
@@ -224,7 +252,7 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     MainLoopRunner loop;
     ASSERT_TRUE(loop.RunUntil([&server] { return server.IsRead(); }, kGuardMs));
     const bool mayHaveIt = Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5));
-    Platform::UrlConnection::SetStopHook(nullptr);
+    OnStop(nullptr);
     EXPECT_EQ(c.mayHaveIt, mayHaveIt);
     ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs)) << "the transfer's thread did not end";
     ASSERT_TRUE(loop.RunUntil([&server] { return server.IsDone(); }, kGuardMs));

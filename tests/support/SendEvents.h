@@ -12,12 +12,14 @@ struct SendEvents : Crash::SendObserver
 {
   std::function<bool()> m_begin;
   std::function<void(bool taken)> m_ended;
-  // whole: the request went out whole; not whole: a redirect sends it out again.
+  // whole: the request went out whole; not whole: a redirect sends it out again, or the server's TLS
+  // refused the request that went out whole.
   std::function<void(bool whole)> m_gone;
 
   bool BeginSend() override { return !m_begin || m_begin(); }
   void NoteRequestGoneWhole() override { Tell(m_gone, true); }
   void NoteRequestSentAgain() override { Tell(m_gone, false); }
+  void NoteRequestRefused() override { Tell(m_gone, false); }
   void NoteSendEnded(bool taken) override { Tell(m_ended, taken); }
 
 private:

@@ -212,6 +212,10 @@ void TlsRelayServer::Relay(int connection)
     }
     if (m_bResetsWhenTheBackendEnds.load())
     {
+      // What was relayed leaves before the reset, which would drop it where the system still held it back
+      // for a small write's sake.
+      const int push = 1;
+      ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &push, sizeof(push));
       const linger now = {1, 0};
       ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
     }

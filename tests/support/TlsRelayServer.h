@@ -62,7 +62,7 @@ public:
   // into its socket as the reset came.
   void SetResetsAfterTheHead() { m_bResetsAfterTheHead.store(true); }
   // Once the backend ends its connection (having read the request whole, say), reset the client's at once,
-  // without TLS's close.
+  // without TLS's close, right after what was relayed.
   void SetResetsWhenTheBackendEnds() { m_bResetsWhenTheBackendEnds.store(true); }
 
 private:

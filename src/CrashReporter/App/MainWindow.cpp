@@ -269,17 +269,18 @@ void MainWindow::OnUploadFinished(int result, String message)
   // A failure is shown whatever the preference says: quitting in silence would look like success.
   if (m_bShowResults || result != 0)
   {
-    if (!ShowResults(GetUploadResultMessage(result, message), true))
+    if (!ShowResults(GetUploadResultMessage(result, message), true, result == 0))
       return;
   }
   if (m_pApplication)
     m_pApplication->Quit();
 }
 
-bool MainWindow::ShowResults(const String& message, bool dumpKept)
+bool MainWindow::ShowResults(const String& message, bool dumpKept, bool posted)
 {
   Frame* frame = new Frame(GetCanvas(), nullptr, nullptr, Point(0, 0), "Results Frame", Rect(0, 445, 0, 270));
-  ResultsWindow* results = new ResultsWindow(frame, nullptr, "Results", m_pUploader->m_crashID, message, dumpKept);
+  ResultsWindow* results = new ResultsWindow(frame, nullptr, "Results", m_pUploader->m_crashID, message, dumpKept,
+                                             posted);
   frame->SetRootWindow(results);
   frame->SetDrawingEnabled(true);
 

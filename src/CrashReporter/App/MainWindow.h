@@ -92,7 +92,7 @@ private:
   SimplePushButton* CreateButton(const String& name, const String& caption);
   void StopUpdateCheck();
   // Runs the results dialog; false when this window was deleted while the dialog ran.
-  bool ShowResults(const String& message, bool dumpKept);
+  bool ShowResults(const String& message, bool dumpKept, bool posted = false);
 
   LifeFlag m_life;
 };

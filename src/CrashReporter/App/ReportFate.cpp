@@ -110,6 +110,11 @@ void ReportFate::NoteRequestSentAgain()
   m_record.requestGone = false;
 }
 
+void ReportFate::NoteRequestRefused()
+{
+  NoteRequestSentAgain();
+}
+
 void ReportFate::NoteWindowEnds()
 {
   std::lock_guard<std::mutex> guard(m_lock);

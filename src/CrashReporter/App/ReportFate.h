@@ -55,6 +55,8 @@ public:
   void NoteRequestGoneWhole() override;
   // A redirect sends the request out again: the server that answered with it did not take it.
   void NoteRequestSentAgain() override;
+  // The request that went out whole was refused before the server's HTTP read it: it has no report.
+  void NoteRequestRefused() override;
   // The window is about to end the run (Ignore, Quit, its closing): no Send begins from now on.
   void NoteWindowEnds();
 

@@ -119,9 +119,9 @@ String BuildExplanationText(CrashReport* report, const std::function<bool(const 
   return cutTo(low);
 }
 
-String BuildResultsText(const String& crashID, const String& message, bool dumpKept)
+String BuildResultsText(const String& crashID, const String& message, bool dumpKept, bool posted)
 {
-  if (!message.IsEmpty())
+  if (!posted && !message.IsEmpty())
   {
     const char* const next = dumpKept ? "The crash dump file is in your crash reports folder.  You can send it to "
                                         "Halcyra support yourself."
@@ -129,9 +129,11 @@ String BuildResultsText(const String& crashID, const String& message, bool dumpK
                                         "instead.";
     return String("There was an error posting the crash report.  %1\n\n").Arg(message) + next;
   }
-  // A success whose answer named no identifier says no more than the success: there is nothing to quote.
+  // A success whose answer named no identifier says no more than the success, and why none came when it
+  // is known: there is nothing to quote.
   if (crashID.IsEmpty())
-    return "The crash report was posted successfully.";
+    return message.IsEmpty() ? String("The crash report was posted successfully.")
+                             : String("The crash report was posted successfully.  %1").Arg(message);
   return String("The crash report was posted successfully.\n\nThe server ID for this crash is %1.").Arg(crashID);
 }
 

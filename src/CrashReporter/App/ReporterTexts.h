@@ -27,8 +27,9 @@ String BuildExplanationText(CrashReport* report, const std::function<bool(const 
 
 // The results dialog's text: the error when message is neither null nor empty, else the crash ID.
 // After an error it says where the crash dump is when one was kept to send by other means (dumpKept),
-// else that there was none to send, and what the user can do either way.
-String BuildResultsText(const String& crashID, const String& message, bool dumpKept = true);
+// else that there was none to send, and what the user can do either way. posted: the upload succeeded,
+// and message, when there is one, says why no crash ID came.
+String BuildResultsText(const String& crashID, const String& message, bool dumpKept = true, bool posted = false);
 
 // Why an upload could not start, for the results dialog: what is wrong with the crash dump (the crash
 // server's size limit included; its name shown as all outside text is) or that the upload could not begin.

@@ -22,14 +22,14 @@ const unsigned int kEscapeKey = 27;
 } // namespace
 
 ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, const String& crashID,
-                             const String& message, bool dumpKept)
+                             const String& message, bool dumpKept, bool posted)
   : Window(frame, parent, name)
   , m_crashID(crashID)
 {
   m_layoutMode = 1;
   m_pBackground = new SimpleBannerBG(frame, this, "background", kBannerColor, String("UI/png/crashreporter.png"));
 
-  m_pExplanation = new MultiText(frame, this, "Program Crashed Explanation", BuildResultsText(crashID, message, dumpKept), 0u,
+  m_pExplanation = new MultiText(frame, this, "Program Crashed Explanation", BuildResultsText(crashID, message, dumpKept, posted), 0u,
                                  false, 0, 1, kTextColor, false);
 
   m_pCopyButton = new SimplePushButton(frame, this, "Copy Button", "Copy Crash ID", "");

@@ -14,10 +14,11 @@ class SimplePushButton;
 class ResultsWindow : public Window
 {
 public:
-  // An empty or null message means the upload succeeded. After a failure, dumpKept says whether a crash
-  // dump is left for the user to send by other means.
+  // An empty or null message means the upload succeeded, and so does posted, whose message says why no
+  // crash ID came. After a failure, dumpKept says whether a crash dump is left for the user to send by
+  // other means.
   ResultsWindow(Frame* frame, Window* parent, const String& name, const String& crashID, const String& message,
-                bool dumpKept = true);
+                bool dumpKept = true, bool posted = false);
   ~ResultsWindow() override;
 
   void OnCopyCrashID();

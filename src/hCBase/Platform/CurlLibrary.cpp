@@ -84,6 +84,7 @@ bool CurlLibrary::Load(std::string& error)
   ok &= Resolve(library, "curl_url_get", UrlGet, error);
   ok &= Resolve(library, "curl_free", Free, error);
   ok &= Resolve(library, "curl_version_info", VersionInfo, error);
+  ok &= Resolve(library, "curl_global_sslset", GlobalSslSet, error);
   if (!ok)
     return false;
   const CURLcode initialized = GlobalInit(CURL_GLOBAL_DEFAULT);
@@ -95,6 +96,9 @@ bool CurlLibrary::Load(std::string& error)
   const curl_version_info_data* version = VersionInfo(CURLVERSION_NOW);
   m_uVersion = version != nullptr ? version->version_num : 0;
   m_tlsLibrary = version != nullptr && version->ssl_version != nullptr ? version->ssl_version : "";
+  // Once initialised, libcurl answers by the backend's identifier, which its OpenSSL backend keeps on every
+  // library of that family; the version's text names the library, not the backend.
+  m_bOpenSslBackend = GlobalSslSet(CURLSSLBACKEND_OPENSSL, nullptr, nullptr) == CURLSSLSET_OK;
   m_pHandle = library;
   return true;
 }

@@ -55,12 +55,16 @@ public:
   decltype(&curl_url_get) UrlGet = nullptr;
   decltype(&curl_free) Free = nullptr;
   decltype(&curl_version_info) VersionInfo = nullptr;
+  decltype(&curl_global_sslset) GlobalSslSet = nullptr;
 
   // The version of the library loaded (0xMMmmpp): options newer than the oldest library this program
   // runs with are set only where it has them.
   unsigned int GetVersion() const { return m_uVersion; }
   // The TLS library libcurl was built with, as libcurl names it ("OpenSSL/3.0.19"); empty without one.
   const std::string& GetTlsLibrary() const { return m_tlsLibrary; }
+  // Whether libcurl's TLS backend is its OpenSSL one, whatever library of that family it runs on (OpenSSL,
+  // or a library that offers its interface under another name): then its contexts are that library's.
+  bool HasOpenSslBackend() const { return m_bOpenSslBackend; }
   // A function of libcurl or of a library it depends on (its TLS library among them); null without one.
   void* FindSymbol(const char* name) const;
 
@@ -72,6 +76,7 @@ private:
   void* m_pHandle = nullptr;
   unsigned int m_uVersion = 0;
   std::string m_tlsLibrary;
+  bool m_bOpenSslBackend = false;
 };
 
 } // namespace Platform

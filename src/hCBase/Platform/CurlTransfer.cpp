@@ -603,6 +603,10 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
     return Step::Answered;
   }
   Classify(result);
+  // A refusal before the server's TLS ended its handshake reached no server's HTTP, whatever had left this
+  // machine: the request did not arrive.
+  if (m_failure == UrlFailure::TlsAlert)
+    m_bRequestSent = false;
   return Step::Failed;
 }
 

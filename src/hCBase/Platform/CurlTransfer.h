@@ -92,7 +92,8 @@ public:
   // True once the exchange is refused: it ends whatever libcurl makes of the round.
   bool IsRefused() const { return m_bRefused; }
   // While a round runs: true once every byte of the request, its body included, has left this machine.
-  // Once it ended: false only when the request certainly never went out whole (RequestCount).
+  // Once it ended: false only when the request certainly never went out whole (RequestCount), or never
+  // reached the server's HTTP: its TLS refused the connection before it ended its handshake (TlsAlert).
   bool IsRequestSent() const { return m_bRequestSent; }
   // True when the latest round went to an address a redirect led to.
   bool IsRedirected() const { return m_iRedirects > 0; }

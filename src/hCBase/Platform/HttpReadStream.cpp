@@ -327,6 +327,7 @@ int HttpReadStream::GetErrorDomain() const
     case UrlFailure::Unreachable:
     case UrlFailure::Insecure:
     case UrlFailure::ConnectionLost:
+    case UrlFailure::AnswerBrokenOff:
       return m_pImpl->m_result != CURLE_OK ? kErrorDomainTransport : kErrorDomainRefused;
     default:
       return kErrorDomainRefused;

@@ -12,6 +12,7 @@ enum class When
   Always,
   Connected,        // a connection stood (see HasConnected)
   HeadCut,          // a connection stood, and no answer's head had come whole
+  HeadEnded,        // a connection stood, and the final answer's head had come whole
   ThroughProxy,     // the round went to a proxy
   ProxyAnswering,   // a proxy that answers for an http server was reached, and no answer's head came whole
   ProxyAnsweringConnected, // the same, and a connection stood
@@ -29,6 +30,8 @@ bool Holds(When when, const RoundFacts& round)
       return round.m_bConnected;
     case When::HeadCut:
       return round.m_bConnected && !round.m_bHeadJudged;
+    case When::HeadEnded:
+      return round.m_bConnected && round.m_bHeadJudged;
     case When::ThroughProxy:
       return round.m_bThroughProxy;
     case When::ProxyAnswering:
@@ -91,6 +94,10 @@ const CodeRule kCodeRules[] = {
   // A record the TLS library could not read (damaged, or no TLS at all) on a secure connection once made:
   // the TLS layer failed, not the connection under it, and said so with its alert.
   {CURLE_RECV_ERROR, When::OwnTlsFailure, Then::Refuse, UrlFailure::SecureConnectionFailed},
+  // A head that ended is the answer, told by its status, whoever gave it (a proxy's own too): only its body
+  // broke off.
+  {CURLE_RECV_ERROR, When::HeadEnded, Then::Refuse, UrlFailure::AnswerBrokenOff},
+  {CURLE_PARTIAL_FILE, When::HeadEnded, Then::Refuse, UrlFailure::AnswerBrokenOff},
   {CURLE_RECV_ERROR, When::Always, Then::Refuse, UrlFailure::ConnectionLost},
   {CURLE_BAD_CONTENT_ENCODING, When::Always, Then::Refuse, UrlFailure::Other},
   {CURLE_GOT_NOTHING, When::Always, Then::Refuse, UrlFailure::ConnectionLost},

@@ -35,8 +35,7 @@ bool TlsRule::LimitKeyExchange(void* sslContext)
   using Control = long (*)(SSL_CTX*, int, long, void*);
   static const Control control = [] {
     const CurlLibrary& curl = CurlLibrary::Loaded();
-    return curl.GetTlsLibrary().compare(0, 8, "OpenSSL/") == 0 ? reinterpret_cast<Control>(curl.FindSymbol("SSL_CTX_ctrl"))
-                                                               : nullptr;
+    return curl.HasOpenSslBackend() ? reinterpret_cast<Control>(curl.FindSymbol("SSL_CTX_ctrl")) : nullptr;
   }();
   return control == nullptr ||
          control(static_cast<SSL_CTX*>(sslContext), SSL_CTRL_SET_GROUPS_LIST, 0, const_cast<char*>(kKeyExchangeGroups)) == 1;

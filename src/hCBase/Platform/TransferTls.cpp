@@ -62,7 +62,7 @@ const Telling& GetTelling()
   static Telling telling;
   std::call_once(once, [] {
     const CurlLibrary& curl = CurlLibrary::Loaded();
-    if (curl.GetTlsLibrary().compare(0, 8, "OpenSSL/") != 0)
+    if (!curl.HasOpenSslBackend())
       return;
     Find(curl, "CRYPTO_get_ex_new_index", telling.NewIndex);
     Find(curl, "SSL_CTX_set_ex_data", telling.SetData);

@@ -58,7 +58,7 @@ const OpenSslCalls* GetOpenSsl(std::string& problem)
       return;
     }
     const std::string tls = curl->GetTlsLibrary();
-    if (tls.compare(0, 8, "OpenSSL/") != 0)
+    if (!curl->HasOpenSslBackend())
     {
       reason = "the certificates of " + NamingVariables() + " cannot be handed to " +
                std::string(CurlLibrary::kSoname) + ", whose TLS library is " +

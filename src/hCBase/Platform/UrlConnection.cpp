@@ -14,20 +14,12 @@
 #include <mutex>
 #include <string>
 
+// Defined by a test program that acts at that moment (UrlConnection::Stop); the program itself defines none,
+// and Stop only looks whether there is one.
+extern "C" void HcUrlConnectionStopDecided() __attribute__((weak));
+
 namespace Platform {
 namespace {
-
-struct StopHook
-{
-  std::mutex mutex;
-  std::function<void()> hook;
-};
-
-StopHook& GetStopHook()
-{
-  static StopHook* stopHook = new StopHook;
-  return *stopHook;
-}
 
 TransferBounds BoundsOf(const UrlRequest& request)
 {
@@ -162,13 +154,8 @@ bool UrlConnection::Impl::Stop()
 {
   const bool left = m_transfer.HasRequestLeftThisMachine();
   m_bEnded = true;
-  std::function<void()> hook;
-  {
-    std::lock_guard<std::mutex> guard(GetStopHook().mutex);
-    hook = GetStopHook().hook;
-  }
-  if (hook)
-    hook();
+  if (HcUrlConnectionStopDecided != nullptr)
+    HcUrlConnectionStopDecided();
   // libcurl closes a connection whose transfer is removed unfinished: a reset, as an upload's socket is set.
   if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
@@ -413,6 +400,11 @@ void UrlConnection::Impl::Fail()
   TellGoneWhole();
   if (!*alive)
     return;
+  // An answer whose head ended is told by its status, whatever became of its body.
+  if (m_transfer.GetFailure() == UrlFailure::AnswerBrokenOff)
+    TellResponse();
+  if (!*alive)
+    return;
   m_pDelegate->OnRequestSent(m_transfer.IsRequestSent(), m_transfer.IsRedirected());
   if (*alive)
     m_pDelegate->OnFailed(m_transfer.GetFailure(), m_transfer.GetMessage());
@@ -433,12 +425,6 @@ bool UrlConnection::Start()
 bool UrlConnection::Stop()
 {
   return m_pImpl->Stop();
-}
-
-void UrlConnection::SetStopHook(std::function<void()> hook)
-{
-  std::lock_guard<std::mutex> guard(GetStopHook().mutex);
-  GetStopHook().hook = std::move(hook);
 }
 
 } // namespace Platform

@@ -4,7 +4,6 @@
 #include "Platform/UrlFailure.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,7 +38,8 @@ class UrlConnectionDelegate
 {
 public:
   virtual ~UrlConnectionDelegate() = default;
-  // The final HTTP status (after redirects), once, before the first body bytes. byProxy: the answer is
+  // The final HTTP status (after redirects), once, before the first body bytes, or before OnFailed with
+  // UrlFailure::AnswerBrokenOff when none came. byProxy: the answer is
   // the proxy's, which answers an http request for the server (with a status of its own, or the server's
   // passed on: the two cannot be told apart).
   virtual void OnResponse(int status, bool byProxy) = 0;
@@ -48,7 +48,8 @@ public:
   virtual void OnFinished() = 0;
   // Right before OnFailed: whether the request, its body included, had gone out whole to the server
   // whose answer failed, and whether that server was the one a redirect led to rather than the one
-  // first asked.
+  // first asked. Not whole also when it was told gone whole, and the server's TLS then refused the
+  // connection before it ended its handshake: no server's HTTP read it.
   virtual void OnRequestSent(bool whole, bool redirected)
   {
     (void)whole;
@@ -84,12 +85,9 @@ public:
   // On the loop's thread, as the owner gives up on the transfer: ends it at once, its connection reset
   // with whatever it had not sent yet, and no event follows. False only when the request cannot reach the
   // server whole: it was never handed whole to the connection. One that was may still leave in the moment
-  // before the reset, so the server may have it, however late.
+  // before the reset, so the server may have it, however late. A test program that defines
+  // extern "C" void HcUrlConnectionStopDecided() has it called right then, before the reset.
   bool Stop();
-
-  // For tests: called on the loop's thread as Stop has decided what it answers, before it resets the
-  // connection. Empty: none.
-  static void SetStopHook(std::function<void()> hook);
 
 private:
   class Impl;

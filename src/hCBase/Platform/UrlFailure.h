@@ -39,8 +39,10 @@ enum class UrlFailure
                           // within the connect time: whether the server was ever reached is the proxy's word alone
   TunnelBroken,           // the proxy answered its tunnel with success, and the connection ended before anything of
                           // a server's TLS came through it: the message is why, in the libraries' words
-  ProxyGateway            // the proxy that answers for an http server answered 502 or 504, as a proxy or a gateway
+  ProxyGateway,           // the proxy that answers for an http server answered 502 or 504, as a proxy or a gateway
                           // does that reached no server that answered: the message is the status
+  AnswerBrokenOff         // the final answer's head came whole, and the connection ended (closed or reset) before
+                          // its body did: the answer is told by its status, its body is not whole
 };
 
 } // namespace Platform

@@ -243,7 +243,8 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     None,
     UnderWay,
     Taken,
-    Failed
+    Failed,
+    Refused // the server's TLS refused the request that went out whole, before its HTTP read it
   };
   struct Case
   {
@@ -265,6 +266,7 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     {"a Send that failed before its request went out whole", Send::Failed, false, false, "; the report was kept",
      true},
     {"a Send that failed once its request went out whole", Send::Failed, true, false, kMayHaveIt, true},
+    {"a Send refused before the server read its request", Send::Refused, true, false, "; the report was kept", true},
     {"the crash server took it", Send::Taken, true, false, " after the report was sent; it was removed", false},
     {"the end of the run removed it after the Send", Send::Taken, true, true,
      " after the report was sent; it was removed", false},
@@ -281,7 +283,9 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     }
     if (c.gone)
       fate->NoteRequestGoneWhole();
-    if (c.send == Send::Taken || c.send == Send::Failed)
+    if (c.send == Send::Refused)
+      fate->NoteRequestRefused();
+    if (c.send != Send::None && c.send != Send::UnderWay)
       fate->NoteSendEnded(c.send == Send::Taken);
     if (c.endOfRunRemoved)
     {
@@ -394,6 +398,7 @@ struct HeldAsItBegins : Crash::SendObserver
   }
   void NoteRequestGoneWhole() override { fate->NoteRequestGoneWhole(); }
   void NoteRequestSentAgain() override { fate->NoteRequestSentAgain(); }
+  void NoteRequestRefused() override { fate->NoteRequestRefused(); }
   void NoteSendEnded(bool taken) override { fate->NoteSendEnded(taken); }
 };
 

@@ -99,6 +99,9 @@ TEST(ReporterTextsTest, ResultsTextShowsTheIdOrTheError)
   // Whether a dump is kept says nothing about a success.
   EXPECT_STREQ(UI::BuildResultsText("abc-123", String(), false).c_str(),
                "The crash report was posted successfully.\n\nThe server ID for this crash is abc-123.");
+  // A success whose answer broke off before an identifier came says so, and is still a success.
+  EXPECT_STREQ(UI::BuildResultsText(String(), "No identifier came.", true, true).c_str(),
+               "The crash report was posted successfully.  No identifier came.");
 }
 
 // Names in another encoding than UTF-8 (here Latin-1, and a cut-off sequence) show with U+FFFD in the

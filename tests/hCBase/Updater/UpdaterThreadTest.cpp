@@ -498,6 +498,27 @@ TEST(UpdaterThreadTest, AnswerPastItsBoundIsRefused)
   }
 }
 
+// A success's head whose version list then breaks off (a reset, or a close before the length it named) is
+// no list: nothing of it is parsed, and the check fails with libcurl's code and words.
+TEST(UpdaterThreadTest, AVersionListThatBrokeOffIsNoList)
+{
+  Install({{"Alpha", "1"}});
+  for (const bool reset : {true, false})
+  {
+    SCOPED_TRACE(reset ? "a reset" : "a close");
+    hc::test::AnswerScript script = hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nAlpha|9|L\n");
+    script.m_bReset = reset;
+    hc::test::ScriptedHttpServer server(script);
+    UpdaterThread thread("Updater Thread", (server.GetBaseURL() + kVersionsPath).c_str(), true, 2);
+    RunCheck(thread);
+    std::vector<std::shared_ptr<UpdateEntry>> entries;
+    EXPECT_FALSE(thread.GetUpdates(entries));
+    EXPECT_EQ(reset ? "Internal stream error 1, 56: Recv failure: Connection reset by peer"
+                    : "Internal stream error 1, 18: transfer closed with 90 bytes remaining to read",
+              Std(thread.GetResultMessage()));
+  }
+}
+
 // The parse looks at the stop request before every line: set during a long answer, it ends the parse
 // there, and the entries are as they were.
 TEST(VersionListTest, StopEndsTheParse)

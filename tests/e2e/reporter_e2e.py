@@ -1844,6 +1844,32 @@ def closing_the_window_during_a_send_waits_for_the_answer():
 
 
 @scenario
+def closing_the_window_ends_the_run_whatever_it_shows():
+    """A window manager's close of the window (a session's end) ends the run the first time, whatever the
+    window shows then: the e-mail field edited in place (in its editor's own loop), or the results of a
+    Send that failed (a modal dialog, the window hidden). The report is removed, without a line."""
+    for what, dump_bytes, server_options in (("the e-mail field edited in place", 100, dict()),
+                                             ("a minidump too large", 2000000, dict()),
+                                             ("the crash server's refusal", 100, dict(mode="500"))):
+        with new_run() as run:
+            server = run.server(**server_options)
+            run.minidump(dump_bytes)
+            report = run.report(server.url)
+            run.start(report)
+            window = run.main_window()
+            if what == "the e-mail field edited in place":
+                run.display.click(window, centre(MAIN["Email Edit"]))
+                time.sleep(0.4)
+            else:
+                press_send(run, window)
+                wait_results(run)
+            run.display.close_window(window)
+            finish(run)
+            check(said(run) == [], "%s: printed %r" % (what, run.output))
+            check(not os.path.exists(report), "%s: the report stayed" % what)
+
+
+@scenario
 def a_display_lost_as_the_closed_window_hands_the_clipboard_over_leaves_no_lock():
     """The window closed during a Send that gets no answer: the run says its line, and then, as it ends,
     hands what was copied to a clipboard manager that never answers. The display goes away meanwhile: the

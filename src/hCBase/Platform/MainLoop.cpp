@@ -102,6 +102,14 @@ void Quit()
     g_bQuitPending = true;
 }
 
+void QuitAll()
+{
+  if (RunningLoops().empty())
+    g_bQuitPending = true;
+  for (Loop* loop : RunningLoops())
+    loop->Quit();
+}
+
 unsigned int GetDepth()
 {
   return static_cast<unsigned int>(Loop::GetDepth());

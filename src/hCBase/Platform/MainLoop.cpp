@@ -18,6 +18,8 @@ std::vector<Loop*>& RunningLoops()
 }
 
 bool g_bQuitPending = false;
+// How many application loops (Run) run now.
+unsigned g_uApplicationLoops = 0;
 
 } // namespace
 
@@ -91,7 +93,9 @@ void Run()
     return;
   }
   Loop loop;
+  ++g_uApplicationLoops;
   loop.Run();
+  --g_uApplicationLoops;
 }
 
 void Quit()
@@ -104,7 +108,8 @@ void Quit()
 
 void QuitAll()
 {
-  if (RunningLoops().empty())
+  // A dialog's loop before the application's own has started: the application's ends at once too.
+  if (g_uApplicationLoops == 0)
     g_bQuitPending = true;
   for (Loop* loop : RunningLoops())
     loop->Quit();

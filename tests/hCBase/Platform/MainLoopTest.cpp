@@ -104,3 +104,24 @@ TEST(MainLoopTest, QuitAllEndsEveryRunningLoop)
   EXPECT_EQ(log, (std::vector<int>{ 22, 31 }));
   EXPECT_EQ(Platform::MainLoop::GetDepth(), 0u);
 }
+
+// A nested loop that runs before the application's (a start-up dialog's) and hears the application's end:
+// it ends, and the application's loop, once it is run, returns at once.
+TEST(MainLoopTest, QuitAllBeforeTheApplicationsLoopEndsItAtOnce)
+{
+  std::vector<int> log;
+  Platform::MainLoop::Loop dialog;
+  g_idle_add(
+    [](gpointer data) -> gboolean {
+      static_cast<std::vector<int>*>(data)->push_back(10 + static_cast<int>(Platform::MainLoop::GetDepth()));
+      Platform::MainLoop::QuitAll();
+      return G_SOURCE_REMOVE;
+    },
+    &log);
+  dialog.Run();
+  Step late{ &log, 9, true };
+  const guint idle = g_idle_add(RunStep, &late);
+  Platform::MainLoop::Run();
+  g_source_remove(idle);
+  EXPECT_EQ(log, std::vector<int>{ 11 }) << "the application's loop ran";
+}

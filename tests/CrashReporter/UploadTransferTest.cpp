@@ -4,6 +4,7 @@
 
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/CrashReportUploader.h"
+#include "CrashReporter/SendObserver.h"
 
 #include "CrashServerAnswerTest.h"
 #include "LoopbackListener.h"
@@ -259,6 +260,57 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     EXPECT_EQ(End::Reset, server.GetEnd());
     EXPECT_EQ(c.serverGetsIt, server.GotWholeRequest());
     EXPECT_FALSE(finished) << "a stopped Send tells no outcome";
+  }
+}
+
+// The owner of a Send's fate: it lets the Send begin, after what the case does then, and hears its end.
+class SendEndHeard : public Crash::SendObserver
+{
+public:
+  explicit SendEndHeard(std::function<void()> asItBegins)
+    : m_asItBegins(std::move(asItBegins))
+  {
+  }
+  bool BeginSend() override
+  {
+    if (m_asItBegins)
+      m_asItBegins();
+    return true;
+  }
+  void NoteRequestGoneWhole() override {}
+  void NoteRequestSentAgain() override {}
+  void NoteSendEnded(bool) override { m_bEnded.store(true); }
+  bool IsEnded() const { return m_bEnded.load(); }
+
+private:
+  const std::function<void()> m_asItBegins;
+  std::atomic<bool> m_bEnded{false};
+};
+
+// A Send that an end gives up on is told ended, whichever way its exchange ends without an answer: stopped
+// before its thread ran (here as it begins), or while its request goes out. An end that waits for the Send
+// then waits no longer.
+TEST_F(UploadTransferTest, AStoppedSendIsToldEndedWheneverItWasStopped)
+{
+  for (const bool beforeItsThreadRan : {true, false})
+  {
+    SCOPED_TRACE(beforeItsThreadRan ? "stopped before its thread ran" : "stopped while its request goes out");
+    ConnectionEndServer server(ConnectionEndServer::Mode::ReadsNothing);
+    MakeReport(server.GetBaseURL() + "/submit", 100000);
+    const auto stop = [] { (void)Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5)); };
+    const auto observer = std::make_shared<SendEndHeard>(beforeItsThreadRan ? std::function<void()>(stop) : nullptr);
+    auto uploader = std::make_unique<Crash::CrashReportUploader>();
+    uploader->SetReport(&m_report);
+    uploader->SetObserver(observer);
+    ASSERT_TRUE(uploader->Start());
+    MainLoopRunner loop;
+    if (!beforeItsThreadRan)
+    {
+      ASSERT_TRUE(loop.RunUntil([&server] { return server.IsRead(); }, kGuardMs));
+      stop();
+    }
+    ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs)) << "the transfer's thread did not end";
+    EXPECT_TRUE(observer->IsEnded()) << "the Send's end was never told";
   }
 }
 

@@ -609,9 +609,10 @@ class Run:
 class ClipboardManager:
     """A minimal clipboard manager on the virtual display: it owns CLIPBOARD_MANAGER, and when a program
     asks it to SAVE_TARGETS before exiting, it fetches the clipboard's text, answers, and from then on
-    owns the clipboard itself and serves the text (as a desktop's manager does)."""
+    owns the clipboard itself and serves the text (as a desktop's manager does). One that does not answer
+    only notes the ask (asked), and leaves the program waiting."""
 
-    def __init__(self, display_name):
+    def __init__(self, display_name, answers=True):
         import threading
         self.x = xdisplay.Display(display_name)
         self.window = self.x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
@@ -624,6 +625,8 @@ class ClipboardManager:
         self.PROPERTY = atom("HC_CLIPBOARD_MANAGER_DATA")
         self.text = None
         self.saved = threading.Event()
+        self.answers = answers
+        self.asked = threading.Event()
         self.window.set_selection_owner(self.MANAGER, X.CurrentTime)
         self.x.sync()
         self.running = True
@@ -658,6 +661,9 @@ class ClipboardManager:
         if e.type != X.SelectionRequest:
             return
         if e.selection == self.MANAGER and e.target == self.SAVE_TARGETS:
+            self.asked.set()
+            if not self.answers:
+                return
             text = self._fetch_text()
             if text is not None:
                 self.text = text if isinstance(text, bytes) else bytes(text)

@@ -769,6 +769,11 @@ def said(run):
     return lines
 
 
+def lock_files_left(run):
+    """The report's lock files still there."""
+    return [path for path in run.lock_files if os.path.exists(path)]
+
+
 def report_in(run, server_url, folder_name):
     folder = os.path.join(run.folder, folder_name)
     os.mkdir(folder)
@@ -1315,8 +1320,8 @@ def a_second_signal_does_not_cut_the_first_short():
                         % signal.Signals(-code).name)
                 check(said(run) == [line], "%s: printed %r, expected %r" % (what, run.output, line))
                 check(not os.path.exists(report), "%s: the sent report stayed" % what)
-                left = [path for path in run.lock_files if os.path.exists(path)]
-                check(not left, "%s: the report's lock files outlived the run: %s" % (what, left))
+                check(not lock_files_left(run), "%s: the report's lock files outlived the run: %s"
+                      % (what, lock_files_left(run)))
     # A session's end may take the X server away first: whichever end comes first settles the report.
     with new_run() as run:
         _, report = served_report(run)
@@ -1335,8 +1340,8 @@ def a_second_signal_does_not_cut_the_first_short():
         check(code in lines, "the display first: exit code %s; output:\n%s" % (code, run.output))
         check(said(run) == [lines[code]], "the display first: printed %r, expected %r" % (run.output, lines[code]))
         check(not os.path.exists(report), "the display first: the sent report stayed")
-        left = [path for path in run.lock_files if os.path.exists(path)]
-        check(not left, "the display first: the report's lock files outlived the run: %s" % left)
+        check(not lock_files_left(run), "the display first: the report's lock files outlived the run: %s"
+              % lock_files_left(run))
 
 
 @scenario
@@ -1793,32 +1798,101 @@ def a_stopped_reporter_still_hears_the_answer():
             check(False, "answered after %d ms: the reporter was never stopped before the answer" % delay_ms)
 
 
+def copy_comment(run, window, text):
+    """Types the comment and copies it: the reporter owns the clipboard from then on."""
+    type_comment(run, window, text)
+    run.display.key("ctrl+a")
+    run.display.key("ctrl+c")
+    wait_for(lambda: run.display.clipboard_text() == text, 10, "the comment on the clipboard")
+
+
 @scenario
 def closing_the_window_during_a_send_waits_for_the_answer():
     """The window closed during a Send (a window manager's close of the hidden window, a session's end):
     the end after the window waits for the crash server's answer as every end waits for it. A report the
     server took is removed, as after any Send; without an answer within 2 seconds it stays, to be sent
     again, and one line says so. A request to end that comes while it waits ends the run by its signal,
-    with the only line."""
+    with the only line. The end after the window still uses the display after its line: what was copied
+    goes to the desktop's clipboard manager. No lock file of the report outlives the run."""
     for server_options, sent, asked in ((dict(mode="stall"), False, False),
                                         (dict(extra=("--answer-delay-ms", "1000")), True, False),
                                         (dict(mode="stall"), False, True)):
         what = "%s%s" % (server_options, ", then SIGTERM" if asked else "")
         with new_run() as run:
-            server, report = served_report(run, **server_options)
+            manager = harness.ClipboardManager(run.display.name)
+            try:
+                server, report = served_report(run, **server_options)
+                run.start(report)
+                window = run.main_window()
+                copy_comment(run, window, "copied")
+                press_send(run, window)
+                wait_for(lambda: server.connections() > 0 or server.uploads_stored(), 10, "the upload")
+                run.display.close_window(window)
+                if asked:
+                    time.sleep(0.5)
+                    run.process.send_signal(signal.SIGTERM)
+                finish(run, expected=-signal.SIGTERM if asked else 0 if sent else 1)
+                line = ("CrashReporter: ended by SIGTERM; " if asked
+                        else "CrashReporter: the window was closed during a Send; ") + NO_ANSWER
+                check(said(run) == ([] if sent else [line]), "%s: printed %r" % (what, run.output))
+                check(os.path.exists(report) != sent, "%s: the report %s" % (what, "stayed" if sent else "went"))
+                check(not lock_files_left(run), "%s: the lock files outlived the run: %s" % (what, lock_files_left(run)))
+                # A request to end ends the run at once, the clipboard with it.
+                check(asked or manager.saved.is_set(), "%s: the clipboard was not handed to the manager" % what)
+            finally:
+                manager.stop()
+
+
+@scenario
+def closing_the_window_ends_the_run_whatever_it_shows():
+    """A window manager's close of the window (a session's end) ends the run the first time, whatever the
+    window shows then: the e-mail field edited in place (in its editor's own loop), or the results of a
+    Send that failed (a modal dialog, the window hidden). The report is removed, without a line."""
+    for what, dump_bytes, server_options in (("the e-mail field edited in place", 100, dict()),
+                                             ("a minidump too large", 2000000, dict()),
+                                             ("the crash server's refusal", 100, dict(mode="500"))):
+        with new_run() as run:
+            server = run.server(**server_options)
+            run.minidump(dump_bytes)
+            report = run.report(server.url)
             run.start(report)
             window = run.main_window()
-            press_send(run, window)
-            wait_for(lambda: server.connections() > 0 or server.uploads_stored(), 10, "the upload")
+            if what == "the e-mail field edited in place":
+                run.display.click(window, centre(MAIN["Email Edit"]))
+                time.sleep(0.4)
+            else:
+                press_send(run, window)
+                wait_results(run)
             run.display.close_window(window)
-            if asked:
-                time.sleep(0.5)
-                run.process.send_signal(signal.SIGTERM)
-            finish(run, expected=-signal.SIGTERM if asked else 0 if sent else 1)
-            line = ("CrashReporter: ended by SIGTERM; " if asked
-                    else "CrashReporter: the window was closed during a Send; ") + NO_ANSWER
-            check(said(run) == ([] if sent else [line]), "%s: printed %r" % (what, run.output))
-            check(os.path.exists(report) != sent, "%s: the report %s" % (what, "stayed" if sent else "went"))
+            finish(run)
+            check(said(run) == [], "%s: printed %r" % (what, run.output))
+            check(not os.path.exists(report), "%s: the report stayed" % what)
+
+
+@scenario
+def a_display_lost_as_the_closed_window_hands_the_clipboard_over_leaves_no_lock():
+    """The window closed during a Send that gets no answer: the run says its line, and then, as it ends,
+    hands what was copied to a clipboard manager that never answers. The display goes away meanwhile: the
+    run ends with its line's status, says nothing more, and no lock file of the report outlives it."""
+    with new_run() as run:
+        manager = harness.ClipboardManager(run.display.name, answers=False)
+        try:
+            server, report = served_report(run, mode="stall")
+            run.start(report)
+            window = run.main_window()
+            copy_comment(run, window, "copied")
+            press_send(run, window)
+            wait_for(lambda: server.connections() > 0, 10, "the upload")
+            run.display.close_window(window)
+            wait_for(manager.asked.is_set, 20, "the clipboard to be handed over")
+            run.display.process.kill()
+            finish(run, expected=1)
+            check(said(run) == ["CrashReporter: the window was closed during a Send; " + NO_ANSWER],
+                  "printed %r" % run.output)
+            check(os.path.exists(report), "the report went")
+            check(not lock_files_left(run), "the lock files outlived the run: %s" % lock_files_left(run))
+        finally:
+            manager.stop()
 
 
 @scenario

@@ -225,6 +225,7 @@ int DealWithReport(UI::ReportFate& fate, Platform::WindowThreadWatch& watch, int
   };
   const UI::ReportFate::Settled settled =
     fate.Settle({UI::ReportFate::End::Window, std::string(), UI::kAskedToEndPatience, claim, nullptr});
+  UI::LetGoOfLocksAfter(settled);
   return settled.kept ? 1 : exitCode;
 }
 

@@ -36,13 +36,17 @@ const std::shared_ptr<ReportFate>& TheFate()
 {
   end.claim = [kind, way](const ReportFate::Settled&) { return Platform::ClaimTheEnd(kind, way, kAskedToEndBound); };
   end.claimed = &Platform::IsTheEndClaimed;
-  // After its lines, the report's lock files go before the process ends, within their patience.
-  if (!RunFate()->Settle(end).lines.empty())
-    (void)Util::UserLock::LetGoOfAll(static_cast<int>(kLockReleasePatience.count()));
+  LetGoOfLocksAfter(RunFate()->Settle(end));
   Platform::EndTheProcess(kind, way);
 }
 
 } // namespace
+
+void LetGoOfLocksAfter(const ReportFate::Settled& settled)
+{
+  if (!settled.lines.empty())
+    (void)Util::UserLock::LetGoOfAll(static_cast<int>(kLockReleasePatience.count()));
+}
 
 std::shared_ptr<ReportFate> RunFate()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrashReporter/App/ReportFate.h"
 #include "Util/StandardErrorWriter.h"
 
 #include <chrono>
@@ -10,8 +11,6 @@ class ThreadWait;
 }
 
 namespace UI {
-
-class ReportFate;
 
 // The ways a run of the reporter ends besides its window closing: a lost display, a request to end
 // (SIGTERM, SIGINT, SIGHUP), the window's thread that stopped coming back, an end that does not finish.
@@ -47,6 +46,11 @@ const std::chrono::milliseconds kLockReleasePatience(200);
 const std::chrono::milliseconds kAskedToEndBound(2 * kAskedToEndPatience + kStopPatience +
                                                  2 * std::chrono::milliseconds(Util::StandardErrorWriter::kPatienceMs) +
                                                  kLockReleasePatience + std::chrono::seconds(1));
+
+// An end that said its line (and so owns the process's end) lets go of the report's lock files at once,
+// within their patience, before anything else of it may meet another end that ends the process on its
+// thread (a display lost as the window closes).
+void LetGoOfLocksAfter(const ReportFate::Settled& settled);
 
 // The window's thread's watch: ticks of its patience.
 std::chrono::milliseconds StuckTick();

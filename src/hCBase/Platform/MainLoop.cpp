@@ -18,6 +18,8 @@ std::vector<Loop*>& RunningLoops()
 }
 
 bool g_bQuitPending = false;
+// How many application loops (Run) run now.
+unsigned g_uApplicationLoops = 0;
 
 } // namespace
 
@@ -91,7 +93,9 @@ void Run()
     return;
   }
   Loop loop;
+  ++g_uApplicationLoops;
   loop.Run();
+  --g_uApplicationLoops;
 }
 
 void Quit()
@@ -100,6 +104,15 @@ void Quit()
     top->Quit();
   else
     g_bQuitPending = true;
+}
+
+void QuitAll()
+{
+  // A dialog's loop before the application's own has started: the application's ends at once too.
+  if (g_uApplicationLoops == 0)
+    g_bQuitPending = true;
+  for (Loop* loop : RunningLoops())
+    loop->Quit();
 }
 
 unsigned int GetDepth()

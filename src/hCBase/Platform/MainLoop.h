@@ -52,6 +52,11 @@ void Run();
 // running, the next Run returns at once.
 void Quit();
 
+// Ends every running loop, the application's own included, each after the event being handled: the
+// application ends, whatever nested loop runs (a dialog's, an editor's). Before the application's loop
+// runs (with no loop running, or only a dialog's), the next Run returns at once.
+void QuitAll();
+
 // How many loops are running (0 outside every Run).
 unsigned int GetDepth();
 

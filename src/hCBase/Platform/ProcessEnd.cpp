@@ -93,7 +93,11 @@ bool ClaimTheEnd(EndKind who, EndWay way, std::chrono::milliseconds most)
     claim.owner = ::pthread_self();
     claim.most = most;
   }
-  LetGoOfTheDisplay();
+  // main's own end still uses the display until it ends the process (its window closes, what was copied
+  // goes to the clipboard manager): it lets go of it then. Cut now, its next call would meet a lost display
+  // and end the process before the run's end is done.
+  if (who != EndKind::Main)
+    LetGoOfTheDisplay();
   return true;
 }
 

@@ -44,10 +44,10 @@ struct EndWay
 // Claims the process's end for who: true for the first claim of the process only; every later claim, of
 // the same kind as well, is refused, so that one end ends the process and says its line. The claimer
 // ends the process by way (EndTheProcess); most is the longest that may take from now on, which the ends
-// refused meanwhile wait for, counted in the time the process ran. The display is let go of at once:
-// its windows leave the screen as the end is decided, whatever then holds the process (a line that waits,
-// a file system that keeps the process's exit in the kernel). Any thread; never called from a signal's
-// handler.
+// refused meanwhile wait for, counted in the time the process ran. The display is let go of at once, but
+// by main's own end, which still uses it and lets go of it as it ends the process: its windows leave the
+// screen as the end is decided, whatever then holds the process (a line that waits, a file system that
+// keeps the process's exit in the kernel). Any thread; never called from a signal's handler.
 bool ClaimTheEnd(EndKind who, EndWay way, std::chrono::milliseconds most);
 bool IsTheEndClaimed();
 

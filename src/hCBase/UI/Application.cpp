@@ -56,6 +56,11 @@ void Application::Quit()
   Platform::MainLoop::Quit();
 }
 
+void Application::QuitAll()
+{
+  Platform::MainLoop::QuitAll();
+}
+
 bool Application::QueryQuit()
 {
   m_bQuitVetoed = false;

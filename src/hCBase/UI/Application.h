@@ -36,6 +36,8 @@ public:
   // Ends the innermost running loop after the current event. Called while no loop runs, it makes the
   // next Run return at once.
   void Quit();
+  // Ends the main loop and every loop running inside it: the application's end, whatever runs then.
+  void QuitAll();
   // Asks every slot of m_quitRequested; true when none vetoed (VetoQuit).
   bool QueryQuit();
   // For slots of m_quitRequested: refuse the quit being asked for.

@@ -271,8 +271,9 @@ void HostWindow::OnDestroy()
   m_bManagedGeometry = false;
   StopIdleTimer();
   OnDestroying();
+  // The main window gone, the application ends, from inside a dialog's or an editor's loop too.
   if (Application::s_pInstance && m_pView && Application::s_pInstance->GetMainHostView() == m_pView)
-    Application::s_pInstance->Quit();
+    Application::s_pInstance->QuitAll();
   m_bVisible = false;
   m_bMaximized = false;
   m_bClosing = false;

@@ -142,12 +142,26 @@ TEST(ProcessEndTest, EachWayEndsAsItSays)
 
 // The display's connection is let go of as the end is claimed, before the end's line and whatever holds
 // the process after it: its server sees the connection end while the process is still there, and takes
-// the windows off the screen. So it is for an end that claims as it ends, through exit() too.
-TEST(ProcessEndTest, TheDisplayIsLetGoOfAsTheEndIsDecided)
+// the windows off the screen. main's own end still uses the display after its claim (its window closes,
+// what was copied goes to the clipboard manager): it lets go of it as it ends the process, through exit()
+// too.
+TEST(ProcessEndTest, TheDisplayIsLetGoOfByTheEndThatStopsUsingIt)
 {
-  for (const bool claimedFirst : {true, false})
+  struct Case
   {
-    SCOPED_TRACE(claimedFirst ? "claimed, and the process held after" : "claimed as it ends through exit()");
+    const char* what;
+    EndKind who;
+    bool claimedFirst;
+    bool letGoAtTheClaim;
+  };
+  const Case cases[] = {
+    {"a request to end claimed, and the process held after", EndKind::Request, true, true},
+    {"main claimed, and the process held after", EndKind::Main, true, false},
+    {"main claimed as it ends through exit()", EndKind::Main, false, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
     int display[2] = {-1, -1};
     ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, display));
     int channel[2] = {-1, -1};
@@ -159,9 +173,9 @@ TEST(ProcessEndTest, TheDisplayIsLetGoOfAsTheEndIsDecided)
       ::close(channel[0]);
       g_iToTest = channel[1];
       Platform::LetGoOfDisplayAtTheEnd(display[0]);
-      if (claimedFirst)
+      if (c.claimedFirst)
       {
-        Platform::ClaimTheEnd(EndKind::Main, EndWay::AtOnce(0), milliseconds(0));
+        Platform::ClaimTheEnd(c.who, EndWay::AtOnce(0), milliseconds(0));
         Tell("claimed;");
         for (;;)
           ::pause();
@@ -171,17 +185,20 @@ TEST(ProcessEndTest, TheDisplayIsLetGoOfAsTheEndIsDecided)
         char byte = 0;
         Tell(::recv(g_iDisplay, &byte, 1, MSG_DONTWAIT) == 0 ? "let go;" : "still held;");
       });
-      Platform::EndTheProcess(EndKind::Main, EndWay::Exit(0));
+      Platform::EndTheProcess(c.who, EndWay::Exit(0));
     }
     ::close(display[0]);
     ::close(channel[1]);
-    if (claimedFirst)
+    if (c.claimedFirst)
     {
       char told[8] = {};
       ASSERT_EQ(8, ::read(channel[0], told, sizeof(told)));
       char byte = 0;
-      // The server's end of the connection: it ends, though the process is there.
-      EXPECT_EQ(0, ::recv(display[1], &byte, 1, 0));
+      // The server's end of the connection: it ends, though the process is there; or it stays open.
+      if (c.letGoAtTheClaim)
+        EXPECT_EQ(0, ::recv(display[1], &byte, 1, 0));
+      else
+        EXPECT_EQ(-1, ::recv(display[1], &byte, 1, MSG_DONTWAIT)) << "the display was let go of";
       EXPECT_EQ(0, ::waitpid(child, nullptr, WNOHANG)) << "the process ended";
       ::kill(child, SIGKILL);
       EXPECT_EQ(SIGKILL, Ended(child));

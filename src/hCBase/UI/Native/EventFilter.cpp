@@ -1,5 +1,6 @@
 #include "UI/Native/EventFilter.h"
 
+#include "UI/Application.h"
 #include "UI/Native/NestedLoop.h"
 
 #include <gtk/gtk.h>
@@ -18,10 +19,40 @@ std::vector<EventFilter*>& Filters()
   return filters;
 }
 
-// GTK's own handler, as GTK installs it.
+bool IsMainWindow(GtkWidget* widget)
+{
+  void* const view = ::Application::s_pInstance ? ::Application::s_pInstance->GetMainHostView() : nullptr;
+  return view != nullptr && gtk_widget_get_toplevel(static_cast<GtkWidget*>(view)) == widget;
+}
+
+// GTK drops the close of a window outside a modal window's grab (the results of a Send, a message box).
+// The application's main window is closed all the same, as GTK would close it without the grab: a window
+// manager's close button or a session's end is acted on whatever the application shows.
+bool ClosedPastAGrab(GdkEvent* event)
+{
+  GtkWidget* const widget = event->type == GDK_DELETE ? gtk_get_event_widget(event) : nullptr;
+  if (widget == nullptr || !GTK_IS_WINDOW(widget) || !IsMainWindow(widget))
+    return false;
+  GtkWidget* const grab = gtk_window_group_get_current_grab(gtk_window_get_group(GTK_WINDOW(widget)));
+  if (grab == nullptr || gtk_widget_get_toplevel(grab) == widget)
+    return false;
+  g_object_ref(widget);
+  if (!gtk_widget_event(widget, event))
+    gtk_widget_destroy(widget);
+  g_object_unref(widget);
+  return true;
+}
+
+void DoEvent(GdkEvent* event)
+{
+  if (!ClosedPastAGrab(event))
+    gtk_main_do_event(event);
+}
+
+// The layer's handler: GTK's own, but for the main window's close.
 void MainDoEvent(GdkEvent* event, gpointer)
 {
-  gtk_main_do_event(event);
+  DoEvent(event);
 }
 
 } // namespace
@@ -40,6 +71,12 @@ EventFilter::~EventFilter()
   auto& filters = Filters();
   filters.erase(std::remove(filters.begin(), filters.end(), this), filters.end());
   if (filters.empty())
+    gdk_event_handler_set(MainDoEvent, nullptr, nullptr);
+}
+
+void EventFilter::TakeEvents()
+{
+  if (Filters().empty())
     gdk_event_handler_set(MainDoEvent, nullptr, nullptr);
 }
 
@@ -64,7 +101,7 @@ void EventFilter::Dispatch(GdkEvent* event, void*)
       break;
     }
   }
-  gtk_main_do_event(event);
+  DoEvent(event);
 }
 
 } // namespace Native

@@ -11,8 +11,9 @@ namespace Native {
 
 // Looks at every GDK event before GTK does, for the loops that read input themselves (the inline editor
 // and the key wait). A filter acts only while its own loop is the innermost running loop; otherwise,
-// and for every event it does not consume, GTK dispatches the event as usual. Filters nest: the process
-// handler is installed with the first and gtk_main_do_event restored after the last.
+// and for every event it does not consume, GTK dispatches the event as usual, but for a close of the
+// application's main window, which is acted on past a modal window's grab too. Filters nest: the process
+// handler is installed with the first and the layer's own (TakeEvents) restored after the last.
 class EventFilter
 {
 public:
@@ -24,6 +25,8 @@ public:
   EventFilter(const EventFilter&) = delete;
   EventFilter& operator=(const EventFilter&) = delete;
 
+  // Installs the layer's handler of every event, as the layer is installed.
+  static void TakeEvents();
   // Hands an event to GTK as if it had just arrived (a press that ended a loop, once the loop is gone).
   static void Redispatch(GdkEvent* event);
 

@@ -15,6 +15,7 @@
 #include "UI/Native/ApplicationMenuBar.h"
 #include "UI/Native/ScreenshotCommands.h"
 #include "UI/Native/DisplayLayout.h"
+#include "UI/Native/EventFilter.h"
 #include "UI/Native/HCApplicationDelegate.h"
 #include "UI/Native/MessageBox.h"
 #include "UI/Native/NativeCursors.h"
@@ -86,6 +87,7 @@ bool NativeLayer::Install()
     ShowMessage(nullptr, caption, message, 0, kWarning);
   });
   AccessibilityServerRoot::SetFactory([](Frame* frame) { return new AccessibilityServerRootCocoa(frame); });
+  EventFilter::TakeEvents();
   g_bInstalled = true;
   InstallApplicationMenu();
   return true;

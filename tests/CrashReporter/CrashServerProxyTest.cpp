@@ -37,8 +37,8 @@ using Outcome = hc::test::UploadOutcome;
 // names for the address, as other programs take it.
 TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
 {
-  // Each case is bounded at a second, the reading of the certificates too: one root to read, not the
-  // system's hundreds, keeps that read well inside the bound on a loaded machine.
+  // Each case is bounded at three seconds, the reading of the certificates too: one root to read, not the
+  // system's hundreds, and a bound a loaded machine's scheduler cannot eat keep that read inside it.
   const std::string bundle = hc::test::TempDir() + "/proxy-cases-root.pem";
   hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
@@ -111,7 +111,7 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     size_t m_uDumpBytes = 4;
   } cases[] = {
     {"a server that takes the connection and makes no secure one", {}, "https://" + silentHost + "/submit",
-     "The crash server was reached, but it made no secure connection within 1 second, so the report was not sent."},
+     "The crash server was reached, but it made no secure connection within 3 seconds, so the report was not sent."},
     {"a proxy that refuses the connection", {{"https_proxy", refused}}, "https://crash.invalid/submit",
      proxyUnreachable},
     {"a proxy that refuses the tunnel", {{"HTTPS_PROXY", denying.GetBaseURL()}}, "https://crash.invalid/submit",
@@ -131,10 +131,10 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
     {"a proxy that takes an http upload and never answers", {{"http_proxy", silent.GetBaseURL()}},
      "http://crash.invalid/submit",
      "The report was sent whole to the proxy that the environment names for the crash server, but the proxy's "
-     "answer stalled (less than 1 KB of it came in 1 second), so no crash identifier came back."},
+     "answer stalled (less than 1 KB of it came in 3 seconds), so no crash identifier came back."},
     {"a proxy that never reads an http upload", {{"http_proxy", deafProxy}}, "http://crash.invalid/submit",
      "The upload to the proxy that the environment names for the crash server stalled before the report was sent "
-     "whole (less than 1 KB moved in 1 second), so the report did not arrive.",
+     "whole (less than 1 KB moved in 3 seconds), so the report did not arrive.",
      1999999},
     // Nothing of a server's TLS came through the tunnel: the proxy, or a server behind it that only the
     // proxy saw, ended it.
@@ -164,7 +164,7 @@ TEST_F(CrashServerAnswerTest, ProxiesAndStalledHandshakesAreToldAsTheyAre)
   {
     SCOPED_TRACE(test.m_name);
     hc::test::ScopedProxies proxies(test.m_proxies);
-    const Outcome outcome = Upload(test.m_url, 1, 300, test.m_uDumpBytes);
+    const Outcome outcome = Upload(test.m_url, 3, 300, test.m_uDumpBytes);
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(test.m_said, outcome.m_message);
   }

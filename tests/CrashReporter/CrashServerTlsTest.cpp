@@ -4,6 +4,7 @@
 
 #include "Platform/TrustedCertificates.h"
 
+#include "CertificateLoadSeam.h"
 #include "CrashServerProcess.h"
 #include "HeldCertificateLoad.h"
 #include "ScopedEnv.h"
@@ -386,7 +387,7 @@ TEST_F(CrashServerAnswerTest, TrustedCertificatesAreParsedOncePerExchangeWhileTh
   int loads = 0;
   bool awayFromTheLoop = true;
   const std::thread::id loopThread = std::this_thread::get_id();
-  Platform::TrustedCertificates::SetLoadHook([&] {
+  hc::test::SetCertificateLoadHook([&] {
     std::unique_lock<std::mutex> lock(mutex);
     ++loads;
     awayFromTheLoop = awayFromTheLoop && std::this_thread::get_id() != loopThread;
@@ -421,7 +422,7 @@ TEST_F(CrashServerAnswerTest, TrustedCertificatesAreParsedOncePerExchangeWhileTh
     ~Undo()
     {
       g_source_remove(ticks);
-      Platform::TrustedCertificates::SetLoadHook(nullptr);
+      hc::test::SetCertificateLoadHook(nullptr);
     }
   } const undo{ticks};
 

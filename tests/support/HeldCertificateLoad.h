@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CertificateLoadSeam.h"
 #include "Platform/TrustedCertificates.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ class HeldCertificateLoad
 public:
   HeldCertificateLoad()
   {
-    Platform::TrustedCertificates::SetLoadHook([this] {
+    hc::test::SetCertificateLoadHook([this] {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_released.wait_for(lock, std::chrono::seconds(60), [this] { return m_bRelease; });
       m_bReturned = true;
@@ -27,7 +28,7 @@ public:
   {
     Release();
     EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
-    Platform::TrustedCertificates::SetLoadHook(nullptr);
+    hc::test::SetCertificateLoadHook(nullptr);
   }
   HeldCertificateLoad(const HeldCertificateLoad&) = delete;
   HeldCertificateLoad& operator=(const HeldCertificateLoad&) = delete;

@@ -16,6 +16,10 @@
 #include <mutex>
 #include <utility>
 
+// Defined by a test program that acts as each load starts (a file system that holds the read, a count);
+// the program itself defines none, and a load only looks whether there is one.
+extern "C" void HcTrustedCertificatesLoading() __attribute__((weak));
+
 namespace Platform {
 namespace {
 
@@ -73,14 +77,13 @@ const OpenSslCalls* GetOpenSsl(std::string& problem)
   return found;
 }
 
-// The loads under way, so that the end of the process can wait for them a little, and the tests' hook.
+// The loads under way, so that the end of the process can wait for them a little.
 // Never destroyed: a load still running on its own thread may end after the statics are gone.
 struct Loads
 {
   std::mutex mutex;
   std::condition_variable ended;
   int count = 0;
-  std::function<void()> hook;
 };
 
 Loads& GetLoads()
@@ -209,14 +212,8 @@ const char* TrustedCertificates::GetNamedFolder()
 std::shared_ptr<const TrustedCertificates> TrustedCertificates::Load(std::string& problem)
 {
   const LoadUnderWay underWay;
-  std::function<void()> hook;
-  {
-    Loads& loads = GetLoads();
-    std::lock_guard<std::mutex> guard(loads.mutex);
-    hook = loads.hook;
-  }
-  if (hook)
-    hook();
+  if (HcTrustedCertificatesLoading != nullptr)
+    HcTrustedCertificatesLoading();
   const char* file = GetNamedFile();
   const char* folder = GetNamedFolder();
   if (file == nullptr && folder == nullptr)
@@ -299,13 +296,6 @@ bool TrustedCertificates::LoadAside(std::function<void(std::shared_ptr<const Tru
     told = nullptr;
     underWay.reset();
   });
-}
-
-void TrustedCertificates::SetLoadHook(std::function<void()> hook)
-{
-  Loads& loads = GetLoads();
-  std::lock_guard<std::mutex> guard(loads.mutex);
-  loads.hook = std::move(hook);
 }
 
 bool TrustedCertificates::WaitForLoads(int milliseconds)

@@ -59,8 +59,8 @@ public:
   // libraries' exit-time cleanup, which a load running into it would crash on.
   static bool WaitForLoads(int milliseconds);
 
-  // For tests: called on the loading thread as each load starts.
-  static void SetLoadHook(std::function<void()> hook);
+  // A test program that defines extern "C" void HcTrustedCertificatesLoading() has it called on the
+  // loading thread as each load starts.
 
   ~TrustedCertificates();
   TrustedCertificates(const TrustedCertificates&) = delete;

@@ -1,6 +1,7 @@
 #include "Network/HTTP.h"
 #include "Platform/TrustedCertificates.h"
 
+#include "CertificateLoadSeam.h"
 #include "CrashServerProcess.h"
 #include "HeldCertificateLoad.h"
 #include "HostileAnswers.h"
@@ -642,11 +643,11 @@ TEST(HttpTest, TrustedCertificatesAreParsedOncePerExchange)
                                                      hc::test::ReadFileBytes(folder + "/last.pem"));
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", (folder + "/bundle.pem").c_str());
   std::atomic<int> loads{0};
-  Platform::TrustedCertificates::SetLoadHook([&loads] { ++loads; });
+  hc::test::SetCertificateLoadHook([&loads] { ++loads; });
   Network::Http http;
   http.BeginGet((first.GetBaseURL() + kVersionsPath).c_str(), 60000);
   const bool done = WaitDone(http);
-  Platform::TrustedCertificates::SetLoadHook(nullptr);
+  hc::test::SetCertificateLoadHook(nullptr);
   ASSERT_TRUE(done);
   EXPECT_EQ("", Std(http.GetError()));
   EXPECT_EQ("Alpha|2.0|L\n", Std(http.GetResponseText()));

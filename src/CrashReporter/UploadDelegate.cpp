@@ -107,15 +107,12 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
   }
   // A head that ended is the answer: its status is no success, or the crash server took the report and
   // the rest of its answer, the identifier with it, never came.
-  if (failure == Platform::UrlFailure::AnswerBrokenOff && (m_iStatus < 200 || m_iStatus > 299))
-  {
-    m_pUploader->OnUploadFailed(StatusSentence());
-    return;
-  }
   if (failure == Platform::UrlFailure::AnswerBrokenOff)
   {
-    m_pUploader->OnUploadTakenWithoutIdentifier(
-      "The crash server's answer broke off before a crash identifier came.");
+    if (m_iStatus < 200 || m_iStatus > 299)
+      m_pUploader->OnUploadFailed(StatusSentence());
+    else
+      m_pUploader->OnUploadTakenWithoutIdentifier("The crash server's answer broke off before a crash identifier came.");
     return;
   }
   m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),

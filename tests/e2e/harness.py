@@ -571,10 +571,25 @@ class Run:
             raise ScenarioFailed("the reporter did not exit; output:\n" + self.output)
         return self.process.returncode
 
-    def main_window(self):
+    def main_window(self, timeout=60):
         """The reporter's window once it has painted: its comments box (a native text view that joins
-        the window from an idle) shows white, so clicks and keys reach what the test aims at."""
-        window = self.display.find_window("Halcyra Crash Reporter")
+        the window from an idle) shows white, so clicks and keys reach what the test aims at. A reporter
+        that ends first, or never shows it, fails the scenario with what it said and was doing."""
+        def found():
+            if self.process is not None and self.process.poll() is not None:
+                return "ended"
+            for window, text in self.display.toplevels():
+                if text == "Halcyra Crash Reporter":
+                    return window
+            return None
+        try:
+            window = wait_for(found, timeout, "window 'Halcyra Crash Reporter'")
+        except ScenarioFailed as failure:
+            raise ScenarioFailed("%s; the reporter's threads: %s; it said:\n%s" % (
+                failure, self.threads_of_the_reporter(), self.output_so_far()))
+        if window == "ended":
+            raise ScenarioFailed("the reporter ended (%s) before its window came; it said:\n%s" % (
+                self.process.returncode, self.output_so_far()))
         x, y = centre(layout_rects("MainWindow")["Comments Box"])
 
         def painted():
@@ -585,6 +600,43 @@ class Run:
         wait_for(painted, 20, "the reporter window to paint")
         time.sleep(0.2)
         return window
+
+    def threads_of_the_reporter(self):
+        """Each thread's name, state and kernel wait, as the kernel tells."""
+        described = []
+        pid = self.process.pid if self.process else None
+        try:
+            for task in sorted(os.listdir("/proc/%d/task" % pid)):
+                base = "/proc/%d/task/%s/" % (pid, task)
+                with open(base + "stat") as f:
+                    stat = f.read()
+                with open(base + "wchan") as f:
+                    wchan = f.read()
+                described.append("%s %s %s" % (stat[stat.find("(") + 1:stat.rfind(")")],
+                                               stat[stat.rfind(")") + 2:].split()[0], wchan))
+        except (OSError, TypeError):
+            pass
+        said = ", ".join(described) or "none"
+        # Where each thread waits, when a debugger is at hand.
+        if described and shutil.which("gdb"):
+            try:
+                said += "\n" + subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                                              capture_output=True, text=True, timeout=60).stdout
+            except (OSError, subprocess.SubprocessError):
+                pass
+        return said
+
+    def output_so_far(self):
+        """Ends the reporter and returns all it said."""
+        if self.process is None:
+            return ""
+        if self.process.poll() is None:
+            self.process.kill()
+        try:
+            self.output, _ = self.process.communicate(timeout=10)
+        except (subprocess.TimeoutExpired, ValueError):
+            pass
+        return self.output
 
     def __enter__(self):
         return self

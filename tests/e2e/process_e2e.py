@@ -8,11 +8,11 @@ The options and the run are those of reporter_e2e.py, whose helpers these scenar
 """
 import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -78,7 +78,13 @@ def ended(pid):
 
 def block_every_signal():
     """What a crash handler often does before it starts the reporter: the mask survives fork and exec."""
-    signal.pthread_sigmask(signal.SIG_SETMASK, range(1, signal.NSIG))
+    signal.pthread_sigmask(signal.SIG_SETMASK, signal.valid_signals())
+
+
+# What the reporter says when the bus the toolkit asks as it opens the display never answers (a slow or
+# stuck accessibility bus launcher): the machine's buses, not the reporter, keep the window away.
+BUS_UNANSWERED = re.compile(r"CrashReporter: opening the display \S+ waits for the socket \S+ to answer; "
+                            r"nothing can be shown")
 
 
 @scenario
@@ -87,7 +93,8 @@ def programs_the_toolkit_starts_get_no_signal_blocked():
     and by a starter that blocks every signal (a crash handler), the toolkit launches a session bus for the
     reporter and the bus starts the accessibility bus. None of them has a signal blocked, nor has any thread
     of the reporter's SIGHUP, SIGINT or SIGTERM blocked but the one that takes them and GLib's own: they end
-    on SIGTERM, and the bus's launcher with the display, as at a logout, instead of living on under init."""
+    on SIGTERM, and the bus's launcher with the display, as at a logout, instead of living on under init.
+    The window then comes, unless the buses this machine launched kept it away, which the reporter says."""
     if shutil.which("dbus-launch") is None:
         raise ScenarioSkipped("no dbus-launch: the toolkit cannot launch a session bus here")
     become_subreaper()
@@ -103,30 +110,57 @@ def programs_the_toolkit_starts_get_no_signal_blocked():
                 if key in ("DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
         run.process = subprocess.Popen([run.reporter, report], env=bare, stdout=subprocess.PIPE,
                                        stderr=subprocess.STDOUT, text=True, preexec_fn=block_every_signal)
-        window = run.main_window()
         reporter = run.process.pid
 
         def programs():
             return [pid for pid in descendants() if pid not in before and pid != reporter]
-        wait_for(lambda: any(status_of(pid).get("Name") == "dbus-daemon" for pid in programs()), 20,
-                 "the session bus the toolkit launches")
-        started = programs()
-        names = {}
-        for pid in started:
+
+        def described(pids):
+            return ", ".join("%s (%d) %s" % (status_of(pid).get("Name", "?"), pid, status_of(pid).get("State", "gone"))
+                             for pid in pids) or "none"
+
+        # The bus comes as the toolkit opens the display, before any window.
+        try:
+            wait_for(lambda: run.process.poll() is not None or
+                     any(status_of(pid).get("Name") == "dbus-daemon" for pid in programs()), 60,
+                     "the session bus the toolkit launches")
+        except harness.ScenarioFailed as failure:
+            raise harness.ScenarioFailed("%s; programs started: %s; the reporter's threads: %s; it said:\n%s" % (
+                failure, described(programs()), run.threads_of_the_reporter(), run.output_so_far()))
+        if run.process.poll() is not None:
+            raise harness.ScenarioFailed("the reporter ended (%s) before the toolkit launched a bus; it said:\n%s" % (
+                run.process.returncode, run.output_so_far()))
+        for pid in programs():
             status = status_of(pid)
-            names[pid] = status.get("Name", "?")
-            check(int(status.get("SigBlk", "0"), 16) == 0,
-                  "%s (%d) has signals blocked: SigBlk %s" % (names[pid], pid, status.get("SigBlk")))
+            check(int(status.get("SigBlk", "0"), 16) == 0, "%s (%d) has signals blocked: SigBlk %s" % (
+                status.get("Name", "?"), pid, status.get("SigBlk")))
         # The window's thread, which starts the toolkit's programs, and whose mask every thread of the
         # reporter's starts from (GLib blocks every signal in the threads of its own it makes).
         for task in os.listdir("/proc/%d/task" % reporter):
             status = status_of(reporter, task)
             name = status.get("Name", "?")
-            if name not in ("hc-end-request", "gmain"):
+            if status and name not in ("hc-end-request", "gmain"):
                 check(int(status.get("SigBlk", "0"), 16) & END_REQUESTS == 0,
                       "the reporter's thread %s has them blocked: SigBlk %s" % (name, status.get("SigBlk")))
-        run.display.click(window, centre(e2e.MAIN["Ignore Button"]))
-        e2e.finish(run)
+        try:
+            window = run.main_window()
+        except harness.ScenarioFailed:
+            if not BUS_UNANSWERED.search(run.output or ""):
+                raise
+            window = None
+            for mark in e2e.SANITIZER_MARKS:
+                check(mark not in run.output, "sanitizer report:\n" + run.output)
+            print("note: %s" % BUS_UNANSWERED.search(run.output).group(0))
+        if window is not None:
+            run.display.click(window, centre(e2e.MAIN["Ignore Button"]))
+            e2e.finish(run)
+        # What the buses started meanwhile is the session's too.
+        started = programs()
+        names = {pid: status_of(pid).get("Name", "?") for pid in started}
+        for pid in started:
+            status = status_of(pid)
+            check(not status or int(status.get("SigBlk", "0"), 16) == 0,
+                  "%s (%d) has signals blocked: SigBlk %s" % (names[pid], pid, status.get("SigBlk")))
         # A session's end: SIGTERM to every program, and the display goes.
         for pid in started:
             if not ended(pid):

@@ -32,12 +32,6 @@ int g_iNoted[2] = {-1, -1};
 // until the taker reads it.
 int g_iQueued = -1;
 
-bool IgnoredByTheStarter(int signal)
-{
-  struct sigaction now = {};
-  return ::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
-}
-
 // The handler, in whichever thread the kernel chose: it notes the request and returns, by calls that are
 // safe in a handler. A library's child forked from this process runs it too until it executes its
 // program; there the signal ends it, as it would have without us.
@@ -149,7 +143,7 @@ void Catch()
 {
   sigemptyset(&g_caught);
   for (const int signal : kSignals)
-    if (!IgnoredByTheStarter(signal))
+    if (!IsIgnoredByTheStarter(signal))
       sigaddset(&g_caught, signal);
   g_process = ::getpid();
   // Without the ways to the taker the signals keep their defaults: a request ends the process at once.
@@ -169,6 +163,12 @@ void Catch()
 }
 
 } // namespace
+
+bool IsIgnoredByTheStarter(int signal)
+{
+  struct sigaction now = {};
+  return ::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+}
 
 void CatchEndRequests()
 {

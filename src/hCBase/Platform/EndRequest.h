@@ -38,4 +38,7 @@ bool TakeEndRequests(EndRequestHandler handler, int& startError);
 // begin from the mask a program started from a shell gets. A second call changes nothing.
 void CatchEndRequests();
 
+// Whether the signal is ignored as the program's starter left it (nohup): never caught, so still ignored.
+bool IsIgnoredByTheStarter(int signal);
+
 } // namespace Platform

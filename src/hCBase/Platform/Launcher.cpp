@@ -1,5 +1,6 @@
 #include "Platform/Launcher.h"
 
+#include "Platform/EndRequest.h"
 #include "Util/AsideCall.h"
 #include "Util/ShownName.h"
 
@@ -64,11 +65,8 @@ int IgnoredRequests()
 {
   int ignored = 0;
   for (const int signal : {SIGHUP, SIGINT, SIGTERM})
-  {
-    struct sigaction now = {};
-    if (::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN)
+    if (IsIgnoredByTheStarter(signal))
       ignored |= 1 << signal;
-  }
   return ignored;
 }
 

@@ -114,7 +114,7 @@ public:
     : m_pLoop(loop)
   {
   }
-  void OnResponse(int status, bool) override { m_iStatus = status; }
+  void OnResponse(int status, bool, bool) override { m_iStatus = status; }
   void OnData(const unsigned char*, size_t) override {}
   void OnFinished() override { End(); }
   void OnFailed(Platform::UrlFailure, const std::string& message) override

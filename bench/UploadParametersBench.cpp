@@ -158,7 +158,7 @@ class PlainDelegate : public Platform::UrlConnectionDelegate
 {
 public:
   explicit PlainDelegate(GMainLoop* loop) : m_pLoop(loop) {}
-  void OnResponse(int, bool) override {}
+  void OnResponse(int, bool, bool) override {}
   void OnData(const unsigned char*, size_t) override {}
   void OnFinished() override { g_main_loop_quit(m_pLoop); }
   void OnFailed(Platform::UrlFailure, const std::string&) override { g_main_loop_quit(m_pLoop); }

@@ -21,12 +21,14 @@ class UploadTransfer;
 // POST of the report's values, the user's description and address, and the minidump. The transfer
 // runs on a thread of its own (UploadTransfer), whose Send observer (SetObserver, before Start) hears
 // the outcome there first; the finished signal comes exactly once, on the main thread:
-//   (0, null)           the server answered with a 2xx status; m_crashID holds the identifier from
-//                       the reply as it can be shown (null when the reply carried none); an answer that
-//                       fails after its whole identifier line came counts as such an answer
-//   (0, words)          the head of the answer said 2xx, and the answer broke off before an identifier
-//                       came: the server took the report; words say that no identifier came
-//   (1, message)        the transfer failed or the server answered with another status
+//   (0, null)           the server took the report: it answered with a 2xx status once the report had
+//                       arrived whole; m_crashID holds the identifier from the reply as it can be shown
+//                       (null when the reply carried none); an answer that fails after its whole
+//                       identifier line came counts as such an answer
+//   (0, words)          the server took the report, and its answer ended from outside (broke off,
+//                       stalled) before an identifier came; words say that no identifier came
+//   (1, message)        the transfer failed, the server answered with another status, or answered before
+//                       the report had arrived whole
 // Destroying the uploader while it runs cancels the transfer, and no signal follows.
 class CrashReportUploader : public Object, public UploadAnswerSink
 {

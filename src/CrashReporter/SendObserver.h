@@ -25,7 +25,8 @@ public:
   // of where the request went hears it as nothing.
   virtual void NoteRequestRefused() {}
   // The Send ended, or its answer already shows how: taken once the crash server took the report. Told
-  // again as the exchange ends.
+  // again as the exchange ends, with its last word: a success whose body then was no HTTP took nothing
+  // after all. A Send stopped or cancelled first keeps the word its answer had given.
   virtual void NoteSendEnded(bool taken) = 0;
 };
 

@@ -9,8 +9,8 @@
 
 namespace Crash {
 
-// Where an upload's delegate hands the outcome of its exchange: the answer's body when the crash server
-// answered with a 2xx status (or why none came whole after a 2xx head), the sentence that says why otherwise. It also gives the bounds the
+// Where an upload's delegate hands the outcome of its exchange: the answer's body when the crash server took
+// the report (or why none came whole after it did), the sentence that says why otherwise. It also gives the bounds the
 // exchange ran with, for that sentence, and tells the Send's observer, when there is one, what it
 // learns on the way.
 class UploadAnswerSink
@@ -20,16 +20,20 @@ public:
   // The answer's bytes as they came, zero bytes included.
   virtual void OnUploadFinished(const std::string& body) = 0;
   virtual void OnUploadFailed(const String& message) = 0;
-  // The crash server took the report (the head of its answer said success), and the answer broke off
-  // before an identifier came: words say so.
+  // The crash server took the report (a success, given once the report had arrived whole), and its answer
+  // ended from outside (broke off, stalled) before an identifier came: words say so.
   virtual void OnUploadTakenWithoutIdentifier(const String& words) = 0;
   virtual int GetTimeoutSeconds() const = 0;
   virtual int GetTimeLimitSeconds() const = 0;
 
   void SetObserver(std::shared_ptr<SendObserver> observer) { m_pObserver = std::move(observer); }
-  // Told once, as soon as the answer shows that the crash server took the report (a 2xx status and a
-  // whole identifier line), before the rest of the answer, which may never come whole.
-  void OnReportTaken() { NoteSendEnded(true); }
+  // Told once, as soon as the answer shows that the crash server took the report (the head of a success,
+  // given once the report had arrived whole), before the rest of the answer, which may never come whole.
+  void OnReportTaken()
+  {
+    m_bToldTaken = true;
+    NoteSendEnded(true);
+  }
   void OnRequestGoneWhole()
   {
     if (m_pObserver)
@@ -53,9 +57,13 @@ protected:
     if (m_pObserver)
       m_pObserver->NoteSendEnded(taken);
   }
+  // The exchange was stopped or cancelled before its end was told: taken as far as its answer showed.
+  void NoteSendStopped() { NoteSendEnded(m_bToldTaken); }
 
 private:
   std::shared_ptr<SendObserver> m_pObserver;
+  // On the exchange's thread, which tells every word.
+  bool m_bToldTaken = false;
 };
 
 } // namespace Crash

@@ -4,7 +4,6 @@
 #include "CrashReporter/UploadAnswerSink.h"
 #include "CrashReporter/UploadFailureText.h"
 
-#include <algorithm>
 #include <string>
 
 UploadDelegate::UploadDelegate(Crash::UploadAnswerSink* uploader)
@@ -12,37 +11,32 @@ UploadDelegate::UploadDelegate(Crash::UploadAnswerSink* uploader)
 {
 }
 
-void UploadDelegate::OnResponse(int status, bool byProxy)
+namespace {
+
+bool IsSuccess(int status)
+{
+  return status >= 200 && status <= 299;
+}
+
+} // namespace
+
+void UploadDelegate::OnResponse(int status, bool byProxy, bool afterRequest)
 {
   m_iStatus = status;
   m_bProxyAnswered = byProxy;
+  // The one place that decides whether the crash server took the report: a success given once the report
+  // had arrived whole. From then on it is taken whatever ends the answer from outside, and whoever decides
+  // what becomes of the report hears so now, not once the rest of the answer came or was given up on. A
+  // success given before (a front end that answers first) says nothing of the report, whatever it holds.
+  m_bTaken = IsSuccess(status) && afterRequest;
+  if (m_bTaken && m_pUploader != nullptr)
+    m_pUploader->OnReportTaken();
 }
 
 void UploadDelegate::OnData(const unsigned char* bytes, size_t count)
 {
   // The connection hands on no more than the uploader's bound (kMaxAnswerBytes).
-  const size_t before = m_data.size();
   m_data.insert(m_data.end(), bytes, bytes + count);
-  // Whatever becomes of the rest of the answer, the crash server has the report: whoever decides what
-  // becomes of it hears so now, not once the rest came or was given up on. Only what came now is looked
-  // at (with the marker's length before it), so that an answer that trickles costs no more than one that
-  // comes at once.
-  if (m_pUploader == nullptr || m_bToldTaken || m_iStatus < 200 || m_iStatus > 299)
-    return;
-  static const std::string kMarker = "CrashID=";
-  if (m_uMarkerEnd == 0)
-  {
-    const auto from = m_data.begin() + static_cast<long>(before > kMarker.size() ? before - kMarker.size() : 0);
-    const auto found = std::search(from, m_data.end(), kMarker.begin(), kMarker.end());
-    if (found == m_data.end())
-      return;
-    m_uMarkerEnd = static_cast<size_t>(found - m_data.begin()) + kMarker.size();
-  }
-  const auto lineFrom = m_data.begin() + static_cast<long>(std::max(before, m_uMarkerEnd));
-  if (std::find(lineFrom, m_data.end(), '\n') == m_data.end())
-    return;
-  m_bToldTaken = true;
-  m_pUploader->OnReportTaken();
 }
 
 void UploadDelegate::OnRequestSent(bool whole, bool redirected)
@@ -73,8 +67,8 @@ void UploadDelegate::OnFinished()
 {
   if (m_pUploader == nullptr)
     return;
-  // An error page is no answer to the upload, whatever it says.
-  if (m_iStatus < 200 || m_iStatus > 299)
+  // An error page, or an answer before the report arrived, is no answer to the upload, whatever it says.
+  if (!m_bTaken)
   {
     m_pUploader->OnUploadFailed(StatusSentence());
     return;
@@ -86,9 +80,15 @@ String UploadDelegate::StatusSentence() const
 {
   // A proxy that answers for the crash server may refuse the upload itself (its own rules, say): the
   // crash server may never have seen it.
-  return String(m_bProxyAnswered ? "The proxy that the environment names for the crash server answered with HTTP "
-                                   "status %1, which may be its own or the crash server's."
-                                 : "The crash server answered with HTTP status %1.")
+  const String who(m_bProxyAnswered ? "The proxy that the environment names for the crash server" : "The crash server");
+  if (IsSuccess(m_iStatus))
+    return String("%1 answered with HTTP status %2 before the report had reached it whole, so that answer does not "
+                  "show that the report arrived.")
+      .Arg(who)
+      .Arg(m_iStatus);
+  return String(m_bProxyAnswered ? "%1 answered with HTTP status %2, which may be its own or the crash server's."
+                                 : "%1 answered with HTTP status %2.")
+    .Arg(who)
     .Arg(m_iStatus);
 }
 
@@ -96,23 +96,30 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
 {
   if (m_pUploader == nullptr)
     return;
-  // The crash server that gave a success and a whole identifier line has taken the report, whatever
-  // becomes of the rest of its answer (it stalls, trickles, breaks off or is malformed): the identifier
-  // is kept, and the report is not sent again.
-  const std::string body(m_data.begin(), m_data.end());
-  if (m_iStatus >= 200 && m_iStatus <= 299 && Crash::CrashReportUploader::HoldsWholeIdentifier(body))
+  if (m_bTaken)
   {
-    m_pUploader->OnUploadFinished(body);
-    return;
+    // The crash server took the report. An identifier line that came whole is kept, whatever becomes of the
+    // rest of its answer (it stalls, trickles, breaks off or is malformed); without one, an answer ended
+    // from outside leaves the report taken, without an identifier. One whose own bytes are no HTTP stays a
+    // failure.
+    const std::string body(m_data.begin(), m_data.end());
+    if (Crash::CrashReportUploader::HoldsWholeIdentifier(body))
+    {
+      m_pUploader->OnUploadFinished(body);
+      return;
+    }
+    const String words = Crash::DescribeAnswerEndedEarly(failure, message, m_pUploader->GetTimeoutSeconds(),
+                                                         m_pUploader->GetTimeLimitSeconds());
+    if (!words.IsNull())
+    {
+      m_pUploader->OnUploadTakenWithoutIdentifier(words);
+      return;
+    }
   }
-  // A head that ended is the answer: its status is no success, or the crash server took the report and
-  // the rest of its answer, the identifier with it, never came.
-  if (failure == Platform::UrlFailure::AnswerBrokenOff)
+  // A head that ended is the answer, told by its status, whatever became of its body.
+  else if (failure == Platform::UrlFailure::AnswerBrokenOff)
   {
-    if (m_iStatus < 200 || m_iStatus > 299)
-      m_pUploader->OnUploadFailed(StatusSentence());
-    else
-      m_pUploader->OnUploadTakenWithoutIdentifier("The crash server's answer broke off before a crash identifier came.");
+    m_pUploader->OnUploadFailed(StatusSentence());
     return;
   }
   m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),

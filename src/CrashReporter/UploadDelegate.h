@@ -10,14 +10,14 @@ class UploadAnswerSink;
 }
 
 // Receives the events of the upload's connection on the thread that runs its loop and forwards the
-// outcome to its sink: the reply body when the server answered with a 2xx status, a failure otherwise. An
+// outcome to its sink: the reply body when the crash server took the report, a failure otherwise. An
 // answer whose head ended is told by its status, whatever became of its body.
 class UploadDelegate : public Platform::UrlConnectionDelegate
 {
 public:
   explicit UploadDelegate(Crash::UploadAnswerSink* uploader);
 
-  void OnResponse(int status, bool byProxy) override;
+  void OnResponse(int status, bool byProxy, bool afterRequest) override;
   void OnData(const unsigned char* bytes, size_t count) override;
   void OnFinished() override;
   void OnRequestSent(bool whole, bool redirected) override;
@@ -26,7 +26,8 @@ public:
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
 private:
-  // The sentence for an answer whose status is no success.
+  // The sentence for an answer whose head ended and that did not take the report: its status is no
+  // success, or it came before the report had arrived whole.
   String StatusSentence() const;
 
   Crash::UploadAnswerSink* m_pUploader;
@@ -35,9 +36,8 @@ private:
   // The sink heard that the request went out whole (to the server the latest redirect led to).
   bool m_bToldGoneWhole = false;
   bool m_bRedirected = false;
-  bool m_bToldTaken = false;
-  // Where the first identifier marker of the answer ends, once one came; 0 before.
-  size_t m_uMarkerEnd = 0;
+  // The crash server took the report: decided in one place, as the answer's head ended (OnResponse).
+  bool m_bTaken = false;
   int m_iStatus = 0;
   bool m_bProxyAnswered = false;
 };

@@ -5,6 +5,7 @@
 #include "Util/ShownName.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace Crash {
@@ -158,23 +159,23 @@ const Sentences kSentences[] = {
    "arrive."},
 };
 
-String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                           int timeLimitSeconds, bool reportSent)
+// Once the crash server took the report (so the report had arrived whole), what ended its answer before a
+// crash identifier came, from outside its bytes.
+const Sentences kEndedEarly[] = {
+  {Platform::UrlFailure::AnswerBrokenOff, Fill::Nothing,
+   "The crash server's answer broke off before a crash identifier came.", nullptr},
+  {Platform::UrlFailure::Stalled, Fill::Idle,
+   "The crash server's answer stalled (less than 1 KB of it came in %1) before a crash identifier came.", nullptr},
+  {Platform::UrlFailure::SecureConnectionFailed, Fill::Words,
+   "The secure connection to the crash server failed (%1) before a crash identifier came.", nullptr},
+  {Platform::UrlFailure::TimeLimit, Fill::TimeLimit,
+   "The upload was stopped because it took longer than %1, before a crash identifier came.", nullptr},
+};
+
+String Filled(const Sentences& found, const String& sentence, const std::string& message, int timeoutSeconds,
+              int timeLimitSeconds)
 {
-  using Platform::UrlFailure;
-  // Without the library's words there is nothing to put in parentheses: the dialog's own text for a
-  // network error stands in for a failure only they would tell.
-  if (message.empty() && failure == UrlFailure::Other)
-    return String();
-  if (message.empty() && failure == UrlFailure::Insecure)
-    return "No secure connection to the crash server could be made.";
-  const Sentences* found =
-    std::find_if(std::begin(kSentences), std::end(kSentences),
-                 [failure](const Sentences& sentences) { return sentences.m_failure == failure; });
-  if (found == std::end(kSentences))
-    return String();
-  const String sentence(reportSent && found->m_sent != nullptr ? found->m_sent : found->m_notSent);
-  switch (found->m_fill)
+  switch (found.m_fill)
   {
     case Fill::Nothing:
       return sentence;
@@ -186,6 +187,31 @@ String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& mess
       return sentence.Arg(Duration(timeLimitSeconds));
   }
   return sentence;
+}
+
+template <size_t Count>
+const Sentences* Find(const Sentences (&table)[Count], Platform::UrlFailure failure)
+{
+  const Sentences* found = std::find_if(std::begin(table), std::end(table),
+                                        [failure](const Sentences& sentences) { return sentences.m_failure == failure; });
+  return found == std::end(table) ? nullptr : found;
+}
+
+String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
+                           int timeLimitSeconds, bool reportSent)
+{
+  using Platform::UrlFailure;
+  // Without the library's words there is nothing to put in parentheses: the dialog's own text for a
+  // network error stands in for a failure only they would tell.
+  if (message.empty() && failure == UrlFailure::Other)
+    return String();
+  if (message.empty() && failure == UrlFailure::Insecure)
+    return "No secure connection to the crash server could be made.";
+  const Sentences* found = Find(kSentences, failure);
+  if (found == nullptr)
+    return String();
+  const String sentence(reportSent && found->m_sent != nullptr ? found->m_sent : found->m_notSent);
+  return Filled(*found, sentence, message, timeoutSeconds, timeLimitSeconds);
 }
 
 } // namespace
@@ -203,6 +229,15 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
     return sentence;
   return sentence.Replace("the crash server", "the address the crash server sent the upload on to")
     .Replace("The crash server", "The address the crash server sent the upload on to");
+}
+
+String DescribeAnswerEndedEarly(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
+                                int timeLimitSeconds)
+{
+  const Sentences* found = Find(kEndedEarly, failure);
+  if (found == nullptr)
+    return String();
+  return Filled(*found, String(found->m_sent), message, timeoutSeconds, timeLimitSeconds);
 }
 
 } // namespace Crash

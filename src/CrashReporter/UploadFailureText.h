@@ -16,4 +16,11 @@ namespace Crash {
 String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
                              int timeLimitSeconds, bool reportSent = false, bool redirected = false);
 
+// The words after "posted successfully" for an upload whose crash server took the report (a success given
+// once the report had arrived whole) and whose answer then ended from outside before a crash identifier
+// came: broken off, stalled, its secure connection failed, or the upload's time limit. Null for a failure
+// of the answer's own bytes (not HTTP, too large), which stays a failure.
+String DescribeAnswerEndedEarly(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
+                                int timeLimitSeconds);
+
 } // namespace Crash

@@ -151,7 +151,7 @@ void UploadTransfer::Run()
   // The Send's end is told whichever way the exchange ended, stopped or cancelled before any answer too
   // (before this thread ran, even): an end that waits for it does not wait its whole patience.
   if (!m_bEnded.load())
-    NoteSendEnded(false);
+    NoteSendStopped();
   // Gone on the thread that ran it, a transfer cancelled included.
   m_pConnection.reset();
   m_pDelegate.reset();

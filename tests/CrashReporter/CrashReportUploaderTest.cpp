@@ -605,10 +605,13 @@ TEST_F(CrashReportUploaderTest, TheStartGateIsAskedRightBeforeTheRequestGoesOut)
 // What the connection tells the delegate, and what the uploader makes of it.
 TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
 {
+  const char* const early = "The crash server answered with HTTP status 200 before the report had reached it whole, so "
+                            "that answer does not show that the report arrived.";
   struct Case
   {
     const char* m_name;
     int m_status;
+    bool m_bArrived; // the head came once the report had arrived whole
     bool m_bData;
     std::string m_data;
     bool m_bFails;
@@ -619,16 +622,18 @@ TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
     bool m_bMessageNull;
     const char* m_messagePart;
   } const cases[] = {
-    {"Answered", 200, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
-    {"AnsweredCreated", 201, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
+    {"Answered", 200, true, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
+    {"AnsweredCreated", 201, true, true, "CrashID=bp-9\n", false, "", 0, false, "bp-9", true, ""},
     // A zero byte is one more control character: it neither hides the identifier nor ends it.
-    {"FirstByteZero", 200, true, std::string("\0CrashID=7\n", 11), false, "", 0, false, "7", true, ""},
-    {"ZeroWithinTheLine", 200, true, std::string("CrashID=7\0" "8\n", 12), false, "", 0, false, "78", true, ""},
-    {"NoData", 200, false, "", false, "", 0, true, "", true, ""},
-    {"ErrorPage", 500, true, "CrashID=7\n", false, "", 1, true, "", false, "500"},
-    {"NotFound", 404, false, "", false, "", 1, true, "", false, "404"},
-    {"Failed", 0, false, "", true, "Connection refused", 1, true, "", false, "Connection refused"},
-    {"FailedWithoutDescription", 0, false, "", true, "", 1, true, "", true, ""},
+    {"FirstByteZero", 200, true, true, std::string("\0CrashID=7\n", 11), false, "", 0, false, "7", true, ""},
+    {"ZeroWithinTheLine", 200, true, true, std::string("CrashID=7\0" "8\n", 12), false, "", 0, false, "78", true, ""},
+    {"NoData", 200, true, false, "", false, "", 0, true, "", true, ""},
+    // A front end that answers before it read the report: its identifier is no crash's.
+    {"AnsweredBeforeTheReportArrived", 200, false, true, "CrashID=bp-early\n", false, "", 1, true, "", false, early},
+    {"ErrorPage", 500, true, true, "CrashID=7\n", false, "", 1, true, "", false, "500"},
+    {"NotFound", 404, true, false, "", false, "", 1, true, "", false, "404"},
+    {"Failed", 0, false, false, "", true, "Connection refused", 1, true, "", false, "Connection refused"},
+    {"FailedWithoutDescription", 0, false, false, "", true, "", 1, true, "", true, ""},
   };
   for (const Case& test : cases)
   {
@@ -647,7 +652,7 @@ TEST(UploadDelegateTest, ForwardsTheOutcomeToTheUploader)
       delegate.OnFailed(Platform::UrlFailure::Other, test.m_failure);
     else
     {
-      delegate.OnResponse(test.m_status, false);
+      delegate.OnResponse(test.m_status, false, test.m_bArrived);
       if (test.m_bData)
         delegate.OnData(reinterpret_cast<const unsigned char*>(test.m_data.data()), test.m_data.size());
       delegate.OnFinished();
@@ -686,7 +691,7 @@ struct CountingSink : Crash::UploadAnswerSink
 void TellEveryEvent(UploadDelegate& delegate)
 {
   const std::string answer = "CrashID=bp-1\n";
-  delegate.OnResponse(200, false);
+  delegate.OnResponse(200, false, true);
   delegate.OnRequestGoneWhole();
   delegate.OnData(reinterpret_cast<const unsigned char*>(answer.data()), answer.size());
   delegate.OnFinished();
@@ -709,41 +714,80 @@ TEST(UploadDelegateTest, WithoutUploaderNothingIsForwarded)
   EXPECT_NO_FATAL_FAILURE(TellEveryEvent(alone));
 }
 
-// A 2xx answer tells its sink that the crash server took the report as soon as a whole identifier line
-// has come, once, however the answer is cut into pieces, and before the rest of it, which may never come
-// (the server stalls): whoever decides what becomes of the report must not wait for that.
-TEST(UploadDelegateTest, TheReportIsToldTakenAsSoonAsAWholeIdentifierLineCame)
+// The one decision: the crash server took the report when a success's head ended once the report had
+// arrived whole. The sink hears so as the head ends, before any of the body, which may never come. What
+// then ends the answer from outside leaves the report taken; an answer whose own bytes are no HTTP stays a
+// failure, unless its whole identifier line came; a success given before the report arrived takes nothing.
+TEST(UploadDelegateTest, TheReportIsTakenOnceASuccessCameAfterTheWholeReport)
 {
+  using Platform::UrlFailure;
+  const char* const early = "The crash server answered with HTTP status 200 before the report had reached it whole, so "
+                            "that answer does not show that the report arrived.";
   struct Case
   {
     const char* what;
     int status;
-    std::vector<std::string> pieces;
-    int takenAfter; // the piece after which it is told, from 1; 0: never
+    bool arrived;
+    std::string body;
+    bool fails;
+    UrlFailure failure;
+    const char* words; // library's words
+    bool taken;        // told as the head ended
+    int code;
+    const char* id;
+    const char* said;
   };
   const Case cases[] = {
-    {"one piece", 200, {"CrashID=bp-1\n"}, 1},
-    {"the marker and its line cut anywhere", 200, {"OK\r\nCrash", "I", "D=bp", "-1", "\r\n", "more"}, 5},
-    {"the line's end in a piece of its own", 201, {"CrashID=7", "\n"}, 2},
-    {"a line without its end", 200, {"CrashID=bp-1", " still coming"}, 0},
-    {"no identifier", 200, {"thank you\n", "bye\n"}, 0},
-    {"an error page", 500, {"CrashID=bp-1\n"}, 0},
+    {"the whole answer", 200, true, "CrashID=bp-1\n", false, UrlFailure::Other, "", true, 0, "bp-1", ""},
+    {"a stall after the identifier", 201, true, "CrashID=bp-1\n", true, UrlFailure::Stalled, "", true, 0, "bp-1", ""},
+    {"a stall before it", 200, true, "Crash", true, UrlFailure::Stalled, "", true, 0, "",
+     "The crash server's answer stalled (less than 1 KB of it came in 10 seconds) before a crash identifier came."},
+    {"a reset", 200, true, "", true, UrlFailure::AnswerBrokenOff, "", true, 0, "",
+     "The crash server's answer broke off before a crash identifier came."},
+    {"a record that cannot be read", 200, true, "", true, UrlFailure::SecureConnectionFailed, "bad record mac", true, 0,
+     "", "The secure connection to the crash server failed (bad record mac) before a crash identifier came."},
+    {"the time limit", 200, true, "", true, UrlFailure::TimeLimit, "", true, 0, "",
+     "The upload was stopped because it took longer than 5 minutes, before a crash identifier came."},
+    {"a malformed chunk", 200, true, "Crash", true, UrlFailure::NotHttp, "", true, 1, "",
+     "The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier came back."},
+    {"a malformed chunk after the identifier", 200, true, "CrashID=bp-2\n", true, UrlFailure::NotHttp, "", true, 0,
+     "bp-2", ""},
+    {"a success before the report arrived, whole", 200, false, "CrashID=bp-early\n", false, UrlFailure::Other, "",
+     false, 1, "", early},
+    {"a success before the report arrived, broken off", 200, false, "CrashID=bp-early\n", true,
+     UrlFailure::AnswerBrokenOff, "", false, 1, "", early},
+    {"an error page, broken off", 500, true, "CrashID=bp-1\n", true, UrlFailure::AnswerBrokenOff, "", false, 1, "",
+     "The crash server answered with HTTP status 500."},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    CountingSink sink;
-    UploadDelegate delegate(&sink);
-    delegate.OnResponse(c.status, false);
-    int after = 0;
-    for (size_t piece = 0; piece < c.pieces.size(); ++piece)
+    Crash::CrashReportUploader uploader;
+    int told = 0;
+    const auto events = std::make_shared<hc::test::SendEvents>();
+    events->m_ended = [&told](bool taken) { told += taken ? 1 : 0; };
+    uploader.SetObserver(events);
+    int code = -1;
+    std::string said;
+    uploader.m_finished.Connect([&](int value, const String& text) {
+      code = value;
+      said = std::string(text.c_str(), text.Length());
+    });
+    UploadDelegate delegate(&uploader);
+    delegate.OnResponse(c.status, false, c.arrived);
+    EXPECT_EQ(c.taken ? 1 : 0, told);
+    delegate.OnData(reinterpret_cast<const unsigned char*>(c.body.data()), c.body.size());
+    if (c.fails)
     {
-      delegate.OnData(reinterpret_cast<const unsigned char*>(c.pieces[piece].data()), c.pieces[piece].size());
-      if (after == 0 && sink.m_iTaken > 0)
-        after = static_cast<int>(piece) + 1;
+      delegate.OnRequestSent(true, false);
+      delegate.OnFailed(c.failure, c.words);
     }
-    EXPECT_EQ(c.takenAfter, after);
-    EXPECT_EQ(c.takenAfter > 0 ? 1 : 0, sink.m_iTaken);
-    EXPECT_EQ(0, sink.m_iFinished + sink.m_iFailed);
+    else
+    {
+      delegate.OnFinished();
+    }
+    EXPECT_EQ(c.code, code);
+    EXPECT_EQ(c.id, std::string(uploader.m_crashID.c_str()));
+    EXPECT_EQ(c.said, said);
   }
 }

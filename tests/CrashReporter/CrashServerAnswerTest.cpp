@@ -58,15 +58,28 @@ const char* const kNowhere = "The report was sent whole, but the crash server se
                              "cannot go to, or too many times, so no crash identifier came back.";
 const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server's answer stalled (less "
                                            "than 1 KB of it came in 1 second), so no crash identifier came back.";
+// Once a success's head came after the whole report, the report is taken whatever then ends its body.
+const char* const kStalledOnceTaken =
+  "The crash server's answer stalled (less than 1 KB of it came in 1 second) before a crash identifier came.";
+
+// What an EarlyAnswerServer does once it answered: waits for the client to go, ends its half of the
+// connection (a FIN) and then waits, or resets the connection.
+enum class AfterTheAnswer
+{
+  Wait,
+  Close,
+  Reset
+};
 
 // A server that answers soon after it has a request's head, its body left unread in a small receive
-// buffer, then waits for the client to go: a redirect or an error given before the body was read. Without
-// an answer it closes the connection at once instead, its unread body making the close a reset.
+// buffer, then does as it is told: a redirect, an error or a success given before the body was read.
+// Without an answer it closes the connection at once instead, its unread body making the close a reset.
 class EarlyAnswerServer
 {
 public:
-  explicit EarlyAnswerServer(std::string answer)
+  explicit EarlyAnswerServer(std::string answer, AfterTheAnswer after = AfterTheAnswer::Wait)
     : m_answer(std::move(answer))
+    , m_after(after)
   {
     m_listening = ::socket(AF_INET, SOCK_STREAM, 0);
     const int small = 4096;
@@ -107,6 +120,15 @@ private:
       return;
     }
     (void)::send(connection, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+    if (m_after == AfterTheAnswer::Reset)
+    {
+      const linger now = {1, 0};
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+      ::close(connection);
+      return;
+    }
+    if (m_after == AfterTheAnswer::Close)
+      ::shutdown(connection, SHUT_WR);
     // The body stays unread until the client goes (a reset, or its close once it gave up).
     pollfd gone = {connection, POLLRDHUP, 0};
     (void)::poll(&gone, 1, 20000);
@@ -114,6 +136,7 @@ private:
   }
 
   std::string m_answer;
+  AfterTheAnswer m_after;
   int m_listening = -1;
   int m_iPort = 0;
   std::thread m_thread;
@@ -263,7 +286,8 @@ TEST_F(CrashServerAnswerTest, EndlessAnswerIsCutAfterItsBound)
   EXPECT_LT(server.GetBytesWritten(), size_t(64) << 20);
 }
 
-// A byte every 200 ms is far below a kilobyte a second, in the head or in the body.
+// A byte every 200 ms is far below a kilobyte a second, in the head or in the body. In the body, the crash
+// server's success had taken the report already.
 TEST_F(CrashServerAnswerTest, TrickleEndsWithinTheIdleTime)
 {
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
@@ -277,14 +301,15 @@ TEST_F(CrashServerAnswerTest, TrickleEndsWithinTheIdleTime)
     script.m_iPauseMs = 200;
     ScriptedHttpServer server(script);
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
-    EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
+    EXPECT_EQ(inHead ? 1 : 0, outcome.m_iCode);
+    EXPECT_EQ(inHead ? kStalledAfterTheReport : kStalledOnceTaken, outcome.m_message);
+    EXPECT_EQ(!inHead, outcome.m_bTaken);
   }
 }
 
-// A success whose body holds a whole identifier line says that the crash server took the report, whatever
-// becomes of the rest of the answer: the identifier is kept, and the upload ends as a success. A line
-// without its end, or the identifier of an error page, is no such word.
+// A success whose body holds a whole identifier line keeps that identifier, whatever becomes of the rest of
+// the answer, a malformed chunk included: the upload ends as a success. A line without its end is no
+// identifier, though the report was taken; the identifier of an error page is no word at all.
 TEST_F(CrashServerAnswerTest, AWholeIdentifierThatCameIsKept)
 {
   const std::string lengthHead = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
@@ -305,18 +330,19 @@ TEST_F(CrashServerAnswerTest, AWholeIdentifierThatCameIsKept)
   {
     const char* m_name;
     AnswerScript m_answer;
-    const char* m_id;   // null: the upload fails, with m_said
+    int m_iCode;
+    const char* m_id;
     const char* m_said;
   } cases[] = {
-    {"a stall after the identifier", silentAfter(lengthHead + "CrashID=bp-1\n"), "bp-1", nullptr},
-    {"a trickle after the identifier", trickle, "bp-2", nullptr},
-    {"a close after the identifier", hc::test::AnswerOf(lengthHead + "CrashID=bp-3\r\n"), "bp-3", nullptr},
-    {"a reset after the identifier", reset, "bp-4", nullptr},
-    {"a malformed chunk after the identifier", silentAfter(chunkedHead + "d\r\nCrashID=bp-5\n\r\nzz\r\n"), "bp-5",
-     nullptr},
-    {"a stall within the identifier's line", silentAfter(lengthHead + "CrashID=bp-6"), nullptr, kStalledAfterTheReport},
+    {"a stall after the identifier", silentAfter(lengthHead + "CrashID=bp-1\n"), 0, "bp-1", ""},
+    {"a trickle after the identifier", trickle, 0, "bp-2", ""},
+    {"a close after the identifier", hc::test::AnswerOf(lengthHead + "CrashID=bp-3\r\n"), 0, "bp-3", ""},
+    {"a reset after the identifier", reset, 0, "bp-4", ""},
+    {"a malformed chunk after the identifier", silentAfter(chunkedHead + "d\r\nCrashID=bp-5\n\r\nzz\r\n"), 0,
+     "bp-5", ""},
+    {"a stall within the identifier's line", silentAfter(lengthHead + "CrashID=bp-6"), 0, "", kStalledOnceTaken},
     {"an error page's identifier, then a close",
-     hc::test::AnswerOf("HTTP/1.1 500 Oops\r\nContent-Length: 100000\r\n\r\nCrashID=bp-7\n"), nullptr,
+     hc::test::AnswerOf("HTTP/1.1 500 Oops\r\nContent-Length: 100000\r\n\r\nCrashID=bp-7\n"), 1, "",
      "The crash server answered with HTTP status 500."},
   };
   for (const auto& test : cases)
@@ -324,9 +350,10 @@ TEST_F(CrashServerAnswerTest, AWholeIdentifierThatCameIsKept)
     SCOPED_TRACE(test.m_name);
     ScriptedHttpServer server(test.m_answer);
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
-    EXPECT_EQ(test.m_id != nullptr ? 0 : 1, outcome.m_iCode);
-    EXPECT_EQ(test.m_id != nullptr ? "" : test.m_said, outcome.m_message);
-    EXPECT_EQ(test.m_id != nullptr ? test.m_id : "", Std(outcome.m_crashID));
+    EXPECT_EQ(test.m_iCode, outcome.m_iCode);
+    EXPECT_EQ(test.m_said, outcome.m_message);
+    EXPECT_EQ(test.m_id, Std(outcome.m_crashID));
+    EXPECT_EQ(test.m_iCode == 0, outcome.m_bTaken);
   }
 }
 
@@ -363,7 +390,7 @@ TEST_F(CrashServerAnswerTest, AMalformedChunkedBodyIsNoBrokenConnection)
 }
 
 // Chunk framing without end (an endless chunk extension) floods the connection yet carries no answer: the
-// sentence says the answer stalled, not that nothing moved.
+// sentence says the answer stalled, not that nothing moved. Its head had taken the report.
 TEST_F(CrashServerAnswerTest, EndlessChunkFramingIsAStalledAnswer)
 {
   AnswerScript script;
@@ -372,8 +399,8 @@ TEST_F(CrashServerAnswerTest, EndlessChunkFramingIsAStalledAnswer)
   script.m_uRounds = 1 << 20;
   ScriptedHttpServer server(script);
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1);
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
+  EXPECT_EQ(0, outcome.m_iCode);
+  EXPECT_EQ(kStalledOnceTaken, outcome.m_message);
   EXPECT_GT(server.GetBytesWritten(), size_t(1) << 20);
 }
 
@@ -387,9 +414,8 @@ TEST_F(CrashServerAnswerTest, SteadyTrickleEndsAtTheTimeLimit)
   script.m_iPauseMs = 100;
   ScriptedHttpServer server(script);
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1, 2);
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The report was sent whole, but the upload was stopped because it took longer than 2 seconds, so no "
-            "crash identifier came back.",
+  EXPECT_EQ(0, outcome.m_iCode);
+  EXPECT_EQ("The upload was stopped because it took longer than 2 seconds, before a crash identifier came.",
             outcome.m_message);
 }
 
@@ -453,8 +479,8 @@ TEST_F(CrashServerAnswerTest, BurstsWithIdleWindowsBetweenThemFail)
   script.m_iPauseMs = 2500;
   ScriptedHttpServer server(script);
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1, 8);
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ(kStalledAfterTheReport, outcome.m_message);
+  EXPECT_EQ(0, outcome.m_iCode);
+  EXPECT_EQ(kStalledOnceTaken, outcome.m_message);
 }
 
 // A server that takes the connection and never reads: the report waits in the sockets' buffers, and the
@@ -723,6 +749,55 @@ TEST_F(CrashServerAnswerTest, AHeadThatEndedIsToldByItsStatus)
     EXPECT_EQ(test.m_said, outcome.m_message);
     EXPECT_EQ("", Std(outcome.m_crashID));
     EXPECT_EQ(test.m_bTaken, outcome.m_bTaken);
+  }
+}
+
+// A success given before the report had arrived whole (a front end that answers first, a server that reads
+// the head and a little of the body) says nothing of the report, whatever it holds and however its body
+// then ends: the report is not taken, no identifier is kept, and the report counts as not sent whole, as
+// what the connection still held is dropped. The loopback's socket takes the whole report at once, so the
+// answer ends the exchange, not the upload.
+TEST_F(CrashServerAnswerTest, ASuccessBeforeTheReportArrivedTakesNothing)
+{
+  const char* const early = "The crash server answered with HTTP status 200 before the report had reached it whole, so "
+                            "that answer does not show that the report arrived.";
+  const std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nCrash";
+  const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\nCrashID=bp-early\n";
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/early-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  const struct
+  {
+    const char* m_name;
+    std::string m_answer;
+    AfterTheAnswer m_after;
+    bool m_bTls;
+  } cases[] = {
+    {"a success's head and a few bytes, then a reset", cut, AfterTheAnswer::Reset, false},
+    {"a success's head and a few bytes, then a close", cut, AfterTheAnswer::Close, false},
+    {"a chunked success cut, then a reset", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nCrash",
+     AfterTheAnswer::Reset, false},
+    {"a whole success with an identifier", whole, AfterTheAnswer::Wait, false},
+    {"a success's head over TLS, then a reset", cut, AfterTheAnswer::Reset, true},
+    {"a success's head over TLS, then a close", cut, AfterTheAnswer::Close, true},
+    {"a whole success over TLS", whole, AfterTheAnswer::Wait, true},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    EarlyAnswerServer plain(test.m_answer, test.m_after);
+    hc::test::TlsRelayServer secure(chain.Sent(), chain.m_serverKey, 0);
+    secure.SetAnswersAfterTheHead(test.m_answer, test.m_after == AfterTheAnswer::Reset,
+                                  test.m_after == AfterTheAnswer::Close);
+    std::vector<bool> gone;
+    const Outcome outcome = Upload((test.m_bTls ? secure.GetBaseURL() : plain.GetBaseURL()) + "/submit", 10, 300,
+                                   1900000, [&gone](bool sent) { gone.push_back(sent); });
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(early, outcome.m_message);
+    EXPECT_EQ("", Std(outcome.m_crashID));
+    EXPECT_FALSE(outcome.m_bTaken);
+    EXPECT_EQ(std::vector<bool>{}, gone);
   }
 }
 

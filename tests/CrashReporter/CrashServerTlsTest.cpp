@@ -682,9 +682,10 @@ TEST_F(CrashServerAnswerTest, HttpsProxiesAreTrustedByTheBundleAndAnsweredForThe
 
 // A secure connection that fails once the server's TLS took it and its HTTP read the report (a record the
 // TLS library cannot read, in the middle of the answer or in its place, an alert the server's TLS sends in
-// the middle of its answer, or one in place of its answer, the report stored) is no refusal of the secure connection: the report arrived whole, and
-// then the TLS layer failed, as a connection breaks off. The sentence says so and names why; curl fails
-// alike (56) on the same server with the same bundle.
+// the middle of its answer, or one in place of its answer, the report stored) is no refusal of the secure
+// connection: the report arrived whole, and then the TLS layer failed, as a connection breaks off. In the
+// middle of a success's answer, its head had taken the report. The sentence says so and names why; curl
+// fails alike (56) on the same server with the same bundle.
 TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheReportIsNoRefusal)
 {
   ScriptedHttpServer backend(
@@ -699,17 +700,19 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     const char* what;
     Then then;
     const char* cause;
+    // The answer's head came before the failure: the crash server's success had taken the report.
+    bool taken;
     bool tls12 = false;
   };
   const Case cases[] = {
-    {"a record no key made", Then::SendARecordNoKeyMade, "bad record mac"},
+    {"a record no key made", Then::SendARecordNoKeyMade, "bad record mac", true},
     // TLS 1.2's cipher, not its record layer, tells of the record it cannot open.
-    {"a record no key made, over TLS 1.2", Then::SendARecordNoKeyMade, "cipher operation failed", true},
-    {"an alert in the middle of the answer", Then::FailARenegotiation, "the TLS alert \"internal error\""},
-    {"an alert in place of the answer", Then::AlertInsteadOfTheAnswer, "the TLS alert \"bad record mac\""},
+    {"a record no key made, over TLS 1.2", Then::SendARecordNoKeyMade, "cipher operation failed", true, true},
+    {"an alert in the middle of the answer", Then::FailARenegotiation, "the TLS alert \"internal error\"", true},
+    {"an alert in place of the answer", Then::AlertInsteadOfTheAnswer, "the TLS alert \"bad record mac\"", false},
     // This end's own alert, written as the record fails, is not what the server left unacknowledged.
     {"a record no key made in place of the answer, over TLS 1.2", Then::RecordNoKeyMadeInsteadOfTheAnswer,
-     "cipher operation failed", true},
+     "cipher operation failed", false, true},
   };
   bool curlRan = true;
   for (const Case& c : cases)
@@ -722,11 +725,15 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
       server.SetTls12AtMost();
     const int requestsBefore = backend.GetRequestCount();
     const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
-    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(c.taken ? 0 : 1, outcome.m_iCode);
+    EXPECT_EQ(c.taken, outcome.m_bTaken);
+    const std::string why = "failed \\(.*" + std::string(c.cause) + ".*\\) before ";
     EXPECT_THAT(outcome.m_message,
-                ::testing::MatchesRegex("The report was sent whole, but the secure connection to the crash server "
-                                        "failed \\(.*" + std::string(c.cause) + ".*\\) before its answer came, so no "
-                                        "crash identifier came back\\."));
+                ::testing::MatchesRegex(c.taken ? "The secure connection to the crash server " + why +
+                                                    "a crash identifier came\\."
+                                                : "The report was sent whole, but the secure connection to the crash "
+                                                  "server " + why + "its answer came, so no crash identifier came "
+                                                  "back\\."));
     EXPECT_EQ(1, backend.GetRequestCount() - requestsBefore);
     std::string said;
     const int curl = hc::test::AskCurl(bundle, server.GetBaseURL() + "/submit", said);

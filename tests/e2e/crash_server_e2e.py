@@ -157,9 +157,10 @@ def redirect_302_to_a_page_fails():
 
 @scenario
 def trickling_answer_fails_within_a_minute():
-    """A byte every half second after the head: the idle time-out ends it, and the dialog says why."""
+    """A byte every half second after an error's head: the idle time-out ends it, and the dialog says why.
+    (After a success's head, the report would be taken already.)"""
     def answer(method, path, body, send):
-        send(b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")
+        send(b"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\n")
         for _ in range(100000):
             time.sleep(0.5)
             send(b"x")
@@ -446,9 +447,10 @@ def tls_files_named_by_the_environment_are_not_opened():
 @scenario
 def bursts_with_idle_windows_fail():
     """600 bytes every 14 s (430 bytes in any 10 s on average): the answer stalls by the rule, whatever a
-    speed averaged over several seconds would say, and the dialog says so."""
+    speed averaged over several seconds would say, and the dialog says so (after an error's head: a success's
+    would have taken the report)."""
     def answer(method, path, body, send):
-        send(b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + b"x" * 600)
+        send(b"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\n" + b"x" * 600)
         for _ in range(100):
             time.sleep(14)
             send(b"x" * 600)

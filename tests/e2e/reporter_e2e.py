@@ -1396,6 +1396,8 @@ def asked_to_end_during_a_send_waits_for_the_answer():
          " after the report was sent; it was removed"),
         # The answer's whole identifier line says the server took the report, whatever its rest does.
         ("the identifier, then a stall", dict(mode="id-then-stall"), " after the report was sent; it was removed"),
+        # A success's head that came after the whole report has taken it, though no byte of its body follows.
+        ("a success's head, then a stall", dict(mode="head-then-stall"), " after the report was sent; it was removed"),
         ("no answer", dict(mode="stall"), "; " + NO_ANSWER),
         # A megabyte read 4 KiB a tenth of a second: the request lies written whole in the connection, most of
         # it unsent. What was unsent when the end looked could still leave before the reset, so the server may

@@ -145,6 +145,50 @@ void TlsRelayServer::Relay(int connection)
     SSL_set_max_proto_version(tls, TLS1_VERSION);
     SSL_set_cipher_list(tls, "DEFAULT:@SECLEVEL=0");
   }
+  std::string answer;
+  bool resets = false;
+  bool closes = false;
+  {
+    std::lock_guard<std::mutex> guard(m_answerLock);
+    answer = m_answerAfterTheHead;
+    resets = m_bResetsAfterTheAnswer;
+    closes = m_bClosesAfterTheAnswer;
+  }
+  if (!answer.empty())
+  {
+    if (SSL_accept(tls) == 1)
+    {
+      ++m_iHandshakes;
+      // The answer leaves at once, not held back behind a session ticket the client has not acknowledged
+      // yet, where a reset would drop it.
+      const int now = 1;
+      ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &now, sizeof(now));
+      char head[16384];
+      (void)SSL_read(tls, head, sizeof(head));
+      // Meanwhile the client writes what its socket takes of the rest.
+      pollfd stop = {m_listener.GetStopFd(), POLLIN, 0};
+      (void)::poll(&stop, 1, 300);
+      (void)SSL_write(tls, answer.data(), int(answer.size()));
+      if (resets)
+      {
+        const linger atOnce = {1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &atOnce, sizeof(atOnce));
+      }
+      else
+      {
+        if (closes)
+        {
+          SSL_shutdown(tls);
+          ::shutdown(connection, SHUT_WR);
+        }
+        pollfd waits[2] = {{connection, POLLRDHUP, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
+        (void)::poll(waits, 2, 20000);
+      }
+    }
+    SSL_free(tls);
+    ERR_clear_error();
+    return;
+  }
   const int backend = SSL_accept(tls) == 1 ? LoopbackListener::ConnectTo(m_iBackendPort) : -1;
   if (backend >= 0 && (m_bAlertsAfterTheHead.load() || m_bResetsAfterTheHead.load()))
   {
@@ -231,6 +275,14 @@ void TlsRelayServer::Relay(int connection)
   }
   SSL_free(tls);
   ERR_clear_error();
+}
+
+void TlsRelayServer::SetAnswersAfterTheHead(const std::string& answer, bool reset, bool close)
+{
+  std::lock_guard<std::mutex> guard(m_answerLock);
+  m_answerAfterTheHead = answer;
+  m_bResetsAfterTheAnswer = reset;
+  m_bClosesAfterTheAnswer = close;
 }
 
 } // namespace hc::test

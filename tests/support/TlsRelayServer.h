@@ -3,6 +3,7 @@
 #include "LoopbackListener.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 namespace hc::test {
@@ -64,6 +65,10 @@ public:
   // Once the backend ends its connection (having read the request whole, say), reset the client's at once,
   // without TLS's close, right after what was relayed.
   void SetResetsWhenTheBackendEnds() { m_bResetsWhenTheBackendEnds.store(true); }
+  // Read only the first record of the request (its head), and a moment later write answer, relaying nothing, and reset
+  // the connection at once (reset), end it with TLS's close and a FIN (close), or neither; then wait, the
+  // rest of the request unread, until the client goes.
+  void SetAnswersAfterTheHead(const std::string& answer, bool reset, bool close);
 
 private:
   void Relay(int connection);
@@ -78,6 +83,10 @@ private:
   std::atomic<bool> m_bAlertsAfterTheHead{false};
   std::atomic<bool> m_bResetsAfterTheHead{false};
   std::atomic<bool> m_bResetsWhenTheBackendEnds{false};
+  std::mutex m_answerLock;
+  std::string m_answerAfterTheHead;
+  bool m_bResetsAfterTheAnswer = false;
+  bool m_bClosesAfterTheAnswer = false;
   LoopbackListener m_listener;
 };
 

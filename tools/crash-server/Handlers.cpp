@@ -115,14 +115,15 @@ void InstallHandlers(httplib::Server& server, const ServerConfig& config, Upload
     // Stored first, so that a test that sees the upload knows the server has it, then answered after
     // the delay: what a client does meanwhile is the answer's to meet.
     std::this_thread::sleep_for(std::chrono::milliseconds(config.m_iAnswerDelayMs));
-    if (config.m_mode == Mode::IdThenStall && !id.empty())
+    if ((config.m_mode == Mode::IdThenStall || config.m_mode == Mode::HeadThenStall) && !id.empty())
     {
-      // The identifier's whole line, and then nothing of the rest the length promises.
-      const std::string line = "CrashID=" + id + "\n";
+      // The identifier's whole line, or no byte of the body, and then nothing of the rest the length
+      // promises.
+      const std::string line = config.m_mode == Mode::IdThenStall ? "CrashID=" + id + "\n" : std::string();
       res.status = 200;
       res.set_content_provider(line.size() + 1000, "text/plain",
                                [line, &stop](size_t offset, size_t, httplib::DataSink& sink) {
-                                 if (offset == 0)
+                                 if (offset == 0 && !line.empty())
                                    return sink.write(line.data(), line.size());
                                  stop.Wait();
                                  return false;

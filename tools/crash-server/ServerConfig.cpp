@@ -8,9 +8,10 @@ namespace {
 
 const char* const kUsage =
   "usage: crash-server [--host ADDR] [--port N] [--store DIR] [--versions FILE] [--raw-log DIR]\n"
-  "                    [--mode normal|stall|reset|500|redirect|trickle|id-then-stall|no-id] [--redirect-to URL]\n"
-  "                    [--redirect-status N] [--tls] [--certificate-out FILE] [--trickle-delay-ms N]\n"
-  "                    [--trickle-bytes N] [--tls-ciphers LIST] [--tls-groups LIST] [--answer-delay-ms N]\n"
+  "                    [--mode normal|stall|reset|500|redirect|trickle|id-then-stall|head-then-stall|no-id]\n"
+  "                    [--redirect-to URL] [--redirect-status N] [--tls] [--certificate-out FILE]\n"
+  "                    [--trickle-delay-ms N] [--trickle-bytes N] [--tls-ciphers LIST] [--tls-groups LIST]\n"
+  "                    [--answer-delay-ms N]\n"
   "  --certificate-out: with --tls, the server's certificate is written there (PEM) for clients to trust.\n"
   "  --tls-ciphers: with --tls, TLS 1.2 at most with only these cipher suites; --tls-groups: only these\n"
   "                 key-exchange groups.\n"
@@ -24,7 +25,7 @@ bool ParseMode(const std::string& text, Mode& mode)
   static const Entry kModes[] = {
     {"normal", Mode::Normal}, {"stall", Mode::Stall}, {"reset", Mode::Reset},
     {"500", Mode::Error500}, {"redirect", Mode::Redirect}, {"trickle", Mode::Trickle},
-    {"id-then-stall", Mode::IdThenStall}, {"no-id", Mode::NoId}};
+    {"id-then-stall", Mode::IdThenStall}, {"head-then-stall", Mode::HeadThenStall}, {"no-id", Mode::NoId}};
   for (const Entry& entry : kModes)
   {
     if (text == entry.name)

@@ -16,6 +16,7 @@ enum class Mode
   Trickle,  // reads requests and writes replies slowly, in small pieces
   IdThenStall, // stores an upload, answers 200 with a longer length, sends the whole "CrashID=" line, then
                // nothing more
+  HeadThenStall, // stores an upload, sends the head of a 200 with a length, then nothing of its body
   NoId         // stores an upload and answers 200 "OK" without a "CrashID=" line
 };
 

@@ -93,7 +93,9 @@ void ReportFate::NoteSendEnded(bool taken)
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_record.send = Send::Ended;
-    m_record.taken = m_record.taken || taken;
+    // The exchange's last word holds, until an end has begun to settle the report: from then on, the word
+    // it settled on can only grow to a taken report.
+    m_record.taken = m_record.settling ? m_record.taken || taken : taken;
   }
   m_changed.notify_all();
 }

@@ -48,7 +48,8 @@ public:
   // display lost, the window's Ignore or Quit): then the Send never begins, and nothing goes out.
   bool BeginSend() override;
   // The Send's end, from whichever thread knows it first: the transfer's as its answer comes, the
-  // window's when it could not start. taken once the crash server took the report (it answered 2xx).
+  // window's when it could not start. taken once the crash server took the report (a success given once the
+  // report had arrived whole); the exchange's last word holds until an end begins to settle the report.
   void NoteSendEnded(bool taken) override;
   // The Send's request has gone out whole, from the transfer's thread: the server may have the report
   // from now on, whatever becomes of its answer.

@@ -246,6 +246,8 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_bTunnelMade = false;
   m_bConnected = false;
   m_bHeadJudged = false;
+  m_bAnswerHead = false;
+  m_bAnsweredAfterRequest = false;
   m_bHeadOpen = false;
   m_head.Clear();
   m_bRequestSent = false;
@@ -324,6 +326,16 @@ bool CurlTransfer::HasRequestLeftThisMachine()
   // libcurl writes nothing more once its owner gives up on it, on this thread: a request not handed whole to
   // the socket never goes whole. One handed over whole may still be leaving until the reset.
   return m_pBody == nullptr || m_count.MayHaveLeftWhole();
+}
+
+bool CurlTransfer::HasRequestArrived()
+{
+  if (m_pBody == nullptr)
+    return true;
+  curl_off_t written = 0;
+  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
+  LookAtRequest(written);
+  return m_count.HasArrivedWhole();
 }
 
 void CurlTransfer::NoteReached()
@@ -485,6 +497,8 @@ bool CurlTransfer::JudgeAnswer()
   switch (RedirectRule::Judge(from, target, status, m_pBody != nullptr, m_iRedirects))
   {
     case Verdict::NotARedirect:
+      m_bAnswerHead = true;
+      m_bAnsweredAfterRequest = HasRequestArrived();
       return true;
     case Verdict::Follow:
       // The redirect's body is nobody's answer: the round ends here.
@@ -574,8 +588,9 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   LookAtRequest(uploaded);
   NoteProgress(Clock::now());
   // The round is over, and libcurl writes nothing more into it. A request it never handed whole to the
-  // socket did not go out whole, nor one with bytes unsent as the socket was reset or closed; without such a
-  // last look, what was unsent may still have left: the server may have it.
+  // socket did not go out whole, nor one with bytes unsent as the socket was reset or closed: the owner
+  // closes the connection of a round that failed, or whose request had not arrived whole, before it asks.
+  // Without such a last look, what was unsent may still have left: the server may have it.
   if (m_pBody != nullptr)
     m_bRequestSent = m_count.MayHaveLeftWhole();
   if (m_bRefused)
@@ -597,8 +612,9 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   }
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_bCut))
   {
-    // The exchange is over: a connection kept for another one closes as any does, without a reset.
-    if (m_pBody != nullptr)
+    // The exchange is over: a connection kept for another one closes as any does, without a reset, once
+    // the request arrived whole. One whose answer came first was closed by the owner, with a reset.
+    if (m_pBody != nullptr && m_count.HasArrivedWhole())
       SetLinger(GetSocket(), false);
     return Step::Answered;
   }

@@ -39,7 +39,8 @@ class TrustedCertificates;
 //   the answer came whole, whoever closes them and when: what they had not sent then never leaves. Only
 //   the transfer's own thread looks at its sockets.
 // The owner runs the handle (in a multi handle of its own), takes the body as it comes, and after each
-// round asks Finish what its end means. Only the platform layer sees libcurl.
+// round asks Finish what its end means, once it closed the round's connection when the round failed or its
+// request had not arrived whole (HasRequestArrived). Only the platform layer sees libcurl.
 class CurlTransfer
 {
 public:
@@ -109,6 +110,16 @@ public:
   bool HasRequestLeftThisMachine();
   // True when the answer's body went past its bound and the rest was left unread.
   bool IsCut() const { return m_bCut; }
+  // True once the head of the exchange's answer ended and was taken as its answer (no redirect, no refusal).
+  bool HasAnswerHead() const { return m_bAnswerHead; }
+  // Whether the request, its body included, had arrived whole when that head ended: the other end's system
+  // had acknowledged its last byte (always, for a request without a body). An answer given before is none to
+  // the whole request, whatever it says.
+  bool IsAnsweredAfterRequest() const { return m_bAnsweredAfterRequest; }
+  // Looks whether the other end's system has acknowledged the whole request by now (always, without a body).
+  // A round that ends without it has its connection closed, so reset, before Finish: what it held then
+  // never leaves, and Finish reads a count that can no longer change.
+  bool HasRequestArrived();
 
   // Whether the text can be used as an address at all.
   static bool IsWellFormedURL(const std::string& url);
@@ -187,6 +198,8 @@ private:
   bool m_bTunnelMade = false;
   bool m_bConnected = false;
   bool m_bHeadJudged = false;
+  bool m_bAnswerHead = false;
+  bool m_bAnsweredAfterRequest = false;
   // Whether the latest head line of the round's answer (interim or final) left its head unended.
   bool m_bHeadOpen = false;
   AnswerHead m_head;

@@ -99,6 +99,7 @@ void RequestCount::StartRound()
   m_bEndMayHoldLater = false;
   m_uSent = 0;
   m_uUnsent = 0;
+  m_uAcked = 0;
   m_bFinal = false;
 }
 
@@ -112,6 +113,8 @@ void RequestCount::Look(bool handedOver, bool laterWrites, bool closing)
   // Data bytes sent once (a retransmission sends none anew), and those not sent yet.
   m_uSent = info.tcpi_bytes_sent - std::min(info.tcpi_bytes_sent, info.tcpi_bytes_retrans);
   m_uUnsent = info.tcpi_notsent_bytes;
+  // The count of what the other end acknowledged holds its acknowledgement of the SYN too.
+  m_uAcked = info.tcpi_bytes_acked - std::min<uint64_t>(info.tcpi_bytes_acked, 1);
   m_bFinal = closing || info.tcpi_state == kClosed;
   if (m_bHandedOver && !m_bEndKnown)
   {
@@ -124,6 +127,11 @@ void RequestCount::Look(bool handedOver, bool laterWrites, bool closing)
 bool RequestCount::HasLeftWhole() const
 {
   return m_bHandedOver && m_bEndKnown && m_uSent >= m_uEnd;
+}
+
+bool RequestCount::HasArrivedWhole() const
+{
+  return m_bHandedOver && m_bEndKnown && m_uAcked >= m_uEnd;
 }
 
 bool RequestCount::MayHaveLeftWhole() const

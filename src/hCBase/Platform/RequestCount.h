@@ -13,8 +13,11 @@ namespace Platform {
 // once the bytes sent reach that point. The count survives the other end's reset (the socket then says
 // CLOSE, and nothing it holds leaves any more), and this end's later writes (a TLS alert, its close) come
 // after that point, so they cannot disturb the answer. What was sent may have reached the server's system
-// without an acknowledgement coming back (one it delays, then overtaken by its own reset): sent, not
-// acknowledged, is what counts.
+// without an acknowledgement coming back (one it delays, then overtaken by its own reset): for whether the
+// server may have the request, sent, not acknowledged, is what counts. For whether it has it, only what its
+// system acknowledged counts (HasArrivedWhole): every segment the server sends acknowledges what its system
+// received by then, and this end's system takes the acknowledgement in before the data it carries, so an
+// answer given after the server read the whole request always finds it acknowledged whole.
 //
 // The sockets are libcurl's, each told as it is made and, mostly, as it closes; one libcurl closed without
 // telling may have its number taken by another file, which its cookie (SO_COOKIE) tells apart. The round's
@@ -38,6 +41,8 @@ public:
 
   // Every byte of the request has left this machine: the server may have it, whatever comes later.
   bool HasLeftWhole() const;
+  // The other end's system acknowledged every byte of the request: it arrived there whole.
+  bool HasArrivedWhole() const;
   // False only when the server cannot have the request whole: libcurl never handed it whole to the socket,
   // or the last look at the connection found bytes of the request never sent, when it said CLOSE (reset) or
   // as libcurl closed it. Where the count could not be read, or no such look came (libcurl closes a socket
@@ -72,6 +77,8 @@ private:
   bool m_bEndMayHoldLater = false;
   uint64_t m_uSent = 0;
   uint64_t m_uUnsent = 0;
+  // Data bytes the other end acknowledged.
+  uint64_t m_uAcked = 0;
   // The latest look found the connection reset, or came as it closed: nothing it held leaves any more.
   bool m_bFinal = false;
 };

@@ -319,7 +319,7 @@ void UrlConnection::Impl::TellResponse()
   m_bToldResponse = true;
   const long status = m_transfer.GetResponseCode();
   if (status > 0)
-    m_pDelegate->OnResponse(int(status), m_transfer.IsAnsweredByProxy());
+    m_pDelegate->OnResponse(int(status), m_transfer.IsAnsweredByProxy(), m_transfer.IsAnsweredAfterRequest());
 }
 
 void UrlConnection::Impl::OnActivity()
@@ -329,6 +329,11 @@ void UrlConnection::Impl::OnActivity()
   // The body is handed on once libcurl has returned, so that no delegate code runs inside libcurl.
   const auto alive = m_life.Watch();
   TellGoneWhole();
+  if (!*alive)
+    return;
+  // The answer's head is told as soon as it ended, before its body, whatever then becomes of it.
+  if (m_transfer.HasAnswerHead())
+    TellResponse();
   if (!*alive)
     return;
   if (m_transfer.HasBody())
@@ -351,8 +356,10 @@ void UrlConnection::Impl::OnActivity()
   m_bAdded = false;
   // libcurl may keep a connection whose round failed until its multi handle goes: it goes now, so that what
   // the connection's TLS reads as it closes (an alert that came before the other end's reset) is known
-  // before the round is judged. A round that follows makes a new one.
-  if (result != CURLE_OK)
+  // before the round is judged. So does one answered before its request arrived whole: its reset drops what
+  // it still held, which never leaves, and the count of what went out is final. A round that follows makes a
+  // new one.
+  if (result != CURLE_OK || !m_transfer.HasRequestArrived())
     m_pMulti.reset();
   switch (m_transfer.Finish(result))
   {

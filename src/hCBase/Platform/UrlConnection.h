@@ -38,11 +38,13 @@ class UrlConnectionDelegate
 {
 public:
   virtual ~UrlConnectionDelegate() = default;
-  // The final HTTP status (after redirects), once, before the first body bytes, or before OnFailed with
-  // UrlFailure::AnswerBrokenOff when none came. byProxy: the answer is
+  // The final HTTP status (after redirects), once: as soon as the answer's head ended, before its body, and
+  // at the latest before OnFinished or OnFailed with UrlFailure::AnswerBrokenOff. byProxy: the answer is
   // the proxy's, which answers an http request for the server (with a status of its own, or the server's
-  // passed on: the two cannot be told apart).
-  virtual void OnResponse(int status, bool byProxy) = 0;
+  // passed on: the two cannot be told apart). afterRequest: the request, its body included, had arrived
+  // whole when the head ended (the other end's system had acknowledged its last byte; always so without a
+  // body): only such an answer answers the whole request.
+  virtual void OnResponse(int status, bool byProxy, bool afterRequest) = 0;
   virtual void OnData(const unsigned char* bytes, size_t count) = 0;
   // The whole reply has arrived (whatever its status), or as much of it as is kept.
   virtual void OnFinished() = 0;

@@ -244,7 +244,9 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     UnderWay,
     Taken,
     Failed,
-    Refused // the server's TLS refused the request that went out whole, before its HTTP read it
+    Refused, // the server's TLS refused the request that went out whole, before its HTTP read it
+    // Told taken as the head of a success came, then failed: its body was no HTTP. The last word holds.
+    TakenThenFailed
   };
   struct Case
   {
@@ -268,6 +270,7 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     {"a Send that failed once its request went out whole", Send::Failed, true, false, kMayHaveIt, true},
     {"a Send refused before the server read its request", Send::Refused, true, false, "; the report was kept", true},
     {"the crash server took it", Send::Taken, true, false, " after the report was sent; it was removed", false},
+    {"a success whose body was no HTTP", Send::TakenThenFailed, true, false, kMayHaveIt, true},
     {"the end of the run removed it after the Send", Send::Taken, true, true,
      " after the report was sent; it was removed", false},
     {"the end of the run removed it after Ignore", Send::None, false, true, "; the report was removed", false},
@@ -285,6 +288,8 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
       fate->NoteRequestGoneWhole();
     if (c.send == Send::Refused)
       fate->NoteRequestRefused();
+    if (c.send == Send::TakenThenFailed)
+      fate->NoteSendEnded(true);
     if (c.send != Send::None && c.send != Send::UnderWay)
       fate->NoteSendEnded(c.send == Send::Taken);
     if (c.endOfRunRemoved)

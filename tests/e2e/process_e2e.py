@@ -13,6 +13,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -23,6 +24,7 @@ SCENARIOS = {}
 
 # SIGHUP, SIGINT and SIGTERM in the kernel's masks.
 END_REQUESTS = (1 << (signal.SIGHUP - 1)) | (1 << (signal.SIGINT - 1)) | (1 << (signal.SIGTERM - 1))
+CHILD = 1 << (signal.SIGCHLD - 1)
 
 
 def scenario(function):
@@ -68,6 +70,19 @@ def status_of(pid, task=None):
         return {}
 
 
+def lasting_mask(pid, task=None, signals=~0):
+    """The status of a process (or thread), looked at again for up to a second while it blocks any of the
+    signals asked: GLib blocks every signal in a thread for the moment it makes a new thread (which starts
+    from that mask), and a look at that moment is no mask the process lives with."""
+    status = status_of(pid, task)
+    for _ in range(20):
+        if not status or int(status.get("SigBlk", "0"), 16) & signals == 0:
+            break
+        time.sleep(0.05)
+        status = status_of(pid, task)
+    return status
+
+
 def ended(pid):
     """Reaps the process once it ended (it is a child of this one, or came to it); whether it has."""
     try:
@@ -81,6 +96,12 @@ def block_every_signal():
     signal.pthread_sigmask(signal.SIG_SETMASK, signal.valid_signals())
 
 
+def ignore_children_and_block_every_signal():
+    """A crash handler, or the shell it runs, that ignores SIGCHLD too: an ignored signal survives exec."""
+    signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+    block_every_signal()
+
+
 # What the reporter says when the bus the toolkit asks as it opens the display never answers (a slow or
 # stuck accessibility bus launcher): the machine's buses, not the reporter, keep the window away.
 BUS_UNANSWERED = re.compile(r"CrashReporter: opening the display \S+ waits for the socket \S+ to answer; "
@@ -90,11 +111,13 @@ BUS_UNANSWERED = re.compile(r"CrashReporter: opening the display \S+ waits for t
 @scenario
 def programs_the_toolkit_starts_get_no_signal_blocked():
     """Started without a session bus (`env -i` with only DISPLAY, as a `su -`, `sudo -iu` or ssh shell is),
-    and by a starter that blocks every signal (a crash handler), the toolkit launches a session bus for the
-    reporter and the bus starts the accessibility bus. None of them has a signal blocked, nor has any thread
-    of the reporter's SIGHUP, SIGINT or SIGTERM blocked but the one that takes them and GLib's own: they end
-    on SIGTERM, and the bus's launcher with the display, as at a logout, instead of living on under init.
-    The window then comes, unless the buses this machine launched kept it away, which the reporter says."""
+    and by a starter that blocks every signal and ignores SIGCHLD (a crash handler), the toolkit launches a
+    session bus for the reporter, with its launcher's watch of the display, and the bus starts the
+    accessibility bus. None of them has a signal blocked, nor has any thread of the reporter's SIGHUP,
+    SIGINT or SIGTERM blocked but the one that takes them and GLib's own; none ignores SIGCHLD. They end
+    with the display, as at a logout, instead of living on under init (the launcher could not watch its
+    bus where SIGCHLD was ignored), and on SIGTERM. The window then comes, unless the buses this machine
+    launched kept it away, which the reporter says."""
     if shutil.which("dbus-launch") is None:
         raise ScenarioSkipped("no dbus-launch: the toolkit cannot launch a session bus here")
     become_subreaper()
@@ -109,7 +132,8 @@ def programs_the_toolkit_starts_get_no_signal_blocked():
         bare = {key: value for key, value in run.environment().items()
                 if key in ("DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
         run.process = subprocess.Popen([run.reporter, report], env=bare, stdout=subprocess.PIPE,
-                                       stderr=subprocess.STDOUT, text=True, preexec_fn=block_every_signal)
+                                       stderr=subprocess.STDOUT, text=True,
+                                       preexec_fn=ignore_children_and_block_every_signal)
         reporter = run.process.pid
 
         def programs():
@@ -132,12 +156,15 @@ def programs_the_toolkit_starts_get_no_signal_blocked():
                 run.process.returncode, run.output_so_far()))
         for pid in programs():
             status = status_of(pid)
+            status = lasting_mask(pid)
             check(int(status.get("SigBlk", "0"), 16) == 0, "%s (%d) has signals blocked: SigBlk %s" % (
                 status.get("Name", "?"), pid, status.get("SigBlk")))
+            check(int(status.get("SigIgn", "0"), 16) & CHILD == 0, "%s (%d) ignores SIGCHLD: SigIgn %s" % (
+                status.get("Name", "?"), pid, status.get("SigIgn")))
         # The window's thread, which starts the toolkit's programs, and whose mask every thread of the
         # reporter's starts from (GLib blocks every signal in the threads of its own it makes).
         for task in os.listdir("/proc/%d/task" % reporter):
-            status = status_of(reporter, task)
+            status = lasting_mask(reporter, task, END_REQUESTS)
             name = status.get("Name", "?")
             if status and name not in ("hc-end-request", "gmain"):
                 check(int(status.get("SigBlk", "0"), 16) & END_REQUESTS == 0,
@@ -158,15 +185,23 @@ def programs_the_toolkit_starts_get_no_signal_blocked():
         started = programs()
         names = {pid: status_of(pid).get("Name", "?") for pid in started}
         for pid in started:
-            status = status_of(pid)
+            status = lasting_mask(pid)
             check(not status or int(status.get("SigBlk", "0"), 16) == 0,
                   "%s (%d) has signals blocked: SigBlk %s" % (names[pid], pid, status.get("SigBlk")))
-        # A session's end: SIGTERM to every program, and the display goes.
+        check(any(name == "dbus-launch" for name in names.values()),
+              "no launcher watches the session bus: %s" % described(started))
+        # A session's end: the display goes, and the bus's launcher ends the bus, and the accessibility bus
+        # goes with it; then SIGTERM to whatever is left.
+        run.display.stop()
+        run.display = None
+        for pid in started:
+            try:
+                wait_for(lambda: ended(pid), 10, "%s (%d) to end" % (names[pid], pid))
+            except harness.ScenarioFailed:
+                check(False, "%s (%d) lives on after the display's end: %s" % (names[pid], pid, status_of(pid)))
         for pid in started:
             if not ended(pid):
                 os.kill(pid, signal.SIGTERM)
-        run.display.stop()
-        run.display = None
         for pid in started:
             try:
                 wait_for(lambda: ended(pid), 10, "%s (%d) to end" % (names[pid], pid))

@@ -139,6 +139,19 @@ void LetGoOfWhatTheStarterBlocked()
   ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
 }
 
+// A SIGCHLD the starter ignored (it survives exec too) makes the system reap every child at once: a wait
+// for one then fails (GLib's synchronous spawns, the bus launcher's watch of its daemon), and the programs
+// started would ignore it in turn. Its default is what a program started from a shell has.
+void LetGoOfAnIgnoredChildSignal()
+{
+  if (!IsIgnoredByTheStarter(SIGCHLD))
+    return;
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(SIGCHLD, &byDefault, nullptr);
+}
+
 void Catch()
 {
   sigemptyset(&g_caught);
@@ -176,6 +189,7 @@ void CatchEndRequests()
     return;
   g_bCaught = true;
   Catch();
+  LetGoOfAnIgnoredChildSignal();
   LetGoOfWhatTheStarterBlocked();
 }
 

@@ -35,7 +35,8 @@ bool TakeEndRequests(EndRequestHandler handler, int& startError);
 // end are no longer lost, and before its first thread starts. A request that comes before the taker
 // runs waits for it. Once they are caught, every signal the program's starter blocked is unblocked (a
 // crash handler's mask passes through fork and exec): the program's threads, and the programs they start,
-// begin from the mask a program started from a shell gets. A second call changes nothing.
+// begin from the mask a program started from a shell gets; and a SIGCHLD the starter ignored gets its
+// default back, so that children can be waited for. A second call changes nothing.
 void CatchEndRequests();
 
 // Whether the signal is ignored as the program's starter left it (nohup): never caught, so still ignored.

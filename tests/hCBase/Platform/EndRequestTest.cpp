@@ -458,9 +458,18 @@ std::string StartedBy(const std::string& way)
   return said;
 }
 
-// Starts a process that takes its requests to end, as a starter that blocks every signal or none starts
-// it, and checks what the programs it starts, from its main thread and from a thread of its own, get.
-void ExpectNoneBlockedInWhatIsStarted(bool blockedByTheStarter)
+// How the process that takes its requests to end was started.
+enum class Starter
+{
+  Shell,
+  BlockingEverySignal, // a crash handler's mask
+  IgnoringChildren,    // SIGCHLD ignored, which survives exec
+  IgnoringEverySignal  // every signal that can be ignored, and every one blocked
+};
+
+// Starts a process that takes its requests to end, as the starter starts it, and checks what the programs
+// it starts, from its main thread and from a thread of its own, get, and that each can be waited for.
+void ExpectNoneBlockedInWhatIsStarted(Starter starter)
 {
   const std::vector<std::string> ways = {"g_spawn_sync", "g_spawn_sync with a child setup", "posix_spawn",
                                          "fork and exec", "popen"};
@@ -475,24 +484,31 @@ void ExpectNoneBlockedInWhatIsStarted(bool blockedByTheStarter)
     g_iToTest = channel[1];
     sigset_t every;
     sigfillset(&every);
-    if (blockedByTheStarter)
+    if (starter == Starter::BlockingEverySignal || starter == Starter::IgnoringEverySignal)
       sigprocmask(SIG_SETMASK, &every, nullptr);
+    if (starter == Starter::IgnoringChildren)
+      signal(SIGCHLD, SIG_IGN);
+    for (int number = 1; starter == Starter::IgnoringEverySignal && number < 32; ++number)
+      if (number != SIGKILL && number != SIGSTOP)
+        signal(number, SIG_IGN);
     int error = 0;
     if (!Platform::TakeEndRequests(&Handler, error))
       _exit(3);
-    const auto startEach = [&ways](const std::string& where) {
+    // A program that ignores SIGTERM, as its starter did, is ended otherwise.
+    const int end = starter == Starter::IgnoringEverySignal ? SIGKILL : SIGTERM;
+    const auto startEach = [&ways, end](const std::string& where) {
       for (const std::string& way : ways)
       {
         const SignalSets sets = ReadSignalSets(StartedBy(way));
         Say(way + " from " + where + " " + std::to_string(sets.m_uBlocked) + " " + std::to_string(sets.m_uIgnored) +
             "\n");
       }
-      // One that waits for the signal: it ends by it.
+      // One that waits for the signal: it ends by it, which its waiter hears.
       pid_t sleeper = -1;
       char* const sleep[] = {const_cast<char*>("/bin/sleep"), const_cast<char*>("60"), nullptr};
       int status = 0;
       int ended = -1;
-      if (posix_spawn(&sleeper, sleep[0], nullptr, nullptr, sleep, environ) == 0 && kill(sleeper, SIGTERM) == 0)
+      if (posix_spawn(&sleeper, sleep[0], nullptr, nullptr, sleep, environ) == 0 && kill(sleeper, end) == 0)
       {
         for (int round = 0; round < 1000 && ended < 0; ++round)
           if (waitpid(sleeper, &status, WNOHANG) == sleeper)
@@ -524,7 +540,8 @@ void ExpectNoneBlockedInWhatIsStarted(bool blockedByTheStarter)
     ++seen;
     if (line.rfind("sleep from ", 0) == 0)
     {
-      EXPECT_EQ(line.substr(line.size() - 3), " " + std::to_string(SIGTERM));
+      const int end = starter == Starter::IgnoringEverySignal ? SIGKILL : SIGTERM;
+      EXPECT_EQ(line.substr(line.rfind(' ')), " " + std::to_string(end));
       continue;
     }
     std::istringstream words(line.substr(line.rfind(' ', line.rfind(' ') - 1) + 1));
@@ -532,7 +549,11 @@ void ExpectNoneBlockedInWhatIsStarted(bool blockedByTheStarter)
     unsigned long long ignored = 0;
     words >> blocked >> ignored;
     EXPECT_EQ(blocked, 0u);
-    EXPECT_EQ(ignored & kEndRequests, ignoredHere & kEndRequests);
+    // GLib's spawns put the three back to their defaults in every program they start.
+    const unsigned long long starterIgnored =
+      starter == Starter::IgnoringEverySignal ? kEndRequests : ignoredHere & kEndRequests;
+    EXPECT_EQ(ignored & kEndRequests, line.rfind("g_spawn_sync", 0) == 0 ? 0u : starterIgnored);
+    EXPECT_EQ(ignored & (1ull << (SIGCHLD - 1)), 0u);
   }
   EXPECT_EQ(seen, 2 * int(ways.size() + 1)) << heard;
 }
@@ -540,15 +561,25 @@ void ExpectNoneBlockedInWhatIsStarted(bool blockedByTheStarter)
 // Every program started in a process that takes its requests to end (by the program, the toolkit, a
 // library, whichever way it spawns, from the main thread or another) has no signal blocked, whatever its
 // starter blocked (a crash handler often runs with every signal blocked, and the mask survives fork and
-// exec), and ignores only what the process's starter ignored: the session bus launched for the toolkit
-// and the accessibility bus end with the session as any program does. A program started so ends on
-// SIGTERM.
+// exec), and ignores of the requests to end only what the process's starter ignored: the session bus
+// launched for the toolkit and the accessibility bus end with the session as any program does. SIGCHLD
+// is at its default, whatever the starter left: a program started so is waited for, and ends on SIGTERM.
 TEST(EndRequestTest, ProgramsStartedInTheProcessGetNoneOfTheSignalsBlocked)
 {
-  for (const bool blockedByTheStarter : {false, true})
+  const struct
   {
-    SCOPED_TRACE(blockedByTheStarter ? "started with every signal blocked" : "started as from a shell");
-    ExpectNoneBlockedInWhatIsStarted(blockedByTheStarter);
+    const char* what;
+    Starter starter;
+  } starters[] = {
+    {"started as from a shell", Starter::Shell},
+    {"started with every signal blocked", Starter::BlockingEverySignal},
+    {"started with SIGCHLD ignored", Starter::IgnoringChildren},
+    {"started with every signal ignored and blocked", Starter::IgnoringEverySignal},
+  };
+  for (const auto& each : starters)
+  {
+    SCOPED_TRACE(each.what);
+    ExpectNoneBlockedInWhatIsStarted(each.starter);
   }
 }
 

@@ -17,8 +17,9 @@
 #include <utility>
 
 // Defined by a test program that acts as each load starts (a file system that holds the read, a count);
-// the program itself defines none, and a load only looks whether there is one.
-extern "C" void HcTrustedCertificatesLoading() __attribute__((weak));
+// the program itself defines none, and a load only looks whether there is one. Hidden: bound when a program
+// is linked, never left for the dynamic loader to bind to a library's symbol of that name.
+extern "C" void HcTrustedCertificatesLoading() __attribute__((weak, visibility("hidden")));
 
 namespace Platform {
 namespace {

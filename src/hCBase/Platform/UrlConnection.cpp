@@ -15,8 +15,9 @@
 #include <string>
 
 // Defined by a test program that acts at that moment (UrlConnection::Stop); the program itself defines none,
-// and Stop only looks whether there is one.
-extern "C" void HcUrlConnectionStopDecided() __attribute__((weak));
+// and Stop only looks whether there is one. Hidden: bound when a program is linked, never left for the
+// dynamic loader to bind to a library's symbol of that name.
+extern "C" void HcUrlConnectionStopDecided() __attribute__((weak, visibility("hidden")));
 
 namespace Platform {
 namespace {

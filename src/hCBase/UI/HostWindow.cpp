@@ -271,9 +271,13 @@ void HostWindow::OnDestroy()
   m_bManagedGeometry = false;
   StopIdleTimer();
   OnDestroying();
-  // The main window gone, the application ends, from inside a dialog's or an editor's loop too.
+  // The main window gone, the application ends, from inside a dialog's or an editor's loop too; the view it
+  // named is gone with it, and no close of another window asks about it any more.
   if (Application::s_pInstance && m_pView && Application::s_pInstance->GetMainHostView() == m_pView)
+  {
+    Application::s_pInstance->SetMainHostView(nullptr);
     Application::s_pInstance->QuitAll();
+  }
   m_bVisible = false;
   m_bMaximized = false;
   m_bClosing = false;

@@ -138,10 +138,11 @@ TEST_F(MainWindowTest, TheMainHostWindowRestoresItsPositionKeepsItsSizeAndBecome
   EXPECT_TRUE(host.GetFrame()->IsDrawingEnabled());
   delete window;
 
-  // Destroying the host saves its geometry and forgets the main frame.
+  // Destroying the host saves its geometry and forgets the main frame, and the application forgets its view.
   host.Destroy(true);
   EXPECT_EQ(m_application.GetConfigFile()->GetString("HostWindowGeometry/Main Host.Geometry", ""),
             "[(300,250)-(745,806) 446x557]");
+  EXPECT_EQ(m_application.GetMainHostView(), nullptr);
 }
 
 TEST_F(MainWindowTest, ASavedGeometryWithAnEmptyRectangleIsIgnored)

@@ -97,9 +97,13 @@ def block_every_signal():
 
 
 def ignore_children_and_block_every_signal():
-    """A crash handler, or the shell it runs, that ignores SIGCHLD too: an ignored signal survives exec."""
+    """A crash handler, or the shell it runs, that ignores SIGCHLD too: an ignored signal survives exec. Its
+    writes to a pipe whose reader had gone, and past its file-size limit, left a SIGPIPE and a SIGXFSZ
+    pending behind the mask, which survive exec as well."""
     signal.signal(signal.SIGCHLD, signal.SIG_IGN)
     block_every_signal()
+    os.kill(os.getpid(), signal.SIGPIPE)
+    os.kill(os.getpid(), signal.SIGXFSZ)
 
 
 # What the reporter says when the bus the toolkit asks as it opens the display never answers (a slow or
@@ -111,7 +115,8 @@ BUS_UNANSWERED = re.compile(r"CrashReporter: opening the display \S+ waits for t
 @scenario
 def programs_the_toolkit_starts_get_no_signal_blocked():
     """Started without a session bus (`env -i` with only DISPLAY, as a `su -`, `sudo -iu` or ssh shell is),
-    and by a starter that blocks every signal and ignores SIGCHLD (a crash handler), the toolkit launches a
+    and by a starter that blocks every signal, with a SIGPIPE pending, and ignores SIGCHLD (a crash handler),
+    the reporter runs, and the toolkit launches a
     session bus for the reporter, with its launcher's watch of the display, and the bus starts the
     accessibility bus. None of them has a signal blocked, nor has any thread of the reporter's SIGHUP,
     SIGINT or SIGTERM blocked but the one that takes them and GLib's own; none ignores SIGCHLD. They end

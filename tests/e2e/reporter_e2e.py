@@ -952,8 +952,8 @@ def report_whose_read_fails_is_kept():
 def standard_streams_nobody_reads_change_nothing():
     """Started with its standard streams closed (a launcher's choice, `<&- >&- 2>&-`), or with standard
     error a pipe that nobody reads or whose reader has gone, the reporter runs as it would and its lines
-    go nowhere. Closed: the report written to meanwhile is kept and the exit is 0, its line landing in no
-    descriptor of the program's own. Unread or gone: the window shows although lines are said first (a
+    go nowhere. Closed: the streams are /dev/null, the report written to meanwhile is kept and the exit is 0,
+    its line landing in no descriptor of the program's own. Unread or gone: the window shows although lines are said first (a
     variable the reporter sets aside, a GTK module that is not there), and Ignore removes the report."""
     def close_standard_streams():
         for stream in (0, 1, 2):
@@ -995,6 +995,11 @@ def standard_streams_nobody_reads_change_nothing():
                                                stdout=subprocess.DEVNULL, stderr=writer)
             window = run.main_window()
             if how == "closed":
+                # No descriptor of the reporter's own took a stream's number: a line to standard output
+                # would otherwise land in the pipe its requests to end are read from.
+                for stream in (0, 1, 2):
+                    target = os.readlink("/proc/%d/fd/%d" % (run.process.pid, stream))
+                    check(target == "/dev/null", "standard stream %d is %s" % (stream, target))
                 with open(report, "ab") as f:
                     f.write(b"\n")
             run.display.click(window, centre(MAIN["Ignore Button"]))

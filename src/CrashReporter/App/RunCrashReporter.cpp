@@ -243,8 +243,12 @@ void End(Window& window, std::unique_ptr<CrashReport>& report, std::shared_ptr<A
 
 bool StartProcess()
 {
-  Platform::CatchEndRequests();
+  // The standard streams the starter closed are opened first, so that none of the descriptors the catching
+  // of requests to end makes takes their numbers (a line to standard output would be read as a request);
+  // and the writes that cannot land are handled before the starter's mask is let go of, so that one such
+  // signal pending behind it is no end.
   Util::PrepareProcessStart();
+  Platform::CatchEndRequests();
   // Its look is made on a thread that has ended before the name is taken out (one held in a file system
   // that stopped answering is given up on, and reads no environment); its line is said once the other
   // changes, whose own lines come last, are made.

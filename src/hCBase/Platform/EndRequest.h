@@ -24,8 +24,9 @@ using EndRequestHandler = void (*)(int signal);
 // the programs started. Should the taker's wait fail for good, or the catching be impossible (no
 // descriptor left for it), the signals end the process by their default action, without a line.
 //
-// A program makes this (or CatchEndRequests) its first call, before any thread of its own or of a
-// library. False, with the system's reason in startError, when no thread could be made: the signals
+// A program makes this (or CatchEndRequests) its first call after Util::PrepareProcessStart (which opens the
+// standard streams its starter closed, so that no descriptor made here takes their numbers), before any
+// thread of its own or of a library. False, with the system's reason in startError, when no thread could be made: the signals
 // then have their dispositions from before, and a request that came meanwhile ends the process by its
 // default action. A second call changes nothing.
 bool TakeEndRequests(EndRequestHandler handler, int& startError);

@@ -70,6 +70,7 @@ public:
   enum class Mode
   {
     ReadsNothing, // through a small window: what the client writes past it stays in its own socket
+    Holds,        // the same, and nothing more until the client goes
     ReadsWhenWoken, // the same until Wake, and then the whole request
     ReadsAll,     // the whole request, and no answer
     Answers       // the whole request, then an answer that leaves the connection open for another
@@ -84,7 +85,7 @@ public:
   explicit ConnectionEndServer(Mode mode)
     : m_mode(mode)
   {
-    const bool smallWindow = mode == Mode::ReadsNothing || mode == Mode::ReadsWhenWoken;
+    const bool smallWindow = mode == Mode::ReadsNothing || mode == Mode::ReadsWhenWoken || mode == Mode::Holds;
     m_listener.Start([this](int connection) { Serve(connection); }, smallWindow ? 4096 : 0);
   }
   ~ConnectionEndServer() { m_listener.Stop(); }
@@ -103,7 +104,7 @@ private:
   void Serve(int connection)
   {
     std::string request;
-    if (m_mode == Mode::ReadsNothing || m_mode == Mode::ReadsWhenWoken)
+    if (m_mode == Mode::ReadsNothing || m_mode == Mode::ReadsWhenWoken || m_mode == Mode::Holds)
       (void)WaitReadable(connection);
     else
       ReadRequest(connection, request);
@@ -119,6 +120,11 @@ private:
     {
       const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\nCrashID=bp-1\n";
       (void)::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+    if (m_mode == Mode::Holds)
+    {
+      pollfd gone[2] = {{connection, POLLRDHUP, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
+      (void)::poll(gone, 2, kGuardMs);
     }
     // Whatever came after, read to the end.
     char bytes[65536];
@@ -204,9 +210,10 @@ protected:
 
 // An end that gives up on a Send asks the transfer's own thread to stop it, and hears from it whether the
 // server may have the request. One still going out is reset: what the socket held never reaches the server,
-// however long the server would have gone on reading. Only a request never handed whole to the connection is
-// certainly short: one handed over whole may still be leaving in the moment between the look and the reset,
-// as it does here when the server opens its window just then.
+// however long the server would have gone on reading. The reset comes first and the count after: a request
+// whose last byte was not sent by then is certainly short, though it lay written whole in the connection;
+// one whose last byte was sent may have arrived, as it does here when the server opens its window just
+// before the reset.
 TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftWhole)
 {
   using Mode = ConnectionEndServer::Mode;
@@ -227,6 +234,8 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     // Small enough for libcurl to write with the request's head, at once, past the server's window.
     {"handed whole to the connection, and sent in the moment before the reset", Mode::ReadsWhenWoken, 40000, true,
      true},
+    // Handed whole to the connection at once (a loopback socket takes megabytes), most of it never sent.
+    {"handed whole to the connection, unsent at the reset", Mode::Holds, 100000, false, false},
     {"gone out whole, no answer", Mode::ReadsAll, 100000, true, true},
   };
   ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));

@@ -324,7 +324,7 @@ bool CurlTransfer::HasRequestLeftThisMachine()
   LookAtRequest(written);
   NoteProgress(Clock::now());
   // libcurl writes nothing more once its owner gives up on it, on this thread: a request not handed whole to
-  // the socket never goes whole. One handed over whole may still be leaving until the reset.
+  // the socket never goes whole, nor one whose socket held bytes of it unsent as it was reset.
   return m_pBody == nullptr || m_count.MayHaveLeftWhole();
 }
 

@@ -103,10 +103,10 @@ public:
   // Looks again, between libcurl's own calls, whether the request has left this machine whole by now: its
   // last bytes may wait in the socket long after libcurl wrote them.
   void CheckRequestSent();
-  // On the transfer's own thread, as its owner gives up on it (libcurl then writes nothing more): false
-  // only when the request, its body included, certainly cannot reach the server whole: it was never handed
-  // whole to the socket. One that was may still leave until the socket is reset, however soon: the server
-  // may have it.
+  // On the transfer's own thread, once its owner gave up on it and closed its connection (libcurl then writes
+  // nothing more, and the reset drops what the socket held): false only when the request, its body included,
+  // certainly cannot reach the server whole: it was never handed whole to the socket, or bytes of it were
+  // unsent as the socket was reset. Where that last look did not come, the server may have it.
   bool HasRequestLeftThisMachine();
   // True when the answer's body went past its bound and the rest was left unread.
   bool IsCut() const { return m_bCut; }

@@ -153,15 +153,17 @@ bool UrlConnection::Impl::Run()
 
 bool UrlConnection::Impl::Stop()
 {
-  const bool left = m_transfer.HasRequestLeftThisMachine();
   m_bEnded = true;
   if (HcUrlConnectionStopDecided != nullptr)
     HcUrlConnectionStopDecided();
-  // libcurl closes a connection whose transfer is removed unfinished: a reset, as an upload's socket is set.
+  // The reset first, then the count, which can no longer change: what the connection had not sent by then
+  // never leaves. libcurl closes a connection whose transfer is removed unfinished, and the multi handle
+  // goes with any it kept: a reset, as an upload's socket is set, and the socket's last look as it closes.
   if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_bAdded = false;
-  return left;
+  m_pMulti.reset();
+  return m_transfer.HasRequestLeftThisMachine();
 }
 
 gboolean UrlConnection::Impl::OnSentWatch(gpointer self)

@@ -85,10 +85,11 @@ public:
   // OnFailed, from the main loop.
   bool Start();
   // On the loop's thread, as the owner gives up on the transfer: ends it at once, its connection reset
-  // with whatever it had not sent yet, and no event follows. False only when the request cannot reach the
-  // server whole: it was never handed whole to the connection. One that was may still leave in the moment
-  // before the reset, so the server may have it, however late. A test program that defines
-  // extern "C" void HcUrlConnectionStopDecided() has it called right then, before the reset.
+  // with whatever it had not sent yet, and no event follows. Read once the reset is made: false when the
+  // request cannot reach the server whole (it was never handed whole to the connection, or its last byte had
+  // not been sent by the reset); a request whose last byte had been sent may still arrive, however late. A
+  // test program that defines extern "C" void HcUrlConnectionStopDecided() has it called as the stop begins,
+  // before the reset.
   bool Stop();
 
 private:

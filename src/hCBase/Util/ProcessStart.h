@@ -14,7 +14,8 @@ namespace Util {
 //   reading, the display's connection as the display goes) fails (EPIPE), instead of ending the process
 //   with SIGXFSZ or SIGPIPE: each writer then takes its half-written work back, or says what became of
 //   the report. A handler rather than ignoring the signal: a program started later gets the signal's
-//   default again, as it would have without us. A disposition the program's starter chose stays.
+//   default again, as it would have without us (the toolkit's start ignores SIGPIPE all the same, and the
+//   programs a library forks meanwhile ignore it too). A disposition the program's starter chose stays.
 // It starts no thread: a program changes its environment after it, while it has one thread, and then
 // starts the one writer of standard error (Util/StandardErrorWriter.h), which its first line starts
 // otherwise.

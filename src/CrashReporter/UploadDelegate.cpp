@@ -25,9 +25,10 @@ void UploadDelegate::OnResponse(int status, bool byProxy, bool afterRequest)
   m_iStatus = status;
   m_bProxyAnswered = byProxy;
   // The one place that decides whether the crash server took the report: a success given once the report
-  // had arrived whole. From then on it is taken whatever ends the answer from outside, and whoever decides
-  // what becomes of the report hears so now, not once the rest of the answer came or was given up on. A
-  // success given before (a front end that answers first) says nothing of the report, whatever it holds.
+  // had arrived whole (where no count of it could be read, nothing shows otherwise, and the status decides).
+  // From then on it is taken whatever ends the answer from outside, and whoever decides what becomes of the
+  // report hears so now, not once the rest of the answer came or was given up on. A success shown to come
+  // before (a front end that answers first) says nothing of the report, whatever it holds.
   m_bTaken = IsSuccess(status) && afterRequest;
   if (m_bTaken && m_pUploader != nullptr)
     m_pUploader->OnReportTaken();

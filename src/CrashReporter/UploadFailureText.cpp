@@ -159,8 +159,8 @@ const Sentences kSentences[] = {
    "arrive."},
 };
 
-// Once the crash server took the report (so the report had arrived whole), what ended its answer before a
-// crash identifier came, from outside its bytes.
+// Once the crash server took the report (a success not shown to come before the whole report), what ended
+// its answer before a crash identifier came, from outside its bytes.
 const Sentences kEndedEarly[] = {
   {Platform::UrlFailure::AnswerBrokenOff, Fill::Nothing,
    "The crash server's answer broke off before a crash identifier came.", nullptr},

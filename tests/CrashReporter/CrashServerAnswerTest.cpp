@@ -209,18 +209,21 @@ TEST_F(CrashServerAnswerTest, HttpsNeverRedirectsToHttp)
   }
 }
 
-// A server may answer before it read the body that libcurl had already written into the socket: only
-// what it acknowledged went out, and the report was not sent whole.
-TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsNoReportSentWhole)
+// A server may answer before it read the body that libcurl had already written into the socket. This end
+// then resets the connection, but its last look at the socket comes just before that reset: a server that
+// reads on may take what lay unsent in that moment, so the report counts as one the server may have. Only
+// the server's own reset ends the connection for certain.
+TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsToldByWhatCouldStillLeave)
 {
   EarlyAnswerServer server("HTTP/1.1 307 Temporary Redirect\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n");
   std::vector<bool> gone;
   const Outcome outcome =
-    Upload(server.GetBaseURL() + "/submit", 10, 300, 300000, [&gone](bool whole) { gone.push_back(whole); });
+    Upload(server.GetBaseURL() + "/submit", 10, 300, 100000, [&gone](bool whole) { gone.push_back(whole); });
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.",
+  EXPECT_EQ("The report was sent whole, but the crash server sent the upload on to an address it cannot go to, or "
+            "too many times, so no crash identifier came back.",
             outcome.m_message);
-  EXPECT_EQ(std::vector<bool>{}, gone);
+  EXPECT_EQ(std::vector<bool>{true}, gone);
 
   // A reset throws away what the socket still held, which then no longer counts as unsent: only what had
   // left before it counts.
@@ -483,9 +486,10 @@ TEST_F(CrashServerAnswerTest, BurstsWithIdleWindowsBetweenThemFail)
   EXPECT_EQ(kStalledOnceTaken, outcome.m_message);
 }
 
-// A server that takes the connection and never reads: the report waits in the sockets' buffers, and the
-// sentence says that it did not arrive.
-TEST_F(CrashServerAnswerTest, ServerThatNeverReadsStallsBeforeTheReportIsSent)
+// A server that takes the connection and never reads: the report waits in the sockets' buffers until the
+// upload stalls. Had the server read in the moment between this end's last look and its reset, what lay
+// unsent would have left: the sentence is that of a server that may have the report.
+TEST_F(CrashServerAnswerTest, ServerThatNeverReadsStallsWithTheReportUnsent)
 {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_LE(0, listener);
@@ -497,11 +501,11 @@ TEST_F(CrashServerAnswerTest, ServerThatNeverReadsStallsBeforeTheReportIsSent)
   ASSERT_EQ(0, ::listen(listener, 4));
   ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
   const Outcome outcome =
-    Upload("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/submit", 1, 300, 1999999);
+    Upload("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/submit", 1, 300, 100000);
   ::close(listener);
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The upload stalled before the report was sent whole (less than 1 KB moved in 1 second), so the report "
-            "did not arrive.",
+  EXPECT_EQ("The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came in 1 "
+            "second), so no crash identifier came back.",
             outcome.m_message);
 }
 
@@ -754,9 +758,12 @@ TEST_F(CrashServerAnswerTest, AHeadThatEndedIsToldByItsStatus)
 
 // A success given before the report had arrived whole (a front end that answers first, a server that reads
 // the head and a little of the body) says nothing of the report, whatever it holds and however its body
-// then ends: the report is not taken, no identifier is kept, and the report counts as not sent whole, as
-// what the connection still held is dropped. The loopback's socket takes the whole report at once, so the
-// answer ends the exchange, not the upload.
+// then ends: the report is not taken, and no identifier is kept. The loopback's socket takes the whole
+// report at once, past the server's small window, so the answer ends the exchange, not the upload, and this
+// end resets the connection. A
+// server that can still read (it waits, or ended only its own half) could take what lay unsent in the moment
+// between this end's last look and that reset: the report counts as one it may have. One that reset the
+// connection itself, which is what broke the answer off, has ended it: the report was not sent whole.
 TEST_F(CrashServerAnswerTest, ASuccessBeforeTheReportArrivedTakesNothing)
 {
   const char* const early = "The crash server answered with HTTP status 200 before the report had reached it whole, so "
@@ -792,12 +799,12 @@ TEST_F(CrashServerAnswerTest, ASuccessBeforeTheReportArrivedTakesNothing)
                                   test.m_after == AfterTheAnswer::Close);
     std::vector<bool> gone;
     const Outcome outcome = Upload((test.m_bTls ? secure.GetBaseURL() : plain.GetBaseURL()) + "/submit", 10, 300,
-                                   1900000, [&gone](bool sent) { gone.push_back(sent); });
+                                   100000, [&gone](bool sent) { gone.push_back(sent); });
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(early, outcome.m_message);
     EXPECT_EQ("", Std(outcome.m_crashID));
     EXPECT_FALSE(outcome.m_bTaken);
-    EXPECT_EQ(std::vector<bool>{}, gone);
+    EXPECT_EQ(test.m_after == AfterTheAnswer::Reset ? std::vector<bool>{} : std::vector<bool>{true}, gone);
   }
 }
 

@@ -119,9 +119,11 @@ TEST_F(CrashServerAnswerTest, AnAlertBeforeAWriteTheServerResetIsTold)
 
 // A TLS 1.3 server that reads only the head of a large upload, then ends the connection with a fatal alert
 // and closes it at once: its system resets the connection, and the client's write of the report may fail
-// before it read the alert. The alert, read after the failed write if not before, is told every time. An
-// alert the server's own system dropped (its reset came before the alert left) reaches no client: what is
-// told then is the connection that broke off, which stays true, and never that the report went out whole.
+// before it read the alert. The alert, read after the failed write if not before, is told every time, and
+// never that the report went out whole: the server's TLS reads nothing after its alert, whose segment
+// acknowledged all its system had, also when the server holds the connection open after it, and whatever
+// this end's socket still held as it closed. An alert the server's own system dropped (its reset came
+// before the alert left) reaches no client: what is told then is the connection that broke off.
 TEST_F(CrashServerAnswerTest, AnAlertAfterTheHeadIsToldHoweverSoonTheResetFollows)
 {
   ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
@@ -131,26 +133,35 @@ TEST_F(CrashServerAnswerTest, AnAlertAfterTheHeadIsToldHoweverSoonTheResetFollow
   const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
   hc::test::TlsRelayServer alerting(chain.Sent(), chain.m_serverKey, backend.GetPort());
   alerting.SetAlertsAfterTheHead();
+  hc::test::TlsRelayServer holding(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  holding.SetAlertsAfterTheHead(true);
   hc::test::TlsRelayServer resetting(chain.Sent(), chain.m_serverKey, backend.GetPort());
   resetting.SetResetsAfterTheHead();
-  ASSERT_TRUE(alerting.IsRunning() && resetting.IsRunning());
+  ASSERT_TRUE(alerting.IsRunning() && holding.IsRunning() && resetting.IsRunning());
   const struct
   {
     const char* m_name;
     std::string m_url;
     const char* m_said;
+    size_t m_dumpBytes = 1999999;
+    int m_iRounds = 10;
   } cases[] = {
     {"the alert came before the reset", alerting.GetBaseURL(),
      "The secure connection to the crash server failed (the TLS alert \"bad record mac\") before the upload was "
      "complete."},
+    // A report the client's socket takes whole, most of it still there as the client closes.
+    {"the alert, and the connection held open", holding.GetBaseURL(),
+     "The secure connection to the crash server failed (the TLS alert \"bad record mac\") before the upload was "
+     "complete.",
+     100000, 2},
     {"the alert was lost to the reset", resetting.GetBaseURL(),
      "The connection to the crash server broke off before the upload was complete."},
   };
   for (const auto& test : cases)
-    for (int round = 0; round < 10; ++round)
+    for (int round = 0; round < test.m_iRounds; ++round)
     {
       SCOPED_TRACE(std::string(test.m_name) + ", round " + std::to_string(round));
-      const Outcome outcome = Upload(test.m_url + "/submit", 10, 300, 1999999);
+      const Outcome outcome = Upload(test.m_url + "/submit", 10, 300, test.m_dumpBytes);
       EXPECT_EQ(1, outcome.m_iCode);
       EXPECT_EQ(test.m_said, outcome.m_message);
     }

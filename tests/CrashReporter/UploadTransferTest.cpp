@@ -210,10 +210,10 @@ protected:
 
 // An end that gives up on a Send asks the transfer's own thread to stop it, and hears from it whether the
 // server may have the request. One still going out is reset: what the socket held never reaches the server,
-// however long the server would have gone on reading. The reset comes first and the count after: a request
-// whose last byte was not sent by then is certainly short, though it lay written whole in the connection;
-// one whose last byte was sent may have arrived, as it does here when the server opens its window just
-// before the reset.
+// however long the server would have gone on reading. The socket's last look comes as it is closed, just
+// before that reset: only a request never handed whole to the connection is certainly short. One that lay
+// written whole in it may have left in that moment, had the server read on, and one whose last byte was sent
+// may have arrived, as it does here when the server opens its window just before the reset.
 TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftWhole)
 {
   using Mode = ConnectionEndServer::Mode;
@@ -234,8 +234,9 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     // Small enough for libcurl to write with the request's head, at once, past the server's window.
     {"handed whole to the connection, and sent in the moment before the reset", Mode::ReadsWhenWoken, 40000, true,
      true},
-    // Handed whole to the connection at once (a loopback socket takes megabytes), most of it never sent.
-    {"handed whole to the connection, unsent at the reset", Mode::Holds, 100000, false, false},
+    // Handed whole to the connection at once (a loopback socket takes megabytes), most of it never sent: the
+    // server holds it unread, but could have read on until the reset.
+    {"handed whole to the connection, unsent at the last look", Mode::Holds, 100000, true, false},
     {"gone out whole, no answer", Mode::ReadsAll, 100000, true, true},
   };
   ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));

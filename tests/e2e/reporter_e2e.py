@@ -1240,7 +1240,6 @@ def refused_resources_files():
 
 
 # What an end from outside says of a Send whose answer did not come within its patience.
-NOT_WHOLE = "the report had not reached the crash server whole within 2 seconds, so it was kept"
 NO_ANSWER = ("the crash server had not answered within 2 seconds, so the report was kept; the server may have it "
              "already, and it may be sent again")
 
@@ -1406,10 +1405,11 @@ def asked_to_end_during_a_send_waits_for_the_answer():
         ("a success's head, then a stall", dict(mode="head-then-stall"), " after the report was sent; it was removed"),
         ("no answer", dict(mode="stall"), "; " + NO_ANSWER),
         # A megabyte read 4 KiB a tenth of a second: the request lies written whole in the connection, most of
-        # it unsent. The end resets the connection and then counts: what was unsent never leaves, and the
-        # server cannot have it.
+        # it unsent. The end resets the connection, and what was unsent never reaches the server; but its last
+        # look came as the connection closed, just before that reset, and the server, reading on, could have
+        # taken it meanwhile: the line says the server may have it.
         ("the request still going out", dict(mode="trickle", extra=("--trickle-delay-ms", "100")),
-         "; " + NOT_WHOLE),
+         "; " + NO_ANSWER),
     )
     for what, server_options, tail in cases:
         for attempt in range(5):
@@ -1591,8 +1591,8 @@ def asked_to_end_while_a_late_first_connection_sends():
     """SIGTERM during a Send to a name of two addresses whose first attempt connected late, after the
     second was made: the connection that carries the request is the one stopped, whichever socket libcurl
     made last. The request lies written in the connection, most of it unsent: the connection is reset, and
-    then counted, so the line says the report had not reached the crash server whole; the server never gets
-    it whole, neither before the process ended nor after."""
+    the server never gets it whole, neither before the process ended nor after; the last look came just
+    before that reset, while the server read on, so the line says the server may have it."""
     with new_run() as run:
         server = LateFirstFamily()
         run.minidump(200000)
@@ -1604,7 +1604,7 @@ def asked_to_end_while_a_late_first_connection_sends():
         time.sleep(0.5)
         run.process.send_signal(signal.SIGTERM)
         finish(run, expected=-signal.SIGTERM)
-        line = "CrashReporter: ended by SIGTERM; " + NOT_WHOLE
+        line = "CrashReporter: ended by SIGTERM; " + NO_ANSWER
         check(said(run) == [line], "printed %r, expected %r" % (run.output, line))
         check(os.path.exists(report), "the report went")
         wait_for(lambda: server.state()[2], 5, "the connection to end")

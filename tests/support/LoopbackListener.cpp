@@ -5,10 +5,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace hc::test {
@@ -31,12 +33,41 @@ bool LoopbackListener::Start(std::function<void(int connection)> serve, int rece
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof(address);
   if (m_iSocket < 0 || ::bind(m_iSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(m_iSocket, 8) != 0 || ::getsockname(m_iSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      !Listen(std::move(serve)) || ::getsockname(m_iSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     return false;
   m_iPort = ntohs(address.sin_port);
+  return true;
+}
+
+bool LoopbackListener::StartAt(const std::string& path, std::function<void(int connection)> serve)
+{
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(address.sun_path) || ::pipe2(m_stopPipe, O_CLOEXEC) != 0)
+    return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ::unlink(path.c_str());
+  m_iSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_iSocket < 0 || ::bind(m_iSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    return false;
+  m_path = path;
+  return Listen(std::move(serve));
+}
+
+bool LoopbackListener::Listen(std::function<void(int connection)> serve)
+{
+  if (::listen(m_iSocket, 8) != 0)
+    return false;
   m_serve = std::move(serve);
   m_thread = std::thread([this] { Serve(); });
   return true;
+}
+
+void LoopbackListener::SetReceiveBytes(int receiveBytes)
+{
+  // A connection's socket is made from the listening one as its SYN comes, with its buffers.
+  if (m_iSocket >= 0)
+    ::setsockopt(m_iSocket, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof(receiveBytes));
 }
 
 void LoopbackListener::Stop()
@@ -51,6 +82,9 @@ void LoopbackListener::Stop()
       ::close(*fd);
     *fd = -1;
   }
+  if (!m_path.empty())
+    ::unlink(m_path.c_str());
+  m_path.clear();
 }
 
 void LoopbackListener::Serve()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace hc::test {
@@ -21,9 +22,14 @@ public:
   // False, with no port, when the system gave no socket or pipe. receiveBytes: the receive buffer of every
   // connection, from its first window on (0: the system's).
   bool Start(std::function<void(int connection)> serve, int receiveBytes = 0);
+  // The same on a Unix socket at the path, which the listener removes as it stops; no port.
+  bool StartAt(const std::string& path, std::function<void(int connection)> serve);
   // Wakes the thread, also in the middle of serve, and waits for it. An owner whose serve reads its own
   // members calls this first in its destructor, before they go.
   void Stop();
+
+  // The receive buffer of the connections taken from now on, as Start's receiveBytes sets it.
+  void SetReceiveBytes(int receiveBytes);
 
   // 0 before Start, and after a Start that failed.
   int GetPort() const { return m_iPort; }
@@ -33,9 +39,12 @@ public:
   static int ConnectTo(int port);
 
 private:
+  // Listens on the bound socket and starts the thread.
+  bool Listen(std::function<void(int connection)> serve);
   void Serve();
 
   std::function<void(int connection)> m_serve;
+  std::string m_path;
   int m_iSocket = -1;
   int m_iPort = 0;
   int m_stopPipe[2] = {-1, -1};

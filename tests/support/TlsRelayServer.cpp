@@ -123,6 +123,14 @@ TlsRelayServer::~TlsRelayServer()
   SSL_CTX_free(static_cast<SSL_CTX*>(m_pContext));
 }
 
+void TlsRelayServer::SetAlertsAfterTheHead(bool holds)
+{
+  m_bAlertsAfterTheHead.store(true);
+  m_bHoldsAfterTheAlert.store(holds);
+  if (holds)
+    m_listener.SetReceiveBytes(4096);
+}
+
 std::string TlsRelayServer::GetBaseURL() const
 {
   return "https://127.0.0.1:" + std::to_string(GetPort());
@@ -199,8 +207,18 @@ void TlsRelayServer::Relay(int connection)
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &now, sizeof(now));
     char head[16384];
     (void)SSL_read(tls, head, sizeof(head));
+    if (m_bHoldsAfterTheAlert.load())
+    {
+      pollfd stop = {m_listener.GetStopFd(), POLLIN, 0};
+      (void)::poll(&stop, 1, 300);
+    }
     if (m_bAlertsAfterTheHead.load())
       SendBadRecordMac(tls);
+    if (m_bHoldsAfterTheAlert.load())
+    {
+      pollfd waits[2] = {{connection, POLLRDHUP, 0}, {m_listener.GetStopFd(), POLLIN, 0}};
+      (void)::poll(waits, 2, 20000);
+    }
     ::close(backend);
   }
   else if (backend >= 0)
@@ -283,6 +301,7 @@ void TlsRelayServer::SetAnswersAfterTheHead(const std::string& answer, bool rese
   m_answerAfterTheHead = answer;
   m_bResetsAfterTheAnswer = reset;
   m_bClosesAfterTheAnswer = close;
+  m_listener.SetReceiveBytes(4096);
 }
 
 } // namespace hc::test

@@ -57,17 +57,19 @@ public:
   void SetClosesAtOnce() { m_bClosesAtOnce.store(true); }
   // Read only the first record of the request (its head), then end the connection with the fatal alert
   // "bad record mac" and close it at once, what the client still sends unread: its system resets the
-  // connection, and the client's next write may fail before it read the alert.
-  void SetAlertsAfterTheHead() { m_bAlertsAfterTheHead.store(true); }
+  // connection, and the client's next write may fail before it read the alert. holds: through a small
+  // receive buffer, write the alert only a moment later (the client meanwhile writes what its socket takes
+  // of the rest), and instead of the close, wait until the client goes, the rest of the request unread.
+  void SetAlertsAfterTheHead(bool holds = false);
   // The same without the alert: what a client sees of a server whose system dropped its alert, sent only
   // into its socket as the reset came.
   void SetResetsAfterTheHead() { m_bResetsAfterTheHead.store(true); }
   // Once the backend ends its connection (having read the request whole, say), reset the client's at once,
   // without TLS's close, right after what was relayed.
   void SetResetsWhenTheBackendEnds() { m_bResetsWhenTheBackendEnds.store(true); }
-  // Read only the first record of the request (its head), and a moment later write answer, relaying nothing, and reset
-  // the connection at once (reset), end it with TLS's close and a FIN (close), or neither; then wait, the
-  // rest of the request unread, until the client goes.
+  // Through a small receive buffer, read only the first record of the request (its head), and a moment later
+  // write answer, relaying nothing, and reset the connection at once (reset), end it with TLS's close and a
+  // FIN (close), or neither; then wait, the rest of the request unread, until the client goes.
   void SetAnswersAfterTheHead(const std::string& answer, bool reset, bool close);
 
 private:
@@ -81,6 +83,7 @@ private:
   std::atomic<bool> m_bTls12AtMost{false};
   std::atomic<bool> m_bClosesAtOnce{false};
   std::atomic<bool> m_bAlertsAfterTheHead{false};
+  std::atomic<bool> m_bHoldsAfterTheAlert{false};
   std::atomic<bool> m_bResetsAfterTheHead{false};
   std::atomic<bool> m_bResetsWhenTheBackendEnds{false};
   std::mutex m_answerLock;

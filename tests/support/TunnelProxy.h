@@ -32,4 +32,33 @@ private:
   LoopbackListener m_listener;
 };
 
+// Relays the bytes of two connections both ways until either ends or the stop descriptor becomes readable.
+void RelayBothWays(int one, int other, int stopFd);
+
+// A SOCKS5 proxy of a test's own on a Unix socket, as libcurl takes one from socks5h://localhost/PATH: no
+// authentication, CONNECT only, to a port of 127.0.0.1 whatever name or address it is asked for, then the
+// connection's bytes relayed both ways, one connection at a time. What reaches it is no TCP connection:
+// nothing can count what its other end acknowledged.
+class UnixSocksProxy
+{
+public:
+  UnixSocksProxy();
+  ~UnixSocksProxy();
+  UnixSocksProxy(const UnixSocksProxy&) = delete;
+  UnixSocksProxy& operator=(const UnixSocksProxy&) = delete;
+
+  bool IsRunning() const { return m_bListening; }
+  // The proxy as the environment names it.
+  std::string GetProxy() const { return "socks5h://localhost" + m_path; }
+  int GetTunnels() const { return m_iTunnels.load(); }
+
+private:
+  void Tunnel(int connection);
+
+  std::string m_path;
+  bool m_bListening = false;
+  std::atomic<int> m_iTunnels{0};
+  LoopbackListener m_listener;
+};
+
 } // namespace hc::test

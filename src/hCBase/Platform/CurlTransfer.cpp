@@ -302,10 +302,11 @@ int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
 {
   auto* transfer = static_cast<CurlTransfer*>(self);
   // The last look at the round's connection, while the socket can still say what it sent: once it is
-  // closed, a reset drops what it held.
+  // closed, a reset drops what it held. The look comes before that reset, so what it finds unsent may still
+  // leave meanwhile.
   curl_off_t written = 0;
   CurlLibrary::Loaded().EasyGetinfo(transfer->m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
-  transfer->LookAtRequest(written, socket == transfer->GetSocket());
+  transfer->LookAtRequest(written);
   transfer->NoteReached();
   transfer->m_count.Forget(socket);
   return ::close(socket);
@@ -324,7 +325,8 @@ bool CurlTransfer::HasRequestLeftThisMachine()
   LookAtRequest(written);
   NoteProgress(Clock::now());
   // libcurl writes nothing more once its owner gives up on it, on this thread: a request not handed whole to
-  // the socket never goes whole, nor one whose socket held bytes of it unsent as it was reset.
+  // the socket never goes whole. One handed over may have left whole unless the other end's reset had ended
+  // the connection with bytes of it unsent: the last look came before this end's own reset.
   return m_pBody == nullptr || m_count.MayHaveLeftWhole();
 }
 
@@ -335,7 +337,9 @@ bool CurlTransfer::HasRequestArrived()
   curl_off_t written = 0;
   CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
   LookAtRequest(written);
-  return m_count.HasArrivedWhole();
+  // A count that could not be read (a connection that is no TCP socket) shows nothing: the answer then
+  // counts as the request's.
+  return !m_count.IsShownShort();
 }
 
 void CurlTransfer::NoteReached()
@@ -353,12 +357,12 @@ void CurlTransfer::CheckRequestSent()
   LookAtRequest(written);
 }
 
-void CurlTransfer::LookAtRequest(curl_off_t written, bool closing)
+void CurlTransfer::LookAtRequest(curl_off_t written)
 {
   const bool handedOver = m_pBody == nullptr || written >= curl_off_t(m_pBody->size());
   // An alert or a close this end's TLS wrote before the look may lie in the stream before what the look
   // takes as the request's end.
-  m_count.Look(handedOver, m_tls.GetWrittenAlerts() > 0, closing);
+  m_count.Look(handedOver, m_tls.GetWrittenAlerts() > 0);
   if (m_pBody == nullptr)
     return;
   // What libcurl has written may still lie in the socket's buffer, which takes megabytes at once on a fast
@@ -588,9 +592,8 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   LookAtRequest(uploaded);
   NoteProgress(Clock::now());
   // The round is over, and libcurl writes nothing more into it. A request it never handed whole to the
-  // socket did not go out whole, nor one with bytes unsent as the socket was reset or closed: the owner
-  // closes the connection of a round that failed, or whose request had not arrived whole, before it asks.
-  // Without such a last look, what was unsent may still have left: the server may have it.
+  // socket did not go out whole, nor one with bytes unsent once the other end had reset the connection.
+  // Bytes unsent as this end closed it may still have left before its reset: the server may have it.
   if (m_pBody != nullptr)
     m_bRequestSent = m_count.MayHaveLeftWhole();
   if (m_bRefused)
@@ -620,8 +623,11 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   }
   Classify(result);
   // A refusal before the server's TLS ended its handshake reached no server's HTTP, whatever had left this
-  // machine: the request did not arrive.
-  if (m_failure == UrlFailure::TlsAlert)
+  // machine: the request did not arrive. Nor did one the server's TLS ended with its fatal alert before its
+  // system had acknowledged the whole request: it reads nothing after that alert, whose own segment
+  // acknowledged all its system had received (the count was read once the alert had come).
+  if (m_failure == UrlFailure::TlsAlert ||
+      (m_failure == UrlFailure::SecureConnectionFailed && !m_tls.GetAlert().empty() && m_count.IsShownShort()))
     m_bRequestSent = false;
   return Step::Failed;
 }

@@ -40,7 +40,7 @@ class TrustedCertificates;
 //   the transfer's own thread looks at its sockets.
 // The owner runs the handle (in a multi handle of its own), takes the body as it comes, and after each
 // round asks Finish what its end means, once it closed the round's connection when the round failed or its
-// request had not arrived whole (HasRequestArrived). Only the platform layer sees libcurl.
+// request was shown not to have arrived whole (HasRequestArrived). Only the platform layer sees libcurl.
 class CurlTransfer
 {
 public:
@@ -94,7 +94,8 @@ public:
   bool IsRefused() const { return m_bRefused; }
   // While a round runs: true once every byte of the request, its body included, has left this machine.
   // Once it ended: false only when the request certainly never went out whole (RequestCount), or never
-  // reached the server's HTTP: its TLS refused the connection before it ended its handshake (TlsAlert).
+  // reached the server's HTTP whole: its TLS refused the connection before it ended its handshake
+  // (TlsAlert), or ended it with a fatal alert before its system had acknowledged the whole request.
   bool IsRequestSent() const { return m_bRequestSent; }
   // True when the latest round went to an address a redirect led to.
   bool IsRedirected() const { return m_iRedirects > 0; }
@@ -106,19 +107,21 @@ public:
   // On the transfer's own thread, once its owner gave up on it and closed its connection (libcurl then writes
   // nothing more, and the reset drops what the socket held): false only when the request, its body included,
   // certainly cannot reach the server whole: it was never handed whole to the socket, or bytes of it were
-  // unsent as the socket was reset. Where that last look did not come, the server may have it.
+  // unsent once the other end had reset the connection. Bytes unsent at the last look, as the socket was
+  // closed, may have left before this end's reset: then the server may have it.
   bool HasRequestLeftThisMachine();
   // True when the answer's body went past its bound and the rest was left unread.
   bool IsCut() const { return m_bCut; }
   // True once the head of the exchange's answer ended and was taken as its answer (no redirect, no refusal).
   bool HasAnswerHead() const { return m_bAnswerHead; }
-  // Whether the request, its body included, had arrived whole when that head ended: the other end's system
-  // had acknowledged its last byte (always, for a request without a body). An answer given before is none to
-  // the whole request, whatever it says.
+  // Whether the request, its body included, had arrived whole when that head ended: false only when it was
+  // shown short then (libcurl had not handed it whole to the socket, or the count read showed the other end's
+  // system had not acknowledged its last byte). An answer given before is none to the whole request,
+  // whatever it says. Where the count could not be read, the answer counts as the request's.
   bool IsAnsweredAfterRequest() const { return m_bAnsweredAfterRequest; }
-  // Looks whether the other end's system has acknowledged the whole request by now (always, without a body).
-  // A round that ends without it has its connection closed, so reset, before Finish: what it held then
-  // never leaves, and Finish reads a count that can no longer change.
+  // Looks whether the request may have arrived whole by now: false only when it is shown short (always true
+  // without a body, and where the count could not be read). A round that ends so has its connection closed,
+  // so reset, before Finish: what it held then never leaves, once the bytes already on their way are out.
   bool HasRequestArrived();
 
   // Whether the text can be used as an address at all.
@@ -145,7 +148,7 @@ private:
   size_t KeepBody(const char* data, size_t size);
   bool CheckProgress();
   // Looks at what the round's connection has sent of the request, given what libcurl has written.
-  void LookAtRequest(curl_off_t written, bool closing = false);
+  void LookAtRequest(curl_off_t written);
   // Judges the head that has just ended; false when the transfer ends here (a redirect, or a refusal).
   bool JudgeAnswer();
   void Refuse(UrlFailure failure, const std::string& message);

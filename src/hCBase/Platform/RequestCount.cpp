@@ -59,30 +59,37 @@ bool RequestCount::IsStill(const Made& made) const
 
 const RequestCount::Made* RequestCount::FindConnection()
 {
+  for (const Made& made : m_made)
+  {
+    if (m_uConnection != 0 && made.uCookie == m_uConnection && IsStill(made))
+      return &made;
+  }
+  const Made* chosen = Choose();
+  // The one chosen is gone, and another connection of the round stands: libcurl kept the other of two
+  // addresses that connected at once, or made a new connection for the round. What was counted on the one
+  // before says nothing of it. Without another, the one that went said its last word as it closed.
+  if (chosen == nullptr)
+    return nullptr;
+  if (m_uConnection != 0 && chosen->uCookie != m_uConnection)
+    ForgetCounts();
+  m_uConnection = chosen->uCookie;
+  return chosen;
+}
+
+const RequestCount::Made* RequestCount::Choose() const
+{
   const bool madeThisRound =
     std::any_of(m_made.begin(), m_made.end(), [this](const Made& made) { return made.uRound == m_uRound; });
   for (auto made = m_made.rbegin(); made != m_made.rend(); ++made)
   {
     if (!IsStill(*made))
       continue;
-    if (m_uConnection != 0)
-    {
-      if (made->uCookie == m_uConnection)
-        return &*made;
-      continue;
-    }
     if (!madeThisRound && made->uCookie == m_uPrevious)
-    {
-      m_uConnection = made->uCookie;
       return &*made;
-    }
     // Made once the other end acknowledged the SYN, which the count of what it acknowledged holds.
     tcp_info info;
     if (made->uRound == m_uRound && ReadCount(made->iSocket, info) && info.tcpi_bytes_acked > 0)
-    {
-      m_uConnection = made->uCookie;
       return &*made;
-    }
   }
   return nullptr;
 }
@@ -93,6 +100,11 @@ void RequestCount::StartRound()
     m_uPrevious = m_uConnection;
   ++m_uRound;
   m_uConnection = 0;
+  ForgetCounts();
+}
+
+void RequestCount::ForgetCounts()
+{
   m_bHandedOver = false;
   m_bEndKnown = false;
   m_uEnd = 0;
@@ -103,10 +115,10 @@ void RequestCount::StartRound()
   m_bFinal = false;
 }
 
-void RequestCount::Look(bool handedOver, bool laterWrites, bool closing)
+void RequestCount::Look(bool handedOver, bool laterWrites)
 {
-  m_bHandedOver = m_bHandedOver || handedOver;
   const Made* connection = FindConnection();
+  m_bHandedOver = m_bHandedOver || handedOver;
   tcp_info info;
   if (connection == nullptr || !ReadCount(connection->iSocket, info))
     return;
@@ -115,7 +127,8 @@ void RequestCount::Look(bool handedOver, bool laterWrites, bool closing)
   m_uUnsent = info.tcpi_notsent_bytes;
   // The count of what the other end acknowledged holds its acknowledgement of the SYN too.
   m_uAcked = info.tcpi_bytes_acked - std::min<uint64_t>(info.tcpi_bytes_acked, 1);
-  m_bFinal = closing || info.tcpi_state == kClosed;
+  // Only the other end's reset ends what may leave: this end's own close comes after the look.
+  m_bFinal = info.tcpi_state == kClosed;
   if (m_bHandedOver && !m_bEndKnown)
   {
     m_bEndKnown = true;
@@ -132,6 +145,13 @@ bool RequestCount::HasLeftWhole() const
 bool RequestCount::HasArrivedWhole() const
 {
   return m_bHandedOver && m_bEndKnown && m_uAcked >= m_uEnd;
+}
+
+bool RequestCount::IsShownShort() const
+{
+  if (!m_bHandedOver)
+    return true;
+  return m_bEndKnown && !m_bEndMayHoldLater && m_uAcked < m_uEnd;
 }
 
 bool RequestCount::MayHaveLeftWhole() const

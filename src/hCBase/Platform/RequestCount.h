@@ -8,26 +8,39 @@ namespace Platform {
 // What the kernel counted of a request's way out of this machine, for one transfer's rounds.
 //
 // The count is the kernel's own (TCP_INFO, read whole in one call): the data bytes the socket has sent at
-// least once, and those it holds unsent. When libcurl has handed the request's last byte to the socket,
-// the two add up to where the request ends in the socket's stream; the request has left this machine whole
-// once the bytes sent reach that point. The count survives the other end's reset (the socket then says
-// CLOSE, and nothing it holds leaves any more), and this end's later writes (a TLS alert, its close) come
-// after that point, so they cannot disturb the answer. What was sent may have reached the server's system
-// without an acknowledgement coming back (one it delays, then overtaken by its own reset): for whether the
-// server may have the request, sent, not acknowledged, is what counts. For whether it has it, only what its
-// system acknowledged counts (HasArrivedWhole): every segment the server sends acknowledges what its system
-// received by then, and this end's system takes the acknowledgement in before the data it carries, so an
-// answer given after the server read the whole request always finds it acknowledged whole.
+// least once, those it holds unsent, and those the other end's system acknowledged. When libcurl has handed
+// the request's last byte to the socket, the bytes sent and unsent add up to where the request ends in the
+// socket's stream; the request has left this machine whole once the bytes sent reach that point. The count
+// survives the other end's reset (the socket then says CLOSE, and nothing it holds leaves any more), and
+// this end's later writes (a TLS alert, its close) come after that point, so they cannot disturb the answer.
+// What was sent may have reached the server's system without an acknowledgement coming back (one it delays,
+// then overtaken by its own reset): for whether the server may have the request, sent, not acknowledged, is
+// what counts. For whether it has it, only what its system acknowledged counts: every segment the server
+// sends acknowledges what its system received by then, and this end's system takes the acknowledgement in
+// before the data it carries, so an answer given after the server read the whole request always finds it
+// acknowledged whole.
+//
+// The other end is whoever ends the TCP connection: through a proxy (one that answers an http request for
+// the server, a CONNECT tunnel, a SOCKS proxy), the proxy's system. Its acknowledgement says what the proxy
+// took, never what it passed on: no client sees past a system that ends TCP.
+//
+// A look is no last word while bytes lie unsent: the last look at a connection comes as libcurl closes it,
+// before the close resets it, and what the socket held then may still leave, as far as the other end's
+// window lets it. Only the other end's reset ends that. Where no count could be read (a connection that is
+// no TCP socket, such as a proxy's on a Unix socket; a kernel whose record lacks the counts), the count
+// decides nothing either way.
 //
 // The sockets are libcurl's, each told as it is made and, mostly, as it closes; one libcurl closed without
 // telling may have its number taken by another file, which its cookie (SO_COOKIE) tells apart. The round's
 // connection is the latest socket made for it that was connected at some time (the other end acknowledged
-// its SYN), or the connection of the round before when it made none. Only the transfer's own thread calls in.
+// its SYN), or the connection of the round before when it made none; once that one is gone while another
+// connected socket of the round stands (two addresses connected at once, and libcurl kept the other), the
+// other is, and what was counted before is forgotten. Only the transfer's own thread calls in.
 class RequestCount
 {
 public:
   void NoteMade(int socket);
-  // Before libcurl closes the socket: its last look (by the caller), then it is forgotten.
+  // As libcurl closes the socket, after the caller's last look at it: it is forgotten.
   void Forget(int socket);
 
   // A new round: what was counted for the round before is forgotten; the sockets stay (a round may go
@@ -35,18 +48,22 @@ public:
   void StartRound();
   // Looks at the round's connection. handedOver: libcurl has handed the request's last byte to the socket.
   // laterWrites: this end's TLS has written into the connection since the request ended (or may have):
-  // where the request ends in the stream is then taken as no more than sure. closing: the look is the last
-  // before libcurl closes the socket, which resets it.
-  void Look(bool handedOver, bool laterWrites, bool closing = false);
+  // where the request ends in the stream is then taken as no more than sure.
+  void Look(bool handedOver, bool laterWrites);
 
   // Every byte of the request has left this machine: the server may have it, whatever comes later.
   bool HasLeftWhole() const;
-  // The other end's system acknowledged every byte of the request: it arrived there whole.
+  // A count read showed that the other end's system acknowledged every byte of the request: it arrived there
+  // whole.
   bool HasArrivedWhole() const;
+  // The request is shown not to have arrived whole by now: libcurl has not handed it whole to the socket, or
+  // the latest count read showed bytes of it the other end's system had not acknowledged. Where no count
+  // was read, only libcurl's own shows it: the kernel's shows nothing either way.
+  bool IsShownShort() const;
   // False only when the server cannot have the request whole: libcurl never handed it whole to the socket,
-  // or the last look at the connection found bytes of the request never sent, when it said CLOSE (reset) or
-  // as libcurl closed it. Where the count could not be read, or no such look came (libcurl closes a socket
-  // without telling at times), true.
+  // or a look found bytes of it never sent once the other end had reset the connection. Where bytes lay
+  // unsent only as this end closed it, where the count could not be read, or where no look came after the
+  // other end's reset, true.
   bool MayHaveLeftWhole() const;
   // What the socket held unsent at the latest look (for the idle rule: bytes written are not moved yet).
   uint64_t GetUnsent() const { return m_uUnsent; }
@@ -61,8 +78,14 @@ private:
     unsigned int uRound;
   };
   bool IsStill(const Made& made) const;
-  // The round's connection, chosen once it was made; null while there is none.
+  // The round's connection, chosen once it was made, and chosen again should it go while another stands;
+  // null while there is none.
   const Made* FindConnection();
+  // The latest socket of the round that is connected, or the round before's connection when the round made
+  // none.
+  const Made* Choose() const;
+  // What was counted on the round's connection: a new one starts from nothing.
+  void ForgetCounts();
 
   std::vector<Made> m_made;
   // The cookie of the round's connection; 0 until it is seen made. A round that makes no socket goes over
@@ -79,7 +102,7 @@ private:
   uint64_t m_uUnsent = 0;
   // Data bytes the other end acknowledged.
   uint64_t m_uAcked = 0;
-  // The latest look found the connection reset, or came as it closed: nothing it held leaves any more.
+  // The latest look found the connection reset by the other end: nothing it held leaves any more.
   bool m_bFinal = false;
 };
 

@@ -156,9 +156,11 @@ bool UrlConnection::Impl::Stop()
   m_bEnded = true;
   if (HcUrlConnectionStopDecided != nullptr)
     HcUrlConnectionStopDecided();
-  // The reset first, then the count, which can no longer change: what the connection had not sent by then
-  // never leaves. libcurl closes a connection whose transfer is removed unfinished, and the multi handle
-  // goes with any it kept: a reset, as an upload's socket is set, and the socket's last look as it closes.
+  // libcurl closes a connection whose transfer is removed unfinished, and the multi handle goes with any it
+  // kept: a reset, as an upload's socket is set, which what the connection had not sent by then never
+  // survives. The socket's last look comes as it closes, just before that reset: bytes it found unsent may
+  // still leave meanwhile, so only a request never handed whole to the socket, or one the other end's reset
+  // had cut short, counts as short.
   if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_bAdded = false;
@@ -360,8 +362,7 @@ void UrlConnection::Impl::OnActivity()
   // libcurl may keep a connection whose round failed until its multi handle goes: it goes now, so that what
   // the connection's TLS reads as it closes (an alert that came before the other end's reset) is known
   // before the round is judged. So does one answered before its request arrived whole: its reset drops what
-  // it still held, which never leaves, and the count of what went out is final. A round that follows makes a
-  // new one.
+  // it still held by then, which never leaves. A round that follows makes a new one.
   if (result != CURLE_OK || !m_transfer.HasRequestArrived())
     m_pMulti.reset();
   switch (m_transfer.Finish(result))

@@ -41,9 +41,10 @@ public:
   // The final HTTP status (after redirects), once: as soon as the answer's head ended, before its body, and
   // at the latest before OnFinished or OnFailed with UrlFailure::AnswerBrokenOff. byProxy: the answer is
   // the proxy's, which answers an http request for the server (with a status of its own, or the server's
-  // passed on: the two cannot be told apart). afterRequest: the request, its body included, had arrived
-  // whole when the head ended (the other end's system had acknowledged its last byte; always so without a
-  // body): only such an answer answers the whole request.
+  // passed on: the two cannot be told apart). afterRequest: false when the request, its body included, was
+  // shown short as the head ended (not handed whole to the connection, or the other end's system had not
+  // acknowledged its last byte): such an answer does not answer the whole request. True without a body, and
+  // where the connection's count could not be read (one that is no TCP socket): nothing shows it short.
   virtual void OnResponse(int status, bool byProxy, bool afterRequest) = 0;
   virtual void OnData(const unsigned char* bytes, size_t count) = 0;
   // The whole reply has arrived (whatever its status), or as much of it as is kept.
@@ -85,11 +86,12 @@ public:
   // OnFailed, from the main loop.
   bool Start();
   // On the loop's thread, as the owner gives up on the transfer: ends it at once, its connection reset
-  // with whatever it had not sent yet, and no event follows. Read once the reset is made: false when the
-  // request cannot reach the server whole (it was never handed whole to the connection, or its last byte had
-  // not been sent by the reset); a request whose last byte had been sent may still arrive, however late. A
-  // test program that defines extern "C" void HcUrlConnectionStopDecided() has it called as the stop begins,
-  // before the reset.
+  // with whatever it had not sent yet, and no event follows. False when the request cannot reach the server
+  // whole: it was never handed whole to the connection, or the other end had reset the connection before
+  // its last byte was sent. Otherwise it may arrive: bytes the connection's last look (as it was closed,
+  // just before the reset) found unsent may still have left, and one whose last byte had been sent may
+  // arrive however late. A test program that defines extern "C" void HcUrlConnectionStopDecided() has it
+  // called as the stop begins, before the reset.
   bool Stop();
 
 private:

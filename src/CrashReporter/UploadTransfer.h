@@ -55,8 +55,10 @@ public:
   // Any thread, as an end gives up on the Sends under way: asks each exchange's own thread to stop it,
   // its connection reset with whatever it had not sent, and waits for their word, at most patience of the
   // time the process ran. True when a request may have reached its server: it had left this machine
-  // whole, or its thread did not answer in time (the process's end still resets its connection). False
-  // when every one was stopped before its last byte left, or none was under way.
+  // whole, or lay written whole in its connection as it was closed (what was unsent may leave before the
+  // reset), or its thread did not answer in time (the process's end still resets its connection). False
+  // when every one was stopped before it was handed whole to its connection, or cut short by its server's
+  // reset, or none was under way.
   static bool StopUnsent(std::chrono::milliseconds patience);
 
 private:

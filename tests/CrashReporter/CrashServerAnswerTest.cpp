@@ -63,12 +63,14 @@ const char* const kStalledOnceTaken =
   "The crash server's answer stalled (less than 1 KB of it came in 1 second) before a crash identifier came.";
 
 // What an EarlyAnswerServer does once it answered: waits for the client to go, ends its half of the
-// connection (a FIN) and then waits, or resets the connection.
+// connection (a FIN) and then waits, resets the connection, or reads the rest of the request slowly until
+// the client goes.
 enum class AfterTheAnswer
 {
   Wait,
   Close,
-  Reset
+  Reset,
+  ReadOn
 };
 
 // A server that answers soon after it has a request's head, its body left unread in a small receive
@@ -97,10 +99,15 @@ public:
   ~EarlyAnswerServer()
   {
     ::shutdown(m_listening, SHUT_RDWR);
-    m_thread.join();
+    if (m_thread.joinable())
+      m_thread.join();
     ::close(m_listening);
   }
+  // Waits until it has served its one connection.
+  void WaitForTheEnd() { m_thread.join(); }
   std::string GetBaseURL() const { return "http://127.0.0.1:" + std::to_string(m_iPort); }
+  // Once it served its connection: the request's body came whole, as long as its head says.
+  bool GotWholeRequest() const { return m_bWhole.load(); }
 
 private:
   void Serve()
@@ -129,6 +136,22 @@ private:
     }
     if (m_after == AfterTheAnswer::Close)
       ::shutdown(connection, SHUT_WR);
+    if (m_after == AfterTheAnswer::ReadOn)
+    {
+      const size_t length = head.find("Content-Length: ");
+      const size_t expected = length == std::string::npos ? 0 : std::stoul(head.substr(length + 16));
+      size_t body = 0;
+      char bytes[4096];
+      for (ssize_t got = 1; got > 0 && body < expected; std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+      {
+        pollfd readable = {connection, POLLIN, 0};
+        got = ::poll(&readable, 1, 20000) == 1 ? ::recv(connection, bytes, sizeof(bytes), 0) : 0;
+        body += got > 0 ? size_t(got) : 0;
+      }
+      m_bWhole.store(expected > 0 && body >= expected);
+      ::close(connection);
+      return;
+    }
     // The body stays unread until the client goes (a reset, or its close once it gave up).
     pollfd gone = {connection, POLLRDHUP, 0};
     (void)::poll(&gone, 1, 20000);
@@ -137,6 +160,7 @@ private:
 
   std::string m_answer;
   AfterTheAnswer m_after;
+  std::atomic<bool> m_bWhole{false};
   int m_listening = -1;
   int m_iPort = 0;
   std::thread m_thread;
@@ -783,11 +807,13 @@ TEST_F(CrashServerAnswerTest, ASuccessBeforeTheReportArrivedTakesNothing)
   } cases[] = {
     {"a success's head and a few bytes, then a reset", cut, AfterTheAnswer::Reset, false},
     {"a success's head and a few bytes, then a close", cut, AfterTheAnswer::Close, false},
+    {"a success's head and a few bytes, then a wait", cut, AfterTheAnswer::Wait, false},
     {"a chunked success cut, then a reset", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nCrash",
      AfterTheAnswer::Reset, false},
     {"a whole success with an identifier", whole, AfterTheAnswer::Wait, false},
     {"a success's head over TLS, then a reset", cut, AfterTheAnswer::Reset, true},
     {"a success's head over TLS, then a close", cut, AfterTheAnswer::Close, true},
+    {"a success's head over TLS, then a wait", cut, AfterTheAnswer::Wait, true},
     {"a whole success over TLS", whole, AfterTheAnswer::Wait, true},
   };
   for (const auto& test : cases)
@@ -804,8 +830,29 @@ TEST_F(CrashServerAnswerTest, ASuccessBeforeTheReportArrivedTakesNothing)
     EXPECT_EQ(early, outcome.m_message);
     EXPECT_EQ("", Std(outcome.m_crashID));
     EXPECT_FALSE(outcome.m_bTaken);
-    EXPECT_EQ(test.m_after == AfterTheAnswer::Reset ? std::vector<bool>{} : std::vector<bool>{true}, gone);
+    // The server's reset and this end's, as the answer's head ends, come in either order.
+    if (test.m_after != AfterTheAnswer::Reset)
+      EXPECT_EQ(std::vector<bool>{true}, gone);
   }
+}
+
+// An answer given before the report had arrived whole ends the exchange with its head, whatever its body
+// then does: the rest of the report is not sent on to a server that reads on after it. Here a proxy on a
+// Unix socket takes a large report only as fast as the server behind it reads.
+TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheReportEndsTheExchangeWithItsHead)
+{
+  EarlyAnswerServer server("HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\nCrashID=bp-early\n", AfterTheAnswer::ReadOn);
+  hc::test::UnixSocksProxy proxy;
+  ASSERT_TRUE(proxy.IsRunning());
+  hc::test::ScopedProxies proxies({{"http_proxy", proxy.GetProxy()}});
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, 1000000);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The crash server answered with HTTP status 200 before the report had reached it whole, so that answer "
+            "does not show that the report arrived.",
+            outcome.m_message);
+  EXPECT_FALSE(outcome.m_bTaken);
+  server.WaitForTheEnd();
+  EXPECT_FALSE(server.GotWholeRequest());
 }
 
 

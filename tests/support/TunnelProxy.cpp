@@ -154,6 +154,10 @@ void UnixSocksProxy::Tunnel(int connection)
     return;
   const int port = bytes[addressBytes] << 8 | bytes[addressBytes + 1];
   const int target = LoopbackListener::ConnectTo(port);
+  // It holds little of what it passes on: the client's side fills as the server's does.
+  const int small = 4096;
+  if (target >= 0)
+    ::setsockopt(target, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
   // Made, with an address of no meaning: the client goes on with its own protocol.
   const unsigned char made[] = {5, static_cast<unsigned char>(target < 0 ? 5 : 0), 0, 1, 0, 0, 0, 0, 0, 0};
   if (!SendAll(connection, reinterpret_cast<const char*>(made), sizeof(made)) || target < 0)

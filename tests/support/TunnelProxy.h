@@ -37,7 +37,8 @@ void RelayBothWays(int one, int other, int stopFd);
 
 // A SOCKS5 proxy of a test's own on a Unix socket, as libcurl takes one from socks5h://localhost/PATH: no
 // authentication, CONNECT only, to a port of 127.0.0.1 whatever name or address it is asked for, then the
-// connection's bytes relayed both ways, one connection at a time. What reaches it is no TCP connection:
+// connection's bytes relayed both ways, one connection at a time, holding little of them itself: a server
+// that reads slowly is felt by the client. What reaches it is no TCP connection:
 // nothing can count what its other end acknowledged.
 class UnixSocksProxy
 {

@@ -248,6 +248,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_bHeadJudged = false;
   m_bAnswerHead = false;
   m_bAnsweredAfterRequest = false;
+  m_bAnsweredEarly = false;
   m_bHeadOpen = false;
   m_head.Clear();
   m_bRequestSent = false;
@@ -503,7 +504,10 @@ bool CurlTransfer::JudgeAnswer()
     case Verdict::NotARedirect:
       m_bAnswerHead = true;
       m_bAnsweredAfterRequest = HasRequestArrived();
-      return true;
+      // An answer given before the request had arrived whole answers none of it, whatever follows: the round
+      // ends with its head, rather than go on sending what no answer will answer, or wait for its body.
+      m_bAnsweredEarly = !m_bAnsweredAfterRequest;
+      return m_bAnsweredAfterRequest;
     case Verdict::Follow:
       // The redirect's body is nobody's answer: the round ends here.
       m_bFollow = true;
@@ -613,7 +617,7 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
     std::snprintf(m_errorBuffer, sizeof(m_errorBuffer), "the connection ended before the head of the answer did");
     result = CURLE_GOT_NOTHING;
   }
-  if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_bCut))
+  if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && (m_bCut || m_bAnsweredEarly)))
   {
     // The exchange is over: a connection kept for another one closes as any does, without a reset, once
     // the request arrived whole. One whose answer came first was closed by the owner, with a reset.

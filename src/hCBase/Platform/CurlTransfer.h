@@ -79,7 +79,8 @@ public:
 
   enum class Step
   {
-    Answered, // the answer is there: its status and its body (as much as is kept)
+    Answered, // the answer is there: its status and its body (as much as is kept; none of an answer given
+              // before the request had arrived whole, which ends the round with its head)
     Follow,   // a redirect to follow: the handle now names its target; run it again
     Failed    // GetFailure and GetMessage say why
   };
@@ -149,7 +150,8 @@ private:
   bool CheckProgress();
   // Looks at what the round's connection has sent of the request, given what libcurl has written.
   void LookAtRequest(curl_off_t written);
-  // Judges the head that has just ended; false when the transfer ends here (a redirect, or a refusal).
+  // Judges the head that has just ended; false when the transfer ends here (a redirect, a refusal, or an
+  // answer given before the request had arrived whole).
   bool JudgeAnswer();
   void Refuse(UrlFailure failure, const std::string& message);
   void RefuseAtTimeLimit();
@@ -203,6 +205,8 @@ private:
   bool m_bHeadJudged = false;
   bool m_bAnswerHead = false;
   bool m_bAnsweredAfterRequest = false;
+  // The answer's head came before the request had arrived whole: the round ended with it.
+  bool m_bAnsweredEarly = false;
   // Whether the latest head line of the round's answer (interim or final) left its head unended.
   bool m_bHeadOpen = false;
   AnswerHead m_head;

@@ -47,7 +47,9 @@ public:
   // where the connection's count could not be read (one that is no TCP socket): nothing shows it short.
   virtual void OnResponse(int status, bool byProxy, bool afterRequest) = 0;
   virtual void OnData(const unsigned char* bytes, size_t count) = 0;
-  // The whole reply has arrived (whatever its status), or as much of it as is kept.
+  // The whole reply has arrived (whatever its status), or as much of it as is kept. Of a reply whose head
+  // came before the request, its body included, had arrived whole (afterRequest false), only the head: the
+  // exchange ends with it, its connection reset with whatever it had not sent.
   virtual void OnFinished() = 0;
   // Right before OnFailed: whether the request, its body included, had gone out whole to the server
   // whose answer failed, and whether that server was the one a redirect led to rather than the one

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/RequestReach.h"
+
 namespace Crash {
 
 // Whoever owns what becomes of the report hears of each Send directly, on whichever thread knows first:
@@ -20,10 +22,11 @@ public:
   // A redirect sends the request out again, to a server that has none of it yet: the one that answered
   // with the redirect did not take it.
   virtual void NoteRequestSentAgain() = 0;
-  // The request that went out whole never reached the crash server's HTTP: its TLS refused the connection
-  // before it ended its handshake. The crash server does not have the report. An observer that keeps nothing
-  // of where the request went hears it as nothing.
-  virtual void NoteRequestRefused() {}
+  // The exchange's last word on how far the request got, right before its end is told (NoteSendEnded):
+  // after "gone whole" too, where the server's TLS then refused it (Refused), and where it never went whole
+  // but may have reached the server in the moment before this end's reset (Unsent). An observer that keeps
+  // nothing of where the request went hears it as nothing.
+  virtual void NoteRequestEnded(Platform::RequestReach reach) { (void)reach; }
   // The Send ended, or its answer already shows how: taken once the crash server took the report. Told
   // again as the exchange ends, with its last word: a success whose body then was no HTTP took nothing
   // after all. A Send stopped or cancelled first keeps the word its answer had given.

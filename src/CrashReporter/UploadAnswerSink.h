@@ -44,10 +44,10 @@ public:
     if (m_pObserver)
       m_pObserver->NoteRequestSentAgain();
   }
-  void OnRequestRefused()
+  void OnRequestEnded(Platform::RequestReach reach)
   {
     if (m_pObserver)
-      m_pObserver->NoteRequestRefused();
+      m_pObserver->NoteRequestEnded(reach);
   }
 
 protected:

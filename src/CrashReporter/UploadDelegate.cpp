@@ -40,26 +40,23 @@ void UploadDelegate::OnData(const unsigned char* bytes, size_t count)
   m_data.insert(m_data.end(), bytes, bytes + count);
 }
 
-void UploadDelegate::OnRequestSent(bool whole, bool redirected)
+void UploadDelegate::OnRequestEnded(Platform::RequestReach reach, bool redirected)
 {
-  m_bReportSent = whole;
+  m_reach = reach;
   m_bRedirected = redirected;
-  // Gone whole, and then refused before the server read it: the sentence and whoever keeps the report's
-  // fate take the same word.
-  if (!whole && m_bToldGoneWhole && m_pUploader != nullptr)
-    m_pUploader->OnRequestRefused();
+  // The sentence and whoever keeps the report's fate take the same word.
+  if (m_pUploader != nullptr)
+    m_pUploader->OnRequestEnded(reach);
 }
 
 void UploadDelegate::OnRequestGoneWhole()
 {
-  m_bToldGoneWhole = true;
   if (m_pUploader != nullptr)
     m_pUploader->OnRequestGoneWhole();
 }
 
 void UploadDelegate::OnRedirectFollowed()
 {
-  m_bToldGoneWhole = false;
   if (m_pUploader != nullptr)
     m_pUploader->OnRequestSentAgain();
 }
@@ -124,6 +121,6 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
     return;
   }
   m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),
-                                                             m_pUploader->GetTimeLimitSeconds(), m_bReportSent,
+                                                             m_pUploader->GetTimeLimitSeconds(), m_reach,
                                                              m_bRedirected));
 }

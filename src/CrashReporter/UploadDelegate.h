@@ -20,7 +20,7 @@ public:
   void OnResponse(int status, bool byProxy, bool afterRequest) override;
   void OnData(const unsigned char* bytes, size_t count) override;
   void OnFinished() override;
-  void OnRequestSent(bool whole, bool redirected) override;
+  void OnRequestEnded(Platform::RequestReach reach, bool redirected) override;
   void OnRequestGoneWhole() override;
   void OnRedirectFollowed() override;
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
@@ -32,9 +32,8 @@ private:
 
   Crash::UploadAnswerSink* m_pUploader;
   std::vector<unsigned char> m_data;
-  bool m_bReportSent = false;
-  // The sink heard that the request went out whole (to the server the latest redirect led to).
-  bool m_bToldGoneWhole = false;
+  // How far the request got, as its exchange ended: it chooses the failure's sentence.
+  Platform::RequestReach m_reach = Platform::RequestReach::Short;
   bool m_bRedirected = false;
   // The crash server took the report: decided in one place, as the answer's head ended (OnResponse).
   bool m_bTaken = false;

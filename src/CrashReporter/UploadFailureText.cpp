@@ -33,13 +33,17 @@ enum class Fill
   TimeLimit // the bound of the whole exchange
 };
 
-// A failure's sentences: once the report had gone out whole (null: the same as before), and before.
+// A failure's sentences: once the report had gone out whole (null: the same as before it), before it, and
+// where the upload stopped with the report handed whole to the connection but not gone out whole (null: the
+// sentence of before, which then claims nothing of arrival). That last one says what was seen and no more:
+// bytes unsent at the last look may still have left in the moment before this end's reset.
 struct Sentences
 {
   Platform::UrlFailure m_failure;
   Fill m_fill;
   const char* m_sent;
   const char* m_notSent;
+  const char* m_unsent = nullptr;
 };
 
 static_assert(Platform::UrlRequest::kMinProgressBytes == 1024, "the stalls' sentences name the amount");
@@ -77,12 +81,15 @@ const Sentences kSentences[] = {
    "The report was sent whole to the proxy that the environment names for the crash server, but the proxy gave no "
    "HTTP answer, so no crash identifier came back.",
    "The proxy that the environment names for the crash server was reached, but it made no way to the crash "
-   "server, so the report was not sent."},
+   "server, so the report was not sent.",
+   "The proxy that the environment names for the crash server gave no HTTP answer, and the report had not gone out to it whole when the upload stopped."},
   {Platform::UrlFailure::ProxyStalled, Fill::Idle,
    "The report was sent whole to the proxy that the environment names for the crash server, but the proxy's "
    "answer stalled (less than 1 KB of it came in %1), so no crash identifier came back.",
    "The upload to the proxy that the environment names for the crash server stalled before the report was sent "
-   "whole (less than 1 KB moved in %1), so the report did not arrive."},
+   "whole (less than 1 KB moved in %1), so the report did not arrive.",
+   "The upload to the proxy that the environment names for the crash server stalled (less than 1 KB moved in "
+   "%1), and the report had not gone out to it whole when the upload stopped."},
   {Platform::UrlFailure::TunnelStalled, Fill::Idle, nullptr,
    "The proxy that the environment names for the crash server said it made a way to the crash server, but no "
    "secure connection came through it within %1, so the report was not sent."},
@@ -96,7 +103,9 @@ const Sentences kSentences[] = {
    "with %1, as a proxy or gateway does that reached no crash server that answered, so no crash identifier came "
    "back.",
    "The proxy that the environment names for the crash server answered with %1, as a proxy or gateway does that "
-   "reached no crash server that answered, before the report was sent whole, so the report did not arrive."},
+   "reached no crash server that answered, before the report was sent whole, so the report did not arrive.",
+   "The proxy that the environment names for the crash server answered with %1, as a proxy or gateway does that "
+   "reached no crash server that answered, and the report had not gone out to it whole when the upload stopped."},
   {Platform::UrlFailure::ProxyInsecure, Fill::Nothing, nullptr,
    "No secure connection to the proxy that the environment names for the crash server could be made, so the "
    "report was not sent."},
@@ -105,7 +114,8 @@ const Sentences kSentences[] = {
    "The report was sent whole to the proxy that the environment names for the crash server, but the proxy asks "
    "for credentials (HTTP status 407), so no crash identifier came back.",
    "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), so the "
-   "report was not sent."},
+   "report was not sent.",
+   "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), and the report had not gone out to it whole when the upload stopped."},
   {Platform::UrlFailure::ConnectionLost, Fill::Nothing,
    "The report was sent whole, but the connection to the crash server broke off before its answer came, so no "
    "crash identifier came back.",
@@ -113,40 +123,47 @@ const Sentences kSentences[] = {
   {Platform::UrlFailure::NotHttp, Fill::Nothing,
    "The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier came back.",
    "The crash server answered with something that is not HTTP before the report was sent whole, so the report did "
-   "not arrive."},
+   "not arrive.",
+   "The crash server answered with something that is not HTTP, and the report had not gone out whole when the upload stopped."},
   {Platform::UrlFailure::AnswerTooLarge, Fill::Nothing,
    "The report was sent whole, but the crash server's answer was too large to read, so no crash identifier came "
    "back.",
    "The crash server sent an answer too large to read before the report was sent whole, so the report did not "
-   "arrive."},
+   "arrive.",
+   "The crash server sent an answer too large to read, and the report had not gone out whole when the upload stopped."},
   {Platform::UrlFailure::RefusedCoding, Fill::Nothing,
    "The report was sent whole, but the crash server's answer came in a transfer coding that is not read, so no "
    "crash identifier came back.",
    "The crash server answered in a transfer coding that is not read before the report was sent whole, so the "
-   "report did not arrive."},
+   "report did not arrive.",
+   "The crash server answered in a transfer coding that is not read, and the report had not gone out whole when the upload stopped."},
   // Once the report is out, only the answer's head and body count: a server that sends anything else
   // (chunk framing without end) has not answered.
   {Platform::UrlFailure::Stalled, Fill::Idle,
    "The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came in %1), so no "
    "crash identifier came back.",
    "The upload stalled before the report was sent whole (less than 1 KB moved in %1), so the report did not "
-   "arrive."},
+   "arrive.",
+   "The upload stalled (less than 1 KB moved in %1), and the report had not gone out whole when the upload stopped."},
   {Platform::UrlFailure::TimeLimit, Fill::TimeLimit,
    "The report was sent whole, but the upload was stopped because it took longer than %1, so no crash identifier "
    "came back.",
    "The upload was stopped because it took longer than %1, before the report was sent whole, so the report did not "
-   "arrive."},
+   "arrive.",
+   "The upload took longer than %1, and the report had not gone out whole when the upload stopped."},
   // A redirect is the server's answer to a request it read: once the report was out whole, it had the
   // report and did not take it.
   {Platform::UrlFailure::RedirectToHttp, Fill::Nothing,
    "The report was sent whole, but the crash server sent the upload on to an unencrypted address, which is not "
    "followed, so no crash identifier came back.",
-   "The crash server sent the upload on to an unencrypted address, so the report was not sent."},
+   "The crash server sent the upload on to an unencrypted address, so the report was not sent.",
+   "The crash server sent the upload on to an unencrypted address, which is not followed, and the report had not gone out whole when the upload stopped."},
   {Platform::UrlFailure::RedirectDropsBody, Fill::Nothing,
    "The report was sent whole, but the crash server sent the upload on to another page with a redirect that would "
    "not carry the report, so no crash identifier came back.",
    "The crash server sent the upload on to another page with a redirect that would not carry the report, so the "
-   "report did not arrive."},
+   "report did not arrive.",
+   "The crash server sent the upload on to another page with a redirect that would not carry the report, and the report had not gone out whole when the upload stopped."},
   {Platform::UrlFailure::RedirectRefused, Fill::Nothing,
    "The report was sent whole, but the crash server sent the upload on to an address it cannot go to, or too many "
    "times, so no crash identifier came back.",
@@ -156,7 +173,8 @@ const Sentences kSentences[] = {
    "The report was sent whole, but then the connection to the crash server failed (%1), so no crash identifier "
    "came back.",
    "The connection to the crash server failed before the report was sent whole (%1), so the report did not "
-   "arrive."},
+   "arrive.",
+   "The connection to the crash server failed (%1), and the report had not gone out whole when the upload stopped."},
 };
 
 // Once the crash server took the report (a success not shown to come before the whole report), what ended
@@ -197,8 +215,18 @@ const Sentences* Find(const Sentences (&table)[Count], Platform::UrlFailure fail
   return found == std::end(table) ? nullptr : found;
 }
 
+// The one choice of a failure's sentence by how far the report got.
+const char* SentenceFor(const Sentences& found, Platform::RequestReach reach)
+{
+  if (Platform::IsSentWhole(reach) && found.m_sent != nullptr)
+    return found.m_sent;
+  if (reach == Platform::RequestReach::Unsent && found.m_unsent != nullptr)
+    return found.m_unsent;
+  return found.m_notSent;
+}
+
 String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                           int timeLimitSeconds, bool reportSent)
+                           int timeLimitSeconds, Platform::RequestReach reach)
 {
   using Platform::UrlFailure;
   // Without the library's words there is nothing to put in parentheses: the dialog's own text for a
@@ -210,17 +238,17 @@ String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& mess
   const Sentences* found = Find(kSentences, failure);
   if (found == nullptr)
     return String();
-  const String sentence(reportSent && found->m_sent != nullptr ? found->m_sent : found->m_notSent);
+  const String sentence(SentenceFor(*found, reach));
   return Filled(*found, sentence, message, timeoutSeconds, timeLimitSeconds);
 }
 
 } // namespace
 
 String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                             int timeLimitSeconds, bool reportSent, bool redirected)
+                             int timeLimitSeconds, Platform::RequestReach reach, bool redirected)
 {
   using Platform::UrlFailure;
-  const String sentence = DescribeAtTheServer(failure, message, timeoutSeconds, timeLimitSeconds, reportSent);
+  const String sentence = DescribeAtTheServer(failure, message, timeoutSeconds, timeLimitSeconds, reach);
   // After a redirect, the server that failed is the one the crash server named: "the crash server could not
   // be reached" would be untrue of the one that was reached and answered. A redirect refused there is
   // still the crash server's own doing, as the sentence says.

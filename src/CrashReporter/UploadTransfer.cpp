@@ -62,14 +62,14 @@ struct UploadTransfer::StopAsk
   std::mutex m_lock;
   std::condition_variable m_answered;
   size_t m_uWaiting = 0;
-  bool m_bLeftWhole = false;
+  bool m_bMayHaveArrived = false;
 
-  void Answer(bool leftWhole)
+  void Answer(bool mayHaveArrived)
   {
     {
       std::lock_guard<std::mutex> guard(m_lock);
       --m_uWaiting;
-      m_bLeftWhole = m_bLeftWhole || leftWhole;
+      m_bMayHaveArrived = m_bMayHaveArrived || mayHaveArrived;
     }
     m_answered.notify_all();
   }
@@ -161,28 +161,28 @@ void UploadTransfer::Run()
 void UploadTransfer::AnswerStop()
 {
   // Stopped before the connection goes, while its socket can still say what it holds.
-  const bool leftWhole = m_pConnection && m_pConnection->Stop();
+  const bool mayHaveArrived = m_pConnection && Platform::MayHaveArrived(m_pConnection->Stop());
   std::vector<std::shared_ptr<StopAsk>> asks;
   {
     std::lock_guard<std::mutex> guard(m_stopLock);
     m_bStopped = true;
-    m_bLeftWhole = leftWhole;
+    m_bMayHaveArrived = mayHaveArrived;
     asks.swap(m_stopAsks);
   }
   for (const auto& ask : asks)
-    ask->Answer(leftWhole);
+    ask->Answer(mayHaveArrived);
 }
 
 void UploadTransfer::AskToStop(const std::shared_ptr<StopAsk>& ask)
 {
-  bool leftWhole = false;
+  bool mayHaveArrived = false;
   {
     std::lock_guard<std::mutex> guard(m_stopLock);
     // Its thread has not run yet: the exchange never begins, and nothing of it went out.
     if (!m_bStopped && !m_bRunning)
     {
       m_bStopped = true;
-      m_bLeftWhole = false;
+      m_bMayHaveArrived = false;
     }
     if (!m_bStopped)
     {
@@ -191,9 +191,9 @@ void UploadTransfer::AskToStop(const std::shared_ptr<StopAsk>& ask)
       g_main_context_wakeup(m_pContext);
       return;
     }
-    leftWhole = m_bLeftWhole;
+    mayHaveArrived = m_bMayHaveArrived;
   }
-  ask->Answer(leftWhole);
+  ask->Answer(mayHaveArrived);
 }
 
 bool UploadTransfer::StopUnsent(std::chrono::milliseconds patience)
@@ -216,7 +216,7 @@ bool UploadTransfer::StopUnsent(std::chrono::milliseconds patience)
     return ask->m_answered.wait_for(lock, step, [&ask] { return ask->m_uWaiting == 0; });
   });
   std::lock_guard<std::mutex> guard(ask->m_lock);
-  return !answered || ask->m_bLeftWhole;
+  return !answered || ask->m_bMayHaveArrived;
 }
 
 bool UploadTransfer::IsRefusedAsTheRunEnds() const

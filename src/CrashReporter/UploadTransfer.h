@@ -54,11 +54,12 @@ public:
   static bool WaitForAllEnded(int milliseconds);
   // Any thread, as an end gives up on the Sends under way: asks each exchange's own thread to stop it,
   // its connection reset with whatever it had not sent, and waits for their word, at most patience of the
-  // time the process ran. True when a request may have reached its server: it had left this machine
-  // whole, or lay written whole in its connection as it was closed (what was unsent may leave before the
-  // reset), or its thread did not answer in time (the process's end still resets its connection). False
-  // when every one was stopped before it was handed whole to its connection, or cut short by its server's
-  // reset, or none was under way.
+  // time the process ran. True when a request may have reached its server (Platform::MayHaveArrived of
+  // how far it got: its last byte was sent, or it lay written whole in its connection as it was closed, and
+  // what was unsent may have left before the reset), or its thread did not answer in time (the process's
+  // end still resets its connection). False when every one was stopped short of its server (never handed
+  // whole to its connection, or its connection ended for good with bytes of it unsent), or none was under
+  // way.
   static bool StopUnsent(std::chrono::milliseconds patience);
 
 private:
@@ -99,12 +100,12 @@ private:
   bool m_bRefusedAsTheRunEnds = false;
   std::atomic<bool> m_bCancelRequested{false};
   std::atomic<bool> m_bStopRequested{false};
-  // Who asked the exchange to stop, and, once its thread stopped it, whether its request had left this
-  // machine whole by then.
+  // Who asked the exchange to stop, and, once its thread stopped it, whether its server may have the
+  // request (Platform::MayHaveArrived of the stop's answer).
   std::mutex m_stopLock;
   std::vector<std::shared_ptr<StopAsk>> m_stopAsks;
   bool m_bStopped = false;
-  bool m_bLeftWhole = false;
+  bool m_bMayHaveArrived = false;
   // Its thread has begun the exchange: until then a stop needs no word from it.
   bool m_bRunning = false;
   std::mutex m_toldLock;

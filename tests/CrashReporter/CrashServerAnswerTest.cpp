@@ -235,8 +235,8 @@ TEST_F(CrashServerAnswerTest, HttpsNeverRedirectsToHttp)
 
 // A server may answer before it read the body that libcurl had already written into the socket. This end
 // then resets the connection, but its last look at the socket comes just before that reset: a server that
-// reads on may take what lay unsent in that moment, so the report counts as one the server may have. Only
-// the server's own reset ends the connection for certain.
+// reads on may take what lay unsent in that moment, so the report counts as one the server may have, though
+// never as sent whole. Only the server's own reset ends the connection for certain.
 TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsToldByWhatCouldStillLeave)
 {
   EarlyAnswerServer server("HTTP/1.1 307 Temporary Redirect\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n");
@@ -244,10 +244,9 @@ TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsToldByWhatCouldStill
   const Outcome outcome =
     Upload(server.GetBaseURL() + "/submit", 10, 300, 100000, [&gone](bool whole) { gone.push_back(whole); });
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The report was sent whole, but the crash server sent the upload on to an address it cannot go to, or "
-            "too many times, so no crash identifier came back.",
-            outcome.m_message);
-  EXPECT_EQ(std::vector<bool>{true}, gone);
+  EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.", outcome.m_message);
+  EXPECT_EQ(std::vector<bool>{}, gone);
+  EXPECT_EQ(Platform::RequestReach::Unsent, outcome.m_reach);
 
   // A reset throws away what the socket still held, which then no longer counts as unsent: only what had
   // left before it counts.
@@ -258,6 +257,7 @@ TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsToldByWhatCouldStill
   EXPECT_EQ(1, reset.m_iCode);
   EXPECT_EQ("The connection to the crash server broke off before the upload was complete.", reset.m_message);
   EXPECT_EQ(std::vector<bool>{}, gone);
+  EXPECT_FALSE(Platform::MayHaveArrived(reset.m_reach)) << testing::PrintToString(reset.m_reach);
 }
 
 // A redirect sends the request out again: the server that answered with it did not take it, and whoever
@@ -510,27 +510,52 @@ TEST_F(CrashServerAnswerTest, BurstsWithIdleWindowsBetweenThemFail)
   EXPECT_EQ(kStalledOnceTaken, outcome.m_message);
 }
 
-// A server that takes the connection and never reads: the report waits in the sockets' buffers until the
-// upload stalls. Had the server read in the moment between this end's last look and its reset, what lay
-// unsent would have left: the sentence is that of a server that may have the report.
-TEST_F(CrashServerAnswerTest, ServerThatNeverReadsStallsWithTheReportUnsent)
+// A server that takes the connection and never reads, or reads the head and stops: the report waits in the
+// sockets' buffers until the upload stalls. Where the server's system took it all, it was sent whole; where
+// most of it lay unsent in this end's socket at the last look, the sentence says so, and neither that it was
+// sent whole nor that it cannot have arrived (the server could have read on in the moment before this end's
+// reset).
+TEST_F(CrashServerAnswerTest, AServerThatStopsReadingStallsTheUploadWithWhatWasSeen)
 {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_LE(0, listener);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-  ASSERT_EQ(0, ::listen(listener, 4));
-  ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
-  const Outcome outcome =
-    Upload("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/submit", 1, 300, 100000);
-  ::close(listener);
-  EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came in 1 "
-            "second), so no crash identifier came back.",
-            outcome.m_message);
+  const char* const sentWhole = "The report was sent whole, but the crash server's answer stalled (less than 1 KB of "
+                                "it came in 1 second), so no crash identifier came back.";
+  const char* const unsent = "The upload stalled (less than 1 KB moved in 1 second), and the report had not gone out "
+                             "whole when the upload stopped.";
+  const struct
+  {
+    const char* m_name;
+    bool m_bReadsTheHead;
+    int m_iReceiveBytes;
+    size_t m_dumpBytes;
+    const char* m_said;
+    Platform::RequestReach m_reach;
+  } cases[] = {
+    {"never reads, a report its system takes whole", false, 0, 2000, sentWhole, Platform::RequestReach::Arrived},
+    {"never reads, a report past its system's buffer", false, 0, 600000, unsent, Platform::RequestReach::Unsent},
+    {"never reads, through a small buffer", false, 4096, 200000, unsent, Platform::RequestReach::Unsent},
+    {"reads the head and stops", true, 4096, 200000, unsent, Platform::RequestReach::Unsent},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    hc::test::LoopbackListener listener;
+    const bool readsTheHead = test.m_bReadsTheHead;
+    ASSERT_TRUE(listener.Start(
+      [&listener, readsTheHead](int connection) {
+        std::string head;
+        char byte = 0;
+        while (readsTheHead && head.find("\r\n\r\n") == std::string::npos && ::recv(connection, &byte, 1, 0) == 1)
+          head += byte;
+        pollfd gone[2] = {{connection, POLLRDHUP, 0}, {listener.GetStopFd(), POLLIN, 0}};
+        (void)::poll(gone, 2, kGuardMs);
+      },
+      test.m_iReceiveBytes));
+    const Outcome outcome =
+      Upload("http://127.0.0.1:" + std::to_string(listener.GetPort()) + "/submit", 1, 300, test.m_dumpBytes);
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(test.m_said, outcome.m_message);
+    EXPECT_EQ(test.m_reach, outcome.m_reach);
+  }
 }
 
 // Five 307s are followed with the whole form; a sixth is refused, and the server it names hears nothing.
@@ -830,9 +855,13 @@ TEST_F(CrashServerAnswerTest, ASuccessBeforeTheReportArrivedTakesNothing)
     EXPECT_EQ(early, outcome.m_message);
     EXPECT_EQ("", Std(outcome.m_crashID));
     EXPECT_FALSE(outcome.m_bTaken);
-    // The server's reset and this end's, as the answer's head ends, come in either order.
+    // The server's reset and this end's, as the answer's head ends, come in either order. Without the
+    // server's, what lay unsent at the last look may have left before this end's: never sent whole.
+    EXPECT_EQ(std::vector<bool>{}, gone);
     if (test.m_after != AfterTheAnswer::Reset)
-      EXPECT_EQ(std::vector<bool>{true}, gone);
+    {
+      EXPECT_EQ(Platform::RequestReach::Unsent, outcome.m_reach);
+    }
   }
 }
 

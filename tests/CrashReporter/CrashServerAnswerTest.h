@@ -32,6 +32,8 @@ struct UploadOutcome
   String m_crashID;
   // The Send's observer heard that the crash server took the report.
   bool m_bTaken = false;
+  // How far the request got, as its observer heard at the exchange's end (Short when it heard nothing).
+  Platform::RequestReach m_reach = Platform::RequestReach::Short;
 };
 
 // The uploader against crash servers of the test's own.
@@ -59,6 +61,8 @@ protected:
     // Told on the exchange's thread.
     const auto taken = std::make_shared<std::atomic<bool>>(false);
     events->m_ended = [taken](bool said) { taken->store(taken->load() || said); };
+    const auto reach = std::make_shared<std::atomic<Platform::RequestReach>>(Platform::RequestReach::Short);
+    events->m_reach = [reach](Platform::RequestReach told) { reach->store(told); };
     uploader.SetObserver(events);
     UploadOutcome outcome;
     MainLoopRunner loop;
@@ -75,6 +79,7 @@ protected:
     EXPECT_TRUE(loop.Run(60000)) << "no finished signal";
     outcome.m_crashID = uploader.m_crashID;
     outcome.m_bTaken = taken->load();
+    outcome.m_reach = reach->load();
     return outcome;
   }
 };

@@ -104,15 +104,13 @@ TEST_F(CrashServerAnswerTest, AnAlertBeforeAWriteTheServerResetIsTold)
     for (int round = 0; round < 5; ++round)
     {
       SCOPED_TRACE(std::to_string(dumpBytes) + " bytes, round " + std::to_string(round));
-      std::vector<bool> gone;
-      const Outcome outcome =
-        Upload(server.GetBaseURL() + "/submit", 10, 300, dumpBytes, [&gone](bool whole) { gone.push_back(whole); });
+      const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, dumpBytes);
       EXPECT_EQ(1, outcome.m_iCode);
       EXPECT_EQ("The crash server refused the secure connection with the TLS alert \"certificate required\", so the "
                 "report did not arrive.",
                 outcome.m_message);
       // Whoever keeps the report's fate hears the same: a request that went out whole did not arrive.
-      EXPECT_TRUE(gone.empty() || !gone.back());
+      EXPECT_EQ(Platform::RequestReach::Refused, outcome.m_reach);
     }
   EXPECT_EQ(0, backend.GetRequestCount());
 }

@@ -109,29 +109,45 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
 }
 
 // Every failure that can come before or after the report went out whole (the server may answer early,
-// stall while it reads, or never answer) says which: whether the report can have arrived is what the user
-// needs to know.
-TEST(UploadFailureTextTest, SaysWhetherTheReportWasSentWhole)
+// stall while it reads, or never answer) says which, as far as it is known: whether the report can have
+// arrived is what the user needs to know. Sent whole only where its last byte was sent; did not arrive only
+// where that is certain; and where the upload stopped with bytes of it unsent at the last look, neither.
+TEST(UploadFailureTextTest, SaysHowFarTheReportGot)
 {
+  using Platform::RequestReach;
   using Platform::UrlFailure;
+  const auto claimsItDidNotArrive = [](const std::string& text) {
+    return text.find("did not arrive") != std::string::npos || text.find("not sent") != std::string::npos;
+  };
   for (UrlFailure failure :
        {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
         UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed,
-        UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::ProxyAuthentication, UrlFailure::RedirectToHttp,
-        UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
+        UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::ProxyAuthentication, UrlFailure::ProxyGateway,
+        UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
   {
     SCOPED_TRACE(int(failure));
-    const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, true));
-    const std::string unsent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, false));
-    EXPECT_EQ(0u, sent.find("The report was sent whole")) << sent;
-    EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
-    EXPECT_EQ(std::string::npos, unsent.find("The report was sent whole")) << unsent;
-    const bool told = unsent.find("so the report did not arrive.") != std::string::npos ||
-                      unsent.find("before the upload was complete.") != std::string::npos ||
-                      unsent.find("so the report was not sent.") != std::string::npos ||
-                      unsent.find("too many times.") != std::string::npos;
-    EXPECT_TRUE(told) << unsent;
+    for (const RequestReach sentWhole : {RequestReach::Sent, RequestReach::Arrived, RequestReach::Uncounted})
+    {
+      const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, sentWhole));
+      EXPECT_EQ(0u, sent.find("The report was sent whole")) << sent;
+      EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
+    }
+    for (const RequestReach certainlyShort : {RequestReach::Short, RequestReach::Refused})
+    {
+      const std::string notSent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, certainlyShort));
+      EXPECT_EQ(std::string::npos, notSent.find("The report was sent whole")) << notSent;
+      const bool told = claimsItDidNotArrive(notSent) ||
+                        notSent.find("before the upload was complete.") != std::string::npos ||
+                        notSent.find("too many times.") != std::string::npos;
+      EXPECT_TRUE(told) << notSent;
+    }
+    const std::string unsent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, RequestReach::Unsent));
+    EXPECT_EQ(std::string::npos, unsent.find("sent whole")) << unsent;
+    EXPECT_FALSE(claimsItDidNotArrive(unsent)) << unsent;
   }
+  EXPECT_EQ("The upload stalled (less than 1 KB moved in 10 seconds), and the report had not gone out whole when the "
+            "upload stopped.",
+            Std(Crash::DescribeUploadFailure(UrlFailure::Stalled, "", 10, 300, RequestReach::Unsent)));
 }
 
 // After a redirect, a failure is the address's the crash server named, not the crash server's, which was
@@ -142,21 +158,25 @@ TEST(UploadFailureTextTest, AFailureAfterARedirectIsTheAddresssItLedTo)
   const struct
   {
     UrlFailure m_failure;
-    bool m_bSent;
+    Platform::RequestReach m_reach;
     const char* m_text;
   } cases[] = {
-    {UrlFailure::Unreachable, false, "The address the crash server sent the upload on to could not be reached."},
-    {UrlFailure::CertificateRefused, false,
+    {UrlFailure::Unreachable, Platform::RequestReach::Short,
+     "The address the crash server sent the upload on to could not be reached."},
+    {UrlFailure::CertificateRefused, Platform::RequestReach::Short,
      "No secure connection to the address the crash server sent the upload on to could be made: its certificate "
      "was refused (detail), so the report was not sent."},
-    {UrlFailure::ConnectionLost, true,
+    {UrlFailure::ConnectionLost, Platform::RequestReach::Sent,
      "The report was sent whole, but the connection to the address the crash server sent the upload on to broke "
      "off before its answer came, so no crash identifier came back."},
-    {UrlFailure::RedirectToHttp, false,
+    {UrlFailure::RedirectToHttp, Platform::RequestReach::Short,
      "The crash server sent the upload on to an unencrypted address, so the report was not sent."},
+    {UrlFailure::NotHttp, Platform::RequestReach::Unsent,
+     "The address the crash server sent the upload on to answered with something that is not HTTP, and the report "
+     "had not gone out whole when the upload stopped."},
   };
   for (const auto& test : cases)
-    EXPECT_EQ(test.m_text, Std(Crash::DescribeUploadFailure(test.m_failure, "detail", 10, 300, test.m_bSent, true)));
+    EXPECT_EQ(test.m_text, Std(Crash::DescribeUploadFailure(test.m_failure, "detail", 10, 300, test.m_reach, true)));
 }
 
 } // namespace UploadTexts

@@ -103,18 +103,19 @@ void ReportFate::NoteSendEnded(bool taken)
 void ReportFate::NoteRequestGoneWhole()
 {
   std::lock_guard<std::mutex> guard(m_lock);
-  m_record.requestGone = true;
+  m_record.reach = Platform::RequestReach::Sent;
 }
 
 void ReportFate::NoteRequestSentAgain()
 {
   std::lock_guard<std::mutex> guard(m_lock);
-  m_record.requestGone = false;
+  m_record.reach = Platform::RequestReach::Short;
 }
 
-void ReportFate::NoteRequestRefused()
+void ReportFate::NoteRequestEnded(Platform::RequestReach reach)
 {
-  NoteRequestSentAgain();
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_record.reach = reach;
 }
 
 void ReportFate::NoteWindowEnds()
@@ -189,7 +190,7 @@ void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled
     if (!answered)
     {
       settled.kept = true;
-      const std::string tail = "; " + KeptWords(false, end.patience);
+      const std::string tail = "; " + KeptWords(false, StopTheSendUnlessAnswered(false), end.patience);
       // The line of how the run ended, not a removal's: an end that claims before this one says its own
       // with the same words instead.
       NoteSettled(tail, String(), false);
@@ -215,7 +216,7 @@ void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled
   case End::Request:
   case End::Outside:
     if (!IsTaken())
-      NoteSettled("; " + KeptWords(answered, end.patience), String(), false);
+      NoteSettled("; " + KeptWords(answered, StopTheSendUnlessAnswered(answered), end.patience), String(), false);
     else
     {
       // On a thread of its own: the removal may wait on a file system that hangs, and this end waits for
@@ -272,25 +273,33 @@ bool ReportFate::EndSends(std::chrono::milliseconds patience)
   });
 }
 
-std::string ReportFate::KeptWords(bool answered, std::chrono::milliseconds patience)
+bool ReportFate::StopTheSendUnlessAnswered(bool answered)
 {
-  bool gone = false;
+  bool mayHaveIt = false;
   bool taken = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    gone = m_record.requestGone;
+    mayHaveIt = Platform::MayHaveArrived(m_record.reach);
     taken = m_record.taken;
   }
-  // A Send that failed once its request had gone out whole (the connection broke off before the answer,
-  // say) may have left the report with the crash server all the same.
+  // A Send that failed with its request out whole, or unsent only at its last look (the connection broke
+  // off before the answer, an answer that came before the report arrived), may have left the report with
+  // the crash server all the same.
+  if (answered || mayHaveIt || taken)
+    return mayHaveIt || taken;
+  // A request still going out is stopped now, so that what it has not sent never leaves, also once the
+  // process has ended. One whose last byte had left this machine may still arrive, and so may one that lay
+  // unsent in its connection at the last look; so may one whose transfer did not say in time, and one
+  // whose answer came as the wait ended.
+  return Crash::UploadTransfer::StopUnsent(kStopPatience);
+}
+
+std::string ReportFate::KeptWords(bool answered, bool mayHaveIt, std::chrono::milliseconds patience) const
+{
   if (answered)
-    return gone ? "the report was kept; the crash server may have it already, and it may be sent again"
-                : "the report was kept";
-  // Only a request that went out whole may have reached the crash server, and its answer be on the way.
-  // One still going out is stopped now, so that what it has not sent never leaves, also once the process
-  // has ended. One whose last byte had left this machine may still arrive, and counts as gone; so does one
-  // whose transfer did not say in time, and one whose answer came as the wait ended.
-  if (!gone && !taken && !Crash::UploadTransfer::StopUnsent(kStopPatience))
+    return mayHaveIt ? "the report was kept; the crash server may have it already, and it may be sent again"
+                     : "the report was kept";
+  if (!mayHaveIt)
     return "the report had not reached the crash server whole within " + Seconds(patience) + ", so it was kept";
   return "the crash server had not answered within " + Seconds(patience) +
          ", so the report was kept; the server may have it already, and it may be sent again";

@@ -56,8 +56,8 @@ public:
   void NoteRequestGoneWhole() override;
   // A redirect sends the request out again: the server that answered with it did not take it.
   void NoteRequestSentAgain() override;
-  // The request that went out whole was refused before the server's HTTP read it: it has no report.
-  void NoteRequestRefused() override;
+  // How far the request got, as the Send's exchange ended: whether the server may have the report.
+  void NoteRequestEnded(Platform::RequestReach reach) override;
   // The window is about to end the run (Ignore, Quit, its closing): no Send begins from now on.
   void NoteWindowEnds();
 
@@ -134,8 +134,9 @@ private:
     Send send = Send::None;
     // The crash server took the report.
     bool taken = false;
-    // The Send's request went out whole.
-    bool requestGone = false;
+    // How far the Send's request got: the server may have the report unless it is short of it
+    // (Platform::MayHaveArrived).
+    Platform::RequestReach reach = Platform::RequestReach::Short;
     // An end has begun: no Send begins.
     bool ending = false;
     // An end has begun to settle the report: the only one that acts on it.
@@ -157,9 +158,12 @@ private:
   // Shuts the door to a Send, and waits for one under way to end, for at most patience of the time the
   // process ran. True once no Send is under way.
   bool EndSends(std::chrono::milliseconds patience);
+  // For an end that keeps the report: whether the crash server may have it. Once no Send is under way
+  // (answered), as the Send's request got; otherwise a request still going out is stopped first, by the
+  // transfer's own thread, and its stop says.
+  bool StopTheSendUnlessAnswered(bool answered);
   // What an end says of the Send, after "; ", for a report it keeps: answered once no Send was under way.
-  // A request still going out is stopped here, by the transfer's own thread.
-  std::string KeptWords(bool answered, std::chrono::milliseconds patience);
+  std::string KeptWords(bool answered, bool mayHaveIt, std::chrono::milliseconds patience) const;
   // Gives the settler's words to the record and to the ends that wait for them.
   void NoteSettled(const std::string& tail, const String& line, bool removed);
   // The removal of a report the crash server took, for an end from outside.

@@ -1,7 +1,7 @@
 #include "Platform/CurlTransfer.h"
 
+#include "Platform/CurlAddress.h"
 #include "Platform/CurlLibrary.h"
-#include "Platform/ProxyRule.h"
 #include "Platform/RedirectRule.h"
 #include "Platform/RoundFailureRules.h"
 #include "Platform/TlsRule.h"
@@ -21,48 +21,10 @@ namespace {
 
 // libcurl leaves a name lookup behind without waiting for it from this version on.
 const unsigned int kQuickExitVersion = 0x075700;
-// The absolute address a Location names, seen from the address that answered; false when it names
-// none that libcurl could go to.
-bool ResolveTarget(const std::string& from, const std::string& location, std::string& target)
-{
-  const CurlLibrary& curl = CurlLibrary::Loaded();
-  CURLU* url = curl.Url();
-  if (url == nullptr)
-    return false;
-  char* resolved = nullptr;
-  const bool ok = curl.UrlSet(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK &&
-                  curl.UrlSet(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
-                  curl.UrlGet(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK && resolved != nullptr;
-  if (ok)
-    target = resolved;
-  curl.Free(resolved);
-  curl.UrlCleanup(url);
-  return ok;
-}
 
 bool IsHttps(const std::string& url)
 {
   return g_ascii_strncasecmp(url.c_str(), "https:", 6) == 0;
-}
-
-// The proxy the environment names for the address (none for one libcurl cannot read).
-ProxyChoice ProxyFor(const std::string& url)
-{
-  const CurlLibrary& curl = CurlLibrary::Loaded();
-  CURLU* parsed = curl.Url();
-  if (parsed == nullptr)
-    return ProxyChoice();
-  char* scheme = nullptr;
-  char* host = nullptr;
-  ProxyChoice choice;
-  if (curl.UrlSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl.UrlGet(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-      curl.UrlGet(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && scheme != nullptr && host != nullptr)
-    choice = ProxyRule::For(scheme, host);
-  curl.Free(scheme);
-  curl.Free(host);
-  curl.UrlCleanup(parsed);
-  return choice;
 }
 
 bool IsSuccess(long status)
@@ -234,7 +196,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   }
   m_roundUrl = url;
   m_loadDeadline = Clock::now() + std::chrono::milliseconds(std::max(m_bounds.m_iConnectMs, 1));
-  m_proxy = ProxyFor(url);
+  m_proxy = CurlAddress::ProxyFor(url);
   m_tls.StartRound();
   m_count.StartRound();
   CurlLibrary::Loaded().EasySetopt(m_pHandle, CURLOPT_PROXY, m_proxy.m_proxy.c_str());
@@ -251,7 +213,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_bAnsweredEarly = false;
   m_bHeadOpen = false;
   m_head.Clear();
-  m_bRequestSent = false;
+  m_bRoundEnded = false;
   m_uploadedNow = 0;
   m_idle.Clear();
   return true;
@@ -305,9 +267,7 @@ int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket)
   // The last look at the round's connection, while the socket can still say what it sent: once it is
   // closed, a reset drops what it held. The look comes before that reset, so what it finds unsent may still
   // leave meanwhile.
-  curl_off_t written = 0;
-  CurlLibrary::Loaded().EasyGetinfo(transfer->m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
-  transfer->LookAtRequest(written);
+  transfer->LookNow();
   transfer->NoteReached();
   transfer->m_count.Forget(socket);
   return ::close(socket);
@@ -318,29 +278,40 @@ curl_socket_t CurlTransfer::GetSocket() const
   return m_count.GetConnection();
 }
 
-bool CurlTransfer::HasRequestLeftThisMachine()
+RequestReach CurlTransfer::FinishStopped()
 {
-  curl_off_t written = 0;
+  // libcurl writes nothing more once its owner gives up on it, on this thread: the look that comes now, or
+  // the one as the connection closed, is the round's last.
   if (m_pHandle != nullptr)
-    CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
-  LookAtRequest(written);
-  NoteProgress(Clock::now());
-  // libcurl writes nothing more once its owner gives up on it, on this thread: a request not handed whole to
-  // the socket never goes whole. One handed over may have left whole unless the other end's reset had ended
-  // the connection with bytes of it unsent: the last look came before this end's own reset.
-  return m_pBody == nullptr || m_count.MayHaveLeftWhole();
+    LookNow();
+  EndRound();
+  return m_endReach;
 }
 
-bool CurlTransfer::HasRequestArrived()
+RequestReach CurlTransfer::GetRequestReach() const
 {
-  if (m_pBody == nullptr)
-    return true;
+  if (m_bRoundEnded)
+    return m_endReach;
+  if (!m_bConnected)
+    return RequestReach::Short;
+  return m_pBody == nullptr ? RequestReach::Sent : m_count.GetReach();
+}
+
+void CurlTransfer::EndRound()
+{
+  m_bRoundEnded = true;
+  if (m_pBody != nullptr)
+    m_endReach = m_count.GetReach();
+  else
+    m_endReach = m_bConnected ? RequestReach::Sent : RequestReach::Short;
+}
+
+RequestReach CurlTransfer::LookNow()
+{
   curl_off_t written = 0;
   CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
   LookAtRequest(written);
-  // A count that could not be read (a connection that is no TCP socket) shows nothing: the answer then
-  // counts as the request's.
-  return !m_count.IsShownShort();
+  return m_count.GetReach();
 }
 
 void CurlTransfer::NoteReached()
@@ -349,13 +320,11 @@ void CurlTransfer::NoteReached()
     m_bReached = GetSocket() != CURL_SOCKET_BAD;
 }
 
-void CurlTransfer::CheckRequestSent()
+void CurlTransfer::LookAgain()
 {
-  if (m_bRequestSent || m_pBody == nullptr || !m_bConnected)
+  if (m_bRoundEnded || m_pBody == nullptr || !m_bConnected || IsSentWhole(m_count.GetReach()))
     return;
-  curl_off_t written = 0;
-  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
-  LookAtRequest(written);
+  LookNow();
 }
 
 void CurlTransfer::LookAtRequest(curl_off_t written)
@@ -370,8 +339,6 @@ void CurlTransfer::LookAtRequest(curl_off_t written)
   // local link: only what has left it has moved.
   const curl_off_t unsent = curl_off_t(std::min<uint64_t>(m_count.GetUnsent(), uint64_t(std::max<curl_off_t>(written, 0))));
   m_uploadedNow = std::max(m_uploadedNow, written - unsent);
-  if (m_bConnected && m_count.HasLeftWhole())
-    m_bRequestSent = true;
 }
 
 size_t CurlTransfer::KeepHeader(const char* data, size_t size)
@@ -478,7 +445,7 @@ bool CurlTransfer::JudgeAnswer()
   const long status = GetResponseCode();
   std::string target;
   const std::string& location = m_head.GetLocation();
-  if (!location.empty() && !ResolveTarget(from, location, target) && RedirectRule::IsRedirectStatus(status))
+  if (!location.empty() && !CurlAddress::Resolve(from, location, target) && RedirectRule::IsRedirectStatus(status))
   {
     // Followed, it would fail as an unusable address, which people would take for the one they gave.
     Refuse(UrlFailure::RedirectRefused,
@@ -503,7 +470,9 @@ bool CurlTransfer::JudgeAnswer()
   {
     case Verdict::NotARedirect:
       m_bAnswerHead = true;
-      m_bAnsweredAfterRequest = HasRequestArrived();
+      // A count that could not be read (a connection that is no TCP socket) shows nothing: the answer then
+      // counts as the request's.
+      m_bAnsweredAfterRequest = m_pBody == nullptr || IsAnswerable(LookNow());
       // An answer given before the request had arrived whole answers none of it, whatever follows: the round
       // ends with its head, rather than go on sending what no answer will answer, or wait for its body.
       m_bAnsweredEarly = !m_bAnsweredAfterRequest;
@@ -564,7 +533,6 @@ void CurlTransfer::NoteProgress(Clock::time_point now)
     if (!HasConnected())
       return;
     m_bConnected = true;
-    m_bRequestSent = m_pBody == nullptr || m_count.HasLeftWhole();
     m_idle.Start(now, moved);
     return;
   }
@@ -591,15 +559,11 @@ void CurlTransfer::Refuse(UrlFailure failure, const std::string& message)
 
 CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
 {
-  curl_off_t uploaded = 0;
-  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-  LookAtRequest(uploaded);
+  // The round is over, and libcurl writes nothing more into it: what the count shows now is its last word,
+  // but for what the server's TLS says of it (below).
+  LookNow();
   NoteProgress(Clock::now());
-  // The round is over, and libcurl writes nothing more into it. A request it never handed whole to the
-  // socket did not go out whole, nor one with bytes unsent once the other end had reset the connection.
-  // Bytes unsent as this end closed it may still have left before its reset: the server may have it.
-  if (m_pBody != nullptr)
-    m_bRequestSent = m_count.MayHaveLeftWhole();
+  EndRound();
   if (m_bRefused)
     return Step::Failed;
   if (m_bFollow)
@@ -621,7 +585,7 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   {
     // The exchange is over: a connection kept for another one closes as any does, without a reset, once
     // the request arrived whole. One whose answer came first was closed by the owner, with a reset.
-    if (m_pBody != nullptr && m_count.HasArrivedWhole())
+    if (m_pBody != nullptr && m_endReach == RequestReach::Arrived)
       SetLinger(GetSocket(), false);
     return Step::Answered;
   }
@@ -631,8 +595,8 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   // system had acknowledged the whole request: it reads nothing after that alert, whose own segment
   // acknowledged all its system had received (the count was read once the alert had come).
   if (m_failure == UrlFailure::TlsAlert ||
-      (m_failure == UrlFailure::SecureConnectionFailed && !m_tls.GetAlert().empty() && m_count.IsShownShort()))
-    m_bRequestSent = false;
+      (m_failure == UrlFailure::SecureConnectionFailed && !m_tls.GetAlert().empty() && !IsAnswerable(m_endReach)))
+    m_endReach = RequestReach::Refused;
   return Step::Failed;
 }
 
@@ -788,15 +752,7 @@ std::string CurlTransfer::GetInfoText(CURLINFO info) const
 
 bool CurlTransfer::IsWellFormedURL(const std::string& url)
 {
-  const CurlLibrary* curl = CurlLibrary::Get();
-  if (curl == nullptr)
-    return false;
-  CURLU* parsed = curl->Url();
-  if (parsed == nullptr)
-    return false;
-  const bool ok = curl->UrlSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-  curl->UrlCleanup(parsed);
-  return ok;
+  return CurlAddress::IsWellFormed(url);
 }
 
 } // namespace Platform

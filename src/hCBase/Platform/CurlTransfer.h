@@ -40,7 +40,8 @@ class TrustedCertificates;
 //   the transfer's own thread looks at its sockets.
 // The owner runs the handle (in a multi handle of its own), takes the body as it comes, and after each
 // round asks Finish what its end means, once it closed the round's connection when the round failed or its
-// request was shown not to have arrived whole (HasRequestArrived). Only the platform layer sees libcurl.
+// answer came before the request had arrived whole (IsAnsweredAfterRequest). How far the request got is
+// one answer (GetRequestReach), from the round's count (RequestCount). Only the platform layer sees libcurl.
 class CurlTransfer
 {
 public:
@@ -93,37 +94,34 @@ public:
   const std::string& GetMessage() const { return m_message; }
   // True once the exchange is refused: it ends whatever libcurl makes of the round.
   bool IsRefused() const { return m_bRefused; }
-  // While a round runs: true once every byte of the request, its body included, has left this machine.
-  // Once it ended: false only when the request certainly never went out whole (RequestCount), or never
-  // reached the server's HTTP whole: its TLS refused the connection before it ended its handshake
-  // (TlsAlert), or ended it with a fatal alert before its system had acknowledged the whole request.
-  bool IsRequestSent() const { return m_bRequestSent; }
+  // How far the request, its body included, got. While a round runs: as the latest look found it (Short
+  // until its connection stands; without a body, Sent from then on). Once the round ended (Finish,
+  // FinishStopped): its last word, Refused when the server's TLS refused the connection before it ended its
+  // handshake (TlsAlert), or ended it with a fatal alert before its system had acknowledged the whole
+  // request.
+  RequestReach GetRequestReach() const;
   // True when the latest round went to an address a redirect led to.
   bool IsRedirected() const { return m_iRedirects > 0; }
   // True when the latest round's answer is its proxy's (see ProxyAnswersTheRequest).
   bool IsAnsweredByProxy() const { return ProxyAnswersTheRequest(); }
-  // Looks again, between libcurl's own calls, whether the request has left this machine whole by now: its
-  // last bytes may wait in the socket long after libcurl wrote them.
-  void CheckRequestSent();
+  // Looks again, between libcurl's own calls, at what the round's connection sent of the request, until it
+  // went out whole: its last bytes may wait in the socket long after libcurl wrote them.
+  void LookAgain();
   // On the transfer's own thread, once its owner gave up on it and closed its connection (libcurl then writes
-  // nothing more, and the reset drops what the socket held): false only when the request, its body included,
-  // certainly cannot reach the server whole: it was never handed whole to the socket, or bytes of it were
-  // unsent once the other end had reset the connection. Bytes unsent at the last look, as the socket was
-  // closed, may have left before this end's reset: then the server may have it.
-  bool HasRequestLeftThisMachine();
+  // nothing more, and the reset drops what the socket held): ends the round, and answers its last word
+  // (GetRequestReach). Bytes unsent at the last look, as the socket was closed, may have left before this
+  // end's reset: that is Unsent, not Short.
+  RequestReach FinishStopped();
   // True when the answer's body went past its bound and the rest was left unread.
   bool IsCut() const { return m_bCut; }
   // True once the head of the exchange's answer ended and was taken as its answer (no redirect, no refusal).
   bool HasAnswerHead() const { return m_bAnswerHead; }
-  // Whether the request, its body included, had arrived whole when that head ended: false only when it was
-  // shown short then (libcurl had not handed it whole to the socket, or the count read showed the other end's
-  // system had not acknowledged its last byte). An answer given before is none to the whole request,
-  // whatever it says. Where the count could not be read, the answer counts as the request's.
+  // Decided as that head ended: whether the request, its body included, had arrived whole then (IsAnswerable:
+  // the other end's system had acknowledged its last byte, or no count could be read and libcurl had
+  // handed it whole to the connection). An answer given before is none to the whole request, whatever it
+  // says; its round ends with its head, and its owner closes, so resets, the connection before Finish.
+  // Always true without a body.
   bool IsAnsweredAfterRequest() const { return m_bAnsweredAfterRequest; }
-  // Looks whether the request may have arrived whole by now: false only when it is shown short (always true
-  // without a body, and where the count could not be read). A round that ends so has its connection closed,
-  // so reset, before Finish: what it held then never leaves, once the bytes already on their way are out.
-  bool HasRequestArrived();
 
   // Whether the text can be used as an address at all.
   static bool IsWellFormedURL(const std::string& url);
@@ -150,6 +148,10 @@ private:
   bool CheckProgress();
   // Looks at what the round's connection has sent of the request, given what libcurl has written.
   void LookAtRequest(curl_off_t written);
+  // The same, with what libcurl has written by now; answers what the count shows.
+  RequestReach LookNow();
+  // The round's last word on its request, from the count as it stands.
+  void EndRound();
   // Judges the head that has just ended; false when the transfer ends here (a redirect, a refusal, or an
   // answer given before the request had arrived whole).
   bool JudgeAnswer();
@@ -210,7 +212,9 @@ private:
   // Whether the latest head line of the round's answer (interim or final) left its head unended.
   bool m_bHeadOpen = false;
   AnswerHead m_head;
-  bool m_bRequestSent = false;
+  // The round ended (Finish, FinishStopped), and what its request's count said last.
+  bool m_bRoundEnded = false;
+  RequestReach m_endReach = RequestReach::Short;
   // Bytes of the request's body that have left the socket in the current round.
   curl_off_t m_uploadedNow = 0;
   // All rounds: bytes sent in earlier rounds, bytes received (heads and bodies).

@@ -57,7 +57,7 @@ bool RequestCount::IsStill(const Made& made) const
   return CookieOf(made.iSocket) == made.uCookie;
 }
 
-const RequestCount::Made* RequestCount::FindConnection()
+const RequestCount::Made* RequestCount::FollowConnection()
 {
   for (const Made& made : m_made)
   {
@@ -66,12 +66,13 @@ const RequestCount::Made* RequestCount::FindConnection()
   }
   const Made* chosen = Choose();
   // The one chosen is gone, and another connection of the round stands: libcurl kept the other of two
-  // addresses that connected at once, or made a new connection for the round. What was counted on the one
-  // before says nothing of it. Without another, the one that went said its last word as it closed.
+  // addresses that connected at once, or made a new connection for the round. The counts of the one before
+  // say nothing of it; a request that one sent whole stays sent. Without another, the one that went said
+  // its last word as it closed.
   if (chosen == nullptr)
     return nullptr;
   if (m_uConnection != 0 && chosen->uCookie != m_uConnection)
-    ForgetCounts();
+    ForgetConnectionCounts();
   m_uConnection = chosen->uCookie;
   return chosen;
 }
@@ -100,10 +101,11 @@ void RequestCount::StartRound()
     m_uPrevious = m_uConnection;
   ++m_uRound;
   m_uConnection = 0;
-  ForgetCounts();
+  m_bSentOnce = false;
+  ForgetConnectionCounts();
 }
 
-void RequestCount::ForgetCounts()
+void RequestCount::ForgetConnectionCounts()
 {
   m_bHandedOver = false;
   m_bEndKnown = false;
@@ -117,7 +119,7 @@ void RequestCount::ForgetCounts()
 
 void RequestCount::Look(bool handedOver, bool laterWrites)
 {
-  const Made* connection = FindConnection();
+  const Made* connection = FollowConnection();
   m_bHandedOver = m_bHandedOver || handedOver;
   tcp_info info;
   if (connection == nullptr || !ReadCount(connection->iSocket, info))
@@ -127,7 +129,8 @@ void RequestCount::Look(bool handedOver, bool laterWrites)
   m_uUnsent = info.tcpi_notsent_bytes;
   // The count of what the other end acknowledged holds its acknowledgement of the SYN too.
   m_uAcked = info.tcpi_bytes_acked - std::min<uint64_t>(info.tcpi_bytes_acked, 1);
-  // Only the other end's reset ends what may leave: this end's own close comes after the look.
+  // Whoever ended the connection for good (the other end's reset, the kernel's own abort), nothing it held
+  // leaves any more. This end's own close comes after the look.
   m_bFinal = info.tcpi_state == kClosed;
   if (m_bHandedOver && !m_bEndKnown)
   {
@@ -135,31 +138,26 @@ void RequestCount::Look(bool handedOver, bool laterWrites)
     m_uEnd = m_uSent + m_uUnsent;
     m_bEndMayHoldLater = laterWrites;
   }
+  // A connection that carries nothing of the request has no end of it to reach.
+  if (m_bEndKnown && m_uEnd > 0 && m_uSent >= m_uEnd)
+    m_bSentOnce = true;
 }
 
-bool RequestCount::HasLeftWhole() const
+RequestReach RequestCount::GetReach() const
 {
-  return m_bHandedOver && m_bEndKnown && m_uSent >= m_uEnd;
-}
-
-bool RequestCount::HasArrivedWhole() const
-{
-  return m_bHandedOver && m_bEndKnown && m_uAcked >= m_uEnd;
-}
-
-bool RequestCount::IsShownShort() const
-{
+  if (m_bEndKnown && m_uEnd > 0 && m_uAcked >= m_uEnd)
+    return RequestReach::Arrived;
+  if (m_bSentOnce)
+    return RequestReach::Sent;
   if (!m_bHandedOver)
-    return true;
-  return m_bEndKnown && !m_bEndMayHoldLater && m_uAcked < m_uEnd;
-}
-
-bool RequestCount::MayHaveLeftWhole() const
-{
-  if (!m_bHandedOver)
-    return false;
-  const bool certainlyShort = m_bEndKnown && !m_bEndMayHoldLater && m_bFinal && m_uSent < m_uEnd;
-  return !certainlyShort;
+    return RequestReach::Short;
+  if (!m_bEndKnown)
+    return RequestReach::Uncounted;
+  // Bytes of it were unsent at the latest look. Only a final count shows they never leave, and only where
+  // the request's end in the stream is sure: this end's later writes may lie before the point taken.
+  if (m_bFinal && !m_bEndMayHoldLater)
+    return RequestReach::Short;
+  return RequestReach::Unsent;
 }
 
 int RequestCount::GetConnection() const

@@ -1,41 +1,45 @@
 #pragma once
 
+#include "Platform/RequestReach.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace Platform {
 
-// What the kernel counted of a request's way out of this machine, for one transfer's rounds.
+// What the kernel counted of a request's way out of this machine, for one transfer's rounds, told as one
+// answer (GetReach).
 //
 // The count is the kernel's own (TCP_INFO, read whole in one call): the data bytes the socket has sent at
 // least once, those it holds unsent, and those the other end's system acknowledged. When libcurl has handed
 // the request's last byte to the socket, the bytes sent and unsent add up to where the request ends in the
-// socket's stream; the request has left this machine whole once the bytes sent reach that point. The count
-// survives the other end's reset (the socket then says CLOSE, and nothing it holds leaves any more), and
-// this end's later writes (a TLS alert, its close) come after that point, so they cannot disturb the answer.
-// What was sent may have reached the server's system without an acknowledgement coming back (one it delays,
-// then overtaken by its own reset): for whether the server may have the request, sent, not acknowledged, is
-// what counts. For whether it has it, only what its system acknowledged counts: every segment the server
-// sends acknowledges what its system received by then, and this end's system takes the acknowledgement in
-// before the data it carries, so an answer given after the server read the whole request always finds it
-// acknowledged whole.
+// socket's stream; the request has left this machine whole once the bytes sent reach that point. This end's
+// later writes (a TLS alert, its close) come after that point, so they cannot make a request look sent that
+// was not. What was sent may have reached the server's system without an acknowledgement coming back (one it
+// delays, then overtaken by its own reset): for whether the server may have the request, sent, not
+// acknowledged, is what counts. For whether an answer answers it, only what its system acknowledged counts:
+// every segment the server sends acknowledges what its system received by then, and this end's system takes
+// the acknowledgement in before the data it carries, so an answer given after the server read the whole
+// request always finds it acknowledged whole.
 //
 // The other end is whoever ends the TCP connection: through a proxy (one that answers an http request for
 // the server, a CONNECT tunnel, a SOCKS proxy), the proxy's system. Its acknowledgement says what the proxy
 // took, never what it passed on: no client sees past a system that ends TCP.
 //
-// A look is no last word while bytes lie unsent: the last look at a connection comes as libcurl closes it,
-// before the close resets it, and what the socket held then may still leave, as far as the other end's
-// window lets it. Only the other end's reset ends that. Where no count could be read (a connection that is
-// no TCP socket, such as a proxy's on a Unix socket; a kernel whose record lacks the counts), the count
-// decides nothing either way.
+// A look that finds bytes unsent is no last word while the connection stands: the last look comes as
+// libcurl closes the socket, before the close resets it, and what the socket held then may still leave as
+// far as the other end's window lets it. Only a count read in the kernel's CLOSE (the other end's reset, or
+// the kernel's own abort) is final: nothing the socket held leaves after it. Where no count could be read (a
+// connection that is no TCP socket, such as a proxy's on a Unix socket; a kernel whose record lacks the
+// counts), what libcurl handed over is all that is known.
 //
 // The sockets are libcurl's, each told as it is made and, mostly, as it closes; one libcurl closed without
 // telling may have its number taken by another file, which its cookie (SO_COOKIE) tells apart. The round's
 // connection is the latest socket made for it that was connected at some time (the other end acknowledged
 // its SYN), or the connection of the round before when it made none; once that one is gone while another
-// connected socket of the round stands (two addresses connected at once, and libcurl kept the other), the
-// other is, and what was counted before is forgotten. Only the transfer's own thread calls in.
+// connected socket of the round stands (two addresses connected at once, and libcurl kept the other; a new
+// connection for the round), the other is. Its counts start from nothing, but a request that one connection
+// of the round sent whole stays sent. Only the transfer's own thread calls in.
 class RequestCount
 {
 public:
@@ -46,25 +50,15 @@ public:
   // A new round: what was counted for the round before is forgotten; the sockets stay (a round may go
   // over the connection of the one before).
   void StartRound();
-  // Looks at the round's connection. handedOver: libcurl has handed the request's last byte to the socket.
-  // laterWrites: this end's TLS has written into the connection since the request ended (or may have):
-  // where the request ends in the stream is then taken as no more than sure.
+  // Looks at the round's connection, moving on to another should it have gone. handedOver: libcurl has
+  // handed the request's last byte to the socket. laterWrites: this end's TLS has written into the
+  // connection since the request ended (or may have): where the request ends in the stream is then taken as
+  // no more than sure, and bytes found unsent no longer show the request short.
   void Look(bool handedOver, bool laterWrites);
 
-  // Every byte of the request has left this machine: the server may have it, whatever comes later.
-  bool HasLeftWhole() const;
-  // A count read showed that the other end's system acknowledged every byte of the request: it arrived there
-  // whole.
-  bool HasArrivedWhole() const;
-  // The request is shown not to have arrived whole by now: libcurl has not handed it whole to the socket, or
-  // the latest count read showed bytes of it the other end's system had not acknowledged. Where no count
-  // was read, only libcurl's own shows it: the kernel's shows nothing either way.
-  bool IsShownShort() const;
-  // False only when the server cannot have the request whole: libcurl never handed it whole to the socket,
-  // or a look found bytes of it never sent once the other end had reset the connection. Where bytes lay
-  // unsent only as this end closed it, where the count could not be read, or where no look came after the
-  // other end's reset, true.
-  bool MayHaveLeftWhole() const;
+  // How far the request got, as the latest look found it (Short until libcurl handed it over; Arrived
+  // only of the round's connection as it stands).
+  RequestReach GetReach() const;
   // What the socket held unsent at the latest look (for the idle rule: bytes written are not moved yet).
   uint64_t GetUnsent() const { return m_uUnsent; }
   // The round's connection, once it was made and while it is libcurl's; -1 without one.
@@ -78,14 +72,14 @@ private:
     unsigned int uRound;
   };
   bool IsStill(const Made& made) const;
-  // The round's connection, chosen once it was made, and chosen again should it go while another stands;
-  // null while there is none.
-  const Made* FindConnection();
+  // The round's connection, chosen once it was made, and chosen anew, its counts started again, should it
+  // go while another stands; null while there is none.
+  const Made* FollowConnection();
   // The latest socket of the round that is connected, or the round before's connection when the round made
   // none.
   const Made* Choose() const;
   // What was counted on the round's connection: a new one starts from nothing.
-  void ForgetCounts();
+  void ForgetConnectionCounts();
 
   std::vector<Made> m_made;
   // The cookie of the round's connection; 0 until it is seen made. A round that makes no socket goes over
@@ -93,6 +87,10 @@ private:
   uint64_t m_uConnection = 0;
   uint64_t m_uPrevious = 0;
   unsigned int m_uRound = 0;
+  // A connection of the round counted the request's last byte sent.
+  bool m_bSentOnce = false;
+
+  // The round's connection: libcurl has handed the request over, and a count was read since.
   bool m_bHandedOver = false;
   bool m_bEndKnown = false;
   // Where the request ends in the socket's stream, and whether this end's later writes may lie before it.
@@ -102,7 +100,7 @@ private:
   uint64_t m_uUnsent = 0;
   // Data bytes the other end acknowledged.
   uint64_t m_uAcked = 0;
-  // The latest look found the connection reset by the other end: nothing it held leaves any more.
+  // The latest look found the connection in the kernel's CLOSE: nothing it held leaves any more.
   bool m_bFinal = false;
 };
 

@@ -44,7 +44,7 @@ public:
   ~Impl();
 
   bool Start();
-  bool Stop();
+  RequestReach Stop();
 
 private:
   static gboolean OnRefusedAtStart(gpointer self);
@@ -151,21 +151,19 @@ bool UrlConnection::Impl::Run()
   return m_bAdded;
 }
 
-bool UrlConnection::Impl::Stop()
+RequestReach UrlConnection::Impl::Stop()
 {
   m_bEnded = true;
   if (HcUrlConnectionStopDecided != nullptr)
     HcUrlConnectionStopDecided();
   // libcurl closes a connection whose transfer is removed unfinished, and the multi handle goes with any it
   // kept: a reset, as an upload's socket is set, which what the connection had not sent by then never
-  // survives. The socket's last look comes as it closes, just before that reset: bytes it found unsent may
-  // still leave meanwhile, so only a request never handed whole to the socket, or one the other end's reset
-  // had cut short, counts as short.
+  // survives. The socket's last look comes as it closes, just before that reset.
   if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_bAdded = false;
   m_pMulti.reset();
-  return m_transfer.HasRequestLeftThisMachine();
+  return m_transfer.FinishStopped();
 }
 
 gboolean UrlConnection::Impl::OnSentWatch(gpointer self)
@@ -173,7 +171,7 @@ gboolean UrlConnection::Impl::OnSentWatch(gpointer self)
   auto* impl = static_cast<Impl*>(self);
   if (impl->m_bEnded || impl->m_bToldGoneWhole)
     return G_SOURCE_REMOVE;
-  impl->m_transfer.CheckRequestSent();
+  impl->m_transfer.LookAgain();
   // The delegate may destroy the connection, and this source with it, as it is told: then, as once it was
   // told, the source goes.
   const auto alive = impl->m_life.Watch();
@@ -183,7 +181,7 @@ gboolean UrlConnection::Impl::OnSentWatch(gpointer self)
 
 void UrlConnection::Impl::TellGoneWhole()
 {
-  if (m_bToldGoneWhole || !m_transfer.IsRequestSent())
+  if (m_bToldGoneWhole || !IsSentWhole(m_transfer.GetRequestReach()))
     return;
   m_bToldGoneWhole = true;
   m_pDelegate->OnRequestGoneWhole();
@@ -363,7 +361,7 @@ void UrlConnection::Impl::OnActivity()
   // the connection's TLS reads as it closes (an alert that came before the other end's reset) is known
   // before the round is judged. So does one answered before its request arrived whole: its reset drops what
   // it still held by then, which never leaves. A round that follows makes a new one.
-  if (result != CURLE_OK || !m_transfer.HasRequestArrived())
+  if (result != CURLE_OK || !m_transfer.IsAnsweredAfterRequest())
     m_pMulti.reset();
   switch (m_transfer.Finish(result))
   {
@@ -394,6 +392,9 @@ void UrlConnection::Impl::OnActivity()
       if (!*alive)
         return;
       TellResponse();
+      if (!*alive)
+        return;
+      m_pDelegate->OnRequestEnded(m_transfer.GetRequestReach(), m_transfer.IsRedirected());
       if (*alive)
         m_pDelegate->OnFinished();
       return;
@@ -416,7 +417,7 @@ void UrlConnection::Impl::Fail()
     TellResponse();
   if (!*alive)
     return;
-  m_pDelegate->OnRequestSent(m_transfer.IsRequestSent(), m_transfer.IsRedirected());
+  m_pDelegate->OnRequestEnded(m_transfer.GetRequestReach(), m_transfer.IsRedirected());
   if (*alive)
     m_pDelegate->OnFailed(m_transfer.GetFailure(), m_transfer.GetMessage());
 }
@@ -433,7 +434,7 @@ bool UrlConnection::Start()
   return m_pImpl->Start();
 }
 
-bool UrlConnection::Stop()
+RequestReach UrlConnection::Stop()
 {
   return m_pImpl->Stop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/RequestReach.h"
 #include "Platform/TransferBounds.h"
 #include "Platform/UrlFailure.h"
 
@@ -51,17 +52,17 @@ public:
   // came before the request, its body included, had arrived whole (afterRequest false), only the head: the
   // exchange ends with it, its connection reset with whatever it had not sent.
   virtual void OnFinished() = 0;
-  // Right before OnFailed: whether the request, its body included, had gone out whole to the server
-  // whose answer failed, and whether that server was the one a redirect led to rather than the one
-  // first asked. Not whole also when it was told gone whole, and the server's TLS then refused the
-  // connection before it ended its handshake: no server's HTTP read it.
-  virtual void OnRequestSent(bool whole, bool redirected)
+  // Right before OnFinished or OnFailed: how far the request, its body included, got toward the server
+  // whose answer ended the exchange (its last word: Refused also when it was told gone whole, and the
+  // server's TLS then refused it), and whether that server was the one a redirect led to rather than the
+  // one first asked.
+  virtual void OnRequestEnded(RequestReach reach, bool redirected)
   {
-    (void)whole;
+    (void)reach;
     (void)redirected;
   }
-  // Once, as soon as the request, its body included, has gone out whole (it left the socket's buffer):
-  // from then on the server may have it, whatever becomes of the answer.
+  // Once, as soon as the request, its body included, has gone out whole (IsSentWhole: the kernel counted its
+  // last byte sent): from then on the server may have it, whatever becomes of the answer.
   virtual void OnRequestGoneWhole() {}
   // A redirect is followed: the request goes out again, to the address it names. The server it went out
   // to before answered with the redirect, so it did not take the request; OnRequestGoneWhole is told
@@ -88,13 +89,13 @@ public:
   // OnFailed, from the main loop.
   bool Start();
   // On the loop's thread, as the owner gives up on the transfer: ends it at once, its connection reset
-  // with whatever it had not sent yet, and no event follows. False when the request cannot reach the server
-  // whole: it was never handed whole to the connection, or the other end had reset the connection before
-  // its last byte was sent. Otherwise it may arrive: bytes the connection's last look (as it was closed,
-  // just before the reset) found unsent may still have left, and one whose last byte had been sent may
-  // arrive however late. A test program that defines extern "C" void HcUrlConnectionStopDecided() has it
-  // called as the stop begins, before the reset.
-  bool Stop();
+  // with whatever it had not sent yet, and no event follows. Answers how far the request got: Short when it
+  // cannot reach the server whole (never handed whole to the connection, or the connection ended for good
+  // with bytes of it unsent); Unsent when the connection's last look, as it was closed just before the
+  // reset, found bytes unsent, which may still have left in that moment; a request whose last byte had been
+  // sent may arrive however late. A test program that defines extern "C" void HcUrlConnectionStopDecided()
+  // has it called as the stop begins, before the reset.
+  RequestReach Stop();
 
 private:
   class Impl;

@@ -245,6 +245,9 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     Taken,
     Failed,
     Refused, // the server's TLS refused the request that went out whole, before its HTTP read it
+    // Failed with bytes of the request unsent at the connection's last look, just before this end's reset:
+    // the server may have read on in that moment.
+    FailedUnsent,
     // Told taken as the head of a success came, then failed: its body was no HTTP. The last word holds.
     TakenThenFailed
   };
@@ -269,6 +272,8 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
      true},
     {"a Send that failed once its request went out whole", Send::Failed, true, false, kMayHaveIt, true},
     {"a Send refused before the server read its request", Send::Refused, true, false, "; the report was kept", true},
+    {"a Send that failed with its request unsent at the last look", Send::FailedUnsent, false, false, kMayHaveIt,
+     true},
     {"the crash server took it", Send::Taken, true, false, " after the report was sent; it was removed", false},
     {"a success whose body was no HTTP", Send::TakenThenFailed, true, false, kMayHaveIt, true},
     {"the end of the run removed it after the Send", Send::Taken, true, true,
@@ -287,7 +292,9 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     if (c.gone)
       fate->NoteRequestGoneWhole();
     if (c.send == Send::Refused)
-      fate->NoteRequestRefused();
+      fate->NoteRequestEnded(Platform::RequestReach::Refused);
+    if (c.send == Send::FailedUnsent)
+      fate->NoteRequestEnded(Platform::RequestReach::Unsent);
     if (c.send == Send::TakenThenFailed)
       fate->NoteSendEnded(true);
     if (c.send != Send::None && c.send != Send::UnderWay)
@@ -403,7 +410,7 @@ struct HeldAsItBegins : Crash::SendObserver
   }
   void NoteRequestGoneWhole() override { fate->NoteRequestGoneWhole(); }
   void NoteRequestSentAgain() override { fate->NoteRequestSentAgain(); }
-  void NoteRequestRefused() override { fate->NoteRequestRefused(); }
+  void NoteRequestEnded(Platform::RequestReach reach) override { fate->NoteRequestEnded(reach); }
   void NoteSendEnded(bool taken) override { fate->NoteSendEnded(taken); }
 };
 

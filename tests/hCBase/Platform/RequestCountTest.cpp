@@ -3,6 +3,8 @@
 #include "Platform/RequestCount.h"
 #include "Platform/UrlConnection.h"
 
+#include "PrintReach.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -12,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -232,6 +235,160 @@ private:
   std::thread m_thread;
 };
 
+// A loopback listener whose connections take at most a small window, and a connection to it, both ends.
+class SmallWindow
+{
+public:
+  SmallWindow()
+  {
+    m_iListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ::setsockopt(m_iListener, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    m_address.sin_family = AF_INET;
+    m_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(m_address);
+    if (::bind(m_iListener, reinterpret_cast<sockaddr*>(&m_address), length) != 0 || ::listen(m_iListener, 8) != 0 ||
+        ::getsockname(m_iListener, reinterpret_cast<sockaddr*>(&m_address), &length) != 0)
+      m_address.sin_port = 0;
+  }
+  ~SmallWindow()
+  {
+    for (const int fd : m_servers)
+      ::close(fd);
+    ::close(m_iListener);
+  }
+  bool IsListening() const { return m_address.sin_port != 0; }
+  // A connection: this end's socket, which the caller closes, and the other end's in server.
+  int Connect(int& server)
+  {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&m_address), sizeof(m_address)) != 0)
+    {
+      ::close(fd);
+      return -1;
+    }
+    server = ::accept(m_iListener, nullptr, nullptr);
+    m_servers.push_back(server);
+    return fd;
+  }
+  // Writes what the socket takes of bytes at once; what it took.
+  static size_t Write(int fd, size_t bytes)
+  {
+    const std::string data(bytes, 'r');
+    size_t written = 0;
+    for (ssize_t took = 0; written < bytes && took >= 0; written += size_t(std::max<ssize_t>(took, 0)))
+    {
+      took = ::send(fd, data.data() + written, bytes - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (took < 0)
+        break;
+    }
+    return written;
+  }
+  // Ends the other end with a reset: its system drops what it holds unread.
+  void Reset(int server)
+  {
+    const linger now = {1, 0};
+    ::setsockopt(server, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+    ::close(server);
+    m_servers.erase(std::remove(m_servers.begin(), m_servers.end(), server), m_servers.end());
+  }
+
+private:
+  int m_iListener = -1;
+  sockaddr_in m_address = {};
+  std::vector<int> m_servers;
+};
+
+// Looks until the count answers what is expected, for a moment: acknowledgements and resets take a moment
+// to come in over loopback.
+Platform::RequestReach LookUntil(Platform::RequestCount& count, bool handedOver, bool laterWrites,
+                                 Platform::RequestReach expected)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  do
+  {
+    count.Look(handedOver, laterWrites);
+    if (count.GetReach() == expected)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return count.GetReach();
+}
+
+// The count's one answer, read off real connections as the world leaves them: a request the other end's
+// system took whole arrived; one whose bytes lay unsent in a closed window had not gone out whole, and is
+// certainly short only once the other end's reset ended the connection, where the request's end in the
+// stream is sure (this end's TLS may have written after it: then nothing shows it short, and nothing shows
+// it arrived); and a request that one connection of the round sent whole stays sent when libcurl goes on
+// over another.
+TEST(RequestCountTest, TheCountAnswersHowFarTheRequestGot)
+{
+  using Platform::RequestReach;
+  enum class Then
+  {
+    Nothing,
+    Reset,
+    NewConnection
+  };
+  const struct
+  {
+    const char* m_name;
+    size_t m_bytes;
+    bool m_bHandedOver;
+    bool m_bLaterWrites;
+    Then m_then;
+    RequestReach m_reach;
+  } cases[] = {
+    {"not handed whole to the socket", 1000, false, false, Then::Nothing, RequestReach::Short},
+    {"taken whole by the other end's system", 1000, true, false, Then::Nothing, RequestReach::Arrived},
+    {"unsent in a closed window", 400000, true, false, Then::Nothing, RequestReach::Unsent},
+    {"unsent in a closed window, this end's TLS wrote after", 400000, true, true, Then::Nothing,
+     RequestReach::Unsent},
+    {"unsent as the other end reset", 400000, true, false, Then::Reset, RequestReach::Short},
+    {"unsent as the other end reset, this end's TLS wrote after", 400000, true, true, Then::Reset,
+     RequestReach::Unsent},
+    {"sent whole, then a new connection of the round", 1000, true, false, Then::NewConnection, RequestReach::Sent},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    SmallWindow window;
+    ASSERT_TRUE(window.IsListening());
+    int server = -1;
+    const int fd = window.Connect(server);
+    ASSERT_LE(0, fd);
+    Platform::RequestCount count;
+    count.StartRound();
+    count.NoteMade(fd);
+    ASSERT_LT(0u, SmallWindow::Write(fd, test.m_bytes));
+    const RequestReach first = test.m_then == Then::NewConnection ? RequestReach::Arrived
+                               : test.m_then == Then::Reset       ? RequestReach::Unsent
+                                                                  : test.m_reach;
+    EXPECT_EQ(first, LookUntil(count, test.m_bHandedOver, test.m_bLaterWrites, first));
+    if (test.m_then == Then::Reset)
+    {
+      window.Reset(server);
+      EXPECT_EQ(test.m_reach, LookUntil(count, true, test.m_bLaterWrites, test.m_reach));
+    }
+    if (test.m_then == Then::NewConnection)
+    {
+      // libcurl closed the first, untold, and goes on over a new one, its own count of the request started
+      // again.
+      ::close(fd);
+      int otherServer = -1;
+      const int other = window.Connect(otherServer);
+      ASSERT_LE(0, other);
+      count.NoteMade(other);
+      count.Look(false, false);
+      EXPECT_EQ(other, count.GetConnection());
+      EXPECT_EQ(test.m_reach, count.GetReach());
+      ::close(other);
+      continue;
+    }
+    ::close(fd);
+  }
+}
+
 class Heard : public Platform::UrlConnectionDelegate
 {
 public:
@@ -289,10 +446,8 @@ TEST(RequestCountTest, TheRoundsConnectionIsTheOneTheOwnerKeeps)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     do
       count.Look(true, false);
-    while (!count.HasArrivedWhole() && std::chrono::steady_clock::now() < deadline);
-    EXPECT_TRUE(count.HasLeftWhole());
-    EXPECT_TRUE(count.HasArrivedWhole());
-    EXPECT_FALSE(count.IsShownShort());
+    while (count.GetReach() != Platform::RequestReach::Arrived && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(Platform::RequestReach::Arrived, count.GetReach());
     EXPECT_EQ(kept, count.GetConnection());
     for (const int fd : {kept, keptServer, droppedServer})
       ::close(fd);
@@ -306,9 +461,7 @@ TEST(RequestCountTest, TheRoundsConnectionIsTheOneTheOwnerKeeps)
   count.NoteMade(pair[0]);
   ASSERT_EQ(ssize_t(request.size()), ::send(pair[0], request.data(), request.size(), 0));
   count.Look(true, false);
-  EXPECT_FALSE(count.HasArrivedWhole());
-  EXPECT_FALSE(count.IsShownShort());
-  EXPECT_TRUE(count.MayHaveLeftWhole());
+  EXPECT_EQ(Platform::RequestReach::Uncounted, count.GetReach());
   ::close(pair[0]);
   ::close(pair[1]);
 }

@@ -16,8 +16,8 @@ enum class RequestReach
   // server's HTTP read it whole.
   Refused,
   // Handed whole to the connection, but the latest look found bytes of it unsent, and no count after it
-  // was final: the upload stopped with the request not gone out whole. What lay unsent may still have left
-  // as far as the server's window let it, in the moment before this end's reset.
+  // was final. As a round's last word: the upload stopped with the request not gone out whole, and what lay
+  // unsent may still have left, as far as the server's window let it, in the moment before this end's reset.
   Unsent,
   // Handed whole to a connection whose count could not be read (no TCP socket, such as a proxy's on a Unix
   // socket, where what is written lies with the other end at once).

@@ -62,7 +62,8 @@ public:
     (void)redirected;
   }
   // Once, as soon as the request, its body included, has gone out whole (IsSentWhole: the kernel counted its
-  // last byte sent): from then on the server may have it, whatever becomes of the answer.
+  // last byte sent, or a connection that counts nothing took it whole): from then on the server may have it,
+  // whatever becomes of the answer.
   virtual void OnRequestGoneWhole() {}
   // A redirect is followed: the request goes out again, to the address it names. The server it went out
   // to before answered with the redirect, so it did not take the request; OnRequestGoneWhole is told

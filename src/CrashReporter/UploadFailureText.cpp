@@ -82,7 +82,8 @@ const Sentences kSentences[] = {
    "HTTP answer, so no crash identifier came back.",
    "The proxy that the environment names for the crash server was reached, but it made no way to the crash "
    "server, so the report was not sent.",
-   "The proxy that the environment names for the crash server gave no HTTP answer, and the report had not gone out to it whole when the upload stopped."},
+   "The proxy that the environment names for the crash server gave no HTTP answer, and the report had not gone "
+   "out to it whole when the upload stopped."},
   {Platform::UrlFailure::ProxyStalled, Fill::Idle,
    "The report was sent whole to the proxy that the environment names for the crash server, but the proxy's "
    "answer stalled (less than 1 KB of it came in %1), so no crash identifier came back.",
@@ -115,7 +116,8 @@ const Sentences kSentences[] = {
    "for credentials (HTTP status 407), so no crash identifier came back.",
    "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), so the "
    "report was not sent.",
-   "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), and the report had not gone out to it whole when the upload stopped."},
+   "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), and the "
+   "report had not gone out to it whole when the upload stopped."},
   {Platform::UrlFailure::ConnectionLost, Fill::Nothing,
    "The report was sent whole, but the connection to the crash server broke off before its answer came, so no "
    "crash identifier came back.",
@@ -124,19 +126,22 @@ const Sentences kSentences[] = {
    "The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier came back.",
    "The crash server answered with something that is not HTTP before the report was sent whole, so the report did "
    "not arrive.",
-   "The crash server answered with something that is not HTTP, and the report had not gone out whole when the upload stopped."},
+   "The crash server answered with something that is not HTTP, and the report had not gone out whole when the "
+   "upload stopped."},
   {Platform::UrlFailure::AnswerTooLarge, Fill::Nothing,
    "The report was sent whole, but the crash server's answer was too large to read, so no crash identifier came "
    "back.",
    "The crash server sent an answer too large to read before the report was sent whole, so the report did not "
    "arrive.",
-   "The crash server sent an answer too large to read, and the report had not gone out whole when the upload stopped."},
+   "The crash server sent an answer too large to read, and the report had not gone out whole when the upload "
+   "stopped."},
   {Platform::UrlFailure::RefusedCoding, Fill::Nothing,
    "The report was sent whole, but the crash server's answer came in a transfer coding that is not read, so no "
    "crash identifier came back.",
    "The crash server answered in a transfer coding that is not read before the report was sent whole, so the "
    "report did not arrive.",
-   "The crash server answered in a transfer coding that is not read, and the report had not gone out whole when the upload stopped."},
+   "The crash server answered in a transfer coding that is not read, and the report had not gone out whole when "
+   "the upload stopped."},
   // Once the report is out, only the answer's head and body count: a server that sends anything else
   // (chunk framing without end) has not answered.
   {Platform::UrlFailure::Stalled, Fill::Idle,
@@ -157,13 +162,15 @@ const Sentences kSentences[] = {
    "The report was sent whole, but the crash server sent the upload on to an unencrypted address, which is not "
    "followed, so no crash identifier came back.",
    "The crash server sent the upload on to an unencrypted address, so the report was not sent.",
-   "The crash server sent the upload on to an unencrypted address, which is not followed, and the report had not gone out whole when the upload stopped."},
+   "The crash server sent the upload on to an unencrypted address, which is not followed, and the report had not "
+   "gone out whole when the upload stopped."},
   {Platform::UrlFailure::RedirectDropsBody, Fill::Nothing,
    "The report was sent whole, but the crash server sent the upload on to another page with a redirect that would "
    "not carry the report, so no crash identifier came back.",
    "The crash server sent the upload on to another page with a redirect that would not carry the report, so the "
    "report did not arrive.",
-   "The crash server sent the upload on to another page with a redirect that would not carry the report, and the report had not gone out whole when the upload stopped."},
+   "The crash server sent the upload on to another page with a redirect that would not carry the report, and the "
+   "report had not gone out whole when the upload stopped."},
   {Platform::UrlFailure::RedirectRefused, Fill::Nothing,
    "The report was sent whole, but the crash server sent the upload on to an address it cannot go to, or too many "
    "times, so no crash identifier came back.",

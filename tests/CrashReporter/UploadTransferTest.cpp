@@ -234,9 +234,10 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     // Small enough for libcurl to write with the request's head, at once, past the server's window.
     {"handed whole to the connection, and sent in the moment before the reset", Mode::ReadsWhenWoken, 40000, true,
      true},
-    // Handed whole to the connection at once (a loopback socket takes megabytes), most of it never sent: the
-    // server holds it unread, but could have read on until the reset.
-    {"handed whole to the connection, unsent at the last look", Mode::Holds, 100000, true, false},
+    // Written with its head at once, as above, most of it never sent: the server holds it unread, but could
+    // have read on until the reset. (A body past libcurl's first write goes out in later writes, one a turn
+    // of its loop, and the stop may come between them: that request was never handed whole.)
+    {"handed whole to the connection, unsent at the last look", Mode::Holds, 40000, true, false},
     {"gone out whole, no answer", Mode::ReadsAll, 100000, true, true},
   };
   ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));

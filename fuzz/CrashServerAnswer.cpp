@@ -20,9 +20,7 @@ namespace {
 struct CountTaken : Crash::SendObserver
 {
   int m_iTaken = 0;
-  bool BeginSend() override { return true; }
-  void NoteRequestGoneWhole() override {}
-  void NoteRequestSentAgain() override {}
+  bool BeginSend(std::shared_ptr<const Crash::SendWord>) override { return true; }
   void NoteSendEnded(bool taken) override { m_iTaken += taken ? 1 : 0; }
 };
 

@@ -27,6 +27,8 @@ public:
   virtual int GetTimeLimitSeconds() const = 0;
 
   void SetObserver(std::shared_ptr<SendObserver> observer) { m_pObserver = std::move(observer); }
+  // Asks the observer, when there is one, whether the Send may begin, handing it the Send's word.
+  bool BeginSend() { return !m_pObserver || m_pObserver->BeginSend(m_pWord); }
   // Told once, as soon as the answer shows that the crash server took the report (the head of a success,
   // given once the report had arrived whole), before the rest of the answer, which may never come whole.
   void OnReportTaken()
@@ -34,21 +36,10 @@ public:
     m_bToldTaken = true;
     NoteSendEnded(true);
   }
-  void OnRequestGoneWhole()
-  {
-    if (m_pObserver)
-      m_pObserver->NoteRequestGoneWhole();
-  }
-  void OnRequestSentAgain()
-  {
-    if (m_pObserver)
-      m_pObserver->NoteRequestSentAgain();
-  }
-  void OnRequestEnded(Platform::RequestReach reach)
-  {
-    if (m_pObserver)
-      m_pObserver->NoteRequestEnded(reach);
-  }
+  void OnRequestSentAgain() { m_pWord->NoteRedirected(); }
+  // The exchange's last word, as it ends or is stopped.
+  void OnRequestEnded(const Platform::LastWord& word) { m_pWord->NoteLastWord(word); }
+  const SendWord& GetWord() const { return *m_pWord; }
 
 protected:
   const std::shared_ptr<SendObserver>& GetObserver() const { return m_pObserver; }
@@ -62,6 +53,7 @@ protected:
 
 private:
   std::shared_ptr<SendObserver> m_pObserver;
+  const std::shared_ptr<SendWord> m_pWord = std::make_shared<SendWord>();
   // On the exchange's thread, which tells every word.
   bool m_bToldTaken = false;
 };

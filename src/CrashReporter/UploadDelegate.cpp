@@ -40,19 +40,12 @@ void UploadDelegate::OnData(const unsigned char* bytes, size_t count)
   m_data.insert(m_data.end(), bytes, bytes + count);
 }
 
-void UploadDelegate::OnRequestEnded(Platform::RequestReach reach, bool redirected)
+void UploadDelegate::OnRequestEnded(const Platform::LastWord& word)
 {
-  m_reach = reach;
-  m_bRedirected = redirected;
+  m_word = word;
   // The sentence and whoever keeps the report's fate take the same word.
   if (m_pUploader != nullptr)
-    m_pUploader->OnRequestEnded(reach);
-}
-
-void UploadDelegate::OnRequestGoneWhole()
-{
-  if (m_pUploader != nullptr)
-    m_pUploader->OnRequestGoneWhole();
+    m_pUploader->OnRequestEnded(word);
 }
 
 void UploadDelegate::OnRedirectFollowed()
@@ -76,18 +69,7 @@ void UploadDelegate::OnFinished()
 
 String UploadDelegate::StatusSentence() const
 {
-  // A proxy that answers for the crash server may refuse the upload itself (its own rules, say): the
-  // crash server may never have seen it.
-  const String who(m_bProxyAnswered ? "The proxy that the environment names for the crash server" : "The crash server");
-  if (IsSuccess(m_iStatus))
-    return String("%1 answered with HTTP status %2 before the report had reached it whole, so that answer does not "
-                  "show that the report arrived.")
-      .Arg(who)
-      .Arg(m_iStatus);
-  return String(m_bProxyAnswered ? "%1 answered with HTTP status %2, which may be its own or the crash server's."
-                                 : "%1 answered with HTTP status %2.")
-    .Arg(who)
-    .Arg(m_iStatus);
+  return Crash::DescribeAnswerStatus(m_iStatus, m_bProxyAnswered, m_word.m_bRedirected);
 }
 
 void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& message)
@@ -107,7 +89,7 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
       return;
     }
     const String words = Crash::DescribeAnswerEndedEarly(failure, message, m_pUploader->GetTimeoutSeconds(),
-                                                         m_pUploader->GetTimeLimitSeconds());
+                                                         m_pUploader->GetTimeLimitSeconds(), m_word.m_bRedirected);
     if (!words.IsNull())
     {
       m_pUploader->OnUploadTakenWithoutIdentifier(words);
@@ -121,6 +103,5 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
     return;
   }
   m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),
-                                                             m_pUploader->GetTimeLimitSeconds(), m_reach,
-                                                             m_bRedirected));
+                                                             m_pUploader->GetTimeLimitSeconds(), m_word));
 }

@@ -20,8 +20,7 @@ public:
   void OnResponse(int status, bool byProxy, bool afterRequest) override;
   void OnData(const unsigned char* bytes, size_t count) override;
   void OnFinished() override;
-  void OnRequestEnded(Platform::RequestReach reach, bool redirected) override;
-  void OnRequestGoneWhole() override;
+  void OnRequestEnded(const Platform::LastWord& word) override;
   void OnRedirectFollowed() override;
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
@@ -32,9 +31,8 @@ private:
 
   Crash::UploadAnswerSink* m_pUploader;
   std::vector<unsigned char> m_data;
-  // How far the request got, as its exchange ended: it chooses the failure's sentence.
-  Platform::RequestReach m_reach = Platform::RequestReach::Short;
-  bool m_bRedirected = false;
+  // The exchange's last word: how far the request got, and to which server; it chooses the sentence.
+  Platform::LastWord m_word;
   // The crash server took the report: decided in one place, as the answer's head ended (OnResponse).
   bool m_bTaken = false;
   int m_iStatus = 0;

@@ -36,7 +36,8 @@ enum class Fill
 // A failure's sentences: once the report had gone out whole (null: the same as before it), before it, and
 // where the upload stopped with the report handed whole to the connection but not gone out whole (null: the
 // sentence of before, which then claims nothing of arrival). That last one says what was seen and no more:
-// bytes unsent at the last look may still have left in the moment before this end's reset.
+// bytes unsent at the last look may still have left in the moment before this end's reset. Each names the
+// server it is about through the marks NameTheServer fills in.
 struct Sentences
 {
   Platform::UrlFailure m_failure;
@@ -51,150 +52,149 @@ static_assert(Platform::UrlRequest::kMinProgressBytes == 1024, "the stalls' sent
 const Sentences kSentences[] = {
   {Platform::UrlFailure::BadAddress, Fill::Nothing, nullptr,
    "The crash report names a crash server address that cannot be used."},
-  {Platform::UrlFailure::Unreachable, Fill::Nothing, nullptr, "The crash server could not be reached."},
+  {Platform::UrlFailure::Unreachable, Fill::Nothing, nullptr, "{Server} could not be reached."},
   {Platform::UrlFailure::Insecure, Fill::Words, nullptr,
-   "No secure connection to the crash server could be made (%1), so the report was not sent."},
+   "No secure connection to {server} could be made (%1), so the report was not sent{there}."},
   // The TLS library's reason, as curl gives it: an expired certificate and a server of another name call
   // for different people to act.
   {Platform::UrlFailure::CertificateRefused, Fill::Words, nullptr,
-   "No secure connection to the crash server could be made: its certificate was refused (%1), so the report was "
-   "not sent."},
-  // The server's TLS ended the exchange before it had taken the connection, so before its HTTP read
-  // anything, however much of the report had been written into the connection.
+   "No secure connection to {server} could be made: its certificate was refused (%1), so the report was not "
+   "sent{there}."},
+  // The server's TLS refused the handshake, so its HTTP read nothing, however much of the report had been
+  // written into the connection.
   {Platform::UrlFailure::TlsAlert, Fill::Words, nullptr,
-   "The crash server refused the secure connection with the TLS alert \"%1\", so the report did not arrive."},
-  // The server's TLS had taken the connection, or the TLS layer failed under a connection that was still
-  // there.
+   "{Server} refused the secure connection with the TLS alert \"%1\", so the report did not arrive{there}."},
+  // The server's TLS had taken the connection, or may have, or the TLS layer failed under a connection that
+  // was still there.
   {Platform::UrlFailure::SecureConnectionFailed, Fill::Words,
-   "The report was sent whole, but the secure connection to the crash server failed (%1) before its answer came, "
-   "so no crash identifier came back.",
-   "The secure connection to the crash server failed (%1) before the upload was complete."},
+   "The report was sent whole{to server}, but the secure connection to {that} failed (%1) before its answer "
+   "{came}, so no crash identifier came back.",
+   "The secure connection to {server} failed (%1) before the upload was complete."},
   // The file is the user's own setting, and the server was never asked: the sentence names the file and
   // why it is refused, so that nobody looks for the fault at the crash server.
-  {Platform::UrlFailure::UnusableCertificates, Fill::Words, nullptr, "The report was not sent, because %1."},
+  {Platform::UrlFailure::UnusableCertificates, Fill::Words, nullptr, "The report was not sent{to server}, because %1."},
   {Platform::UrlFailure::HandshakeStalled, Fill::Idle, nullptr,
-   "The crash server was reached, but it made no secure connection within %1, so the report was not sent."},
+   "{Server} was reached, but it made no secure connection within %1, so the report was not sent{there}."},
   {Platform::UrlFailure::ProxyUnreachable, Fill::Nothing, nullptr,
-   "The proxy that the environment names for the crash server could not be reached, so the report was not sent."},
+   "The proxy that the environment names for {server} could not be reached, so the report was not sent{there}."},
   // An http upload goes to the proxy whole before the proxy is to answer for the crash server.
   {Platform::UrlFailure::ProxyFailed, Fill::Nothing,
-   "The report was sent whole to the proxy that the environment names for the crash server, but the proxy gave no "
-   "HTTP answer, so no crash identifier came back.",
-   "The proxy that the environment names for the crash server was reached, but it made no way to the crash "
-   "server, so the report was not sent.",
-   "The proxy that the environment names for the crash server gave no HTTP answer, and the report had not gone "
-   "out to it whole when the upload stopped."},
+   "The report was sent whole to the proxy that the environment names for {server}, but the proxy gave no HTTP "
+   "answer, so no crash identifier came back.",
+   "The proxy that the environment names for {server} was reached, but it made no way to {that}, so the report "
+   "was not sent{there}.",
+   "The proxy that the environment names for {server} gave no HTTP answer, and the report had not gone out to it "
+   "whole when the upload stopped."},
   {Platform::UrlFailure::ProxyStalled, Fill::Idle,
-   "The report was sent whole to the proxy that the environment names for the crash server, but the proxy's "
-   "answer stalled (less than 1 KB of it came in %1), so no crash identifier came back.",
-   "The upload to the proxy that the environment names for the crash server stalled before the report was sent "
-   "whole (less than 1 KB moved in %1), so the report did not arrive.",
-   "The upload to the proxy that the environment names for the crash server stalled (less than 1 KB moved in "
-   "%1), and the report had not gone out to it whole when the upload stopped."},
+   "The report was sent whole to the proxy that the environment names for {server}, but the proxy's answer stalled "
+   "(less than 1 KB of it came in %1), so no crash identifier came back.",
+   "The upload to the proxy that the environment names for {server} stalled before the report was sent whole (less "
+   "than 1 KB moved in %1), so the report did not arrive{there}.",
+   "The upload to the proxy that the environment names for {server} stalled (less than 1 KB moved in %1), and the "
+   "report had not gone out to it whole when the upload stopped."},
   {Platform::UrlFailure::TunnelStalled, Fill::Idle, nullptr,
-   "The proxy that the environment names for the crash server said it made a way to the crash server, but no "
-   "secure connection came through it within %1, so the report was not sent."},
+   "The proxy that the environment names for {server} said it made a way to {that}, but no secure connection "
+   "came through it within %1, so the report was not sent{there}."},
   // The proxy, or a gateway behind it that may be the crash server's own, says so; neither reading can be
   // told from the other.
   {Platform::UrlFailure::TunnelBroken, Fill::Nothing, nullptr,
-   "The proxy that the environment names for the crash server said it made a way to the crash server, but the "
-   "connection ended before a secure connection came through it, so the report was not sent."},
+   "The proxy that the environment names for {server} said it made a way to {that}, but the connection ended "
+   "before a secure connection came through it, so the report was not sent{there}."},
   {Platform::UrlFailure::ProxyGateway, Fill::Words,
-   "The report was sent whole to the proxy that the environment names for the crash server, but the proxy answered "
-   "with %1, as a proxy or gateway does that reached no crash server that answered, so no crash identifier came "
-   "back.",
-   "The proxy that the environment names for the crash server answered with %1, as a proxy or gateway does that "
-   "reached no crash server that answered, before the report was sent whole, so the report did not arrive.",
-   "The proxy that the environment names for the crash server answered with %1, as a proxy or gateway does that "
-   "reached no crash server that answered, and the report had not gone out to it whole when the upload stopped."},
+   "The report was sent whole to the proxy that the environment names for {server}, but the proxy answered with "
+   "%1, as a proxy or gateway does that reached no {crash server} that answered, so no crash identifier came back.",
+   "The proxy that the environment names for {server} answered with %1, as a proxy or gateway does that reached "
+   "no {crash server} that answered, before the report was sent whole, so the report did not arrive{there}.",
+   "The proxy that the environment names for {server} answered with %1, as a proxy or gateway does that reached "
+   "no {crash server} that answered, and the report had not gone out to it whole when the upload stopped."},
   {Platform::UrlFailure::ProxyInsecure, Fill::Nothing, nullptr,
-   "No secure connection to the proxy that the environment names for the crash server could be made, so the "
-   "report was not sent."},
+   "No secure connection to the proxy that the environment names for {server} could be made, so the report was "
+   "not sent{there}."},
   // An http upload may go to the proxy whole before it asks: the proxy then has the report.
   {Platform::UrlFailure::ProxyAuthentication, Fill::Nothing,
-   "The report was sent whole to the proxy that the environment names for the crash server, but the proxy asks "
-   "for credentials (HTTP status 407), so no crash identifier came back.",
-   "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), so the "
-   "report was not sent.",
-   "The proxy that the environment names for the crash server asks for credentials (HTTP status 407), and the "
-   "report had not gone out to it whole when the upload stopped."},
+   "The report was sent whole to the proxy that the environment names for {server}, but the proxy asks for "
+   "credentials (HTTP status 407), so no crash identifier came back.",
+   "The proxy that the environment names for {server} asks for credentials (HTTP status 407), so the report was "
+   "not sent{there}.",
+   "The proxy that the environment names for {server} asks for credentials (HTTP status 407), and the report had "
+   "not gone out to it whole when the upload stopped."},
   {Platform::UrlFailure::ConnectionLost, Fill::Nothing,
-   "The report was sent whole, but the connection to the crash server broke off before its answer came, so no "
+   "The report was sent whole{to server}, but the connection to {that} broke off before its answer {came}, so no "
    "crash identifier came back.",
-   "The connection to the crash server broke off before the upload was complete."},
+   "The connection to {server} broke off before the upload was complete."},
   {Platform::UrlFailure::NotHttp, Fill::Nothing,
-   "The report was sent whole, but the crash server's answer was not HTTP, so no crash identifier came back.",
-   "The crash server answered with something that is not HTTP before the report was sent whole, so the report did "
-   "not arrive.",
-   "The crash server answered with something that is not HTTP, and the report had not gone out whole when the "
+   "The report was sent whole{to server}, but {that's} answer was not HTTP, so no crash identifier came back.",
+   "{Server} answered with something that is not HTTP before the report was sent whole, so the report did not "
+   "arrive{there}.",
+   "{Server} answered with something that is not HTTP, and the report had not gone out{to it} whole when the "
    "upload stopped."},
   {Platform::UrlFailure::AnswerTooLarge, Fill::Nothing,
-   "The report was sent whole, but the crash server's answer was too large to read, so no crash identifier came "
+   "The report was sent whole{to server}, but {that's} answer was too large to read, so no crash identifier came "
    "back.",
-   "The crash server sent an answer too large to read before the report was sent whole, so the report did not "
-   "arrive.",
-   "The crash server sent an answer too large to read, and the report had not gone out whole when the upload "
+   "{Server} sent an answer too large to read before the report was sent whole, so the report did not "
+   "arrive{there}.",
+   "{Server} sent an answer too large to read, and the report had not gone out{to it} whole when the upload "
    "stopped."},
   {Platform::UrlFailure::RefusedCoding, Fill::Nothing,
-   "The report was sent whole, but the crash server's answer came in a transfer coding that is not read, so no "
+   "The report was sent whole{to server}, but {that's} answer came in a transfer coding that is not read, so no "
    "crash identifier came back.",
-   "The crash server answered in a transfer coding that is not read before the report was sent whole, so the "
-   "report did not arrive.",
-   "The crash server answered in a transfer coding that is not read, and the report had not gone out whole when "
-   "the upload stopped."},
+   "{Server} answered in a transfer coding that is not read before the report was sent whole, so the report did "
+   "not arrive{there}.",
+   "{Server} answered in a transfer coding that is not read, and the report had not gone out{to it} whole when the "
+   "upload stopped."},
   // Once the report is out, only the answer's head and body count: a server that sends anything else
   // (chunk framing without end) has not answered.
   {Platform::UrlFailure::Stalled, Fill::Idle,
-   "The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came in %1), so no "
+   "The report was sent whole{to server}, but {that's} answer stalled (less than 1 KB of it came in %1), so no "
    "crash identifier came back.",
-   "The upload stalled before the report was sent whole (less than 1 KB moved in %1), so the report did not "
-   "arrive.",
-   "The upload stalled (less than 1 KB moved in %1), and the report had not gone out whole when the upload stopped."},
+   "{The upload} stalled before the report was sent whole (less than 1 KB moved in %1), so the report did not "
+   "arrive{there}.",
+   "{The upload} stalled (less than 1 KB moved in %1), and the report had not gone out{to it} whole when the "
+   "upload stopped."},
   {Platform::UrlFailure::TimeLimit, Fill::TimeLimit,
-   "The report was sent whole, but the upload was stopped because it took longer than %1, so no crash identifier "
-   "came back.",
-   "The upload was stopped because it took longer than %1, before the report was sent whole, so the report did not "
-   "arrive.",
-   "The upload took longer than %1, and the report had not gone out whole when the upload stopped."},
-  // A redirect is the server's answer to a request it read: once the report was out whole, it had the
-  // report and did not take it.
+   "The report was sent whole{to server}, but the upload was stopped because it took longer than %1, so no crash "
+   "identifier came back.",
+   "{The upload} was stopped because it took longer than %1, before the report was sent whole, so the report did "
+   "not arrive{there}.",
+   "{The upload} took longer than %1, and the report had not gone out{to it} whole when the upload stopped."},
+  // A redirect is the answer of the server that gave it, to a request it read: once the report was out
+  // whole, that server had the report and did not take it.
   {Platform::UrlFailure::RedirectToHttp, Fill::Nothing,
-   "The report was sent whole, but the crash server sent the upload on to an unencrypted address, which is not "
+   "The report was sent whole{to server}, but {that} sent {the upload} on to an unencrypted address, which is not "
    "followed, so no crash identifier came back.",
-   "The crash server sent the upload on to an unencrypted address, so the report was not sent.",
-   "The crash server sent the upload on to an unencrypted address, which is not followed, and the report had not "
-   "gone out whole when the upload stopped."},
+   "{Server} sent {the upload} on to an unencrypted address, so the report was not sent{there}.",
+   "{Server} sent {the upload} on to an unencrypted address, which is not followed, and the report had not gone "
+   "out{to it} whole when the upload stopped."},
   {Platform::UrlFailure::RedirectDropsBody, Fill::Nothing,
-   "The report was sent whole, but the crash server sent the upload on to another page with a redirect that would "
-   "not carry the report, so no crash identifier came back.",
-   "The crash server sent the upload on to another page with a redirect that would not carry the report, so the "
-   "report did not arrive.",
-   "The crash server sent the upload on to another page with a redirect that would not carry the report, and the "
-   "report had not gone out whole when the upload stopped."},
+   "The report was sent whole{to server}, but {that} sent {the upload} on to another page with a redirect that "
+   "would not carry the report, so no crash identifier came back.",
+   "{Server} sent {the upload} on to another page with a redirect that would not carry the report, so the report "
+   "did not arrive{there}.",
+   "{Server} sent {the upload} on to another page with a redirect that would not carry the report, and the report "
+   "had not gone out{to it} whole when the upload stopped."},
   {Platform::UrlFailure::RedirectRefused, Fill::Nothing,
-   "The report was sent whole, but the crash server sent the upload on to an address it cannot go to, or too many "
-   "times, so no crash identifier came back.",
-   "The crash server sent the upload on to an address it cannot go to, or too many times."},
+   "The report was sent whole{to server}, but {that} sent {the upload} on to an address it cannot go to, or too "
+   "many times, so no crash identifier came back.",
+   "{Server} sent {the upload} on to an address it cannot go to, or too many times."},
   // Only the library's words say what happened.
   {Platform::UrlFailure::Other, Fill::Words,
-   "The report was sent whole, but then the connection to the crash server failed (%1), so no crash identifier "
+   "The report was sent whole{to server}, but then the connection to {that} failed (%1), so no crash identifier "
    "came back.",
-   "The connection to the crash server failed before the report was sent whole (%1), so the report did not "
-   "arrive.",
-   "The connection to the crash server failed (%1), and the report had not gone out whole when the upload stopped."},
+   "The connection to {server} failed before the report was sent whole (%1), so the report did not arrive{there}.",
+   "The connection to {server} failed (%1), and the report had not gone out{to it} whole when the upload stopped."},
 };
 
-// Once the crash server took the report (a success not shown to come before the whole report), what ended
-// its answer before a crash identifier came, from outside its bytes.
+// Once the server took the report (a success not shown to come before the whole report), what ended its
+// answer before a crash identifier came, from outside its bytes.
 const Sentences kEndedEarly[] = {
-  {Platform::UrlFailure::AnswerBrokenOff, Fill::Nothing,
-   "The crash server's answer broke off before a crash identifier came.", nullptr},
+  {Platform::UrlFailure::AnswerBrokenOff, Fill::Nothing, "{Server's answer} broke off before a crash identifier came.",
+   nullptr},
   {Platform::UrlFailure::Stalled, Fill::Idle,
-   "The crash server's answer stalled (less than 1 KB of it came in %1) before a crash identifier came.", nullptr},
+   "{Server's answer} stalled (less than 1 KB of it came in %1) before a crash identifier came.", nullptr},
   {Platform::UrlFailure::SecureConnectionFailed, Fill::Words,
-   "The secure connection to the crash server failed (%1) before a crash identifier came.", nullptr},
+   "The secure connection to {server} failed (%1) before a crash identifier came.", nullptr},
   {Platform::UrlFailure::TimeLimit, Fill::TimeLimit,
-   "The upload was stopped because it took longer than %1, before a crash identifier came.", nullptr},
+   "{The upload} was stopped because it took longer than %1, before a crash identifier came.", nullptr},
 };
 
 String Filled(const Sentences& found, const String& sentence, const std::string& message, int timeoutSeconds,
@@ -232,8 +232,21 @@ const char* SentenceFor(const Sentences& found, Platform::RequestReach reach)
   return found.m_notSent;
 }
 
+// A sentence with its server named, then its %1 filled: what fills it is outside text, and is never read
+// for marks.
+String Worded(const Sentences& found, const char* text, const Platform::LastWord& word, const std::string& message,
+              int timeoutSeconds, int timeLimitSeconds)
+{
+  std::string named = NameTheServer(text, word.m_bRedirected);
+  const std::string came = "{came}";
+  const size_t at = named.find(came);
+  if (at != std::string::npos)
+    named.replace(at, came.size(), word.m_bAnswerBegun ? "came whole" : "came");
+  return Filled(found, String(named.c_str()), message, timeoutSeconds, timeLimitSeconds);
+}
+
 String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                           int timeLimitSeconds, Platform::RequestReach reach)
+                           int timeLimitSeconds, const Platform::LastWord& word)
 {
   using Platform::UrlFailure;
   // Without the library's words there is nothing to put in parentheses: the dialog's own text for a
@@ -241,38 +254,93 @@ String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& mess
   if (message.empty() && failure == UrlFailure::Other)
     return String();
   if (message.empty() && failure == UrlFailure::Insecure)
-    return "No secure connection to the crash server could be made.";
+    return String(NameTheServer("No secure connection to {server} could be made.", word.m_bRedirected).c_str());
   const Sentences* found = Find(kSentences, failure);
   if (found == nullptr)
     return String();
-  const String sentence(SentenceFor(*found, reach));
-  return Filled(*found, sentence, message, timeoutSeconds, timeLimitSeconds);
+  return Worded(*found, SentenceFor(*found, word.m_reach), word, message, timeoutSeconds, timeLimitSeconds);
 }
 
 } // namespace
 
-String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                             int timeLimitSeconds, Platform::RequestReach reach, bool redirected)
+std::string NameTheServer(const std::string& text, bool redirected)
 {
-  using Platform::UrlFailure;
-  const String sentence = DescribeAtTheServer(failure, message, timeoutSeconds, timeLimitSeconds, reach);
-  // After a redirect, the server that failed is the one the crash server named: "the crash server could not
-  // be reached" would be untrue of the one that was reached and answered. A redirect refused there is
-  // still the crash server's own doing, as the sentence says.
-  if (!redirected || failure == UrlFailure::RedirectToHttp || failure == UrlFailure::RedirectDropsBody ||
-      failure == UrlFailure::RedirectRefused)
-    return sentence;
-  return sentence.Replace("the crash server", "the address the crash server sent the upload on to")
-    .Replace("The crash server", "The address the crash server sent the upload on to");
+  // After a redirect, the server a sentence is about is the one the crash server named: the crash server
+  // was reached, and answered with the redirect, and did not take the report. Its own name is kept for a
+  // later mention ("that address"), and a possessive is never glued to the long name.
+  static const struct
+  {
+    const char* mark;
+    const char* crashServer;
+    const char* onward;
+  } kMarks[] = {
+    {"{server}", "the crash server", "the address the crash server sent the upload on to"},
+    {"{Server}", "The crash server", "The address the crash server sent the upload on to"},
+    {"{Server's answer}", "The crash server's answer", "The answer from the address the crash server sent the upload on to"},
+    {"{to server}", "", " to the address the crash server sent the upload on to"},
+    {"{The upload}", "The upload", "The upload to the address the crash server sent it on to"},
+    {"{that}", "the crash server", "that address"},
+    {"{that's}", "the crash server's", "that address's"},
+    {"{the server}", "the server", "that address"},
+    {"{the upload}", "the upload", "it"},
+    {"{crash server}", "crash server", "server"},
+    {"{there}", "", " there"},
+    {"{to it}", "", " to it"},
+  };
+  std::string named;
+  size_t from = 0;
+  for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', from))
+  {
+    named.append(text, from, open - from);
+    const size_t close = text.find('}', open);
+    const std::string mark = close == std::string::npos ? std::string() : text.substr(open, close - open + 1);
+    const auto known = std::find_if(std::begin(kMarks), std::end(kMarks),
+                                    [&mark](const auto& candidate) { return mark == candidate.mark; });
+    if (known == std::end(kMarks))
+    {
+      // Not a mark of these: kept as it stands.
+      named += '{';
+      from = open + 1;
+      continue;
+    }
+    named += redirected ? known->onward : known->crashServer;
+    from = close + 1;
+  }
+  named.append(text, from, std::string::npos);
+  return named;
+}
+
+String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
+                             int timeLimitSeconds, const Platform::LastWord& word)
+{
+  return DescribeAtTheServer(failure, message, timeoutSeconds, timeLimitSeconds, word);
 }
 
 String DescribeAnswerEndedEarly(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                                int timeLimitSeconds)
+                                int timeLimitSeconds, bool redirected)
 {
   const Sentences* found = Find(kEndedEarly, failure);
   if (found == nullptr)
     return String();
-  return Filled(*found, String(found->m_sent), message, timeoutSeconds, timeLimitSeconds);
+  Platform::LastWord word;
+  word.m_bRedirected = redirected;
+  return Worded(*found, found->m_sent, word, message, timeoutSeconds, timeLimitSeconds);
+}
+
+String DescribeAnswerStatus(int status, bool byProxy, bool redirected)
+{
+  // A proxy that answers for the server may refuse the upload itself (its own rules, say): the server may
+  // never have seen it.
+  const std::string who = byProxy ? "The proxy that the environment names for {server}" : "{Server}";
+  std::string sentence;
+  if (status >= 200 && status <= 299)
+    sentence = who + " answered with HTTP status %1 before the report had reached it whole, so that answer does not "
+                     "show that the report arrived.";
+  else if (byProxy)
+    sentence = who + " answered with HTTP status %1, which may be its own or {that's}.";
+  else
+    sentence = who + " answered with HTTP status %1.";
+  return String(NameTheServer(sentence, redirected).c_str()).Arg(status);
 }
 
 } // namespace Crash

@@ -62,14 +62,12 @@ struct UploadTransfer::StopAsk
   std::mutex m_lock;
   std::condition_variable m_answered;
   size_t m_uWaiting = 0;
-  bool m_bMayHaveArrived = false;
 
-  void Answer(bool mayHaveArrived)
+  void Answer()
   {
     {
       std::lock_guard<std::mutex> guard(m_lock);
       --m_uWaiting;
-      m_bMayHaveArrived = m_bMayHaveArrived || mayHaveArrived;
     }
     m_answered.notify_all();
   }
@@ -112,7 +110,7 @@ bool UploadTransfer::Start(Platform::UrlRequest request)
   // and stops it; the Send begins only now, once it can be stopped, and not at all once the run's end
   // has begun: then nothing ever goes out.
   CountRunning(this, true);
-  if (GetObserver() && !GetObserver()->BeginSend())
+  if (!BeginSend())
   {
     m_bRefusedAsTheRunEnds = true;
     CountRunning(this, false);
@@ -160,30 +158,27 @@ void UploadTransfer::Run()
 
 void UploadTransfer::AnswerStop()
 {
-  // Stopped before the connection goes, while its socket can still say what it holds.
-  const bool mayHaveArrived = m_pConnection && Platform::MayHaveArrived(m_pConnection->Stop());
+  // Stopped before the connection goes, while its socket can still say what it holds; the stop's answer is
+  // the exchange's last word (the one it told already, when it ended first).
+  if (m_pConnection)
+    OnRequestEnded(m_pConnection->Stop());
   std::vector<std::shared_ptr<StopAsk>> asks;
   {
     std::lock_guard<std::mutex> guard(m_stopLock);
     m_bStopped = true;
-    m_bMayHaveArrived = mayHaveArrived;
     asks.swap(m_stopAsks);
   }
   for (const auto& ask : asks)
-    ask->Answer(mayHaveArrived);
+    ask->Answer();
 }
 
 void UploadTransfer::AskToStop(const std::shared_ptr<StopAsk>& ask)
 {
-  bool mayHaveArrived = false;
   {
     std::lock_guard<std::mutex> guard(m_stopLock);
     // Its thread has not run yet: the exchange never begins, and nothing of it went out.
     if (!m_bStopped && !m_bRunning)
-    {
       m_bStopped = true;
-      m_bMayHaveArrived = false;
-    }
     if (!m_bStopped)
     {
       m_stopAsks.push_back(ask);
@@ -191,12 +186,11 @@ void UploadTransfer::AskToStop(const std::shared_ptr<StopAsk>& ask)
       g_main_context_wakeup(m_pContext);
       return;
     }
-    mayHaveArrived = m_bMayHaveArrived;
   }
-  ask->Answer(mayHaveArrived);
+  ask->Answer();
 }
 
-bool UploadTransfer::StopUnsent(std::chrono::milliseconds patience)
+bool UploadTransfer::StopEverySend(std::chrono::milliseconds patience)
 {
   std::vector<std::shared_ptr<UploadTransfer>> transfers;
   {
@@ -206,17 +200,15 @@ bool UploadTransfer::StopUnsent(std::chrono::milliseconds patience)
       transfers.push_back(transfer->shared_from_this());
   }
   if (transfers.empty())
-    return false;
+    return true;
   const auto ask = std::make_shared<StopAsk>();
   ask->m_uWaiting = transfers.size();
   for (const auto& transfer : transfers)
     transfer->AskToStop(ask);
-  const bool answered = Util::WaitRunning(patience, [&ask](std::chrono::milliseconds step) {
+  return Util::WaitRunning(patience, [&ask](std::chrono::milliseconds step) {
     std::unique_lock<std::mutex> lock(ask->m_lock);
     return ask->m_answered.wait_for(lock, step, [&ask] { return ask->m_uWaiting == 0; });
   });
-  std::lock_guard<std::mutex> guard(ask->m_lock);
-  return !answered || ask->m_bMayHaveArrived;
 }
 
 bool UploadTransfer::IsRefusedAsTheRunEnds() const

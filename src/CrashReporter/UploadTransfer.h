@@ -21,7 +21,7 @@ namespace Crash {
 // thread, to the Send's observer (the owner of what becomes of the report), as soon as the answer shows
 // the report taken and again when the exchange ends; then, through the main thread's context, to the
 // finish callback, unless the exchange was cancelled by then. Only that thread touches the exchange and
-// its connection: an end that gives up on it asks that thread to stop it (StopUnsent).
+// its connection: an end that gives up on it asks that thread to stop it (StopEverySend).
 class UploadTransfer : public UploadAnswerSink, public std::enable_shared_from_this<UploadTransfer>
 {
 public:
@@ -53,14 +53,12 @@ public:
   // end asks it, so that no exchange runs into the libraries' exit-time cleanup.
   static bool WaitForAllEnded(int milliseconds);
   // Any thread, as an end gives up on the Sends under way: asks each exchange's own thread to stop it,
-  // its connection reset with whatever it had not sent, and waits for their word, at most patience of the
-  // time the process ran. True when a request may have reached its server (Platform::MayHaveArrived of
-  // how far it got: its last byte was sent, or it lay written whole in its connection as it was closed, and
-  // what was unsent may have left before the reset), or its thread did not answer in time (the process's
-  // end still resets its connection). False when every one was stopped short of its server (never handed
-  // whole to its connection, or its connection ended for good with bytes of it unsent), or none was under
-  // way.
-  static bool StopUnsent(std::chrono::milliseconds patience);
+  // whatever it sent, its connection reset with whatever it had not sent, and waits for their word, at most
+  // patience of the time the process ran. Each stop writes its exchange's last word (SendWord: the one told
+  // already, when the exchange ended first), which says whether its request may have reached its server.
+  // True when every exchange answered in time, or none was under way; false when one did not (its word is
+  // then not written: the process's end still resets its connection).
+  static bool StopEverySend(std::chrono::milliseconds patience);
 
 private:
   // What is told to the main thread: written on the exchange's thread, read on the main one, as plain
@@ -100,12 +98,11 @@ private:
   bool m_bRefusedAsTheRunEnds = false;
   std::atomic<bool> m_bCancelRequested{false};
   std::atomic<bool> m_bStopRequested{false};
-  // Who asked the exchange to stop, and, once its thread stopped it, whether its server may have the
-  // request (Platform::MayHaveArrived of the stop's answer).
+  // Who asked the exchange to stop, and whether its thread stopped it (the stop's answer is in the Send's
+  // word).
   std::mutex m_stopLock;
   std::vector<std::shared_ptr<StopAsk>> m_stopAsks;
   bool m_bStopped = false;
-  bool m_bMayHaveArrived = false;
   // Its thread has begun the exchange: until then a stop needs no word from it.
   bool m_bRunning = false;
   std::mutex m_toldLock;

@@ -695,7 +695,7 @@ void TellEveryEvent(UploadDelegate& delegate)
   delegate.OnRequestGoneWhole();
   delegate.OnData(reinterpret_cast<const unsigned char*>(answer.data()), answer.size());
   delegate.OnFinished();
-  delegate.OnRequestEnded(Platform::RequestReach::Short, false);
+  delegate.OnRequestEnded(Platform::LastWord());
   delegate.OnFailed(Platform::UrlFailure::AnswerBrokenOff, "gone");
 }
 
@@ -779,7 +779,7 @@ TEST(UploadDelegateTest, TheReportIsTakenOnceASuccessCameAfterTheWholeReport)
     delegate.OnData(reinterpret_cast<const unsigned char*>(c.body.data()), c.body.size());
     if (c.fails)
     {
-      delegate.OnRequestEnded(Platform::RequestReach::Sent, false);
+      delegate.OnRequestEnded(Platform::LastWord{Platform::RequestReach::Sent, false, false});
       delegate.OnFailed(c.failure, c.words);
     }
     else

@@ -240,28 +240,22 @@ TEST_F(CrashServerAnswerTest, HttpsNeverRedirectsToHttp)
 TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsToldByWhatCouldStillLeave)
 {
   EarlyAnswerServer server("HTTP/1.1 307 Temporary Redirect\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n");
-  std::vector<bool> gone;
-  const Outcome outcome =
-    Upload(server.GetBaseURL() + "/submit", 10, 300, 100000, [&gone](bool whole) { gone.push_back(whole); });
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, 100000);
   EXPECT_EQ(1, outcome.m_iCode);
   EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.", outcome.m_message);
-  EXPECT_EQ(std::vector<bool>{}, gone);
   EXPECT_EQ(Platform::RequestReach::Unsent, outcome.m_reach);
 
   // A reset throws away what the socket still held, which then no longer counts as unsent: only what had
   // left before it counts.
   EarlyAnswerServer resetting("");
-  gone.clear();
-  const Outcome reset =
-    Upload(resetting.GetBaseURL() + "/submit", 10, 300, 300000, [&gone](bool whole) { gone.push_back(whole); });
+  const Outcome reset = Upload(resetting.GetBaseURL() + "/submit", 10, 300, 300000);
   EXPECT_EQ(1, reset.m_iCode);
   EXPECT_EQ("The connection to the crash server broke off before the upload was complete.", reset.m_message);
-  EXPECT_EQ(std::vector<bool>{}, gone);
   EXPECT_FALSE(Platform::MayHaveArrived(reset.m_reach)) << testing::PrintToString(reset.m_reach);
 }
 
-// A redirect sends the request out again: the server that answered with it did not take it, and whoever
-// holds the report's fate hears that the request has not gone out whole to the next one.
+// A redirect sends the request out again: the server that answered with it did not take it, and the words,
+// the dialog's and the Send's word for whoever holds the report's fate, are of the address it named.
 TEST_F(CrashServerAnswerTest, ARedirectSendsTheRequestOutAgainNotWhole)
 {
   EarlyAnswerServer next("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
@@ -271,15 +265,12 @@ TEST_F(CrashServerAnswerTest, ARedirectSendsTheRequestOutAgainNotWhole)
   options.m_redirectTo = next.GetBaseURL() + "/submit";
   CrashServerProcess first(options);
   ASSERT_TRUE(first.IsRunning());
-  std::vector<bool> gone;
-  const Outcome outcome =
-    Upload(first.GetBaseURL() + "/submit", 10, 300, 1500000, [&gone](bool whole) { gone.push_back(whole); });
+  const Outcome outcome = Upload(first.GetBaseURL() + "/submit", 10, 300, 1500000);
   EXPECT_EQ(1, outcome.m_iCode);
-  // The next server answered before it read the body; what the connection still held leaves as it closes
-  // without a reset, after an answer: it may have it.
-  ASSERT_GE(gone.size(), 2u);
-  EXPECT_TRUE(gone[0]);
-  EXPECT_FALSE(gone[1]);
+  EXPECT_EQ("The address the crash server sent the upload on to answered with HTTP status 500.", outcome.m_message);
+  EXPECT_TRUE(outcome.m_word.m_bRedirected);
+  // The next server answered before it read the body: never sent whole to it.
+  EXPECT_FALSE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
 }
 
 // A failure at the address a redirect led to is that address's: the crash server was reached, and answered.
@@ -578,7 +569,10 @@ TEST_F(CrashServerAnswerTest, FiveRedirectsAreFollowedWithTheWholeFormNotSix)
   chain = hc::test::RedirectChain(6, "/submit", answer);
   outcome = Upload(chain[0]->GetBaseURL() + "/submit");
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ(kNowhere, outcome.m_message);
+  // The sixth redirect is the fifth address's, not the crash server's.
+  EXPECT_EQ("The report was sent whole to the address the crash server sent the upload on to, but that address sent "
+            "it on to an address it cannot go to, or too many times, so no crash identifier came back.",
+            outcome.m_message);
   EXPECT_EQ(1, chain[5]->GetRequestCount());
   EXPECT_EQ(0, chain[6]->GetRequestCount());
 }
@@ -694,8 +688,9 @@ TEST_F(CrashServerAnswerTest, ZeroBytesInTheAnswerNeitherCutNorHideTheIdentifier
 // proxy.
 TEST_F(CrashServerAnswerTest, AnAnswerWhoseHeadIsCutOffNeverCame)
 {
+  // Part of the answer came: the sentence does not say that none did.
   const char* const brokeOff = "The report was sent whole, but the connection to the crash server broke off before "
-                               "its answer came, so no crash identifier came back.";
+                               "its answer came whole, so no crash identifier came back.";
   const struct
   {
     const char* m_name;
@@ -848,16 +843,15 @@ TEST_F(CrashServerAnswerTest, ASuccessBeforeTheReportArrivedTakesNothing)
     hc::test::TlsRelayServer secure(chain.Sent(), chain.m_serverKey, 0);
     secure.SetAnswersAfterTheHead(test.m_answer, test.m_after == AfterTheAnswer::Reset,
                                   test.m_after == AfterTheAnswer::Close);
-    std::vector<bool> gone;
-    const Outcome outcome = Upload((test.m_bTls ? secure.GetBaseURL() : plain.GetBaseURL()) + "/submit", 10, 300,
-                                   100000, [&gone](bool sent) { gone.push_back(sent); });
+    const Outcome outcome =
+      Upload((test.m_bTls ? secure.GetBaseURL() : plain.GetBaseURL()) + "/submit", 10, 300, 100000);
     EXPECT_EQ(1, outcome.m_iCode);
     EXPECT_EQ(early, outcome.m_message);
     EXPECT_EQ("", Std(outcome.m_crashID));
     EXPECT_FALSE(outcome.m_bTaken);
     // The server's reset and this end's, as the answer's head ends, come in either order. Without the
     // server's, what lay unsent at the last look may have left before this end's: never sent whole.
-    EXPECT_EQ(std::vector<bool>{}, gone);
+    EXPECT_FALSE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
     if (test.m_after != AfterTheAnswer::Reset)
     {
       EXPECT_EQ(Platform::RequestReach::Unsent, outcome.m_reach);

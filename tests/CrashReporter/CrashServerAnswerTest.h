@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,18 +31,19 @@ struct UploadOutcome
   String m_crashID;
   // The Send's observer heard that the crash server took the report.
   bool m_bTaken = false;
-  // How far the request got, as its observer heard at the exchange's end (Short when it heard nothing).
+  // How far the request got, as the Send's word said at the exchange's end (Short when it said nothing),
+  // and the rest of that word.
   Platform::RequestReach m_reach = Platform::RequestReach::Short;
+  Platform::LastWord m_word;
 };
 
 // The uploader against crash servers of the test's own.
 class CrashServerAnswerTest : public ::testing::Test
 {
 protected:
-  // Sends a report with a small minidump to the address and runs the main loop until the upload ends.
-  // gone hears the uploader's word on whether the request went out whole.
+  // Sends a report with a minidump of dumpBytes to the address and runs the main loop until the upload ends.
   UploadOutcome Upload(const std::string& url, int timeoutSeconds = 10, int timeLimitSeconds = 300,
-                       size_t dumpBytes = 4, std::function<void(bool whole)> gone = nullptr)
+                       size_t dumpBytes = 4)
   {
     const std::string folder = MakeTempSubdir("answer-dumps");
     WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(dumpBytes - 4, 'd'));
@@ -57,12 +57,9 @@ protected:
     uploader.SetTimeoutSeconds(timeoutSeconds);
     uploader.SetTimeLimitSeconds(timeLimitSeconds);
     const auto events = std::make_shared<SendEvents>();
-    events->m_gone = std::move(gone);
     // Told on the exchange's thread.
     const auto taken = std::make_shared<std::atomic<bool>>(false);
     events->m_ended = [taken](bool said) { taken->store(taken->load() || said); };
-    const auto reach = std::make_shared<std::atomic<Platform::RequestReach>>(Platform::RequestReach::Short);
-    events->m_reach = [reach](Platform::RequestReach told) { reach->store(told); };
     uploader.SetObserver(events);
     UploadOutcome outcome;
     MainLoopRunner loop;
@@ -79,7 +76,8 @@ protected:
     EXPECT_TRUE(loop.Run(60000)) << "no finished signal";
     outcome.m_crashID = uploader.m_crashID;
     outcome.m_bTaken = taken->load();
-    outcome.m_reach = reach->load();
+    outcome.m_word = events->GetWord().m_word;
+    outcome.m_reach = outcome.m_word.m_reach;
     return outcome;
   }
 };

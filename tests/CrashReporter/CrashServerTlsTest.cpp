@@ -15,6 +15,7 @@
 #include "TextHelpers.h"
 #include "TlsCauses.h"
 #include "TlsRelayServer.h"
+#include "Platform/UrlConnection.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -120,8 +121,10 @@ TEST_F(CrashServerAnswerTest, AnAlertBeforeAWriteTheServerResetIsTold)
 // before it read the alert. The alert, read after the failed write if not before, is told every time, and
 // never that the report went out whole: the server's TLS reads nothing after its alert, whose segment
 // acknowledged all its system had, also when the server holds the connection open after it, and whatever
-// this end's socket still held as it closed. An alert the server's own system dropped (its reset came
-// before the alert left) reaches no client: what is told then is the connection that broke off.
+// this end's socket still held as it closed. A small report its system had taken whole was sent whole,
+// whether or not the server sent session tickets: what its program read cannot be seen from here. An alert
+// the server's own system dropped (its reset came before the alert left) reaches no client: what is told
+// then is the connection that broke off.
 TEST_F(CrashServerAnswerTest, AnAlertAfterTheHeadIsToldHoweverSoonTheResetFollows)
 {
   ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
@@ -133,9 +136,16 @@ TEST_F(CrashServerAnswerTest, AnAlertAfterTheHeadIsToldHoweverSoonTheResetFollow
   alerting.SetAlertsAfterTheHead();
   hc::test::TlsRelayServer holding(chain.Sent(), chain.m_serverKey, backend.GetPort());
   holding.SetAlertsAfterTheHead(true);
+  hc::test::TlsRelayServer holdingWithoutTickets(chain.Sent(), chain.m_serverKey, backend.GetPort());
+  holdingWithoutTickets.SetAlertsAfterTheHead(true);
+  holdingWithoutTickets.SetNoSessionTickets();
   hc::test::TlsRelayServer resetting(chain.Sent(), chain.m_serverKey, backend.GetPort());
   resetting.SetResetsAfterTheHead();
-  ASSERT_TRUE(alerting.IsRunning() && holding.IsRunning() && resetting.IsRunning());
+  ASSERT_TRUE(alerting.IsRunning() && holding.IsRunning() && holdingWithoutTickets.IsRunning() &&
+              resetting.IsRunning());
+  const char* const sentWhole = "The report was sent whole, but the secure connection to the crash server failed (the "
+                                "TLS alert \"bad record mac\") before its answer came, so no crash identifier came "
+                                "back.";
   const struct
   {
     const char* m_name;
@@ -152,6 +162,13 @@ TEST_F(CrashServerAnswerTest, AnAlertAfterTheHeadIsToldHoweverSoonTheResetFollow
      "The secure connection to the crash server failed (the TLS alert \"bad record mac\") before the upload was "
      "complete.",
      100000, 2},
+    {"the alert, the connection held open, no session tickets", holdingWithoutTickets.GetBaseURL(),
+     "The secure connection to the crash server failed (the TLS alert \"bad record mac\") before the upload was "
+     "complete.",
+     100000, 2},
+    {"the alert after a small report its system took whole", holding.GetBaseURL(), sentWhole, 4, 2},
+    {"the alert after a small report its system took whole, no session tickets", holdingWithoutTickets.GetBaseURL(),
+     sentWhole, 4, 2},
     {"the alert was lost to the reset", resetting.GetBaseURL(),
      "The connection to the crash server broke off before the upload was complete."},
   };
@@ -478,12 +495,15 @@ TEST_F(CrashServerAnswerTest, CertificatesNamedByAFifoAreRefusedForHttpsOnly)
   ::unlink(fifo.c_str());
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
   hc::test::ScopedEnv trusted("SSL_CERT_FILE", fifo.c_str());
+  // Met only at the https address an http crash server sent the upload on to, the sentence says so: the
+  // crash server had the report, and answered with the redirect.
   for (const std::string& url : {tls.GetBaseURL(), redirecting.GetBaseURL()})
   {
     SCOPED_TRACE(url);
     const Outcome outcome = Upload(url + "/submit");
     EXPECT_EQ(1, outcome.m_iCode);
-    EXPECT_EQ("The report was not sent, because the certificates of SSL_CERT_FILE cannot be read: " + fifo +
+    const std::string to = url == tls.GetBaseURL() ? "" : " to the address the crash server sent the upload on to";
+    EXPECT_EQ("The report was not sent" + to + ", because the certificates of SSL_CERT_FILE cannot be read: " + fifo +
                 " is a FIFO, not a file.",
               outcome.m_message);
   }
@@ -712,6 +732,8 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     // The answer's head came before the failure: the crash server's success had taken the report.
     bool taken;
     bool tls12 = false;
+    bool noTickets = false;
+    size_t dumpBytes = 4;
   };
   const Case cases[] = {
     {"a record no key made", Then::SendARecordNoKeyMade, "bad record mac", true},
@@ -722,6 +744,15 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     // This end's own alert, written as the record fails, is not what the server left unacknowledged.
     {"a record no key made in place of the answer, over TLS 1.2", Then::RecordNoKeyMadeInsteadOfTheAnswer,
      "cipher operation failed", false, true},
+    // Without session tickets nothing shows that a TLS 1.3 server's TLS took the handshake; an alert no
+    // handshake sends, once the whole report was acknowledged, is no refusal either.
+    {"an alert in place of the answer, no session tickets", Then::AlertInsteadOfTheAnswer,
+     "the TLS alert \"bad record mac\"", false, false, true},
+    {"an alert in place of the answer to a larger report, no session tickets", Then::AlertInsteadOfTheAnswer,
+     "the TLS alert \"bad record mac\"", false, false, true, 200000},
+    // A renegotiation's handshake is no first one: its connection stood.
+    {"a renegotiation that fails in place of the answer", Then::FailARenegotiationInsteadOfTheAnswer,
+     "the TLS alert \"internal error\"", false},
   };
   bool curlRan = true;
   for (const Case& c : cases)
@@ -732,8 +763,10 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     server.SetOnceTheAnswerBegan(c.then);
     if (c.tls12)
       server.SetTls12AtMost();
+    if (c.noTickets)
+      server.SetNoSessionTickets();
     const int requestsBefore = backend.GetRequestCount();
-    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, c.dumpBytes);
     EXPECT_EQ(c.taken ? 0 : 1, outcome.m_iCode);
     EXPECT_EQ(c.taken, outcome.m_bTaken);
     const std::string why = "failed \\(.*" + std::string(c.cause) + ".*\\) before ";
@@ -744,6 +777,8 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
                                                   "server " + why + "its answer came, so no crash identifier came "
                                                   "back\\."));
     EXPECT_EQ(1, backend.GetRequestCount() - requestsBefore);
+    // Whoever keeps the report's fate hears the same: the server may have it.
+    EXPECT_TRUE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
     std::string said;
     const int curl = hc::test::AskCurl(bundle, server.GetBaseURL() + "/submit", said);
     curlRan = curlRan && curl != -1;
@@ -754,6 +789,77 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
   }
   if (!curlRan)
     GTEST_SKIP() << "curl cannot be run here: the failures were not compared with curl's";
+}
+
+// The same failure at the address an http crash server sent the upload on to (a 307, once it read the
+// whole report) is that address's: the report was sent whole to it, and its TLS, not the crash server's,
+// failed.
+TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsWhereARedirectLedIsThatAddresss)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const hc::test::TestCertificates::Chain& certificates = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/onward-bundle.pem";
+  hc::test::WriteFileBytes(bundle, certificates.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::TlsRelayServer onward(certificates.Sent(), certificates.m_serverKey, backend.GetPort());
+  ASSERT_TRUE(onward.IsRunning());
+  onward.SetOnceTheAnswerBegan(hc::test::TlsRelayServer::OnceTheAnswerBegan::AlertInsteadOfTheAnswer);
+  onward.SetNoSessionTickets();
+  CrashServerOptions options;
+  options.m_mode = "redirect";
+  options.m_iRedirectStatus = 307;
+  options.m_redirectTo = onward.GetBaseURL() + "/submit";
+  CrashServerProcess first(options);
+  ASSERT_TRUE(first.IsRunning());
+  const Outcome outcome = Upload(first.GetBaseURL() + "/submit", 10, 300, 200000);
+  EXPECT_EQ(1, outcome.m_iCode);
+  EXPECT_EQ("The report was sent whole to the address the crash server sent the upload on to, but the secure "
+            "connection to that address failed (the TLS alert \"bad record mac\") before its answer came, so no crash "
+            "identifier came back.",
+            outcome.m_message);
+  EXPECT_TRUE(outcome.m_word.m_bRedirected);
+  EXPECT_TRUE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
+  EXPECT_EQ(1, backend.GetRequestCount());
+}
+
+// A TLS 1.3 server that wants a client certificate refuses the handshake, with an alert only a handshake
+// sends, though its system took the whole small request in: the report did not arrive, and that is the
+// exchange's last word, also for the stop that comes once the exchange ended.
+TEST_F(CrashServerAnswerTest, ARefusedHandshakeIsTheLastWordThoughTheServersSystemTookTheRequest)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/refusing-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort(), false, true);
+  ASSERT_TRUE(server.IsRunning());
+  const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+  EXPECT_EQ("The crash server refused the secure connection with the TLS alert \"certificate required\", so the report "
+            "did not arrive.",
+            outcome.m_message);
+  EXPECT_EQ(Platform::RequestReach::Refused, outcome.m_reach);
+
+  struct Told : Platform::UrlConnectionDelegate
+  {
+    void OnResponse(int, bool, bool) override {}
+    void OnData(const unsigned char*, size_t) override {}
+    void OnFinished() override { m_bEnded = true; }
+    void OnRequestEnded(const Platform::LastWord& word) override { m_reach = word.m_reach; }
+    void OnFailed(Platform::UrlFailure, const std::string&) override { m_bEnded = true; }
+    bool m_bEnded = false;
+    Platform::RequestReach m_reach = Platform::RequestReach::Short;
+  } told;
+  Platform::UrlRequest request;
+  request.m_url = server.GetBaseURL() + "/submit";
+  request.m_method = "POST";
+  request.m_body.assign(300, 'd');
+  Platform::UrlConnection connection(request, &told);
+  ASSERT_TRUE(connection.Start());
+  MainLoopRunner loop;
+  ASSERT_TRUE(loop.RunUntil([&told] { return told.m_bEnded; }, kGuardMs));
+  EXPECT_EQ(Platform::RequestReach::Refused, told.m_reach);
+  EXPECT_EQ(Platform::RequestReach::Refused, connection.Stop().m_reach);
 }
 
 } // namespace CrashServerTls

@@ -112,6 +112,7 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
 // stall while it reads, or never answer) says which, as far as it is known: whether the report can have
 // arrived is what the user needs to know. Sent whole only where its last byte was sent; did not arrive only
 // where that is certain; and where the upload stopped with bytes of it unsent at the last look, neither.
+// The same holds of the address a redirect led to.
 TEST(UploadFailureTextTest, SaysHowFarTheReportGot)
 {
   using Platform::RequestReach;
@@ -119,64 +120,159 @@ TEST(UploadFailureTextTest, SaysHowFarTheReportGot)
   const auto claimsItDidNotArrive = [](const std::string& text) {
     return text.find("did not arrive") != std::string::npos || text.find("not sent") != std::string::npos;
   };
-  for (UrlFailure failure :
-       {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
-        UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed,
-        UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::ProxyAuthentication, UrlFailure::ProxyGateway,
-        UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
-  {
-    SCOPED_TRACE(int(failure));
-    for (const RequestReach sentWhole : {RequestReach::Sent, RequestReach::Arrived, RequestReach::Uncounted})
+  const auto describe = [](UrlFailure failure, RequestReach reach, bool redirected) {
+    return Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, Platform::LastWord{reach, redirected, false}));
+  };
+  for (const bool redirected : {false, true})
+    for (UrlFailure failure :
+         {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
+          UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed,
+          UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::ProxyAuthentication, UrlFailure::ProxyGateway,
+          UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
     {
-      const std::string sent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, sentWhole));
-      EXPECT_EQ(0u, sent.find("The report was sent whole")) << sent;
-      EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
+      SCOPED_TRACE(std::to_string(int(failure)) + (redirected ? ", redirected" : ""));
+      for (const RequestReach sentWhole : {RequestReach::Sent, RequestReach::Arrived, RequestReach::Uncounted})
+      {
+        const std::string sent = describe(failure, sentWhole, redirected);
+        EXPECT_EQ(0u, sent.find("The report was sent whole")) << sent;
+        EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
+      }
+      for (const RequestReach certainlyShort : {RequestReach::Short, RequestReach::Refused})
+      {
+        const std::string notSent = describe(failure, certainlyShort, redirected);
+        EXPECT_EQ(std::string::npos, notSent.find("The report was sent whole")) << notSent;
+        const bool told = claimsItDidNotArrive(notSent) ||
+                          notSent.find("before the upload was complete.") != std::string::npos ||
+                          notSent.find("too many times.") != std::string::npos;
+        EXPECT_TRUE(told) << notSent;
+      }
+      const std::string unsent = describe(failure, RequestReach::Unsent, redirected);
+      EXPECT_EQ(std::string::npos, unsent.find("sent whole")) << unsent;
+      EXPECT_FALSE(claimsItDidNotArrive(unsent)) << unsent;
     }
-    for (const RequestReach certainlyShort : {RequestReach::Short, RequestReach::Refused})
-    {
-      const std::string notSent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, certainlyShort));
-      EXPECT_EQ(std::string::npos, notSent.find("The report was sent whole")) << notSent;
-      const bool told = claimsItDidNotArrive(notSent) ||
-                        notSent.find("before the upload was complete.") != std::string::npos ||
-                        notSent.find("too many times.") != std::string::npos;
-      EXPECT_TRUE(told) << notSent;
-    }
-    const std::string unsent = Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, RequestReach::Unsent));
-    EXPECT_EQ(std::string::npos, unsent.find("sent whole")) << unsent;
-    EXPECT_FALSE(claimsItDidNotArrive(unsent)) << unsent;
-  }
   EXPECT_EQ("The upload stalled (less than 1 KB moved in 10 seconds), and the report had not gone out whole when the "
             "upload stopped.",
-            Std(Crash::DescribeUploadFailure(UrlFailure::Stalled, "", 10, 300, RequestReach::Unsent)));
+            Std(Crash::DescribeUploadFailure(UrlFailure::Stalled, "", 10, 300, Platform::LastWord{RequestReach::Unsent})));
 }
 
-// After a redirect, a failure is the address's the crash server named, not the crash server's, which was
-// reached and answered; a redirect refused there is still told as the crash server's.
-TEST(UploadFailureTextTest, AFailureAfterARedirectIsTheAddresssItLedTo)
+// After a redirect, every sentence is of the address the crash server named, and names it: the crash server
+// was reached, answered with the redirect, and did not take the report; an answer, a silence or a redirect
+// there is that address's. A sentence that names it reads as English: no possessive glued to its long name,
+// and an end that says the report was not sent, or did not arrive, says it of that address.
+TEST(UploadFailureTextTest, AfterARedirectEverySentenceIsOfTheAddressItLedTo)
 {
+  using Platform::RequestReach;
   using Platform::UrlFailure;
+  const std::string onward = "the address the crash server sent the upload on to";
+  // The sentence without every naming of that address: what is left must not speak of the crash server.
+  const auto withoutTheAddress = [](std::string text) {
+    for (const char* name : {"the address the crash server sent the upload on to", "The address the crash server sent "
+                             "the upload on to", "the address the crash server sent it on to"})
+      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name))
+        text.erase(at, std::string(name).size());
+    return text;
+  };
+  for (int each = 0; each <= int(UrlFailure::AnswerBrokenOff); ++each)
+  {
+    const auto failure = UrlFailure(each);
+    if (failure == UrlFailure::BadAddress)
+      continue;
+    for (const RequestReach reach : {RequestReach::Short, RequestReach::Refused, RequestReach::Unsent,
+                                     RequestReach::Uncounted, RequestReach::Sent, RequestReach::Arrived})
+      for (const bool answerBegun : {false, true})
+      {
+        const String said = Crash::DescribeUploadFailure(failure, "detail", 10, 300,
+                                                         Platform::LastWord{reach, true, answerBegun});
+        if (said.IsNull())
+          continue;
+        const std::string text = Std(said);
+        SCOPED_TRACE(text);
+        EXPECT_NE(std::string::npos, text.find("address the crash server sent")) << "names no address";
+        EXPECT_EQ(std::string::npos, withoutTheAddress(text).find("crash server"));
+        EXPECT_EQ(std::string::npos, text.find("on to's")) << "a possessive glued to the name";
+        EXPECT_EQ(std::string::npos, text.find_first_of("{}"));
+        for (const char* end : {"was not sent.", "did not arrive."})
+          EXPECT_EQ(std::string::npos, text.find(end)) << "an end not tied to the address";
+      }
+  }
   const struct
   {
     UrlFailure m_failure;
-    Platform::RequestReach m_reach;
+    RequestReach m_reach;
+    bool m_bAnswerBegun;
     const char* m_text;
   } cases[] = {
-    {UrlFailure::Unreachable, Platform::RequestReach::Short,
+    {UrlFailure::Unreachable, RequestReach::Short, false,
      "The address the crash server sent the upload on to could not be reached."},
-    {UrlFailure::CertificateRefused, Platform::RequestReach::Short,
+    {UrlFailure::CertificateRefused, RequestReach::Short, false,
      "No secure connection to the address the crash server sent the upload on to could be made: its certificate "
-     "was refused (detail), so the report was not sent."},
-    {UrlFailure::ConnectionLost, Platform::RequestReach::Sent,
-     "The report was sent whole, but the connection to the address the crash server sent the upload on to broke "
-     "off before its answer came, so no crash identifier came back."},
-    {UrlFailure::RedirectToHttp, Platform::RequestReach::Short,
-     "The crash server sent the upload on to an unencrypted address, so the report was not sent."},
-    {UrlFailure::NotHttp, Platform::RequestReach::Unsent,
+     "was refused (detail), so the report was not sent there."},
+    {UrlFailure::TlsAlert, RequestReach::Refused, false,
+     "The address the crash server sent the upload on to refused the secure connection with the TLS alert "
+     "\"detail\", so the report did not arrive there."},
+    {UrlFailure::UnusableCertificates, RequestReach::Short, false,
+     "The report was not sent to the address the crash server sent the upload on to, because detail."},
+    {UrlFailure::ConnectionLost, RequestReach::Sent, false,
+     "The report was sent whole to the address the crash server sent the upload on to, but the connection to that "
+     "address broke off before its answer came, so no crash identifier came back."},
+    {UrlFailure::SecureConnectionFailed, RequestReach::Arrived, true,
+     "The report was sent whole to the address the crash server sent the upload on to, but the secure connection "
+     "to that address failed (detail) before its answer came whole, so no crash identifier came back."},
+    {UrlFailure::Stalled, RequestReach::Sent, false,
+     "The report was sent whole to the address the crash server sent the upload on to, but that address's answer "
+     "stalled (less than 1 KB of it came in 10 seconds), so no crash identifier came back."},
+    {UrlFailure::Stalled, RequestReach::Unsent, false,
+     "The upload to the address the crash server sent it on to stalled (less than 1 KB moved in 10 seconds), and "
+     "the report had not gone out to it whole when the upload stopped."},
+    // A redirect the address gave is that address's, not the crash server's.
+    {UrlFailure::RedirectToHttp, RequestReach::Sent, false,
+     "The report was sent whole to the address the crash server sent the upload on to, but that address sent it on "
+     "to an unencrypted address, which is not followed, so no crash identifier came back."},
+    {UrlFailure::NotHttp, RequestReach::Unsent, false,
      "The address the crash server sent the upload on to answered with something that is not HTTP, and the report "
-     "had not gone out whole when the upload stopped."},
+     "had not gone out to it whole when the upload stopped."},
   };
   for (const auto& test : cases)
-    EXPECT_EQ(test.m_text, Std(Crash::DescribeUploadFailure(test.m_failure, "detail", 10, 300, test.m_reach, true)));
+    EXPECT_EQ(test.m_text, Std(Crash::DescribeUploadFailure(test.m_failure, "detail", 10, 300,
+                                                            Platform::LastWord{test.m_reach, true, test.m_bAnswerBegun})));
+  // The crash server's own answer came in part: not "before its answer came".
+  EXPECT_EQ("The report was sent whole, but the secure connection to the crash server failed (the TLS alert \"bad "
+            "record mac\") before its answer came whole, so no crash identifier came back.",
+            Std(Crash::DescribeUploadFailure(UrlFailure::SecureConnectionFailed, "the TLS alert \"bad record mac\"", 10,
+                                             300, Platform::LastWord{RequestReach::Arrived, false, true})));
+}
+
+// An answer that does not take the report, and one that ended from outside once it had, are told of the
+// server that gave it: after a redirect, the address it led to.
+TEST(UploadFailureTextTest, AnAnswerIsToldOfTheServerThatGaveIt)
+{
+  const struct
+  {
+    int m_status;
+    bool m_bByProxy;
+    bool m_bRedirected;
+    const char* m_text;
+  } cases[] = {
+    {500, false, false, "The crash server answered with HTTP status 500."},
+    {500, false, true, "The address the crash server sent the upload on to answered with HTTP status 500."},
+    {200, false, true,
+     "The address the crash server sent the upload on to answered with HTTP status 200 before the report had reached "
+     "it whole, so that answer does not show that the report arrived."},
+    {403, true, false,
+     "The proxy that the environment names for the crash server answered with HTTP status 403, which may be its own "
+     "or the crash server's."},
+    {403, true, true,
+     "The proxy that the environment names for the address the crash server sent the upload on to answered with "
+     "HTTP status 403, which may be its own or that address's."},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(test.m_text, Std(Crash::DescribeAnswerStatus(test.m_status, test.m_bByProxy, test.m_bRedirected)));
+  EXPECT_EQ("The answer from the address the crash server sent the upload on to broke off before a crash identifier "
+            "came.",
+            Std(Crash::DescribeAnswerEndedEarly(Platform::UrlFailure::AnswerBrokenOff, "", 10, 300, true)));
+  EXPECT_EQ("The upload to the address the crash server sent it on to was stopped because it took longer than 5 "
+            "minutes, before a crash identifier came.",
+            Std(Crash::DescribeAnswerEndedEarly(Platform::UrlFailure::TimeLimit, "", 10, 300, true)));
 }
 
 } // namespace UploadTexts

@@ -241,7 +241,7 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     {"gone out whole, no answer", Mode::ReadsAll, 100000, true, true},
   };
   ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));
-  EXPECT_FALSE(Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5))) << "no Send under way";
+  EXPECT_TRUE(Crash::UploadTransfer::StopEverySend(std::chrono::seconds(5))) << "no Send under way";
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
@@ -258,14 +258,19 @@ TEST_F(UploadTransferTest, AnEndThatGivesUpStopsTheRequestAndHearsWhetherItLeftW
     MakeReport(c.secure ? "https" + url.substr(4) : url, c.dumpBytes);
     auto uploader = std::make_unique<Crash::CrashReportUploader>();
     uploader->SetReport(&m_report);
+    const auto events = std::make_shared<hc::test::SendEvents>();
+    uploader->SetObserver(events);
     bool finished = false;
     uploader->m_finished.Connect([&finished](int, const String&) { finished = true; });
     ASSERT_TRUE(uploader->Start());
     MainLoopRunner loop;
     ASSERT_TRUE(loop.RunUntil([&server] { return server.IsRead(); }, kGuardMs));
-    const bool mayHaveIt = Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5));
+    EXPECT_TRUE(Crash::UploadTransfer::StopEverySend(std::chrono::seconds(5)));
     OnStop(nullptr);
-    EXPECT_EQ(c.mayHaveIt, mayHaveIt);
+    // The stop wrote the Send's last word.
+    const Crash::SendWord::Seen seen = events->GetWord();
+    EXPECT_TRUE(seen.m_bEnded);
+    EXPECT_EQ(c.mayHaveIt, Platform::MayHaveArrived(seen.m_word.m_reach)) << testing::PrintToString(seen.m_word.m_reach);
     ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs)) << "the transfer's thread did not end";
     ASSERT_TRUE(loop.RunUntil([&server] { return server.IsDone(); }, kGuardMs));
     EXPECT_EQ(End::Reset, server.GetEnd());
@@ -282,14 +287,12 @@ public:
     : m_asItBegins(std::move(asItBegins))
   {
   }
-  bool BeginSend() override
+  bool BeginSend(std::shared_ptr<const Crash::SendWord>) override
   {
     if (m_asItBegins)
       m_asItBegins();
     return true;
   }
-  void NoteRequestGoneWhole() override {}
-  void NoteRequestSentAgain() override {}
   void NoteSendEnded(bool) override { m_bEnded.store(true); }
   bool IsEnded() const { return m_bEnded.load(); }
 
@@ -308,7 +311,7 @@ TEST_F(UploadTransferTest, AStoppedSendIsToldEndedWheneverItWasStopped)
     SCOPED_TRACE(beforeItsThreadRan ? "stopped before its thread ran" : "stopped while its request goes out");
     ConnectionEndServer server(ConnectionEndServer::Mode::ReadsNothing);
     MakeReport(server.GetBaseURL() + "/submit", 100000);
-    const auto stop = [] { (void)Crash::UploadTransfer::StopUnsent(std::chrono::seconds(5)); };
+    const auto stop = [] { (void)Crash::UploadTransfer::StopEverySend(std::chrono::seconds(5)); };
     const auto observer = std::make_shared<SendEndHeard>(beforeItsThreadRan ? std::function<void()>(stop) : nullptr);
     auto uploader = std::make_unique<Crash::CrashReportUploader>();
     uploader->SetReport(&m_report);

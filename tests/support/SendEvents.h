@@ -6,35 +6,40 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace hc::test {
 
-// A Send's observer that hands each event to the test's own function, where it set one.
+// A Send's observer that hands each event to the test's own function, where it set one, and keeps the
+// Send's word to read.
 struct SendEvents : Crash::SendObserver
 {
   std::function<bool()> m_begin;
   std::function<void(bool taken)> m_ended;
-  // whole: the request went out whole; not whole: a redirect sends it out again.
-  std::function<void(bool whole)> m_gone;
-  // How far the request got, as the exchange ended.
-  std::function<void(Platform::RequestReach reach)> m_reach;
 
-  bool BeginSend() override { return !m_begin || m_begin(); }
-  void NoteRequestGoneWhole() override { Tell(m_gone, true); }
-  void NoteRequestSentAgain() override { Tell(m_gone, false); }
-  void NoteRequestEnded(Platform::RequestReach reach) override
+  bool BeginSend(std::shared_ptr<const Crash::SendWord> word) override
   {
-    if (m_reach)
-      m_reach(reach);
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_pWord = std::move(word);
+    }
+    return !m_begin || m_begin();
   }
-  void NoteSendEnded(bool taken) override { Tell(m_ended, taken); }
+  void NoteSendEnded(bool taken) override
+  {
+    if (m_ended)
+      m_ended(taken);
+  }
+  // What the Send's word says now; nothing before a Send began.
+  Crash::SendWord::Seen GetWord() const
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pWord ? m_pWord->Get() : Crash::SendWord::Seen();
+  }
 
 private:
-  static void Tell(const std::function<void(bool)>& function, bool value)
-  {
-    if (function)
-      function(value);
-  }
+  mutable std::mutex m_lock;
+  std::shared_ptr<const Crash::SendWord> m_pWord;
 };
 
 } // namespace hc::test

@@ -96,6 +96,20 @@ void SendBadRecordMac(SSL* tls)
   (void)SSL_read(tls, &byte, 1);
 }
 
+// Asks the client for a renegotiation with a client certificate. No session id context is set, so the
+// renegotiation the client then starts fails in this server's own library, which tells the client with its
+// alert. The client's answer to the request is read here: the failure, and the alert, come as it is read.
+void FailARenegotiation(SSL* tls)
+{
+  SSL_set_verify(tls, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  SSL_renegotiate(tls);
+  SSL_do_handshake(tls);
+  char buffer[16384];
+  for (int read = 0; read < 50 && SSL_read(tls, buffer, sizeof(buffer)) > 0; ++read)
+  {
+  }
+}
+
 // An application data record of the version in use, whose bytes decrypt to nothing, written past the
 // server's TLS library.
 void SendARecordNoKeyMade(int connection)
@@ -144,8 +158,12 @@ void TlsRelayServer::Relay(int connection)
   SSL* tls = SSL_new(static_cast<SSL_CTX*>(m_pContext));
   SSL_set_fd(tls, connection);
   const OnceTheAnswerBegan then = m_then.load();
-  if (then == OnceTheAnswerBegan::FailARenegotiation || m_bTls12AtMost.load())
+  const bool renegotiates =
+    then == OnceTheAnswerBegan::FailARenegotiation || then == OnceTheAnswerBegan::FailARenegotiationInsteadOfTheAnswer;
+  if (renegotiates || m_bTls12AtMost.load())
     SSL_set_max_proto_version(tls, TLS1_2_VERSION);
+  if (m_bNoSessionTickets.load())
+    SSL_set_num_tickets(tls, 0);
   if (m_bOnlyTls10.load())
   {
     SSL_set_security_level(tls, 0);
@@ -247,6 +265,11 @@ void TlsRelayServer::Relay(int connection)
         DrainUntilTheClientGoes(connection, m_listener.GetStopFd());
         open = false;
       }
+      if (open && waits[1].revents != 0 && then == OnceTheAnswerBegan::FailARenegotiationInsteadOfTheAnswer)
+      {
+        FailARenegotiation(tls);
+        open = false;
+      }
       if (open && waits[1].revents != 0)
       {
         const ssize_t count = ::recv(backend, buffer, sizeof(buffer), 0);
@@ -258,16 +281,7 @@ void TlsRelayServer::Relay(int connection)
         }
         if (open && then == OnceTheAnswerBegan::FailARenegotiation)
         {
-          // No session id context is set, so the renegotiation the client then starts fails in this
-          // server's own library, which tells the client with its alert.
-          SSL_set_verify(tls, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-          SSL_renegotiate(tls);
-          SSL_do_handshake(tls);
-          // The client's answer to the request is read here, the relay's end with it: the failure, and
-          // the alert, come as it is read.
-          for (int read = 0; read < 50 && SSL_read(tls, buffer, sizeof(buffer)) > 0; ++read)
-          {
-          }
+          FailARenegotiation(tls);
           open = false;
         }
       }

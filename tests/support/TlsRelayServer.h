@@ -37,19 +37,23 @@ public:
   // ask for a renegotiation with a client certificate, which its own TLS library then ends with the
   // fatal alert "internal error". Or, relaying none of the answer (the backend has read the request
   // whole), end the connection with its TLS library's fatal alert "bad record mac", as a server does
-  // whose own read failed; or write, at once, a record the client cannot read, and read what the client
-  // still sends until it goes. Set before the client connects.
+  // whose own read failed; write, at once, a record the client cannot read, and read what the client
+  // still sends until it goes; or fail a renegotiation as above. Set before the client connects.
   enum class OnceTheAnswerBegan
   {
     Relay,
     SendARecordNoKeyMade,
     FailARenegotiation,
     AlertInsteadOfTheAnswer,
-    RecordNoKeyMadeInsteadOfTheAnswer
+    RecordNoKeyMadeInsteadOfTheAnswer,
+    FailARenegotiationInsteadOfTheAnswer
   };
   void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
   // Speak TLS 1.2 at most.
   void SetTls12AtMost() { m_bTls12AtMost.store(true); }
+  // Send no session tickets, as a TLS 1.3 server that resumes no sessions may be set: nothing then shows the
+  // client that the server's TLS took its handshake until an answer comes.
+  void SetNoSessionTickets() { m_bNoSessionTickets.store(true); }
   // Speak TLS 1.0 at most, with the old signatures it needs, as a server long out of date does.
   void SetOnlyTls10() { m_bOnlyTls10.store(true); }
   // Close a refused handshake's connection at once, what the client still sends unread: its system then
@@ -81,6 +85,7 @@ private:
   std::atomic<OnceTheAnswerBegan> m_then{OnceTheAnswerBegan::Relay};
   std::atomic<bool> m_bOnlyTls10{false};
   std::atomic<bool> m_bTls12AtMost{false};
+  std::atomic<bool> m_bNoSessionTickets{false};
   std::atomic<bool> m_bClosesAtOnce{false};
   std::atomic<bool> m_bAlertsAfterTheHead{false};
   std::atomic<bool> m_bHoldsAfterTheAlert{false};

@@ -2,6 +2,7 @@
 
 #include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/App/RunEnds.h"
+#include "CrashReporter/UploadFailureText.h"
 #include "CrashReporter/UploadTransfer.h"
 #include "Util/AsideCall.h"
 #include "Util/RunningPatience.h"
@@ -79,12 +80,13 @@ bool ReportFate::TakeReport(std::shared_ptr<ReportFile> file)
   return true;
 }
 
-bool ReportFate::BeginSend()
+bool ReportFate::BeginSend(std::shared_ptr<const Crash::SendWord> word)
 {
   std::lock_guard<std::mutex> guard(m_lock);
   if (m_record.ending)
     return false;
   m_record.send = Send::UnderWay;
+  m_record.word = std::move(word);
   return true;
 }
 
@@ -98,24 +100,6 @@ void ReportFate::NoteSendEnded(bool taken)
     m_record.taken = m_record.settling ? m_record.taken || taken : taken;
   }
   m_changed.notify_all();
-}
-
-void ReportFate::NoteRequestGoneWhole()
-{
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_record.reach = Platform::RequestReach::Sent;
-}
-
-void ReportFate::NoteRequestSentAgain()
-{
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_record.reach = Platform::RequestReach::Short;
-}
-
-void ReportFate::NoteRequestEnded(Platform::RequestReach reach)
-{
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_record.reach = reach;
 }
 
 void ReportFate::NoteWindowEnds()
@@ -134,7 +118,7 @@ ReportFate::Settled ReportFate::Settle(const EndOf& end)
   // begun): it settles the report itself, and says the line.
   if (rule.claimsLast && end.claimed && end.claimed())
     return settled;
-  const bool answered = EndSends(rule.awaitsSend ? end.patience : std::chrono::milliseconds(0));
+  const bool answered = ShutSendsAndAwaitAnswer(rule.awaitsSend ? end.patience : std::chrono::milliseconds(0));
   bool first = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -190,7 +174,7 @@ void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled
     if (!answered)
     {
       settled.kept = true;
-      const std::string tail = "; " + KeptWords(false, StopTheSendUnlessAnswered(false), end.patience);
+      const std::string tail = "; " + KeptWords(false, AskHowFarTheSendGot(false), end.patience);
       // The line of how the run ended, not a removal's: an end that claims before this one says its own
       // with the same words instead.
       NoteSettled(tail, String(), false);
@@ -216,7 +200,7 @@ void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled
   case End::Request:
   case End::Outside:
     if (!IsTaken())
-      NoteSettled("; " + KeptWords(answered, StopTheSendUnlessAnswered(answered), end.patience), String(), false);
+      NoteSettled("; " + KeptWords(answered, AskHowFarTheSendGot(answered), end.patience), String(), false);
     else
     {
       // On a thread of its own: the removal may wait on a file system that hangs, and this end waits for
@@ -259,7 +243,7 @@ std::string ReportFate::TailFor(const EndOf& end)
   return "; " + removal + StopRemoval(false);
 }
 
-bool ReportFate::EndSends(std::chrono::milliseconds patience)
+bool ReportFate::ShutSendsAndAwaitAnswer(std::chrono::milliseconds patience)
 {
   {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -273,36 +257,45 @@ bool ReportFate::EndSends(std::chrono::milliseconds patience)
   });
 }
 
-bool ReportFate::StopTheSendUnlessAnswered(bool answered)
+ReportFate::SendSeen ReportFate::AskHowFarTheSendGot(bool answered)
 {
-  bool mayHaveIt = false;
+  std::shared_ptr<const Crash::SendWord> word;
   bool taken = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    mayHaveIt = Platform::MayHaveArrived(m_record.reach);
+    word = m_record.word;
     taken = m_record.taken;
   }
-  // A Send that failed with its request out whole, or unsent only at its last look (the connection broke
-  // off before the answer, an answer that came before the report arrived), may have left the report with
-  // the crash server all the same.
-  if (answered || mayHaveIt || taken)
-    return mayHaveIt || taken;
-  // A request still going out is stopped now, so that what it has not sent never leaves, also once the
-  // process has ended. One whose last byte had left this machine may still arrive, and so may one that lay
-  // unsent in its connection at the last look; so may one whose transfer did not say in time, and one
-  // whose answer came as the wait ended.
-  return Crash::UploadTransfer::StopUnsent(kStopPatience);
+  // A Send still under way is stopped now, whatever it sent, so that what it has not sent never leaves,
+  // also once the process has ended; its stop writes its last word. One that ended has told it.
+  bool told = true;
+  if (word && !answered && !taken)
+    told = Crash::UploadTransfer::StopEverySend(kStopPatience);
+  const Crash::SendWord::Seen seen = word ? word->Get() : Crash::SendWord::Seen();
+  SendSeen said;
+  said.redirected = seen.m_word.m_bRedirected;
+  // A request whose last byte had left this machine may still arrive, and so may one that lay unsent in its
+  // connection at the last look (a Send that failed that way, or was stopped). Where no last word came in
+  // time, nothing final was seen, and the server may have it; a Send that never went out has no word.
+  said.mayHaveIt = taken || (seen.m_bEnded ? Platform::MayHaveArrived(seen.m_word.m_reach) : !told);
+  return said;
 }
 
-std::string ReportFate::KeptWords(bool answered, bool mayHaveIt, std::chrono::milliseconds patience) const
+std::string ReportFate::KeptWords(bool answered, const SendSeen& seen, std::chrono::milliseconds patience) const
 {
+  // After a redirect the words are of the address the crash server sent the upload on to: the crash server
+  // answered with the redirect, and did not take the report.
+  const bool onward = seen.redirected;
   if (answered)
-    return mayHaveIt ? "the report was kept; the crash server may have it already, and it may be sent again"
-                     : "the report was kept";
-  if (!mayHaveIt)
-    return "the report had not reached the crash server whole within " + Seconds(patience) + ", so it was kept";
-  return "the crash server had not answered within " + Seconds(patience) +
-         ", so the report was kept; the server may have it already, and it may be sent again";
+    return seen.mayHaveIt ? Crash::NameTheServer(
+                              "the report was kept; {server} may have it already, and it may be sent again", onward)
+                          : "the report was kept";
+  if (!seen.mayHaveIt)
+    return Crash::NameTheServer("the report had not reached {server} whole within ", onward) + Seconds(patience) +
+           ", so it was kept";
+  return Crash::NameTheServer("{server} had not answered within ", onward) + Seconds(patience) +
+         Crash::NameTheServer(", so the report was kept; {the server} may have it already, and it may be sent again",
+                              onward);
 }
 
 void ReportFate::NoteSettled(const std::string& tail, const String& line, bool removed)

@@ -45,19 +45,13 @@ public:
 
   // Asked by the Send's transfer once an end that gives up on the Send can stop it: true, and the Send is
   // under way until NoteSendEnded, unless an end of the run has begun (a request to end acted on, the
-  // display lost, the window's Ignore or Quit): then the Send never begins, and nothing goes out.
-  bool BeginSend() override;
+  // display lost, the window's Ignore or Quit): then the Send never begins, and nothing goes out. word: the
+  // Send's record of how far its request got, and to which server, asked whenever an end keeps the report.
+  bool BeginSend(std::shared_ptr<const Crash::SendWord> word) override;
   // The Send's end, from whichever thread knows it first: the transfer's as its answer comes, the
   // window's when it could not start. taken once the crash server took the report (a success given once the
   // report had arrived whole); the exchange's last word holds until an end begins to settle the report.
   void NoteSendEnded(bool taken) override;
-  // The Send's request has gone out whole, from the transfer's thread: the server may have the report
-  // from now on, whatever becomes of its answer.
-  void NoteRequestGoneWhole() override;
-  // A redirect sends the request out again: the server that answered with it did not take it.
-  void NoteRequestSentAgain() override;
-  // How far the request got, as the Send's exchange ended: whether the server may have the report.
-  void NoteRequestEnded(Platform::RequestReach reach) override;
   // The window is about to end the run (Ignore, Quit, its closing): no Send begins from now on.
   void NoteWindowEnds();
 
@@ -134,9 +128,9 @@ private:
     Send send = Send::None;
     // The crash server took the report.
     bool taken = false;
-    // How far the Send's request got: the server may have the report unless it is short of it
-    // (Platform::MayHaveArrived).
-    Platform::RequestReach reach = Platform::RequestReach::Short;
+    // The Send's record of how far its request got, and to which server, written by its exchange; null
+    // before any Send began.
+    std::shared_ptr<const Crash::SendWord> word;
     // An end has begun: no Send begins.
     bool ending = false;
     // An end has begun to settle the report: the only one that acts on it.
@@ -156,14 +150,20 @@ private:
   // The end of an end's line, after the words of the end that settled the report.
   std::string TailFor(const EndOf& end);
   // Shuts the door to a Send, and waits for one under way to end, for at most patience of the time the
-  // process ran. True once no Send is under way.
-  bool EndSends(std::chrono::milliseconds patience);
-  // For an end that keeps the report: whether the crash server may have it. Once no Send is under way
-  // (answered), as the Send's request got; otherwise a request still going out is stopped first, by the
-  // transfer's own thread, and its stop says.
-  bool StopTheSendUnlessAnswered(bool answered);
+  // process ran. Answers whether no Send is under way any more (answered).
+  bool ShutSendsAndAwaitAnswer(std::chrono::milliseconds patience);
+  // For an end that keeps the report: whether the server may have it, and whether that server is the address
+  // a redirect of the crash server led to.
+  struct SendSeen
+  {
+    bool mayHaveIt = false;
+    bool redirected = false;
+  };
+  // Asks the Send's word. A Send still under way (not answered) is stopped first, by the transfer's own
+  // thread, whatever it sent: its stop writes the word. Without a word in time, the server may have it.
+  SendSeen AskHowFarTheSendGot(bool answered);
   // What an end says of the Send, after "; ", for a report it keeps: answered once no Send was under way.
-  std::string KeptWords(bool answered, bool mayHaveIt, std::chrono::milliseconds patience) const;
+  std::string KeptWords(bool answered, const SendSeen& seen, std::chrono::milliseconds patience) const;
   // Gives the settler's words to the record and to the ends that wait for them.
   void NoteSettled(const std::string& tail, const String& line, bool removed);
   // The removal of a report the crash server took, for an end from outside.

@@ -244,7 +244,7 @@ int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, cur
   transfer->LookAtRequest(upNow);
   transfer->NoteReached();
   // A non-zero answer ends the transfer.
-  return transfer->CheckProgress() ? 0 : 1;
+  return transfer->NoteProgressOrRefuse() ? 0 : 1;
 }
 
 int CurlTransfer::OnSocketMade(void* self, curl_socket_t socket, curlsocktype purpose)
@@ -278,32 +278,56 @@ curl_socket_t CurlTransfer::GetSocket() const
   return m_count.GetConnection();
 }
 
-RequestReach CurlTransfer::FinishStopped()
+LastWord CurlTransfer::FinishStopped()
 {
   // libcurl writes nothing more once its owner gives up on it, on this thread: the look that comes now, or
-  // the one as the connection closed, is the round's last.
-  if (m_pHandle != nullptr)
+  // the one as the connection closed, is the round's last. A round that ended already keeps its word.
+  if (!m_bRoundEnded && m_pHandle != nullptr)
     LookNow();
   EndRound();
-  return m_endReach;
+  return GetLastWord();
 }
 
 RequestReach CurlTransfer::GetRequestReach() const
 {
-  if (m_bRoundEnded)
-    return m_endReach;
-  if (!m_bConnected)
-    return RequestReach::Short;
-  return m_pBody == nullptr ? RequestReach::Sent : m_count.GetReach();
+  return m_bRoundEnded ? m_endReach : GetCountedReach();
+}
+
+LastWord CurlTransfer::GetLastWord() const
+{
+  return LastWord{GetRequestReach(), IsRedirected(), m_uHeadBytes > 0};
+}
+
+RequestReach CurlTransfer::GetCountedReach() const
+{
+  // A GET has nothing beyond its head, which libcurl writes as soon as the connection stands.
+  if (m_pBody == nullptr)
+    return m_bConnected ? RequestReach::Sent : RequestReach::Short;
+  return m_count.GetReach();
+}
+
+ServerAlert CurlTransfer::GetServerAlert() const
+{
+  if (m_tls.GetAlert().empty() || IsProxysTls())
+    return ServerAlert::None;
+  // Any byte of an answer shows that the server's TLS took the handshake.
+  return m_tls.RefusedTheHandshake(m_uHeadBytes > 0) ? ServerAlert::RefusedHandshake : ServerAlert::Alert;
+}
+
+bool CurlTransfer::IsProxysTls() const
+{
+  // The TLS of an https proxy comes first: an http round has no other, an https one has its server's only
+  // inside the tunnel.
+  return IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !m_bTunnelMade);
 }
 
 void CurlTransfer::EndRound()
 {
+  // The one writer of the round's last word, once: a stop after the round's end changes nothing of it.
+  if (m_bRoundEnded)
+    return;
   m_bRoundEnded = true;
-  if (m_pBody != nullptr)
-    m_endReach = m_count.GetReach();
-  else
-    m_endReach = m_bConnected ? RequestReach::Sent : RequestReach::Short;
+  m_endReach = LastWordOf(GetCountedReach(), GetServerAlert());
 }
 
 RequestReach CurlTransfer::LookNow()
@@ -345,7 +369,7 @@ size_t CurlTransfer::KeepHeader(const char* data, size_t size)
 {
   // Returning less than was given ends the transfer.
   m_uReceived += size;
-  if (!CheckProgress())
+  if (!NoteProgressOrRefuse())
     return 0;
   if (IsTunnelHead())
   {
@@ -418,7 +442,7 @@ void CurlTransfer::NoteTunnelHead(const char* data, size_t size)
 size_t CurlTransfer::KeepBody(const char* data, size_t size)
 {
   m_uReceived += size;
-  if (!CheckProgress())
+  if (!NoteProgressOrRefuse())
     return 0;
   const size_t room = m_bounds.m_uMaxBodyBytes - m_uKept;
   if (size > room && !m_bounds.m_bLongerBodyIsCut)
@@ -500,7 +524,7 @@ bool CurlTransfer::JudgeAnswer()
   return true;
 }
 
-bool CurlTransfer::CheckProgress()
+bool CurlTransfer::NoteProgressOrRefuse()
 {
   if (m_bRefused)
     return false;
@@ -559,8 +583,8 @@ void CurlTransfer::Refuse(UrlFailure failure, const std::string& message)
 
 CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
 {
-  // The round is over, and libcurl writes nothing more into it: what the count shows now is its last word,
-  // but for what the server's TLS says of it (below).
+  // The round is over, and libcurl writes nothing more into it: what the count shows now, with what the
+  // server's TLS said (read as its connection closed), is its last word.
   LookNow();
   NoteProgress(Clock::now());
   EndRound();
@@ -590,13 +614,6 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
     return Step::Answered;
   }
   Classify(result);
-  // A refusal before the server's TLS ended its handshake reached no server's HTTP, whatever had left this
-  // machine: the request did not arrive. Nor did one the server's TLS ended with its fatal alert before its
-  // system had acknowledged the whole request: it reads nothing after that alert, whose own segment
-  // acknowledged all its system had received (the count was read once the alert had come).
-  if (m_failure == UrlFailure::TlsAlert ||
-      (m_failure == UrlFailure::SecureConnectionFailed && !m_tls.GetAlert().empty() && !IsAnswerable(m_endReach)))
-    m_endReach = RequestReach::Refused;
   return Step::Failed;
 }
 
@@ -659,9 +676,7 @@ bool CurlTransfer::ClassifyTls(CURLcode result, const std::string& message)
   const std::string alert = m_tls.GetAlert();
   if (!TlsRule::IsTlsFailure(result) && alert.empty())
     return false;
-  // The TLS of an https proxy comes first: an http round has no other, an https one has its server's
-  // only inside the tunnel.
-  const bool proxy = IsHttpsProxy(m_proxy) && (!IsHttps(m_roundUrl) || !m_bTunnelMade);
+  const bool proxy = IsProxysTls();
   const std::string refused = TransferTls::GetRefusedCertificate(m_pHandle, proxy, result, message);
   if (proxy)
   {
@@ -671,13 +686,13 @@ bool CurlTransfer::ClassifyTls(CURLcode result, const std::string& message)
                                      : message);
     return true;
   }
-  // An alert before the server's TLS took the connection (its handshake never ended) refuses it, whatever
-  // had been written into the connection by then: the server's HTTP never read the request. Once it took
-  // the connection, what went out was read, and the secure connection failed as a connection breaks off.
-  if (!alert.empty() && (m_uHeadBytes > 0 || m_tls.IsAlertAfterHandshake()))
-    Refuse(UrlFailure::SecureConnectionFailed, "the TLS alert \"" + alert + "\"");
-  else if (!alert.empty())
+  // An alert that refused the handshake refuses the connection, whatever had been written into it by then:
+  // the server's HTTP never read the request. Any other failed a secure connection that stood, or may have,
+  // as a connection breaks off; how far the request got is the round's last word (GetServerAlert).
+  if (GetServerAlert() == ServerAlert::RefusedHandshake)
     Refuse(UrlFailure::TlsAlert, alert);
+  else if (!alert.empty())
+    Refuse(UrlFailure::SecureConnectionFailed, "the TLS alert \"" + alert + "\"");
   else if (!refused.empty())
     Refuse(UrlFailure::CertificateRefused, refused);
   return !alert.empty() || !refused.empty();

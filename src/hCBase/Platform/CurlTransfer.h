@@ -96,10 +96,11 @@ public:
   bool IsRefused() const { return m_bRefused; }
   // How far the request, its body included, got. While a round runs: as the latest look found it (Short
   // until its connection stands; without a body, Sent from then on). Once the round ended (Finish,
-  // FinishStopped): its last word, Refused when the server's TLS refused the connection before it ended its
-  // handshake (TlsAlert), or ended it with a fatal alert before its system had acknowledged the whole
-  // request.
+  // FinishStopped): its last word (LastWordOf the count and GetServerAlert), written once.
   RequestReach GetRequestReach() const;
+  // The latest round's last word as its owner hears it: the request's reach, the address, and whether the
+  // answer had begun.
+  LastWord GetLastWord() const;
   // True when the latest round went to an address a redirect led to.
   bool IsRedirected() const { return m_iRedirects > 0; }
   // True when the latest round's answer is its proxy's (see ProxyAnswersTheRequest).
@@ -108,10 +109,10 @@ public:
   // went out whole: its last bytes may wait in the socket long after libcurl wrote them.
   void LookAgain();
   // On the transfer's own thread, once its owner gave up on it and closed its connection (libcurl then writes
-  // nothing more, and the reset drops what the socket held): ends the round, and answers its last word
-  // (GetRequestReach). Bytes unsent at the last look, as the socket was closed, may have left before this
-  // end's reset: that is Unsent, not Short.
-  RequestReach FinishStopped();
+  // nothing more, and the reset drops what the socket held): ends the round, unless it ended already, and
+  // answers its last word (GetLastWord). Bytes unsent at the last look, as the socket was closed, may have
+  // left before this end's reset: that is Unsent, not Short.
+  LastWord FinishStopped();
   // True when the answer's body went past its bound and the rest was left unread.
   bool IsCut() const { return m_bCut; }
   // True once the head of the exchange's answer ended and was taken as its answer (no redirect, no refusal).
@@ -145,13 +146,22 @@ private:
   bool IsTunnelHead() const;
   void NoteTunnelHead(const char* data, size_t size);
   size_t KeepBody(const char* data, size_t size);
-  bool CheckProgress();
+  // Notes what moved, and refuses the transfer once it passed its time limit or the idle rule; false once
+  // the transfer is refused.
+  bool NoteProgressOrRefuse();
   // Looks at what the round's connection has sent of the request, given what libcurl has written.
   void LookAtRequest(curl_off_t written);
   // The same, with what libcurl has written by now; answers what the count shows.
   RequestReach LookNow();
-  // The round's last word on its request, from the count as it stands.
+  // Ends the round, once: writes its last word on its request, from the count as it stands and what the
+  // server's TLS said.
   void EndRound();
+  // How far the round's request got as its count shows it, before what the server's TLS said.
+  RequestReach GetCountedReach() const;
+  // What the server's TLS said of the round: a fatal alert, and whether it refused the handshake.
+  ServerAlert GetServerAlert() const;
+  // Whether the TLS that failed a round would be the https proxy's.
+  bool IsProxysTls() const;
   // Judges the head that has just ended; false when the transfer ends here (a redirect, a refusal, or an
   // answer given before the request had arrived whole).
   bool JudgeAnswer();

@@ -57,13 +57,20 @@ bool RequestCount::IsStill(const Made& made) const
   return CookieOf(made.iSocket) == made.uCookie;
 }
 
-const RequestCount::Made* RequestCount::FollowConnection()
+const RequestCount::Made* RequestCount::FindConnection() const
 {
   for (const Made& made : m_made)
   {
     if (m_uConnection != 0 && made.uCookie == m_uConnection && IsStill(made))
       return &made;
   }
+  return nullptr;
+}
+
+const RequestCount::Made* RequestCount::FollowConnection()
+{
+  if (const Made* kept = FindConnection())
+    return kept;
   const Made* chosen = Choose();
   // The one chosen is gone, and another connection of the round stands: libcurl kept the other of two
   // addresses that connected at once, or made a new connection for the round. The counts of the one before
@@ -162,12 +169,8 @@ RequestReach RequestCount::GetReach() const
 
 int RequestCount::GetConnection() const
 {
-  for (const Made& made : m_made)
-  {
-    if (m_uConnection != 0 && made.uCookie == m_uConnection && IsStill(made))
-      return made.iSocket;
-  }
-  return -1;
+  const Made* connection = FindConnection();
+  return connection != nullptr ? connection->iSocket : -1;
 }
 
 } // namespace Platform

@@ -72,6 +72,8 @@ private:
     unsigned int uRound;
   };
   bool IsStill(const Made& made) const;
+  // The round's connection as chosen, while it stands; null otherwise.
+  const Made* FindConnection() const;
   // The round's connection, chosen once it was made, and chosen anew, its counts started again, should it
   // go while another stands; null while there is none.
   const Made* FollowConnection();

@@ -11,9 +11,9 @@ enum class RequestReach
   // unsent when the connection ended for good (a count read in the kernel's CLOSE: the other end's reset,
   // or the kernel's own abort), which nothing leaves after.
   Short,
-  // The server's TLS refused it, whatever had gone out: it refused the connection before it ended its
-  // handshake, or ended it with a fatal alert before its system had acknowledged the whole request. No
-  // server's HTTP read it whole.
+  // The server's TLS refused it, whatever had gone out: it refused the connection's handshake for certain
+  // (TransferTls::RefusedTheHandshake), or ended the connection with any other fatal alert before its
+  // system had acknowledged the whole request. No server's HTTP read it whole.
   Refused,
   // Handed whole to the connection, but the latest look found bytes of it unsent, and no count after it
   // was final. As a round's last word: the upload stopped with the request not gone out whole, and what lay
@@ -45,5 +45,45 @@ inline bool MayHaveArrived(RequestReach reach)
 {
   return reach != RequestReach::Short && reach != RequestReach::Refused;
 }
+
+// What the server's TLS said as a round ended: no fatal alert; a fatal alert; or one that refused the
+// connection's handshake for certain (TransferTls::RefusedTheHandshake). An https proxy's alert is none of
+// these: it is the proxy's.
+enum class ServerAlert
+{
+  None,
+  Alert,
+  RefusedHandshake
+};
+
+// A round's last word on its request: how far its count shows it got, but for what the server's TLS said.
+// A refused handshake reached no server's HTTP, whatever had left this machine. After any other fatal alert
+// the server's TLS reads nothing more, and the alert's own segment acknowledged all its system had received:
+// a request its system had not acknowledged whole by then did not arrive (the count, read once the alert
+// had come, can only have grown since, never the other way). Where no count could be read, the alert shows
+// nothing either way.
+inline RequestReach LastWordOf(RequestReach counted, ServerAlert alert)
+{
+  switch (alert)
+  {
+  case ServerAlert::None:
+    return counted;
+  case ServerAlert::RefusedHandshake:
+    return RequestReach::Refused;
+  case ServerAlert::Alert:
+    break;
+  }
+  return IsAnswerable(counted) ? counted : RequestReach::Refused;
+}
+
+// What a transfer's owner hears as it ends: its latest round's last word on the request, whether that
+// round went to an address a redirect led to (its words are then of that address, not of the one first
+// asked), and whether any byte of that round's answer had come.
+struct LastWord
+{
+  RequestReach m_reach = RequestReach::Short;
+  bool m_bRedirected = false;
+  bool m_bAnswerBegun = false;
+};
 
 } // namespace Platform

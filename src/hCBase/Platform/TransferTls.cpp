@@ -18,8 +18,12 @@ struct TransferTls::Alerts
 {
   int iAlert = -1;
   bool bAlertAfterHandshake = false;
-  // The connection whose other end ended its handshake last: a connection kept for a later round keeps it.
+  // Whether this end had ended its own handshake on that connection when the alert came.
+  bool bAlertAfterOwnHandshake = false;
+  // The connection whose other end ended its handshake last, and the one whose handshake this end ended
+  // last: a connection kept for a later round keeps them.
   const SSL* pHandshakeEnded = nullptr;
+  const SSL* pOwnHandshakeEnded = nullptr;
   // Alerts this end wrote in the round (a close's too), and why it wrote its latest fatal one, in the TLS
   // library's words ("decryption failed or bad record mac"), or the alert's number without them.
   int iWritten = 0;
@@ -43,6 +47,7 @@ struct Telling
   decltype(&SSL_CTX_set_info_callback) SetInfoCallback = nullptr;
   decltype(&SSL_get_state) StateOf = nullptr;
   decltype(&SSL_version) VersionOf = nullptr;
+  decltype(&SSL_renegotiate_pending) Renegotiating = nullptr;
   decltype(&X509_verify_cert_error_string) VerifyText = nullptr;
   decltype(&ERR_peek_error) PeekError = nullptr;
   decltype(&ERR_reason_error_string) ReasonText = nullptr;
@@ -71,6 +76,7 @@ const Telling& GetTelling()
     Find(curl, "SSL_CTX_set_info_callback", telling.SetInfoCallback);
     Find(curl, "SSL_get_state", telling.StateOf);
     Find(curl, "SSL_version", telling.VersionOf);
+    Find(curl, "SSL_renegotiate_pending", telling.Renegotiating);
     Find(curl, "X509_verify_cert_error_string", telling.VerifyText);
     Find(curl, "ERR_peek_error", telling.PeekError);
     Find(curl, "ERR_reason_error_string", telling.ReasonText);
@@ -120,9 +126,18 @@ void OnInfo(const SSL* ssl, int where, int value)
     return;
   TransferTls::Alerts& told = **alerts;
   const bool loop = (where & SSL_CB_LOOP) != 0 && telling.StateOf != nullptr;
-  // A new connection's hello (at an address a closed one may have had) starts again.
-  if (loop && telling.StateOf(ssl) == TLS_ST_CW_CLNT_HELLO && told.pHandshakeEnded == ssl)
-    told.pHandshakeEnded = nullptr;
+  // A new connection's hello (at an address a closed one may have had) starts again; a renegotiation's does
+  // not: its connection stood.
+  const bool renegotiating = telling.Renegotiating != nullptr && telling.Renegotiating(ssl) != 0;
+  if (loop && telling.StateOf(ssl) == TLS_ST_CW_CLNT_HELLO && !renegotiating)
+  {
+    if (told.pHandshakeEnded == ssl)
+      told.pHandshakeEnded = nullptr;
+    if (told.pOwnHandshakeEnded == ssl)
+      told.pOwnHandshakeEnded = nullptr;
+  }
+  if ((where & SSL_CB_HANDSHAKE_DONE) != 0)
+    told.pOwnHandshakeEnded = ssl;
   if (loop && telling.StateOf(ssl) == TLS_ST_CR_SRVR_HELLO)
     told.bPeerHeard = true;
   if (PeerEndedHandshake(telling, ssl, where))
@@ -142,6 +157,38 @@ void OnInfo(const SSL* ssl, int where, int value)
     return;
   told.iAlert = value & 0xFF;
   told.bAlertAfterHandshake = told.pHandshakeEnded == ssl;
+  told.bAlertAfterOwnHandshake = told.pOwnHandshakeEnded == ssl;
+}
+
+// The alerts a TLS server sends only in a handshake, to refuse it: what the client offered or showed (its
+// certificate, its versions, its names), never a record of the connection once it stands.
+bool IsHandshakeAlert(int alert)
+{
+  switch (alert)
+  {
+  case SSL3_AD_HANDSHAKE_FAILURE:
+  case SSL3_AD_NO_CERTIFICATE:
+  case SSL3_AD_BAD_CERTIFICATE:
+  case SSL3_AD_UNSUPPORTED_CERTIFICATE:
+  case SSL3_AD_CERTIFICATE_REVOKED:
+  case SSL3_AD_CERTIFICATE_EXPIRED:
+  case SSL3_AD_CERTIFICATE_UNKNOWN:
+  case TLS1_AD_UNKNOWN_CA:
+  case TLS1_AD_ACCESS_DENIED:
+  case TLS1_AD_PROTOCOL_VERSION:
+  case TLS1_AD_INSUFFICIENT_SECURITY:
+  case TLS1_AD_INAPPROPRIATE_FALLBACK:
+  case TLS13_AD_MISSING_EXTENSION:
+  case TLS1_AD_UNSUPPORTED_EXTENSION:
+  case TLS1_AD_UNRECOGNIZED_NAME:
+  case TLS1_AD_BAD_CERTIFICATE_STATUS_RESPONSE:
+  case TLS1_AD_UNKNOWN_PSK_IDENTITY:
+  case TLS13_AD_CERTIFICATE_REQUIRED:
+  case TLS1_AD_NO_APPLICATION_PROTOCOL:
+    return true;
+  default:
+    return false;
+  }
 }
 
 } // namespace
@@ -190,6 +237,7 @@ void TransferTls::StartRound()
 {
   m_pAlerts->iAlert = -1;
   m_pAlerts->bAlertAfterHandshake = false;
+  m_pAlerts->bAlertAfterOwnHandshake = false;
   m_pAlerts->iWritten = 0;
   m_pAlerts->iOwnAlert = -1;
   m_pAlerts->ownReason.clear();
@@ -218,9 +266,22 @@ bool TransferTls::HasHeardPeer() const
   return m_pAlerts->bPeerHeard;
 }
 
-bool TransferTls::IsAlertAfterHandshake() const
+bool TransferTls::RefusedTheHandshake(bool answerCame) const
 {
-  return m_pAlerts->iAlert >= 0 && m_pAlerts->bAlertAfterHandshake;
+  const Alerts& told = *m_pAlerts;
+  if (told.iAlert < 0)
+    return false;
+  // Once the other end showed that it took the handshake (its Finished up to TLS 1.2, a session ticket, a
+  // byte of an answer), an alert fails a secure connection that stood, a renegotiation's included.
+  if (told.bAlertAfterHandshake || answerCame)
+    return false;
+  // Before this end had ended its handshake (up to TLS 1.2, before the other end's Finished came), no
+  // request had gone into the connection.
+  if (!told.bAlertAfterOwnHandshake)
+    return true;
+  // In TLS 1.3 this end's handshake ends with its own Finished, which the other end may still refuse; no
+  // ticket is no proof that it did: only an alert that a handshake alone sends shows it.
+  return IsHandshakeAlert(told.iAlert);
 }
 
 std::string TransferTls::GetAlert() const

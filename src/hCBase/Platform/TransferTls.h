@@ -16,8 +16,8 @@ class TrustedCertificates;
 //   opens a name that could block it;
 // - what the TLS library says when a connection fails, through its public callbacks on the contexts
 //   libcurl hands over: the fatal alert the other end sent (a server that refuses the secure session,
-//   wanting a client certificate, say), whether it came once the other end had ended its handshake, the
-//   alerts this end wrote and why it wrote a fatal one (a record it could not read), whether a handshake
+//   wanting a client certificate, say), whether it came once this end, and once the other end, had
+//   ended its handshake, the alerts this end wrote and why it wrote a fatal one (a record it could not read), whether a handshake
 //   heard its other end at all, and why a certificate was refused (the result of its
 //   verification). An alert is told only once the library read it: one that came before the other end's
 //   reset is read when libcurl reads before it writes again, or as it closes the connection.
@@ -42,9 +42,12 @@ public:
   // The description of the fatal alert the other end of a connection of this round sent ("certificate
   // required"); empty when none came.
   std::string GetAlert() const;
-  // True when that alert came once the other end had ended its handshake: its TLS had taken the
-  // connection, and what this end wrote into it after the handshake was read by the other end.
-  bool IsAlertAfterHandshake() const;
+  // True when that alert refused the connection's handshake, for certain: it came before this end had
+  // ended its own handshake, or it is one that only a handshake sends ("certificate required", "unknown
+  // CA") and nothing showed that the other end had ended its handshake (its Finished up to TLS 1.2, a
+  // session ticket in TLS 1.3, or, with answerCame, a byte of an answer). No request reached the other
+  // end's HTTP then. False without an alert, and for any other: the secure connection stood, or may have.
+  bool RefusedTheHandshake(bool answerCame) const;
   // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
   // round that ended with result; empty when it refused none.
   static std::string GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words);

@@ -44,7 +44,7 @@ public:
   ~Impl();
 
   bool Start();
-  RequestReach Stop();
+  LastWord Stop();
 
 private:
   static gboolean OnRefusedAtStart(gpointer self);
@@ -151,7 +151,7 @@ bool UrlConnection::Impl::Run()
   return m_bAdded;
 }
 
-RequestReach UrlConnection::Impl::Stop()
+LastWord UrlConnection::Impl::Stop()
 {
   m_bEnded = true;
   if (HcUrlConnectionStopDecided != nullptr)
@@ -394,7 +394,7 @@ void UrlConnection::Impl::OnActivity()
       TellResponse();
       if (!*alive)
         return;
-      m_pDelegate->OnRequestEnded(m_transfer.GetRequestReach(), m_transfer.IsRedirected());
+      m_pDelegate->OnRequestEnded(m_transfer.GetLastWord());
       if (*alive)
         m_pDelegate->OnFinished();
       return;
@@ -417,7 +417,7 @@ void UrlConnection::Impl::Fail()
     TellResponse();
   if (!*alive)
     return;
-  m_pDelegate->OnRequestEnded(m_transfer.GetRequestReach(), m_transfer.IsRedirected());
+  m_pDelegate->OnRequestEnded(m_transfer.GetLastWord());
   if (*alive)
     m_pDelegate->OnFailed(m_transfer.GetFailure(), m_transfer.GetMessage());
 }
@@ -434,7 +434,7 @@ bool UrlConnection::Start()
   return m_pImpl->Start();
 }
 
-RequestReach UrlConnection::Stop()
+LastWord UrlConnection::Stop()
 {
   return m_pImpl->Stop();
 }

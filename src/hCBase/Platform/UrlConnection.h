@@ -52,15 +52,11 @@ public:
   // came before the request, its body included, had arrived whole (afterRequest false), only the head: the
   // exchange ends with it, its connection reset with whatever it had not sent.
   virtual void OnFinished() = 0;
-  // Right before OnFinished or OnFailed: how far the request, its body included, got toward the server
-  // whose answer ended the exchange (its last word: Refused also when it was told gone whole, and the
-  // server's TLS then refused it), and whether that server was the one a redirect led to rather than the
-  // one first asked.
-  virtual void OnRequestEnded(RequestReach reach, bool redirected)
-  {
-    (void)reach;
-    (void)redirected;
-  }
+  // Right before OnFinished or OnFailed: the exchange's last word (LastWord): how far the request, its body
+  // included, got toward the server whose answer ended the exchange (Refused also when it was told gone
+  // whole, and the server's TLS then refused it), whether that server was the one a redirect led to rather
+  // than the one first asked, and whether any of its answer had come.
+  virtual void OnRequestEnded(const LastWord& word) { (void)word; }
   // Once, as soon as the request, its body included, has gone out whole (IsSentWhole: the kernel counted its
   // last byte sent, or a connection that counts nothing took it whole): from then on the server may have it,
   // whatever becomes of the answer.
@@ -90,13 +86,13 @@ public:
   // OnFailed, from the main loop.
   bool Start();
   // On the loop's thread, as the owner gives up on the transfer: ends it at once, its connection reset
-  // with whatever it had not sent yet, and no event follows. Answers how far the request got: Short when it
-  // cannot reach the server whole (never handed whole to the connection, or the connection ended for good
-  // with bytes of it unsent); Unsent when the connection's last look, as it was closed just before the
-  // reset, found bytes unsent, which may still have left in that moment; a request whose last byte had been
-  // sent may arrive however late. A test program that defines extern "C" void HcUrlConnectionStopDecided()
+  // with whatever it had not sent yet, and no event follows. Answers the exchange's last word (the one told
+  // already, when it ended before): of its request, Short when it cannot reach the server whole (never
+  // handed whole to the connection, or the connection ended for good with bytes of it unsent); Unsent when
+  // the connection's last look, as it was closed just before the reset, found bytes unsent, which may still
+  // have left in that moment; a request whose last byte had been sent may arrive however late. A test program that defines extern "C" void HcUrlConnectionStopDecided()
   // has it called as the stop begins, before the reset.
-  RequestReach Stop();
+  LastWord Stop();
 
 private:
   class Impl;

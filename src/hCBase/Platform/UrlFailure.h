@@ -27,12 +27,13 @@ enum class UrlFailure
   ProxyAuthentication, // the proxy answered for itself with 407: it asks for credentials, which are never sent
   CertificateRefused, // the TLS library refused the server's certificate: the message is only why ("certificate
                       // has expired"), in its words
-  TlsAlert,           // the server ended the secure connection with a fatal TLS alert before its TLS had ended
-                      // its handshake: the message is only the alert's name ("certificate required"); no
-                      // request reached the server's HTTP
-  SecureConnectionFailed, // the secure connection, once made, failed in its TLS layer: a fatal alert once the
-                          // server's TLS had ended its handshake, a record that could not be read (the message
-                          // is only why, in the TLS library's words or naming the alert)
+  TlsAlert,           // the server's TLS refused the handshake with a fatal alert, for certain (before this end's
+                      // handshake ended, or an alert only a handshake sends while nothing showed the server's
+                      // had ended): the message is only the alert's name ("certificate required"); no request
+                      // reached the server's HTTP
+  SecureConnectionFailed, // the secure connection, once made (or once this end's handshake ended), failed in its
+                          // TLS layer: any other fatal alert of the server's, a record that could not be read (the
+                          // message is only why, in the TLS library's words or naming the alert)
   ProxyStalled,           // the proxy that answers for an http server moved less than kMinProgressBytes within
                           // the idle window before its answer's head came whole
   TunnelStalled,          // the proxy answered its tunnel with success, but no secure connection came through it

@@ -5,6 +5,8 @@
 #include "CrashReporter/UploadTransfer.h"
 
 #include "CrashServerProcess.h"
+#include "LoopbackListener.h"
+#include "ScriptedHttpServer.h"
 #include "FuseFixture.h"
 #include "TestEnvironment.h"
 #include "Unprivileged.h"
@@ -21,6 +23,8 @@
 #include <chrono>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <functional>
+#include <poll.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -121,6 +125,21 @@ UI::ReportFate::EndOf EndOf(End kind, const std::string& why, std::chrono::milli
   return {kind, why, patience, [](const UI::ReportFate::Settled&) { return true; }, [] { return false; }};
 }
 
+// A Send begun as its transfer begins it, with the Send's word to write as its exchange writes it.
+std::shared_ptr<Crash::SendWord> BeginSend(UI::ReportFate& fate)
+{
+  auto word = std::make_shared<Crash::SendWord>();
+  EXPECT_TRUE(fate.BeginSend(word));
+  return word;
+}
+
+// The exchange's last word, as its end or its stop writes it: how far the request got, and whether to the
+// address a redirect led to.
+void TellLastWord(Crash::SendWord& word, Platform::RequestReach reach, bool redirected = false)
+{
+  word.NoteLastWord(Platform::LastWord{reach, redirected, false});
+}
+
 // What a request to end said: the end of its line after "ended by SIGTERM", and the removal's own line.
 struct Asked
 {
@@ -206,7 +225,7 @@ TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
     SCOPED_TRACE(c.what);
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = ReadReportsFate(report);
-    ASSERT_TRUE(fate->BeginSend());
+    BeginSend(*fate);
     fate->NoteSendEnded(true);
     g_callsHeld.store(0);
     g_held.store(c.held);
@@ -235,50 +254,73 @@ TEST(ReportFateTest, ARequestToEndWaitsForAHungRemovalOnlyItsPatience)
   }
 }
 
-// What a request to end says became of the report, once its work is done within the patience.
+// What a request to end says became of the report, once its work is done within the patience. The Send's
+// word, written by its exchange (its last word as it ended, or as the end's stop found it), says how far
+// the request got, and to which server: after a redirect, the words are of the address it went on to.
 TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
 {
   enum class Send
   {
     None,
-    UnderWay,
+    UnderWay, // no answer: the end stops it, and its stop's word is the one written
     Taken,
     Failed,
-    Refused, // the server's TLS refused the request that went out whole, before its HTTP read it
-    // Failed with bytes of the request unsent at the connection's last look, just before this end's reset:
-    // the server may have read on in that moment.
-    FailedUnsent,
     // Told taken as the head of a success came, then failed: its body was no HTTP. The last word holds.
     TakenThenFailed
   };
+  using Platform::RequestReach;
   struct Case
   {
     const char* what;
     Send send;
-    bool gone; // the request went out whole
+    // The exchange's last word; Short also stands for none written.
+    RequestReach reach;
     bool endOfRunRemoved;
     const char* tail;
     bool stays;
+    bool redirected = false;
   };
   const char* const kMayHaveIt =
     "; the report was kept; the crash server may have it already, and it may be sent again";
+  const char* const kOnwardMayHaveIt = "; the report was kept; the address the crash server sent the upload on to may "
+                                       "have it already, and it may be sent again";
   const Case cases[] = {
-    {"the window up", Send::None, false, false, "; the report was kept", true},
-    {"a Send whose request went out whole, with no answer", Send::UnderWay, true, false,
+    {"the window up", Send::None, RequestReach::Short, false, "; the report was kept", true},
+    {"a Send whose request went out whole, with no answer", Send::UnderWay, RequestReach::Sent, false,
      "; the crash server had not answered within 1 second, so the report was kept; the server may have it already, "
      "and it may be sent again",
      true},
-    {"a Send that failed before its request went out whole", Send::Failed, false, false, "; the report was kept",
-     true},
-    {"a Send that failed once its request went out whole", Send::Failed, true, false, kMayHaveIt, true},
-    {"a Send refused before the server read its request", Send::Refused, true, false, "; the report was kept", true},
-    {"a Send that failed with its request unsent at the last look", Send::FailedUnsent, false, false, kMayHaveIt,
-     true},
-    {"the crash server took it", Send::Taken, true, false, " after the report was sent; it was removed", false},
-    {"a success whose body was no HTTP", Send::TakenThenFailed, true, false, kMayHaveIt, true},
-    {"the end of the run removed it after the Send", Send::Taken, true, true,
+    {"a Send that failed before its request went out whole", Send::Failed, RequestReach::Short, false,
+     "; the report was kept", true},
+    {"a Send that failed once its request went out whole", Send::Failed, RequestReach::Sent, false, kMayHaveIt, true},
+    // The server's TLS refused the request that went out whole, before its HTTP read it.
+    {"a Send refused before the server read its request", Send::Failed, RequestReach::Refused, false,
+     "; the report was kept", true},
+    // Bytes of the request unsent at the connection's last look, just before this end's reset: the server may
+    // have read on in that moment.
+    {"a Send that failed with its request unsent at the last look", Send::Failed, RequestReach::Unsent, false,
+     kMayHaveIt, true},
+    {"the crash server took it", Send::Taken, RequestReach::Arrived, false,
      " after the report was sent; it was removed", false},
-    {"the end of the run removed it after Ignore", Send::None, false, true, "; the report was removed", false},
+    {"a success whose body was no HTTP", Send::TakenThenFailed, RequestReach::Arrived, false, kMayHaveIt, true},
+    {"the end of the run removed it after the Send", Send::Taken, RequestReach::Arrived, true,
+     " after the report was sent; it was removed", false},
+    {"the end of the run removed it after Ignore", Send::None, RequestReach::Short, true, "; the report was removed",
+     false},
+    {"redirected: a Send that failed once its request went out whole there", Send::Failed, RequestReach::Sent, false,
+     kOnwardMayHaveIt, true, true},
+    {"redirected: a Send refused there by its TLS", Send::Failed, RequestReach::Refused, false,
+     "; the report was kept", true, true},
+    {"redirected: no answer there", Send::UnderWay, RequestReach::Arrived, false,
+     "; the address the crash server sent the upload on to had not answered within 1 second, so the report was "
+     "kept; that address may have it already, and it may be sent again",
+     true, true},
+    {"redirected: not gone out whole there", Send::UnderWay, RequestReach::Short, false,
+     "; the report had not reached the address the crash server sent the upload on to whole within 1 second, so it "
+     "was kept",
+     true, true},
+    {"redirected: a success whose body was no HTTP", Send::TakenThenFailed, RequestReach::Arrived, false,
+     kOnwardMayHaveIt, true, true},
   };
   for (const Case& c : cases)
   {
@@ -287,14 +329,12 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     auto fate = ReadReportsFate(report);
     if (c.send != Send::None)
     {
-      ASSERT_TRUE(fate->BeginSend());
+      const std::shared_ptr<Crash::SendWord> word = BeginSend(*fate);
+      if (c.redirected)
+        word->NoteRedirected();
+      if (c.reach != RequestReach::Short)
+        TellLastWord(*word, c.reach, c.redirected);
     }
-    if (c.gone)
-      fate->NoteRequestGoneWhole();
-    if (c.send == Send::Refused)
-      fate->NoteRequestEnded(Platform::RequestReach::Refused);
-    if (c.send == Send::FailedUnsent)
-      fate->NoteRequestEnded(Platform::RequestReach::Unsent);
     if (c.send == Send::TakenThenFailed)
       fate->NoteSendEnded(true);
     if (c.send != Send::None && c.send != Send::UnderWay)
@@ -362,9 +402,10 @@ TEST(ReportFateTest, AnEndWaitsForTheAnswerToldOnAnotherThread)
     SCOPED_TRACE(c.what);
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = ReadReportsFate(report);
-    ASSERT_TRUE(fate->BeginSend());
+    const std::shared_ptr<Crash::SendWord> word = BeginSend(*fate);
+    // A request that went out whole: the word the end's stop finds.
     if (c.gone)
-      fate->NoteRequestGoneWhole();
+      TellLastWord(*word, Platform::RequestReach::Sent);
     std::thread transfer([fate, c] {
       std::this_thread::sleep_for(std::chrono::milliseconds(c.answerMs));
       fate->NoteSendEnded(c.taken);
@@ -400,17 +441,14 @@ struct HeldAsItBegins : Crash::SendObserver
   std::atomic<bool> begun{false};
   std::atomic<bool> goOn{false};
 
-  bool BeginSend() override
+  bool BeginSend(std::shared_ptr<const Crash::SendWord> word) override
   {
-    const bool begins = fate->BeginSend();
+    const bool begins = fate->BeginSend(std::move(word));
     begun.store(true);
     while (!goOn.load())
       usleep(1000);
     return begins;
   }
-  void NoteRequestGoneWhole() override { fate->NoteRequestGoneWhole(); }
-  void NoteRequestSentAgain() override { fate->NoteRequestSentAgain(); }
-  void NoteRequestEnded(Platform::RequestReach reach) override { fate->NoteRequestEnded(reach); }
   void NoteSendEnded(bool taken) override { fate->NoteSendEnded(taken); }
 };
 
@@ -454,6 +492,74 @@ TEST(ReportFateTest, ASendAnEndGaveUpOnAsItBeganNeverGoesOut)
   uploader.reset();
 }
 
+// A request to end during a Send that a redirect led on: the crash server read the whole report and
+// answered 307, and the address it named never makes a secure connection, or reads the report whole and
+// never answers. The line speaks of that address, as the Send's word says: not of the crash server, which
+// had the report whole and answered.
+TEST(ReportFateTest, AnEndDuringASendARedirectLedOnSpeaksOfThatAddress)
+{
+  // Takes the connection, and never answers its handshake.
+  std::atomic<int> taken{0};
+  hc::test::LoopbackListener silent;
+  ASSERT_TRUE(silent.Start([&taken, &silent](int) {
+    ++taken;
+    pollfd stop = {silent.GetStopFd(), POLLIN, 0};
+    (void)::poll(&stop, 1, 30000);
+  }));
+  // Reads the request whole, and never answers.
+  hc::test::AnswerScript never;
+  never.m_rest = "HTTP/1.1 200 OK\r\n";
+  never.m_iPauseMs = 30000;
+  hc::test::ScriptedHttpServer reading(never);
+  struct Case
+  {
+    const char* what;
+    std::string onward;
+    std::function<bool()> reached;
+    const char* tail;
+  };
+  const Case cases[] = {
+    {"it never answers the handshake", "https://127.0.0.1:" + std::to_string(silent.GetPort()) + "/submit",
+     [&taken] { return taken.load() > 0; },
+     "; the report had not reached the address the crash server sent the upload on to whole within 1 second, so it "
+     "was kept"},
+    {"it reads it all and never answers", reading.GetBaseURL() + "/submit",
+     [&reading] { return reading.GetRequestCount() > 0; },
+     "; the address the crash server sent the upload on to had not answered within 1 second, so the report was "
+     "kept; that address may have it already, and it may be sent again"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    hc::test::CrashServerOptions options;
+    options.m_mode = "redirect";
+    options.m_iRedirectStatus = 307;
+    options.m_redirectTo = c.onward;
+    hc::test::CrashServerProcess server(options);
+    ASSERT_TRUE(server.IsRunning());
+    const std::string folder = hc::test::MakeTempSubdir("fate-redirect");
+    hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(200000, 'd'));
+    hc::test::WriteFileBytes(folder + "/send.report", Record("BreakpadURL", server.GetBaseURL() + "/submit") +
+                                                        Record("MinidumpDir", folder) + Record("MinidumpID", "dump") +
+                                                        Record("BreakpadProduct", "Alpha"));
+    CrashReport report;
+    ASSERT_TRUE(report.Read(Util::FilePath((folder + "/send.report").c_str())));
+    const std::string path = hc::test::MakeTempSubdir("fate") + "/crash.report";
+    auto fate = ReadReportsFate(path);
+    auto uploader = std::make_shared<Crash::CrashReportUploader>();
+    uploader->SetReport(&report);
+    uploader->SetObserver(fate);
+    ASSERT_TRUE(uploader->Start());
+    for (int waited = 0; !c.reached() && waited < 20000; waited += 10)
+      usleep(10000);
+    ASSERT_TRUE(c.reached());
+    EXPECT_EQ(c.tail, AskToEnd(*fate).tail);
+    EXPECT_TRUE(Exists(path));
+    ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(30000));
+    uploader.reset();
+  }
+}
+
 // Once an end of the run has begun, no Send starts: the window may still take a click while the end
 // says its line, and a Send then would upload a report the line says was kept.
 TEST(ReportFateTest, NoSendStartsOnceAnEndHasBegun)
@@ -480,7 +586,7 @@ TEST(ReportFateTest, NoSendStartsOnceAnEndHasBegun)
     SCOPED_TRACE(c.what);
     auto fate = ReadReportsFate(hc::test::MakeTempSubdir("fate") + "/crash.report");
     c.end(*fate);
-    EXPECT_FALSE(fate->BeginSend());
+    EXPECT_FALSE(fate->BeginSend(std::make_shared<Crash::SendWord>()));
   }
 }
 
@@ -522,10 +628,7 @@ TEST(ReportFateTest, ALaterEndSaysWhatTheFirstSettled)
     const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
     auto fate = ReadReportsFate(report);
     if (c.sendUnderWay)
-    {
-      ASSERT_TRUE(fate->BeginSend());
-      fate->NoteRequestGoneWhole();
-    }
+      TellLastWord(*BeginSend(*fate), Platform::RequestReach::Sent);
     std::thread transfer([fate, c] {
       if (c.answerMs < 0)
         return;
@@ -560,8 +663,7 @@ TEST(ReportFateTest, TheWindowsEndAndARequestSayOneLine)
     SCOPED_TRACE(requestFirst ? "the request claimed first" : "the window's end first");
     const std::string report = hc::test::MakeTempSubdir("fate-one-line") + "/crash.report";
     auto fate = ReadReportsFate(report);
-    ASSERT_TRUE(fate->BeginSend());
-    fate->NoteRequestGoneWhole();
+    TellLastWord(*BeginSend(*fate), Platform::RequestReach::Sent);
     // The process's one claim, as Platform::ClaimTheEnd keeps it.
     std::atomic<bool> claimed{false};
     const auto settle = [&fate, &claimed](End kind, const char* why) {
@@ -601,7 +703,7 @@ TEST(ReportFateTest, WithoutAThreadToSpareARequestStillWaitsOnlyItsPatience)
   const std::string folder = hc::test::MakeTempSubdir("fate-nproc");
   const std::string report = folder + "/crash.report";
   auto fate = ReadReportsFate(report);
-  ASSERT_TRUE(fate->BeginSend());
+  BeginSend(*fate);
   fate->NoteSendEnded(true);
   std::string tail = "not run";
   const std::string why = hc::test::RunUnprivileged([&] {
@@ -720,7 +822,7 @@ TEST(ReportFateTest, AHeldRemovalHoldsNoOtherEnd)
 {
   const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
   auto fate = ReadReportsFate(report);
-  ASSERT_TRUE(fate->BeginSend());
+  BeginSend(*fate);
   fate->NoteSendEnded(true);
   g_callsHeld.store(0);
   g_held.store(Held::Reads);
@@ -738,7 +840,7 @@ TEST(ReportFateTest, AHeldRemovalHoldsNoOtherEnd)
   // Far less than the removal is held: the end of the run waits for nothing of it.
   EXPECT_TRUE(endOfRun.WaitFor(std::chrono::seconds(10)));
   EXPECT_EQ("", endOfRun.TakeResult("still waiting"));
-  EXPECT_FALSE(fate->BeginSend());
+  EXPECT_FALSE(fate->BeginSend(std::make_shared<Crash::SendWord>()));
   EXPECT_TRUE(Exists(report));
   g_held.store(Held::Nothing);
   releaser.join();

@@ -135,7 +135,7 @@ TEST(RunEndsTest, TwoEndsAtOnceSayOneLineAndTheOneThatSpokeEndsTheProcess)
     const std::string said = InAChild(
       [&c] {
         const std::shared_ptr<UI::ReportFate> fate = UI::RunFate();
-        if (!fate->BeginSend())
+        if (!fate->BeginSend(std::make_shared<Crash::SendWord>()))
           std::_Exit(98);
         std::thread([&c] { Come(c.first); }).detach();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -10,9 +10,9 @@
 namespace Crash {
 
 // Where an upload's delegate hands the outcome of its exchange: the answer's body when the crash server took
-// the report (or why none came whole after it did), the sentence that says why otherwise. It also gives the bounds the
-// exchange ran with, for that sentence, and tells the Send's observer, when there is one, what it
-// learns on the way.
+// the report (or why none came whole after it did), the sentence that says why otherwise. It also gives the
+// bounds the exchange ran with, for that sentence, tells the Send's observer, when there is one, whether the
+// report was taken, and writes the Send's word (SendWord), which it hands the observer as the Send begins.
 class UploadAnswerSink
 {
 public:
@@ -39,7 +39,6 @@ public:
   void OnRequestSentAgain() { m_pWord->NoteRedirected(); }
   // The exchange's last word, as it ends or is stopped.
   void OnRequestEnded(const Platform::LastWord& word) { m_pWord->NoteLastWord(word); }
-  const SendWord& GetWord() const { return *m_pWord; }
 
 protected:
   const std::shared_ptr<SendObserver>& GetObserver() const { return m_pObserver; }

@@ -753,6 +753,10 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     // A renegotiation's handshake is no first one: its connection stood.
     {"a renegotiation that fails in place of the answer", Then::FailARenegotiationInsteadOfTheAnswer,
      "the TLS alert \"internal error\"", false},
+    // A certificate asked for once the handshake ended shows that the server's had: the alert of a handshake
+    // that comes then refuses no handshake.
+    {"a certificate asked for in place of the answer, no session tickets", Then::AskACertificateInsteadOfTheAnswer,
+     "the TLS alert \"certificate required\"", false, false, true},
   };
   bool curlRan = true;
   for (const Case& c : cases)

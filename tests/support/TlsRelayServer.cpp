@@ -110,6 +110,20 @@ void FailARenegotiation(SSL* tls)
   }
 }
 
+// Asks the client, over TLS 1.3, for a certificate once the handshake ended. A client without one sends
+// none, and this server's own library then ends the connection with the alert "certificate required". The
+// client's answer is read here: the failure, and the alert, come as it is read.
+void AskACertificate(SSL* tls)
+{
+  SSL_set_verify(tls, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  SSL_verify_client_post_handshake(tls);
+  SSL_do_handshake(tls);
+  char buffer[16384];
+  for (int read = 0; read < 50 && SSL_read(tls, buffer, sizeof(buffer)) > 0; ++read)
+  {
+  }
+}
+
 // An application data record of the version in use, whose bytes decrypt to nothing, written past the
 // server's TLS library.
 void SendARecordNoKeyMade(int connection)
@@ -268,6 +282,11 @@ void TlsRelayServer::Relay(int connection)
       if (open && waits[1].revents != 0 && then == OnceTheAnswerBegan::FailARenegotiationInsteadOfTheAnswer)
       {
         FailARenegotiation(tls);
+        open = false;
+      }
+      if (open && waits[1].revents != 0 && then == OnceTheAnswerBegan::AskACertificateInsteadOfTheAnswer)
+      {
+        AskACertificate(tls);
         open = false;
       }
       if (open && waits[1].revents != 0)

@@ -38,7 +38,9 @@ public:
   // fatal alert "internal error". Or, relaying none of the answer (the backend has read the request
   // whole), end the connection with its TLS library's fatal alert "bad record mac", as a server does
   // whose own read failed; write, at once, a record the client cannot read, and read what the client
-  // still sends until it goes; or fail a renegotiation as above. Set before the client connects.
+  // still sends until it goes; fail a renegotiation as above; or, over TLS 1.3, ask the client for a
+  // certificate after the handshake, which its own TLS library then ends, getting none, with the fatal alert
+  // "certificate required". Set before the client connects.
   enum class OnceTheAnswerBegan
   {
     Relay,
@@ -46,7 +48,8 @@ public:
     FailARenegotiation,
     AlertInsteadOfTheAnswer,
     RecordNoKeyMadeInsteadOfTheAnswer,
-    FailARenegotiationInsteadOfTheAnswer
+    FailARenegotiationInsteadOfTheAnswer,
+    AskACertificateInsteadOfTheAnswer
   };
   void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
   // Speak TLS 1.2 at most.

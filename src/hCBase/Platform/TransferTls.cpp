@@ -97,14 +97,19 @@ void FreeAlerts(void*, void* data, CRYPTO_EX_DATA*, int, long, void*)
 // Whether the other end has ended its handshake, as this end can know it: up to TLS 1.2 the server's
 // Finished comes before this end's handshake is done; in TLS 1.3 this end is done once it has sent its own
 // Finished, which the server may still refuse (wanting a client certificate, say), and only what the server
-// sends after taking it (its session tickets) shows that it did.
-bool PeerEndedHandshake(const Telling& telling, const SSL* ssl, int where)
+// sends after taking it shows that it did: its session tickets, or, once this end's handshake ended
+// (ownEnded), a request for a certificate or a new key, which no handshake of TLS 1.3 sends before.
+bool PeerEndedHandshake(const Telling& telling, const SSL* ssl, int where, bool ownEnded)
 {
   if (telling.StateOf == nullptr)
     return false;
   if ((where & SSL_CB_HANDSHAKE_DONE) != 0 && telling.VersionOf != nullptr)
     return telling.VersionOf(ssl) < TLS1_3_VERSION;
-  return (where & SSL_CB_LOOP) != 0 && telling.StateOf(ssl) == TLS_ST_CR_SESSION_TICKET;
+  if ((where & SSL_CB_LOOP) == 0)
+    return false;
+  const OSSL_HANDSHAKE_STATE state = telling.StateOf(ssl);
+  return state == TLS_ST_CR_SESSION_TICKET ||
+         (ownEnded && (state == TLS_ST_CR_CERT_REQ || state == TLS_ST_CR_KEY_UPDATE));
 }
 
 // Why this end's TLS is about to fail the connection, as it writes its alert: the library has put the
@@ -140,7 +145,7 @@ void OnInfo(const SSL* ssl, int where, int value)
     told.pOwnHandshakeEnded = ssl;
   if (loop && telling.StateOf(ssl) == TLS_ST_CR_SRVR_HELLO)
     told.bPeerHeard = true;
-  if (PeerEndedHandshake(telling, ssl, where))
+  if (PeerEndedHandshake(telling, ssl, where, told.pOwnHandshakeEnded == ssl))
     told.pHandshakeEnded = ssl;
   if ((where & SSL_CB_WRITE_ALERT) == SSL_CB_WRITE_ALERT)
   {
@@ -271,8 +276,9 @@ bool TransferTls::RefusedTheHandshake(bool answerCame) const
   const Alerts& told = *m_pAlerts;
   if (told.iAlert < 0)
     return false;
-  // Once the other end showed that it took the handshake (its Finished up to TLS 1.2, a session ticket, a
-  // byte of an answer), an alert fails a secure connection that stood, a renegotiation's included.
+  // Once the other end showed that it took the handshake (its Finished up to TLS 1.2, a session ticket or a
+  // request after the handshake, a byte of an answer), an alert fails a secure connection that stood, a
+  // renegotiation's included.
   if (told.bAlertAfterHandshake || answerCame)
     return false;
   // Before this end had ended its handshake (up to TLS 1.2, before the other end's Finished came), no

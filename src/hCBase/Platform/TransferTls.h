@@ -44,9 +44,10 @@ public:
   std::string GetAlert() const;
   // True when that alert refused the connection's handshake, for certain: it came before this end had
   // ended its own handshake, or it is one that only a handshake sends ("certificate required", "unknown
-  // CA") and nothing showed that the other end had ended its handshake (its Finished up to TLS 1.2, a
-  // session ticket in TLS 1.3, or, with answerCame, a byte of an answer). No request reached the other
-  // end's HTTP then. False without an alert, and for any other: the secure connection stood, or may have.
+  // CA") and nothing showed that the other end had ended its handshake (its Finished up to TLS 1.2; in TLS
+  // 1.3 a session ticket, or a request for a certificate or a new key after this end's handshake; or, with
+  // answerCame, a byte of an answer). No request reached the other end's HTTP then. False without an alert,
+  // and for any other: the secure connection stood, or may have.
   bool RefusedTheHandshake(bool answerCame) const;
   // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
   // round that ended with result; empty when it refused none.

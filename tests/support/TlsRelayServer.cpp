@@ -96,27 +96,17 @@ void SendBadRecordMac(SSL* tls)
   (void)SSL_read(tls, &byte, 1);
 }
 
-// Asks the client for a renegotiation with a client certificate. No session id context is set, so the
-// renegotiation the client then starts fails in this server's own library, which tells the client with its
-// alert. The client's answer to the request is read here: the failure, and the alert, come as it is read.
-void FailARenegotiation(SSL* tls)
+// Asks the client for a certificate it does not have: over TLS 1.2 in a renegotiation, which fails in this
+// server's own library (no session id context is set) with the alert "internal error"; over TLS 1.3 once the
+// handshake ended, which its library ends with the alert "certificate required" when none comes. The client's
+// answer is read here: the failure, and the alert, come as it is read.
+void AskForACertificate(SSL* tls, bool renegotiate)
 {
   SSL_set_verify(tls, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-  SSL_renegotiate(tls);
-  SSL_do_handshake(tls);
-  char buffer[16384];
-  for (int read = 0; read < 50 && SSL_read(tls, buffer, sizeof(buffer)) > 0; ++read)
-  {
-  }
-}
-
-// Asks the client, over TLS 1.3, for a certificate once the handshake ended. A client without one sends
-// none, and this server's own library then ends the connection with the alert "certificate required". The
-// client's answer is read here: the failure, and the alert, come as it is read.
-void AskACertificate(SSL* tls)
-{
-  SSL_set_verify(tls, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-  SSL_verify_client_post_handshake(tls);
+  if (renegotiate)
+    SSL_renegotiate(tls);
+  else
+    SSL_verify_client_post_handshake(tls);
   SSL_do_handshake(tls);
   char buffer[16384];
   for (int read = 0; read < 50 && SSL_read(tls, buffer, sizeof(buffer)) > 0; ++read)
@@ -281,12 +271,12 @@ void TlsRelayServer::Relay(int connection)
       }
       if (open && waits[1].revents != 0 && then == OnceTheAnswerBegan::FailARenegotiationInsteadOfTheAnswer)
       {
-        FailARenegotiation(tls);
+        AskForACertificate(tls, true);
         open = false;
       }
       if (open && waits[1].revents != 0 && then == OnceTheAnswerBegan::AskACertificateInsteadOfTheAnswer)
       {
-        AskACertificate(tls);
+        AskForACertificate(tls, false);
         open = false;
       }
       if (open && waits[1].revents != 0)
@@ -300,7 +290,7 @@ void TlsRelayServer::Relay(int connection)
         }
         if (open && then == OnceTheAnswerBegan::FailARenegotiation)
         {
-          FailARenegotiation(tls);
+          AskForACertificate(tls, true);
           open = false;
         }
       }

@@ -21,6 +21,7 @@ struct CountTaken : Crash::SendObserver
 {
   int m_iTaken = 0;
   bool BeginSend(std::shared_ptr<const Crash::SendWord>) override { return true; }
+  bool MaySendOnward() override { return true; }
   void NoteSendEnded(bool taken) override { m_iTaken += taken ? 1 : 0; }
 };
 

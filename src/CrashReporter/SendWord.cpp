@@ -12,7 +12,7 @@ void SendWord::NoteRedirected()
 {
   std::lock_guard<std::mutex> guard(m_lock);
   if (!m_seen.m_bEnded)
-    m_seen.m_word.m_bRedirected = true;
+    ++m_seen.m_iHop;
 }
 
 void SendWord::NoteLastWord(const Platform::LastWord& word)

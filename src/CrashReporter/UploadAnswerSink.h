@@ -29,6 +29,8 @@ public:
   void SetObserver(std::shared_ptr<SendObserver> observer) { m_pObserver = std::move(observer); }
   // Asks the observer, when there is one, whether the Send may begin, handing it the Send's word.
   bool BeginSend() { return !m_pObserver || m_pObserver->BeginSend(m_pWord); }
+  // Asks the observer, when there is one, whether a redirect may send the request out again.
+  bool MaySendOnward() { return !m_pObserver || m_pObserver->MaySendOnward(); }
   // Told once, as soon as the answer shows that the crash server took the report (the head of a success,
   // given once the report had arrived whole), before the rest of the answer, which may never come whole.
   void OnReportTaken()
@@ -37,6 +39,8 @@ public:
     NoteSendEnded(true);
   }
   void OnRequestSentAgain() { m_pWord->NoteRedirected(); }
+  // Which server the request went to last, as the Send's word holds it (SendWord::Seen::m_iHop).
+  int GetHop() const { return m_pWord->Get().m_iHop; }
   // The exchange's last word, as it ends or is stopped.
   void OnRequestEnded(const Platform::LastWord& word) { m_pWord->NoteLastWord(word); }
 

@@ -48,10 +48,20 @@ void UploadDelegate::OnRequestEnded(const Platform::LastWord& word)
     m_pUploader->OnRequestEnded(word);
 }
 
+bool UploadDelegate::MayFollowRedirect()
+{
+  return m_pUploader == nullptr || m_pUploader->MaySendOnward();
+}
+
 void UploadDelegate::OnRedirectFollowed()
 {
   if (m_pUploader != nullptr)
     m_pUploader->OnRequestSentAgain();
+}
+
+int UploadDelegate::GetHop() const
+{
+  return m_pUploader != nullptr ? m_pUploader->GetHop() : 0;
 }
 
 void UploadDelegate::OnFinished()
@@ -69,7 +79,7 @@ void UploadDelegate::OnFinished()
 
 String UploadDelegate::StatusSentence() const
 {
-  return Crash::DescribeAnswerStatus(m_iStatus, m_bProxyAnswered, m_word.m_bRedirected);
+  return Crash::DescribeAnswerStatus(m_iStatus, m_bProxyAnswered, GetHop());
 }
 
 void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& message)
@@ -89,7 +99,7 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
       return;
     }
     const String words = Crash::DescribeAnswerEndedEarly(failure, message, m_pUploader->GetTimeoutSeconds(),
-                                                         m_pUploader->GetTimeLimitSeconds(), m_word.m_bRedirected);
+                                                         m_pUploader->GetTimeLimitSeconds(), GetHop());
     if (!words.IsNull())
     {
       m_pUploader->OnUploadTakenWithoutIdentifier(words);
@@ -103,5 +113,5 @@ void UploadDelegate::OnFailed(Platform::UrlFailure failure, const std::string& m
     return;
   }
   m_pUploader->OnUploadFailed(Crash::DescribeUploadFailure(failure, message, m_pUploader->GetTimeoutSeconds(),
-                                                             m_pUploader->GetTimeLimitSeconds(), m_word));
+                                                             m_pUploader->GetTimeLimitSeconds(), m_word, GetHop()));
 }

@@ -21,6 +21,7 @@ public:
   void OnData(const unsigned char* bytes, size_t count) override;
   void OnFinished() override;
   void OnRequestEnded(const Platform::LastWord& word) override;
+  bool MayFollowRedirect() override;
   void OnRedirectFollowed() override;
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
@@ -28,10 +29,12 @@ private:
   // The sentence for an answer whose head ended and that did not take the report: its status is no
   // success, or it came before the report had arrived whole.
   String StatusSentence() const;
+  // Which server the request went to last: the Send's word holds it.
+  int GetHop() const;
 
   Crash::UploadAnswerSink* m_pUploader;
   std::vector<unsigned char> m_data;
-  // The exchange's last word: how far the request got, and to which server; it chooses the sentence.
+  // The exchange's last word: how far the request got; with the server it went to, it chooses the sentence.
   Platform::LastWord m_word;
   // The crash server took the report: decided in one place, as the answer's head ended (OnResponse).
   bool m_bTaken = false;

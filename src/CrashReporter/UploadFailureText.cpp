@@ -173,9 +173,18 @@ const Sentences kSentences[] = {
    "{Server} sent {the upload} on to another page with a redirect that would not carry the report, and the report "
    "had not gone out{to it} whole when the upload stopped."},
   {Platform::UrlFailure::RedirectRefused, Fill::Nothing,
-   "The report was sent whole{to server}, but {that} sent {the upload} on to an address it cannot go to, or too "
+   "The report was sent whole{to server}, but {that} sent {the upload} on to an address {it} cannot go to, or too "
    "many times, so no crash identifier came back.",
-   "{Server} sent {the upload} on to an address it cannot go to, or too many times."},
+   "{Server} sent {the upload} on to an address {it} cannot go to, or too many times."},
+  // Once an end of the run has begun, no request goes out again: the server that answered with the redirect
+  // had what went out to it, and the redirect was its answer.
+  {Platform::UrlFailure::RedirectHeld, Fill::Nothing,
+   "The report was sent whole{to server}, but {that} sent {the upload} on to another address once the run had "
+   "begun to end, when no redirect is followed, so no crash identifier came back.",
+   "{Server} sent {the upload} on to another address once the run had begun to end, when no redirect is followed, "
+   "so the report was not sent on.",
+   "{Server} sent {the upload} on to another address once the run had begun to end, when no redirect is followed, "
+   "and the report had not gone out{to it} whole when the upload stopped."},
   // Only the library's words say what happened.
   {Platform::UrlFailure::Other, Fill::Words,
    "The report was sent whole{to server}, but then the connection to {that} failed (%1), so no crash identifier "
@@ -234,10 +243,11 @@ const char* SentenceFor(const Sentences& found, Platform::RequestReach reach)
 
 // A sentence with its server named, then its %1 filled: what fills it is outside text, and is never read
 // for marks.
-String Worded(const Sentences& found, const char* text, const Platform::LastWord& word, const std::string& message,
-              int timeoutSeconds, int timeLimitSeconds)
+String Worded(const Sentences& found, const char* text, const Platform::LastWord& word, int hop,
+              const std::string& message, int timeoutSeconds, int timeLimitSeconds)
 {
-  std::string named = NameTheServer(text, word.m_bRedirected);
+  std::string named = NameTheServer(text, hop);
+  // Whether the answer had begun is the exchange's, not the server's name: filled here.
   const std::string came = "{came}";
   const size_t at = named.find(came);
   if (at != std::string::npos)
@@ -246,7 +256,7 @@ String Worded(const Sentences& found, const char* text, const Platform::LastWord
 }
 
 String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                           int timeLimitSeconds, const Platform::LastWord& word)
+                           int timeLimitSeconds, const Platform::LastWord& word, int hop)
 {
   using Platform::UrlFailure;
   // Without the library's words there is nothing to put in parentheses: the dialog's own text for a
@@ -254,38 +264,53 @@ String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& mess
   if (message.empty() && failure == UrlFailure::Other)
     return String();
   if (message.empty() && failure == UrlFailure::Insecure)
-    return String(NameTheServer("No secure connection to {server} could be made.", word.m_bRedirected).c_str());
+    return String(NameTheServer("No secure connection to {server} could be made.", hop).c_str());
   const Sentences* found = Find(kSentences, failure);
   if (found == nullptr)
     return String();
-  return Worded(*found, SentenceFor(*found, word.m_reach), word, message, timeoutSeconds, timeLimitSeconds);
+  return Worded(*found, SentenceFor(*found, word.m_reach), word, hop, message, timeoutSeconds, timeLimitSeconds);
 }
 
 } // namespace
 
-std::string NameTheServer(const std::string& text, bool redirected)
+std::string NameTheServer(const std::string& text, int hop)
 {
-  // After a redirect, the server a sentence is about is the one the crash server named: the crash server
-  // was reached, and answered with the redirect, and did not take the report. Its own name is kept for a
-  // later mention ("that address"), and a possessive is never glued to the long name.
-  static const struct
+  // After a redirect, the server a sentence is about is the one the redirect named: the server that gave it
+  // was reached, and answered with the redirect, and did not take the report. The first redirect is the
+  // crash server's; each one after it is the answer of the address the one before named, and is counted.
+  // Its own name is kept for a later mention ("that address"), a possessive is never glued to the long name,
+  // and neither is a word that tells of the report ("whole"), which goes before it.
+  static const char* const kOrdinals[] = {"second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth"};
+  const auto onward = [hop](const char* what) {
+    const std::string who = hop == 1 ? "the crash server"
+                            : hop - 2 < int(std::size(kOrdinals)) ? std::string("the ") + kOrdinals[hop - 2] + " redirect"
+                                                                  : std::string("the latest redirect");
+    return "the address " + who + " sent " + what + " on to";
+  };
+  const bool crash = hop <= 0;
+  const std::string server = crash ? "the crash server" : onward("the upload");
+  std::string capital = server;
+  capital[0] = 'T';
+  const struct
   {
     const char* mark;
-    const char* crashServer;
-    const char* onward;
-  } kMarks[] = {
-    {"{server}", "the crash server", "the address the crash server sent the upload on to"},
-    {"{Server}", "The crash server", "The address the crash server sent the upload on to"},
-    {"{Server's answer}", "The crash server's answer", "The answer from the address the crash server sent the upload on to"},
-    {"{to server}", "", " to the address the crash server sent the upload on to"},
-    {"{The upload}", "The upload", "The upload to the address the crash server sent it on to"},
-    {"{that}", "the crash server", "that address"},
-    {"{that's}", "the crash server's", "that address's"},
-    {"{the server}", "the server", "that address"},
-    {"{the upload}", "the upload", "it"},
-    {"{crash server}", "crash server", "server"},
-    {"{there}", "", " there"},
-    {"{to it}", "", " to it"},
+    std::string name;
+  } marks[] = {
+    {"{server}", server},
+    {"{Server}", capital},
+    {"{Server's answer}", crash ? "The crash server's answer" : "The answer from " + server},
+    {"{to server}", crash ? "" : " to " + server},
+    {"{The upload}", crash ? "The upload" : "The upload to " + onward("it")},
+    {"{that}", crash ? "the crash server" : "that address"},
+    {"{that's}", crash ? "the crash server's" : "that address's"},
+    {"{the server}", crash ? "the server" : "that address"},
+    {"{the upload}", crash ? "the upload" : "it"},
+    {"{it}", crash ? "it" : "the upload"},
+    {"{crash server}", crash ? "crash server" : "server"},
+    {"{there}", crash ? "" : " there"},
+    {"{to it}", crash ? "" : " to it"},
+    {"{report}", crash ? "the report" : "the whole report"},
+    {"{whole}", crash ? " whole" : ""},
   };
   std::string named;
   size_t from = 0;
@@ -294,16 +319,16 @@ std::string NameTheServer(const std::string& text, bool redirected)
     named.append(text, from, open - from);
     const size_t close = text.find('}', open);
     const std::string mark = close == std::string::npos ? std::string() : text.substr(open, close - open + 1);
-    const auto known = std::find_if(std::begin(kMarks), std::end(kMarks),
-                                    [&mark](const auto& candidate) { return mark == candidate.mark; });
-    if (known == std::end(kMarks))
+    const auto known =
+      std::find_if(std::begin(marks), std::end(marks), [&mark](const auto& candidate) { return mark == candidate.mark; });
+    if (known == std::end(marks))
     {
       // Not a mark of these: kept as it stands.
       named += '{';
       from = open + 1;
       continue;
     }
-    named += redirected ? known->onward : known->crashServer;
+    named += known->name;
     from = close + 1;
   }
   named.append(text, from, std::string::npos);
@@ -311,23 +336,21 @@ std::string NameTheServer(const std::string& text, bool redirected)
 }
 
 String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                             int timeLimitSeconds, const Platform::LastWord& word)
+                             int timeLimitSeconds, const Platform::LastWord& word, int hop)
 {
-  return DescribeAtTheServer(failure, message, timeoutSeconds, timeLimitSeconds, word);
+  return DescribeAtTheServer(failure, message, timeoutSeconds, timeLimitSeconds, word, hop);
 }
 
 String DescribeAnswerEndedEarly(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
-                                int timeLimitSeconds, bool redirected)
+                                int timeLimitSeconds, int hop)
 {
   const Sentences* found = Find(kEndedEarly, failure);
   if (found == nullptr)
     return String();
-  Platform::LastWord word;
-  word.m_bRedirected = redirected;
-  return Worded(*found, found->m_sent, word, message, timeoutSeconds, timeLimitSeconds);
+  return Worded(*found, found->m_sent, Platform::LastWord(), hop, message, timeoutSeconds, timeLimitSeconds);
 }
 
-String DescribeAnswerStatus(int status, bool byProxy, bool redirected)
+String DescribeAnswerStatus(int status, bool byProxy, int hop)
 {
   // A proxy that answers for the server may refuse the upload itself (its own rules, say): the server may
   // never have seen it.
@@ -340,7 +363,7 @@ String DescribeAnswerStatus(int status, bool byProxy, bool redirected)
     sentence = who + " answered with HTTP status %1, which may be its own or {that's}.";
   else
     sentence = who + " answered with HTTP status %1.";
-  return String(NameTheServer(sentence, redirected).c_str()).Arg(status);
+  return String(NameTheServer(sentence, hop).c_str()).Arg(status);
 }
 
 } // namespace Crash

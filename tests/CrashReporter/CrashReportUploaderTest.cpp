@@ -692,7 +692,8 @@ void TellEveryEvent(UploadDelegate& delegate)
 {
   const std::string answer = "CrashID=bp-1\n";
   delegate.OnResponse(200, false, true);
-  delegate.OnRequestGoneWhole();
+  delegate.MayFollowRedirect();
+  delegate.OnRedirectFollowed();
   delegate.OnData(reinterpret_cast<const unsigned char*>(answer.data()), answer.size());
   delegate.OnFinished();
   delegate.OnRequestEnded(Platform::LastWord());
@@ -779,7 +780,7 @@ TEST(UploadDelegateTest, TheReportIsTakenOnceASuccessCameAfterTheWholeReport)
     delegate.OnData(reinterpret_cast<const unsigned char*>(c.body.data()), c.body.size());
     if (c.fails)
     {
-      delegate.OnRequestEnded(Platform::LastWord{Platform::RequestReach::Sent, false, false});
+      delegate.OnRequestEnded(Platform::LastWord{Platform::RequestReach::Sent, false});
       delegate.OnFailed(c.failure, c.words);
     }
     else

@@ -268,7 +268,7 @@ TEST_F(CrashServerAnswerTest, ARedirectSendsTheRequestOutAgainNotWhole)
   const Outcome outcome = Upload(first.GetBaseURL() + "/submit", 10, 300, 1500000);
   EXPECT_EQ(1, outcome.m_iCode);
   EXPECT_EQ("The address the crash server sent the upload on to answered with HTTP status 500.", outcome.m_message);
-  EXPECT_TRUE(outcome.m_word.m_bRedirected);
+  EXPECT_EQ(1, outcome.m_iHop);
   // The next server answered before it read the body: never sent whole to it.
   EXPECT_FALSE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
 }
@@ -287,6 +287,55 @@ TEST_F(CrashServerAnswerTest, AFailureWhereARedirectLedIsToldOfThatAddress)
   EXPECT_EQ(1, outcome.m_iCode);
   EXPECT_EQ("The address the crash server sent the upload on to could not be reached.", outcome.m_message);
   EXPECT_TRUE(AnyConnectionHolds(server, "POST /submit "));
+}
+
+// A second redirect is the answer of the address the crash server named, which read the whole report: what
+// happens at the address the second names is that address's, and the words name it, as curl names it.
+TEST_F(CrashServerAnswerTest, WhatHappensWhereASecondRedirectLedIsThatAddresss)
+{
+  hc::test::RefusingPort refusing;
+  ScriptedHttpServer failing(hc::test::AnswerOf("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"));
+  AnswerScript never;
+  never.m_rest = "HTTP/1.1 200 OK\r\n";
+  never.m_iPauseMs = 30000;
+  ScriptedHttpServer silent(never);
+  EarlyAnswerServer early("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=early\n");
+  struct Case
+  {
+    const char* what;
+    std::string third;
+    const char* said;
+    size_t dumpBytes = 4;
+  };
+  const Case cases[] = {
+    {"it refuses the connection", "http://127.0.0.1:" + std::to_string(refusing.GetPort()),
+     "The address the second redirect sent the upload on to could not be reached."},
+    {"it answers 500", failing.GetBaseURL(),
+     "The address the second redirect sent the upload on to answered with HTTP status 500."},
+    {"it reads it all and never answers", silent.GetBaseURL(),
+     "The report was sent whole to the address the second redirect sent the upload on to, but that address's answer "
+     "stalled (less than 1 KB of it came in 1 second), so no crash identifier came back."},
+    {"it answers before the report reached it whole", early.GetBaseURL(),
+     "The address the second redirect sent the upload on to answered with HTTP status 200 before the report had "
+     "reached it whole, so that answer does not show that the report arrived.",
+     1900000},
+  };
+  const auto redirectTo = [](const std::string& url) {
+    return hc::test::AnswerOf("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + url +
+                              "/submit\r\nContent-Length: 0\r\n\r\n");
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ScriptedHttpServer second(redirectTo(c.third));
+    ScriptedHttpServer first(redirectTo(second.GetBaseURL()));
+    const Outcome outcome = Upload(first.GetBaseURL() + "/submit", 1, 300, c.dumpBytes);
+    EXPECT_EQ(1, outcome.m_iCode);
+    EXPECT_EQ(c.said, outcome.m_message);
+    EXPECT_EQ(2, outcome.m_iHop);
+    EXPECT_EQ(1, first.GetRequestCount());
+    EXPECT_EQ(1, second.GetRequestCount());
+  }
 }
 
 // The identifier is in the first line: a flood after it is cut off, and the upload succeeds.
@@ -569,10 +618,11 @@ TEST_F(CrashServerAnswerTest, FiveRedirectsAreFollowedWithTheWholeFormNotSix)
   chain = hc::test::RedirectChain(6, "/submit", answer);
   outcome = Upload(chain[0]->GetBaseURL() + "/submit");
   EXPECT_EQ(1, outcome.m_iCode);
-  // The sixth redirect is the fifth address's, not the crash server's.
-  EXPECT_EQ("The report was sent whole to the address the crash server sent the upload on to, but that address sent "
-            "it on to an address it cannot go to, or too many times, so no crash identifier came back.",
+  // The sixth redirect is the answer of the address the fifth named, not the crash server's.
+  EXPECT_EQ("The report was sent whole to the address the fifth redirect sent the upload on to, but that address sent "
+            "it on to an address the upload cannot go to, or too many times, so no crash identifier came back.",
             outcome.m_message);
+  EXPECT_EQ(5, outcome.m_iHop);
   EXPECT_EQ(1, chain[5]->GetRequestCount());
   EXPECT_EQ(0, chain[6]->GetRequestCount());
 }

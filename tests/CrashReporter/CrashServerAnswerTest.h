@@ -32,9 +32,10 @@ struct UploadOutcome
   // The Send's observer heard that the crash server took the report.
   bool m_bTaken = false;
   // How far the request got, as the Send's word said at the exchange's end (Short when it said nothing),
-  // and the rest of that word.
+  // the rest of that word, and the server the request went to last (redirects followed).
   Platform::RequestReach m_reach = Platform::RequestReach::Short;
   Platform::LastWord m_word;
+  int m_iHop = 0;
 };
 
 // The uploader against crash servers of the test's own.
@@ -76,7 +77,9 @@ protected:
     EXPECT_TRUE(loop.Run(60000)) << "no finished signal";
     outcome.m_crashID = uploader.m_crashID;
     outcome.m_bTaken = taken->load();
-    outcome.m_word = events->GetWord().m_word;
+    const Crash::SendWord::Seen seen = events->GetWord();
+    outcome.m_word = seen.m_word;
+    outcome.m_iHop = seen.m_iHop;
     outcome.m_reach = outcome.m_word.m_reach;
     return outcome;
   }

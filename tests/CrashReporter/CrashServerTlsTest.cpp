@@ -734,6 +734,9 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     bool tls12 = false;
     bool noTickets = false;
     size_t dumpBytes = 4;
+    // An alert of the case's own in place of the answer, over TLS 1.3: its number, and whether at warning level.
+    int alert = -1;
+    bool warning = false;
   };
   const Case cases[] = {
     {"a record no key made", Then::SendARecordNoKeyMade, "bad record mac", true},
@@ -757,6 +760,19 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     // that comes then refuses no handshake.
     {"a certificate asked for in place of the answer, no session tickets", Then::AskACertificateInsteadOfTheAnswer,
      "the TLS alert \"certificate required\"", false, false, true},
+    // Once the server sent its Finished, its handshake had agreed on everything it asked: an alert of a
+    // handshake's name, without a certificate asked for in it, refuses nothing that went out after.
+    {"\"handshake failure\" in place of the answer, no session tickets", Then::Relay,
+     "the TLS alert \"handshake failure\"", false, false, true, 4, 40},
+    {"\"access denied\" in place of the answer to a larger report, no session tickets", Then::Relay,
+     "the TLS alert \"access denied\"", false, false, true, 200000, 49},
+    {"\"certificate required\" though none was asked for, no session tickets", Then::Relay,
+     "the TLS alert \"certificate required\"", false, false, true, 4, 116},
+    {"\"handshake failure\" in place of the answer", Then::Relay, "the TLS alert \"handshake failure\"", false,
+     false, false, 4, 40},
+    // TLS 1.3 ends the connection on any alert but two, whatever level it was sent at: it is named alike.
+    {"\"handshake failure\" at warning level in place of the answer, no session tickets", Then::Relay,
+     "the TLS alert \"handshake failure\"", false, false, true, 4, 40, true},
   };
   bool curlRan = true;
   for (const Case& c : cases)
@@ -765,6 +781,8 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     hc::test::TlsRelayServer server(certificates.Sent(), certificates.m_serverKey, backend.GetPort());
     ASSERT_TRUE(server.IsRunning());
     server.SetOnceTheAnswerBegan(c.then);
+    if (c.alert >= 0)
+      server.SetAlertInsteadOfTheAnswer(c.alert, c.warning);
     if (c.tls12)
       server.SetTls12AtMost();
     if (c.noTickets)
@@ -821,7 +839,7 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsWhereARedirectLedIsThatA
             "connection to that address failed (the TLS alert \"bad record mac\") before its answer came, so no crash "
             "identifier came back.",
             outcome.m_message);
-  EXPECT_TRUE(outcome.m_word.m_bRedirected);
+  EXPECT_EQ(1, outcome.m_iHop);
   EXPECT_TRUE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
   EXPECT_EQ(1, backend.GetRequestCount());
 }

@@ -112,7 +112,7 @@ TEST(UploadFailureTextTest, SaysWhatHappenedInWords)
 // stall while it reads, or never answer) says which, as far as it is known: whether the report can have
 // arrived is what the user needs to know. Sent whole only where its last byte was sent; did not arrive only
 // where that is certain; and where the upload stopped with bytes of it unsent at the last look, neither.
-// The same holds of the address a redirect led to.
+// The same holds of the addresses redirects led to.
 TEST(UploadFailureTextTest, SaysHowFarTheReportGot)
 {
   using Platform::RequestReach;
@@ -120,33 +120,34 @@ TEST(UploadFailureTextTest, SaysHowFarTheReportGot)
   const auto claimsItDidNotArrive = [](const std::string& text) {
     return text.find("did not arrive") != std::string::npos || text.find("not sent") != std::string::npos;
   };
-  const auto describe = [](UrlFailure failure, RequestReach reach, bool redirected) {
-    return Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, Platform::LastWord{reach, redirected, false}));
+  const auto describe = [](UrlFailure failure, RequestReach reach, int hop) {
+    return Std(Crash::DescribeUploadFailure(failure, "detail", 10, 300, Platform::LastWord{reach, false}, hop));
   };
-  for (const bool redirected : {false, true})
+  for (const int hop : {0, 1, 2})
     for (UrlFailure failure :
          {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
           UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed,
           UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::ProxyAuthentication, UrlFailure::ProxyGateway,
-          UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
+          UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused,
+          UrlFailure::RedirectHeld})
     {
-      SCOPED_TRACE(std::to_string(int(failure)) + (redirected ? ", redirected" : ""));
+      SCOPED_TRACE(std::to_string(int(failure)) + ", after " + std::to_string(hop) + " redirects");
       for (const RequestReach sentWhole : {RequestReach::Sent, RequestReach::Arrived, RequestReach::Uncounted})
       {
-        const std::string sent = describe(failure, sentWhole, redirected);
+        const std::string sent = describe(failure, sentWhole, hop);
         EXPECT_EQ(0u, sent.find("The report was sent whole")) << sent;
         EXPECT_NE(std::string::npos, sent.find("no crash identifier came back.")) << sent;
       }
       for (const RequestReach certainlyShort : {RequestReach::Short, RequestReach::Refused})
       {
-        const std::string notSent = describe(failure, certainlyShort, redirected);
+        const std::string notSent = describe(failure, certainlyShort, hop);
         EXPECT_EQ(std::string::npos, notSent.find("The report was sent whole")) << notSent;
         const bool told = claimsItDidNotArrive(notSent) ||
                           notSent.find("before the upload was complete.") != std::string::npos ||
                           notSent.find("too many times.") != std::string::npos;
         EXPECT_TRUE(told) << notSent;
       }
-      const std::string unsent = describe(failure, RequestReach::Unsent, redirected);
+      const std::string unsent = describe(failure, RequestReach::Unsent, hop);
       EXPECT_EQ(std::string::npos, unsent.find("sent whole")) << unsent;
       EXPECT_FALSE(claimsItDidNotArrive(unsent)) << unsent;
     }
@@ -155,52 +156,62 @@ TEST(UploadFailureTextTest, SaysHowFarTheReportGot)
             Std(Crash::DescribeUploadFailure(UrlFailure::Stalled, "", 10, 300, Platform::LastWord{RequestReach::Unsent})));
 }
 
-// After a redirect, every sentence is of the address the crash server named, and names it: the crash server
-// was reached, answered with the redirect, and did not take the report; an answer, a silence or a redirect
-// there is that address's. A sentence that names it reads as English: no possessive glued to its long name,
-// and an end that says the report was not sent, or did not arrive, says it of that address.
+// After a redirect, every sentence is of the address the redirect named, and names it: the server that gave
+// the redirect was reached, answered with it, and did not take the report; an answer, a silence or a
+// redirect at the address it named is that address's. The first redirect is the crash server's; a second
+// is the answer of the address the first named, and so on. A sentence that names the address reads as
+// English: no possessive, and no "whole", glued to its long name, no "it" that could be read as either
+// server, and an end that says the report was not sent, or did not arrive, says it of that address.
 TEST(UploadFailureTextTest, AfterARedirectEverySentenceIsOfTheAddressItLedTo)
 {
   using Platform::RequestReach;
   using Platform::UrlFailure;
-  const std::string onward = "the address the crash server sent the upload on to";
-  // The sentence without every naming of that address: what is left must not speak of the crash server.
-  const auto withoutTheAddress = [](std::string text) {
-    for (const char* name : {"the address the crash server sent the upload on to", "The address the crash server sent "
-                             "the upload on to", "the address the crash server sent it on to"})
-      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name))
-        text.erase(at, std::string(name).size());
-    return text;
-  };
-  for (int each = 0; each <= int(UrlFailure::AnswerBrokenOff); ++each)
+  const struct
   {
-    const auto failure = UrlFailure(each);
-    if (failure == UrlFailure::BadAddress)
-      continue;
-    for (const RequestReach reach : {RequestReach::Short, RequestReach::Refused, RequestReach::Unsent,
-                                     RequestReach::Uncounted, RequestReach::Sent, RequestReach::Arrived})
-      for (const bool answerBegun : {false, true})
-      {
-        const String said = Crash::DescribeUploadFailure(failure, "detail", 10, 300,
-                                                         Platform::LastWord{reach, true, answerBegun});
-        if (said.IsNull())
-          continue;
-        const std::string text = Std(said);
-        SCOPED_TRACE(text);
-        EXPECT_NE(std::string::npos, text.find("address the crash server sent")) << "names no address";
-        EXPECT_EQ(std::string::npos, withoutTheAddress(text).find("crash server"));
-        EXPECT_EQ(std::string::npos, text.find("on to's")) << "a possessive glued to the name";
-        EXPECT_EQ(std::string::npos, text.find_first_of("{}"));
-        for (const char* end : {"was not sent.", "did not arrive."})
-          EXPECT_EQ(std::string::npos, text.find(end)) << "an end not tied to the address";
-      }
-  }
+    int hop;
+    const char* who;
+  } hops[] = {{1, "the crash server"}, {2, "the second redirect"}, {5, "the fifth redirect"}};
+  for (const auto& hop : hops)
+    for (int each = 0; each <= int(UrlFailure::RedirectHeld); ++each)
+    {
+      const auto failure = UrlFailure(each);
+      if (failure == UrlFailure::BadAddress)
+        continue;
+      // The sentence without every naming of that address: what is left must not speak of the crash server.
+      const std::string name = std::string("he address ") + hop.who + " sent ";
+      const auto withoutTheAddress = [&name](std::string text) {
+        for (const char* what : {"the upload on to", "it on to"})
+          for (size_t at = text.find(name + what); at != std::string::npos; at = text.find(name + what))
+            text.erase(at, name.size() + std::string(what).size());
+        return text;
+      };
+      for (const RequestReach reach : {RequestReach::Short, RequestReach::Refused, RequestReach::Unsent,
+                                       RequestReach::Uncounted, RequestReach::Sent, RequestReach::Arrived})
+        for (const bool answerBegun : {false, true})
+        {
+          const String said = Crash::DescribeUploadFailure(failure, "detail", 10, 300,
+                                                           Platform::LastWord{reach, answerBegun}, hop.hop);
+          if (said.IsNull())
+            continue;
+          const std::string text = Std(said);
+          SCOPED_TRACE(text);
+          EXPECT_NE(std::string::npos, text.find(name)) << "names no address";
+          EXPECT_EQ(std::string::npos, withoutTheAddress(text).find("crash server"));
+          for (const char* glued : {"on to's", "on to whole"})
+            EXPECT_EQ(std::string::npos, text.find(glued)) << "glued to the name";
+          EXPECT_EQ(std::string::npos, text.find("sent it on to an address it")) << "two its of two things";
+          EXPECT_EQ(std::string::npos, text.find_first_of("{}"));
+          for (const char* end : {"was not sent.", "did not arrive."})
+            EXPECT_EQ(std::string::npos, text.find(end)) << "an end not tied to the address";
+        }
+    }
   const struct
   {
     UrlFailure m_failure;
     RequestReach m_reach;
     bool m_bAnswerBegun;
     const char* m_text;
+    int m_iHop = 1;
   } cases[] = {
     {UrlFailure::Unreachable, RequestReach::Short, false,
      "The address the crash server sent the upload on to could not be reached."},
@@ -231,15 +242,31 @@ TEST(UploadFailureTextTest, AfterARedirectEverySentenceIsOfTheAddressItLedTo)
     {UrlFailure::NotHttp, RequestReach::Unsent, false,
      "The address the crash server sent the upload on to answered with something that is not HTTP, and the report "
      "had not gone out to it whole when the upload stopped."},
+    {UrlFailure::RedirectRefused, RequestReach::Sent, false,
+     "The report was sent whole to the address the crash server sent the upload on to, but that address sent it on "
+     "to an address the upload cannot go to, or too many times, so no crash identifier came back."},
+    // What happens at the address a second redirect named is that address's, not the one that gave it.
+    {UrlFailure::Unreachable, RequestReach::Short, false,
+     "The address the second redirect sent the upload on to could not be reached.", 2},
+    {UrlFailure::Stalled, RequestReach::Arrived, false,
+     "The report was sent whole to the address the second redirect sent the upload on to, but that address's answer "
+     "stalled (less than 1 KB of it came in 10 seconds), so no crash identifier came back.",
+     2},
+    // A redirect that came once the run had begun to end is the answer of the server that gave it.
+    {UrlFailure::RedirectHeld, RequestReach::Arrived, false,
+     "The report was sent whole to the address the crash server sent the upload on to, but that address sent it on "
+     "to another address once the run had begun to end, when no redirect is followed, so no crash identifier came "
+     "back."},
   };
   for (const auto& test : cases)
-    EXPECT_EQ(test.m_text, Std(Crash::DescribeUploadFailure(test.m_failure, "detail", 10, 300,
-                                                            Platform::LastWord{test.m_reach, true, test.m_bAnswerBegun})));
+    EXPECT_EQ(test.m_text,
+              Std(Crash::DescribeUploadFailure(test.m_failure, "detail", 10, 300,
+                                               Platform::LastWord{test.m_reach, test.m_bAnswerBegun}, test.m_iHop)));
   // The crash server's own answer came in part: not "before its answer came".
   EXPECT_EQ("The report was sent whole, but the secure connection to the crash server failed (the TLS alert \"bad "
             "record mac\") before its answer came whole, so no crash identifier came back.",
             Std(Crash::DescribeUploadFailure(UrlFailure::SecureConnectionFailed, "the TLS alert \"bad record mac\"", 10,
-                                             300, Platform::LastWord{RequestReach::Arrived, false, true})));
+                                             300, Platform::LastWord{RequestReach::Arrived, true})));
 }
 
 // An answer that does not take the report, and one that ended from outside once it had, are told of the
@@ -250,29 +277,30 @@ TEST(UploadFailureTextTest, AnAnswerIsToldOfTheServerThatGaveIt)
   {
     int m_status;
     bool m_bByProxy;
-    bool m_bRedirected;
+    int m_iHop;
     const char* m_text;
   } cases[] = {
-    {500, false, false, "The crash server answered with HTTP status 500."},
-    {500, false, true, "The address the crash server sent the upload on to answered with HTTP status 500."},
-    {200, false, true,
+    {500, false, 0, "The crash server answered with HTTP status 500."},
+    {500, false, 1, "The address the crash server sent the upload on to answered with HTTP status 500."},
+    {500, false, 2, "The address the second redirect sent the upload on to answered with HTTP status 500."},
+    {200, false, 1,
      "The address the crash server sent the upload on to answered with HTTP status 200 before the report had reached "
      "it whole, so that answer does not show that the report arrived."},
-    {403, true, false,
+    {403, true, 0,
      "The proxy that the environment names for the crash server answered with HTTP status 403, which may be its own "
      "or the crash server's."},
-    {403, true, true,
+    {403, true, 1,
      "The proxy that the environment names for the address the crash server sent the upload on to answered with "
      "HTTP status 403, which may be its own or that address's."},
   };
   for (const auto& test : cases)
-    EXPECT_EQ(test.m_text, Std(Crash::DescribeAnswerStatus(test.m_status, test.m_bByProxy, test.m_bRedirected)));
+    EXPECT_EQ(test.m_text, Std(Crash::DescribeAnswerStatus(test.m_status, test.m_bByProxy, test.m_iHop)));
   EXPECT_EQ("The answer from the address the crash server sent the upload on to broke off before a crash identifier "
             "came.",
-            Std(Crash::DescribeAnswerEndedEarly(Platform::UrlFailure::AnswerBrokenOff, "", 10, 300, true)));
+            Std(Crash::DescribeAnswerEndedEarly(Platform::UrlFailure::AnswerBrokenOff, "", 10, 300, 1)));
   EXPECT_EQ("The upload to the address the crash server sent it on to was stopped because it took longer than 5 "
             "minutes, before a crash identifier came.",
-            Std(Crash::DescribeAnswerEndedEarly(Platform::UrlFailure::TimeLimit, "", 10, 300, true)));
+            Std(Crash::DescribeAnswerEndedEarly(Platform::UrlFailure::TimeLimit, "", 10, 300, 1)));
 }
 
 } // namespace UploadTexts

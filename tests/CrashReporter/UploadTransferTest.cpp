@@ -6,10 +6,15 @@
 #include "CrashReporter/CrashReportUploader.h"
 #include "CrashReporter/SendObserver.h"
 
+#include "CertificateLoadSeam.h"
 #include "CrashServerAnswerTest.h"
 #include "LoopbackListener.h"
 #include "MainLoopRunner.h"
+#include "ScopedEnv.h"
+#include "ScriptedHttpServer.h"
+#include "TestCertificates.h"
 #include "TestEnvironment.h"
+#include "Platform/TrustedCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -293,6 +299,7 @@ public:
       m_asItBegins();
     return true;
   }
+  bool MaySendOnward() override { return true; }
   void NoteSendEnded(bool) override { m_bEnded.store(true); }
   bool IsEnded() const { return m_bEnded.load(); }
 
@@ -300,6 +307,57 @@ private:
   const std::function<void()> m_asItBegins;
   std::atomic<bool> m_bEnded{false};
 };
+
+// A Send stopped between two rounds, once a redirect named an https address and while the certificates it
+// needs are still being read (a bundle of megabytes takes seconds), sent nothing to that address: libcurl
+// has not begun the round, whatever its count of the round before says.
+TEST_F(UploadTransferTest, ASendStoppedBeforeARedirectsRoundBeganSentNothingThere)
+{
+  std::mutex lock;
+  std::condition_variable changed;
+  bool loading = false;
+  bool released = false;
+  hc::test::SetCertificateLoadHook([&] {
+    std::unique_lock<std::mutex> held(lock);
+    loading = true;
+    changed.notify_all();
+    changed.wait_for(held, std::chrono::seconds(60), [&released] { return released; });
+  });
+  const std::string bundle = hc::test::TempDir() + "/between-rounds.pem";
+  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  std::atomic<int> connections{0};
+  hc::test::LoopbackListener onward;
+  ASSERT_TRUE(onward.Start([&connections](int) { ++connections; }));
+  hc::test::ScriptedHttpServer crashServer(hc::test::AnswerOf(
+    "HTTP/1.1 307 Temporary Redirect\r\nLocation: https://127.0.0.1:" + std::to_string(onward.GetPort()) +
+    "/submit\r\nContent-Length: 0\r\n\r\n"));
+  MakeReport(crashServer.GetBaseURL() + "/submit", 100000);
+  auto uploader = std::make_unique<Crash::CrashReportUploader>();
+  uploader->SetReport(&m_report);
+  const auto events = std::make_shared<hc::test::SendEvents>();
+  uploader->SetObserver(events);
+  ASSERT_TRUE(uploader->Start());
+  {
+    std::unique_lock<std::mutex> held(lock);
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::milliseconds(kGuardMs), [&loading] { return loading; }));
+  }
+  EXPECT_TRUE(Crash::UploadTransfer::StopEverySend(std::chrono::seconds(5)));
+  const Crash::SendWord::Seen seen = events->GetWord();
+  EXPECT_TRUE(seen.m_bEnded);
+  EXPECT_EQ(1, seen.m_iHop);
+  EXPECT_EQ(Platform::RequestReach::Short, seen.m_word.m_reach) << testing::PrintToString(seen.m_word.m_reach);
+  {
+    std::lock_guard<std::mutex> held(lock);
+    released = true;
+  }
+  changed.notify_all();
+  EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
+  hc::test::SetCertificateLoadHook(nullptr);
+  ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));
+  EXPECT_EQ(0, connections.load());
+  EXPECT_EQ(1, crashServer.GetRequestCount());
+}
 
 // A Send that an end gives up on is told ended, whichever way its exchange ends without an answer: stopped
 // before its thread ran (here as it begins), or while its request goes out. An end that waits for the Send

@@ -15,6 +15,7 @@ namespace hc::test {
 struct SendEvents : Crash::SendObserver
 {
   std::function<bool()> m_begin;
+  std::function<bool()> m_onward;
   std::function<void(bool taken)> m_ended;
 
   bool BeginSend(std::shared_ptr<const Crash::SendWord> word) override
@@ -25,6 +26,7 @@ struct SendEvents : Crash::SendObserver
     }
     return !m_begin || m_begin();
   }
+  bool MaySendOnward() override { return !m_onward || m_onward(); }
   void NoteSendEnded(bool taken) override
   {
     if (m_ended)

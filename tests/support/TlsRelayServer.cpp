@@ -1,6 +1,8 @@
 #include "TlsRelayServer.h"
 
 #include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <netinet/in.h>
@@ -10,7 +12,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace hc::test {
 namespace {
@@ -29,6 +35,62 @@ int PickHttp2(SSL*, const unsigned char** out, unsigned char* outLength, const u
     return SSL_TLSEXT_ERR_NOACK;
   *out = chosen;
   return SSL_TLSEXT_ERR_OK;
+}
+
+// What an alert of the test's choosing is made with: the secret of the server's application traffic key, and
+// the records its TLS library wrote under that key so far (its session tickets), whose count is the alert's
+// sequence number.
+struct ServerWriteKey
+{
+  std::vector<unsigned char> m_secret;
+  uint64_t m_uRecordsWritten = 0;
+};
+
+// The library shows the secrets it makes only through its key log; a connection that will forge an alert
+// keeps its server's application traffic secret from there. The log comes as the key is put in use, so
+// the records counted from then on are those it made.
+void KeepTheServerWriteSecret(const SSL* tls, const char* line)
+{
+  static const char kLabel[] = "SERVER_TRAFFIC_SECRET_0 ";
+  auto* key = static_cast<ServerWriteKey*>(SSL_get_app_data(tls));
+  const char* secret = std::strrchr(line, ' ');
+  if (key == nullptr || std::strncmp(line, kLabel, sizeof(kLabel) - 1) != 0 || secret == nullptr)
+    return;
+  key->m_secret.clear();
+  for (const char* hex = secret + 1; hex[0] != '\0' && hex[1] != '\0'; hex += 2)
+    key->m_secret.push_back(static_cast<unsigned char>(std::strtoul(std::string(hex, 2).c_str(), nullptr, 16)));
+  key->m_uRecordsWritten = 0;
+}
+
+// Every record the library writes passes here as its header goes out.
+void CountTheRecordsWritten(int writes, int, int contentType, const void*, size_t, SSL*, void* argument)
+{
+  auto* key = static_cast<ServerWriteKey*>(argument);
+  if (writes == 1 && contentType == SSL3_RT_HEADER && !key->m_secret.empty())
+    ++key->m_uRecordsWritten;
+}
+
+// TLS 1.3's HKDF-Expand-Label with SHA-256, the hash of the one suite a forging connection allows.
+bool ExpandLabel(const std::vector<unsigned char>& secret, const std::string& label, unsigned char* out, size_t length)
+{
+  const std::string fullLabel = "tls13 " + label;
+  std::string info;
+  info += static_cast<char>(length >> 8);
+  info += static_cast<char>(length & 0xff);
+  info += static_cast<char>(fullLabel.size());
+  info += fullLabel;
+  info += '\0'; // no context
+  EVP_PKEY_CTX* kdf = EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr);
+  size_t made = length;
+  const bool ok = kdf != nullptr && EVP_PKEY_derive_init(kdf) == 1 &&
+                  EVP_PKEY_CTX_set_hkdf_mode(kdf, EVP_PKEY_HKDEF_MODE_EXPAND_ONLY) == 1 &&
+                  EVP_PKEY_CTX_set_hkdf_md(kdf, EVP_sha256()) == 1 &&
+                  EVP_PKEY_CTX_set1_hkdf_key(kdf, secret.data(), int(secret.size())) == 1 &&
+                  EVP_PKEY_CTX_add1_hkdf_info(kdf, reinterpret_cast<const unsigned char*>(info.data()),
+                                              int(info.size())) == 1 &&
+                  EVP_PKEY_derive(kdf, out, &made) == 1 && made == length;
+  EVP_PKEY_CTX_free(kdf);
+  return ok;
 }
 
 SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, bool offerHttp2, bool askClientCertificate)
@@ -55,6 +117,8 @@ SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, boo
   EVP_PKEY_free(key);
   if (ok && offerHttp2)
     SSL_CTX_set_alpn_select_cb(context, &PickHttp2, nullptr);
+  if (ok)
+    SSL_CTX_set_keylog_callback(context, &KeepTheServerWriteSecret);
   if (ok && askClientCertificate)
   {
     SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION);
@@ -124,6 +188,35 @@ void SendARecordNoKeyMade(int connection)
   (void)::send(connection, record, sizeof(record), MSG_NOSIGNAL);
 }
 
+// The library has no call to send an alert of one's choosing: the record it would write is made here, under
+// the server's application traffic key at the next sequence number, and written past it. The library must
+// write nothing after it, as its own next record would reuse that number.
+void SendAnAlertOfOurOwn(int connection, const ServerWriteKey& key, int alert, bool warning)
+{
+  unsigned char aesKey[16];
+  unsigned char nonce[12];
+  if (key.m_secret.empty() || !ExpandLabel(key.m_secret, "key", aesKey, sizeof(aesKey)) ||
+      !ExpandLabel(key.m_secret, "iv", nonce, sizeof(nonce)))
+    return;
+  for (int i = 0; i < 8; ++i)
+    nonce[4 + i] ^= static_cast<unsigned char>(key.m_uRecordsWritten >> (56 - 8 * i));
+  // The header, outer type "application data", covers the 3 bytes of the alert and its inner type, then
+  // the tag.
+  unsigned char record[5 + 3 + 16] = {0x17, 0x03, 0x03, 0x00, 3 + 16};
+  const unsigned char inner[3] = {static_cast<unsigned char>(warning ? 1 : 2), static_cast<unsigned char>(alert),
+                                  0x15};
+  EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+  int written = 0;
+  const bool ok = cipher != nullptr && EVP_EncryptInit_ex(cipher, EVP_aes_128_gcm(), nullptr, aesKey, nonce) == 1 &&
+                  EVP_EncryptUpdate(cipher, nullptr, &written, record, 5) == 1 &&
+                  EVP_EncryptUpdate(cipher, record + 5, &written, inner, sizeof(inner)) == 1 && written == 3 &&
+                  EVP_EncryptFinal_ex(cipher, record + 8, &written) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(cipher, EVP_CTRL_GCM_GET_TAG, 16, record + 8) == 1;
+  EVP_CIPHER_CTX_free(cipher);
+  if (ok)
+    (void)::send(connection, record, sizeof(record), MSG_NOSIGNAL);
+}
+
 } // namespace
 
 TlsRelayServer::TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2,
@@ -139,6 +232,12 @@ TlsRelayServer::~TlsRelayServer()
 {
   m_listener.Stop();
   SSL_CTX_free(static_cast<SSL_CTX*>(m_pContext));
+}
+
+void TlsRelayServer::SetAlertInsteadOfTheAnswer(int alert, bool warning)
+{
+  m_bThatAlertWarns.store(warning);
+  m_iAlertInsteadOfTheAnswer.store(alert);
 }
 
 void TlsRelayServer::SetAlertsAfterTheHead(bool holds)
@@ -162,6 +261,18 @@ void TlsRelayServer::Relay(int connection)
   SSL* tls = SSL_new(static_cast<SSL_CTX*>(m_pContext));
   SSL_set_fd(tls, connection);
   const OnceTheAnswerBegan then = m_then.load();
+  const int alertOfOurOwn = m_iAlertInsteadOfTheAnswer.load();
+  const bool thatAlertWarns = m_bThatAlertWarns.load();
+  ServerWriteKey serverWriteKey;
+  if (alertOfOurOwn >= 0)
+  {
+    // TLS 1.3 and one suite, so that the alert is made the way the library makes its records, with its key.
+    SSL_set_min_proto_version(tls, TLS1_3_VERSION);
+    SSL_set_ciphersuites(tls, "TLS_AES_128_GCM_SHA256");
+    SSL_set_app_data(tls, &serverWriteKey);
+    SSL_set_msg_callback(tls, &CountTheRecordsWritten);
+    SSL_set_msg_callback_arg(tls, &serverWriteKey);
+  }
   const bool renegotiates =
     then == OnceTheAnswerBegan::FailARenegotiation || then == OnceTheAnswerBegan::FailARenegotiationInsteadOfTheAnswer;
   if (renegotiates || m_bTls12AtMost.load())
@@ -256,6 +367,18 @@ void TlsRelayServer::Relay(int connection)
       {
         const int count = SSL_read(tls, buffer, sizeof(buffer));
         open = count > 0 && ::send(backend, buffer, size_t(count), MSG_NOSIGNAL) == count;
+      }
+      if (open && waits[1].revents != 0 && alertOfOurOwn >= 0)
+      {
+        // The library wrote its session tickets whole as its handshake ended, and nothing since. The alert
+        // leaves at once, not held back behind tickets the client has not acknowledged yet.
+        const int now = 1;
+        ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &now, sizeof(now));
+        SendAnAlertOfOurOwn(connection, serverWriteKey, alertOfOurOwn, thatAlertWarns);
+        DrainUntilTheClientGoes(connection, m_listener.GetStopFd());
+        // Its close would follow the alert under the sequence number the alert took.
+        SSL_set_quiet_shutdown(tls, 1);
+        open = false;
       }
       if (open && waits[1].revents != 0 && then == OnceTheAnswerBegan::AlertInsteadOfTheAnswer)
       {

@@ -52,6 +52,11 @@ public:
     AskACertificateInsteadOfTheAnswer
   };
   void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
+  // Over TLS 1.3 only, in place of the answer (the backend has read the request whole), write the alert of
+  // that number at warning level or fatal, as a server's TLS would: one record under the server's key, after
+  // its session tickets. Then read what the client still sends until it goes, and close. This takes the place
+  // of what SetOnceTheAnswerBegan chose. Set before the client connects.
+  void SetAlertInsteadOfTheAnswer(int alert, bool warning = false);
   // Speak TLS 1.2 at most.
   void SetTls12AtMost() { m_bTls12AtMost.store(true); }
   // Send no session tickets, as a TLS 1.3 server that resumes no sessions may be set: nothing then shows the
@@ -86,6 +91,8 @@ private:
   int m_iBackendPort = 0;
   std::atomic<int> m_iHandshakes{0};
   std::atomic<OnceTheAnswerBegan> m_then{OnceTheAnswerBegan::Relay};
+  std::atomic<int> m_iAlertInsteadOfTheAnswer{-1};
+  std::atomic<bool> m_bThatAlertWarns{false};
   std::atomic<bool> m_bOnlyTls10{false};
   std::atomic<bool> m_bTls12AtMost{false};
   std::atomic<bool> m_bNoSessionTickets{false};

@@ -90,13 +90,22 @@ bool ReportFate::BeginSend(std::shared_ptr<const Crash::SendWord> word)
   return true;
 }
 
+bool ReportFate::MaySendOnward()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!m_record.ending)
+    return true;
+  m_record.sentOnHeld = true;
+  return false;
+}
+
 void ReportFate::NoteSendEnded(bool taken)
 {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_record.send = Send::Ended;
-    // The exchange's last word holds, until an end has begun to settle the report: from then on, the word
-    // it settled on can only grow to a taken report.
+    // What the Send told last holds, until an end has begun to settle the report: from then on, what it
+    // settled on can only grow to a taken report.
     m_record.taken = m_record.settling ? m_record.taken || taken : taken;
   }
   m_changed.notify_all();
@@ -170,11 +179,12 @@ void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled
   {
   case End::Window:
     // The window may close during a Send (its close button, a Quit): the answer is waited for as every end
-    // waits for it, and without one the report stays, to be sent again.
-    if (!answered)
+    // waits for it, and without one the report stays, to be sent again. So it does when the answer was a
+    // redirect, held as the window closed: no server was let take the report.
+    if (!answered || IsSentOnHeld())
     {
       settled.kept = true;
-      const std::string tail = "; " + KeptWords(false, AskHowFarTheSendGot(false), end.patience);
+      const std::string tail = "; " + KeptWords(answered, StopTheSendAndReadItsWord(answered), end.patience);
       // The line of how the run ended, not a removal's: an end that claims before this one says its own
       // with the same words instead.
       NoteSettled(tail, String(), false);
@@ -200,7 +210,7 @@ void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled
   case End::Request:
   case End::Outside:
     if (!IsTaken())
-      NoteSettled("; " + KeptWords(answered, AskHowFarTheSendGot(answered), end.patience), String(), false);
+      NoteSettled("; " + KeptWords(answered, StopTheSendAndReadItsWord(answered), end.patience), String(), false);
     else
     {
       // On a thread of its own: the removal may wait on a file system that hangs, and this end waits for
@@ -257,7 +267,7 @@ bool ReportFate::ShutSendsAndAwaitAnswer(std::chrono::milliseconds patience)
   });
 }
 
-ReportFate::SendSeen ReportFate::AskHowFarTheSendGot(bool answered)
+ReportFate::SendSeen ReportFate::StopTheSendAndReadItsWord(bool answered)
 {
   std::shared_ptr<const Crash::SendWord> word;
   bool taken = false;
@@ -273,7 +283,10 @@ ReportFate::SendSeen ReportFate::AskHowFarTheSendGot(bool answered)
     told = Crash::UploadTransfer::StopEverySend(kStopPatience);
   const Crash::SendWord::Seen seen = word ? word->Get() : Crash::SendWord::Seen();
   SendSeen said;
-  said.redirected = seen.m_word.m_bRedirected;
+  said.hop = seen.m_iHop;
+  said.sentWhole = seen.m_bEnded && Platform::IsSentWhole(seen.m_word.m_reach);
+  // Read once the Send ended, or was stopped: a redirect it held by then is its end.
+  said.sentOnHeld = IsSentOnHeld() && seen.m_bEnded;
   // A request whose last byte had left this machine may still arrive, and so may one that lay unsent in its
   // connection at the last look (a Send that failed that way, or was stopped). Where no last word came in
   // time, nothing final was seen, and the server may have it; a Send that never went out has no word.
@@ -283,19 +296,32 @@ ReportFate::SendSeen ReportFate::AskHowFarTheSendGot(bool answered)
 
 std::string ReportFate::KeptWords(bool answered, const SendSeen& seen, std::chrono::milliseconds patience) const
 {
-  // After a redirect the words are of the address the crash server sent the upload on to: the crash server
-  // answered with the redirect, and did not take the report.
-  const bool onward = seen.redirected;
+  // The words are of the server the request went to last: after a redirect, the address it named (the server
+  // that answered with the redirect did not take the report).
+  const int hop = seen.hop;
+  const std::string mayHaveIt =
+    Crash::NameTheServer("; {the server} may have it already, and it may be sent again", hop);
+  // The server that had the request answered with a redirect once the run had begun to end: it is not
+  // followed, whatever the wait.
+  if (seen.sentOnHeld)
+    return seen.sentWhole ? Crash::NameTheServer("the report was sent whole{to server}, but {that} sent the upload on "
+                                                 "to another address once the run had begun to end, when no redirect "
+                                                 "is followed, so the report was kept",
+                                                 hop) +
+                              mayHaveIt
+                          : Crash::NameTheServer("{server} sent the upload on to another address once the run had "
+                                                 "begun to end, when no redirect is followed, so the report was kept",
+                                                 hop) +
+                              (seen.mayHaveIt ? mayHaveIt : "");
   if (answered)
     return seen.mayHaveIt ? Crash::NameTheServer(
-                              "the report was kept; {server} may have it already, and it may be sent again", onward)
+                              "the report was kept; {server} may have it already, and it may be sent again", hop)
                           : "the report was kept";
   if (!seen.mayHaveIt)
-    return Crash::NameTheServer("the report had not reached {server} whole within ", onward) + Seconds(patience) +
+    return Crash::NameTheServer("{report} had not reached {server}{whole} within ", hop) + Seconds(patience) +
            ", so it was kept";
-  return Crash::NameTheServer("{server} had not answered within ", onward) + Seconds(patience) +
-         Crash::NameTheServer(", so the report was kept; {the server} may have it already, and it may be sent again",
-                              onward);
+  return Crash::NameTheServer("{server} had not answered within ", hop) + Seconds(patience) +
+         ", so the report was kept" + mayHaveIt;
 }
 
 void ReportFate::NoteSettled(const std::string& tail, const String& line, bool removed)
@@ -377,6 +403,12 @@ void ReportFate::WaitWhileLineIsSaid()
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, step, [this] { return m_record.lineState != Line::Saying; });
   });
+}
+
+bool ReportFate::IsSentOnHeld() const
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_record.sentOnHeld;
 }
 
 bool ReportFate::IsTaken() const

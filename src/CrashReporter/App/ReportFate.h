@@ -48,9 +48,12 @@ public:
   // display lost, the window's Ignore or Quit): then the Send never begins, and nothing goes out. word: the
   // Send's record of how far its request got, and to which server, asked whenever an end keeps the report.
   bool BeginSend(std::shared_ptr<const Crash::SendWord> word) override;
+  // Asked by the Send's transfer before a redirect would send the request out again: false once an end of
+  // the run has begun, as for a Send that would begin; the Send then ends at the server that sent it on.
+  bool MaySendOnward() override;
   // The Send's end, from whichever thread knows it first: the transfer's as its answer comes, the
   // window's when it could not start. taken once the crash server took the report (a success given once the
-  // report had arrived whole); the exchange's last word holds until an end begins to settle the report.
+  // report had arrived whole); what the Send told last holds until an end begins to settle the report.
   void NoteSendEnded(bool taken) override;
   // The window is about to end the run (Ignore, Quit, its closing): no Send begins from now on.
   void NoteWindowEnds();
@@ -131,8 +134,10 @@ private:
     // The Send's record of how far its request got, and to which server, written by its exchange; null
     // before any Send began.
     std::shared_ptr<const Crash::SendWord> word;
-    // An end has begun: no Send begins.
+    // An end has begun: no Send begins, and no redirect sends a request out again.
     bool ending = false;
+    // A redirect came once an end had begun, and was held: the Send ended at the server that gave it.
+    bool sentOnHeld = false;
     // An end has begun to settle the report: the only one that acts on it.
     bool settling = false;
     // The settler's words are there: for the ends after it, the end of their line.
@@ -152,16 +157,19 @@ private:
   // Shuts the door to a Send, and waits for one under way to end, for at most patience of the time the
   // process ran. Answers whether no Send is under way any more (answered).
   bool ShutSendsAndAwaitAnswer(std::chrono::milliseconds patience);
-  // For an end that keeps the report: whether the server may have it, and whether that server is the address
-  // a redirect of the crash server led to.
+  // For an end that keeps the report: whether the server may have it, which server that is (SendWord::Seen::
+  // m_iHop), and whether the request had gone out whole to it and it answered with a redirect that was held
+  // as the run ended.
   struct SendSeen
   {
     bool mayHaveIt = false;
-    bool redirected = false;
+    int hop = 0;
+    bool sentWhole = false;
+    bool sentOnHeld = false;
   };
-  // Asks the Send's word. A Send still under way (not answered) is stopped first, by the transfer's own
-  // thread, whatever it sent: its stop writes the word. Without a word in time, the server may have it.
-  SendSeen AskHowFarTheSendGot(bool answered);
+  // Stops a Send still under way (not answered), by the transfer's own thread, whatever it sent: its stop
+  // writes the Send's word. Then reads that word. Without a word in time, the server may have the report.
+  SendSeen StopTheSendAndReadItsWord(bool answered);
   // What an end says of the Send, after "; ", for a report it keeps: answered once no Send was under way.
   std::string KeptWords(bool answered, const SendSeen& seen, std::chrono::milliseconds patience) const;
   // Gives the settler's words to the record and to the ends that wait for them.
@@ -181,6 +189,7 @@ private:
   // The line of the settling being said: the ends after it wait for it, at most a line's patience.
   void WaitWhileLineIsSaid();
   bool IsTaken() const;
+  bool IsSentOnHeld() const;
 
   mutable std::mutex m_lock;
   // Told of every change of the Send, of the settling and of its line.

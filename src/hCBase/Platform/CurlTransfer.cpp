@@ -214,6 +214,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_bHeadOpen = false;
   m_head.Clear();
   m_bRoundEnded = false;
+  m_bRoundBegun = false;
   m_uploadedNow = 0;
   m_idle.Clear();
   return true;
@@ -241,6 +242,7 @@ size_t CurlTransfer::OnWrite(char* data, size_t size, size_t count, void* self)
 int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
 {
   auto* transfer = static_cast<CurlTransfer*>(self);
+  transfer->m_bRoundBegun = true;
   transfer->LookAtRequest(upNow);
   transfer->NoteReached();
   // A non-zero answer ends the transfer.
@@ -252,6 +254,7 @@ int CurlTransfer::OnSocketMade(void* self, curl_socket_t socket, curlsocktype pu
   auto* transfer = static_cast<CurlTransfer*>(self);
   if (purpose != CURLSOCKTYPE_IPCXN)
     return CURL_SOCKOPT_OK;
+  transfer->m_bRoundBegun = true;
   // Any close of an upload's socket before its answer came whole is a reset: what it had not sent then
   // never leaves, whoever closes it (libcurl, as it drops an attempt that lost the race to connect or a
   // transfer that was stopped, or the process's end) and however late.
@@ -278,10 +281,11 @@ curl_socket_t CurlTransfer::GetSocket() const
   return m_count.GetConnection();
 }
 
-LastWord CurlTransfer::FinishStopped()
+LastWord CurlTransfer::CloseRound()
 {
-  // libcurl writes nothing more once its owner gives up on it, on this thread: the look that comes now, or
-  // the one as the connection closed, is the round's last. A round that ended already keeps its word.
+  // libcurl writes nothing more once its owner gave up on it, or never ran it, on this thread: the look
+  // that comes now, or the one as the connection closed, is the round's last. A round that ended already
+  // keeps its word.
   if (!m_bRoundEnded && m_pHandle != nullptr)
     LookNow();
   EndRound();
@@ -295,7 +299,7 @@ RequestReach CurlTransfer::GetRequestReach() const
 
 LastWord CurlTransfer::GetLastWord() const
 {
-  return LastWord{GetRequestReach(), IsRedirected(), m_uHeadBytes > 0};
+  return LastWord{GetRequestReach(), m_uHeadBytes > 0};
 }
 
 RequestReach CurlTransfer::GetCountedReach() const
@@ -323,17 +327,19 @@ bool CurlTransfer::IsProxysTls() const
 
 void CurlTransfer::EndRound()
 {
-  // The one writer of the round's last word, once: a stop after the round's end changes nothing of it.
+  // The one writer of the round's final reach, once: a stop after the round's end changes nothing of it.
   if (m_bRoundEnded)
     return;
   m_bRoundEnded = true;
-  m_endReach = LastWordOf(GetCountedReach(), GetServerAlert());
+  m_endReach = FinalReachOf(GetCountedReach(), GetServerAlert());
 }
 
 RequestReach CurlTransfer::LookNow()
 {
+  // Until libcurl begins the round, its count is still the round before's: this round has written nothing.
   curl_off_t written = 0;
-  CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
+  if (m_bRoundBegun)
+    CurlLibrary::Loaded().EasyGetinfo(m_pHandle, CURLINFO_SIZE_UPLOAD_T, &written);
   LookAtRequest(written);
   return m_count.GetReach();
 }
@@ -342,13 +348,6 @@ void CurlTransfer::NoteReached()
 {
   if (!m_bReached)
     m_bReached = GetSocket() != CURL_SOCKET_BAD;
-}
-
-void CurlTransfer::LookAgain()
-{
-  if (m_bRoundEnded || m_pBody == nullptr || !m_bConnected || IsSentWhole(m_count.GetReach()))
-    return;
-  LookNow();
 }
 
 void CurlTransfer::LookAtRequest(curl_off_t written)
@@ -584,20 +583,15 @@ void CurlTransfer::Refuse(UrlFailure failure, const std::string& message)
 CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
 {
   // The round is over, and libcurl writes nothing more into it: what the count shows now, with what the
-  // server's TLS said (read as its connection closed), is its last word.
+  // server's TLS said (read as its connection closed), is its final reach.
   LookNow();
   NoteProgress(Clock::now());
   EndRound();
   if (m_bRefused)
     return Step::Failed;
+  // The owner follows the redirect (FollowRedirect), or holds it (HoldRedirect).
   if (m_bFollow)
-  {
-    m_bFollow = false;
-    ++m_iRedirects;
-    m_uSentBefore += static_cast<unsigned long long>(m_uploadedNow);
-    m_uHeadBytes = 0;
-    return StartRound(m_redirectTarget) ? Step::Follow : Step::Failed;
-  }
+    return Step::Follow;
   // libcurl ends a round well when the connection closes within an answer's head once it has the status
   // line: that head never ended, so no answer came.
   if (result == CURLE_OK && m_bHeadOpen)
@@ -615,6 +609,32 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   }
   Classify(result);
   return Step::Failed;
+}
+
+bool CurlTransfer::FollowRedirect()
+{
+  m_bFollow = false;
+  const curl_off_t sent = m_uploadedNow;
+  // At the time limit no round starts: the round that answered with the redirect stays the latest, and
+  // its address the one the exchange's words are about.
+  if (!StartRound(m_redirectTarget))
+    return false;
+  ++m_iRedirects;
+  m_uSentBefore += static_cast<unsigned long long>(sent);
+  m_uHeadBytes = 0;
+  return true;
+}
+
+void CurlTransfer::HoldRedirect()
+{
+  m_bFollow = false;
+  Refuse(UrlFailure::RedirectHeld,
+         "redirect to " + AnswerHead::Quoted(m_redirectTarget) + " not followed: no request goes out any more");
+}
+
+void CurlTransfer::GiveUp(const std::string& message)
+{
+  Refuse(UrlFailure::Other, message);
 }
 
 void CurlTransfer::Classify(CURLcode result)
@@ -688,7 +708,7 @@ bool CurlTransfer::ClassifyTls(CURLcode result, const std::string& message)
   }
   // An alert that refused the handshake refuses the connection, whatever had been written into it by then:
   // the server's HTTP never read the request. Any other failed a secure connection that stood, or may have,
-  // as a connection breaks off; how far the request got is the round's last word (GetServerAlert).
+  // as a connection breaks off; how far the request got is the round's final reach (GetServerAlert).
   if (GetServerAlert() == ServerAlert::RefusedHandshake)
     Refuse(UrlFailure::TlsAlert, alert);
   else if (!alert.empty())

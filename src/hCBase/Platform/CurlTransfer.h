@@ -41,7 +41,8 @@ class TrustedCertificates;
 // The owner runs the handle (in a multi handle of its own), takes the body as it comes, and after each
 // round asks Finish what its end means, once it closed the round's connection when the round failed or its
 // answer came before the request had arrived whole (IsAnsweredAfterRequest). How far the request got is
-// one answer (GetRequestReach), from the round's count (RequestCount). Only the platform layer sees libcurl.
+// the round's count (RequestCount) while the round runs, and its final reach once it ended: with what the
+// server's TLS said, written once (GetRequestReach). Only the platform layer sees libcurl.
 class CurlTransfer
 {
 public:
@@ -82,11 +83,21 @@ public:
   {
     Answered, // the answer is there: its status and its body (as much as is kept; none of an answer given
               // before the request had arrived whole, which ends the round with its head)
-    Follow,   // a redirect to follow: the handle now names its target; run it again
+    Follow,   // a redirect to follow: the owner follows it (FollowRedirect) and runs the handle again, or
+              // holds it (HoldRedirect)
     Failed    // GetFailure and GetMessage say why
   };
   // What the end of a round means, given libcurl's result for it.
   Step Finish(CURLcode result);
+  // After Step::Follow: starts the round at the redirect's target, which the handle then names; false, and
+  // the exchange refused, at the time limit (the round that answered with the redirect stays the latest).
+  bool FollowRedirect();
+  // After Step::Follow: the owner lets no request go out again; the exchange fails (UrlFailure::RedirectHeld),
+  // its latest round the one that answered with the redirect.
+  void HoldRedirect();
+  // The owner cannot go on with the exchange (no thread for the certificates, a handle its multi handle
+  // would not take): it fails with the owner's words.
+  void GiveUp(const std::string& message);
 
   long GetResponseCode() const;
   UrlFailure GetFailure() const { return m_failure; }
@@ -95,24 +106,21 @@ public:
   // True once the exchange is refused: it ends whatever libcurl makes of the round.
   bool IsRefused() const { return m_bRefused; }
   // How far the request, its body included, got. While a round runs: as the latest look found it (Short
-  // until its connection stands; without a body, Sent from then on). Once the round ended (Finish,
-  // FinishStopped): its last word (LastWordOf the count and GetServerAlert), written once.
+  // until its connection stands, and until libcurl began the round; without a body, Sent from then on).
+  // Once the round ended (Finish, CloseRound): its final reach (FinalReachOf the count and GetServerAlert),
+  // written once.
   RequestReach GetRequestReach() const;
-  // The latest round's last word as its owner hears it: the request's reach, the address, and whether the
-  // answer had begun.
+  // The latest round's last word as its owner hears it: the request's reach, and whether the answer had
+  // begun.
   LastWord GetLastWord() const;
-  // True when the latest round went to an address a redirect led to.
-  bool IsRedirected() const { return m_iRedirects > 0; }
   // True when the latest round's answer is its proxy's (see ProxyAnswersTheRequest).
   bool IsAnsweredByProxy() const { return ProxyAnswersTheRequest(); }
-  // Looks again, between libcurl's own calls, at what the round's connection sent of the request, until it
-  // went out whole: its last bytes may wait in the socket long after libcurl wrote them.
-  void LookAgain();
-  // On the transfer's own thread, once its owner gave up on it and closed its connection (libcurl then writes
-  // nothing more, and the reset drops what the socket held): ends the round, unless it ended already, and
-  // answers its last word (GetLastWord). Bytes unsent at the last look, as the socket was closed, may have
-  // left before this end's reset: that is Unsent, not Short.
-  LastWord FinishStopped();
+  // On the transfer's own thread, once libcurl no longer runs the round: its owner gave up on it and closed
+  // its connection (libcurl then writes nothing more, and the reset drops what the socket held), or never
+  // ran it. Ends the round, unless it ended already, and answers its last word (GetLastWord). Bytes unsent
+  // at the last look, as the socket was closed, may have left before this end's reset: that is Unsent, not
+  // Short.
+  LastWord CloseRound();
   // True when the answer's body went past its bound and the rest was left unread.
   bool IsCut() const { return m_bCut; }
   // True once the head of the exchange's answer ended and was taken as its answer (no redirect, no refusal).
@@ -153,7 +161,7 @@ private:
   void LookAtRequest(curl_off_t written);
   // The same, with what libcurl has written by now; answers what the count shows.
   RequestReach LookNow();
-  // Ends the round, once: writes its last word on its request, from the count as it stands and what the
+  // Ends the round, once: writes its request's final reach, from the count as it stands and what the
   // server's TLS said.
   void EndRound();
   // How far the round's request got as its count shows it, before what the server's TLS said.
@@ -222,7 +230,9 @@ private:
   // Whether the latest head line of the round's answer (interim or final) left its head unended.
   bool m_bHeadOpen = false;
   AnswerHead m_head;
-  // The round ended (Finish, FinishStopped), and what its request's count said last.
+  // libcurl has begun the round: its count of what was written is this round's from then on.
+  bool m_bRoundBegun = false;
+  // The round ended (Finish, CloseRound), and its request's final reach.
   bool m_bRoundEnded = false;
   RequestReach m_endReach = RequestReach::Short;
   // Bytes of the request's body that have left the socket in the current round.

@@ -194,7 +194,12 @@ void HttpReadStream::Impl::Perform()
     {
       case CurlTransfer::Step::Follow:
         CurlLibrary::Loaded().MultiRemoveHandle(m_pMulti, easy);
-        RunRound();
+        // A read has no owner that ends before it: every redirect the rule allows is followed, unless the
+        // time limit came first.
+        if (m_pTransfer->FollowRedirect())
+          RunRound();
+        else
+          Fail(result);
         break;
       case CurlTransfer::Step::Answered:
         m_bTransferDone = true;

@@ -2,9 +2,10 @@
 
 namespace Platform {
 
-// How far a request, its body included, is known to have gone toward the server: the one answer of a
-// request's count (RequestCount), from which every word on it is chosen: whether an answer answers it,
-// which sentence a failure gets, and whether an end says the server may have it.
+// How far a request, its body included, is known to have gone toward the server. While a round runs it is
+// what the request's count (RequestCount) shows, which never answers Refused; as the round ends, its final
+// reach (FinalReachOf) adds what the server's TLS said. Every word on the request is chosen from it: whether
+// an answer answers it, which sentence a failure gets, and whether an end says the server may have it.
 enum class RequestReach
 {
   // It cannot be at the server whole: libcurl never handed it whole to the connection, or bytes of it were
@@ -16,7 +17,7 @@ enum class RequestReach
   // system had acknowledged the whole request. No server's HTTP read it whole.
   Refused,
   // Handed whole to the connection, but the latest look found bytes of it unsent, and no count after it
-  // was final. As a round's last word: the upload stopped with the request not gone out whole, and what lay
+  // was final. As a round's final reach: the upload stopped with the request not gone out whole, and what lay
   // unsent may still have left, as far as the server's window let it, in the moment before this end's reset.
   Unsent,
   // Handed whole to a connection whose count could not be read (no TCP socket, such as a proxy's on a Unix
@@ -56,13 +57,13 @@ enum class ServerAlert
   RefusedHandshake
 };
 
-// A round's last word on its request: how far its count shows it got, but for what the server's TLS said.
+// A round's final reach: how far its count shows the request got, but for what the server's TLS said.
 // A refused handshake reached no server's HTTP, whatever had left this machine. After any other fatal alert
 // the server's TLS reads nothing more, and the alert's own segment acknowledged all its system had received:
 // a request its system had not acknowledged whole by then did not arrive (the count, read once the alert
 // had come, can only have grown since, never the other way). Where no count could be read, the alert shows
 // nothing either way.
-inline RequestReach LastWordOf(RequestReach counted, ServerAlert alert)
+inline RequestReach FinalReachOf(RequestReach counted, ServerAlert alert)
 {
   switch (alert)
   {
@@ -76,13 +77,12 @@ inline RequestReach LastWordOf(RequestReach counted, ServerAlert alert)
   return IsAnswerable(counted) ? counted : RequestReach::Refused;
 }
 
-// What a transfer's owner hears as it ends: its latest round's last word on the request, whether that
-// round went to an address a redirect led to (its words are then of that address, not of the one first
-// asked), and whether any byte of that round's answer had come.
+// What a transfer's owner hears as it ends, or as it is stopped: the final reach of its latest round, and
+// whether any byte of that round's answer had come. Which address that round went to is the owner's to
+// count: one more for each redirect it was told was followed (UrlConnectionDelegate::OnRedirectFollowed).
 struct LastWord
 {
   RequestReach m_reach = RequestReach::Short;
-  bool m_bRedirected = false;
   bool m_bAnswerBegun = false;
 };
 

@@ -12,18 +12,23 @@
 
 namespace Platform {
 
-// The fatal alert the other end sent last, as the TLS library numbers it, and whether the other end had
-// ended its handshake by then; written and read on the thread that runs the exchange's connections.
+// The alert that ended a connection, the other end's, last, as the TLS library numbers it, and whether the
+// other end had ended its handshake by then; written and read on the thread that runs the exchange's
+// connections.
 struct TransferTls::Alerts
 {
   int iAlert = -1;
   bool bAlertAfterHandshake = false;
-  // Whether this end had ended its own handshake on that connection when the alert came.
+  // Whether this end had ended its own handshake on that connection when the alert came, and whether the
+  // other end's handshake had asked this end for a certificate.
   bool bAlertAfterOwnHandshake = false;
-  // The connection whose other end ended its handshake last, and the one whose handshake this end ended
-  // last: a connection kept for a later round keeps them.
+  bool bAlertAfterCertificateAsked = false;
+  // The connection whose other end ended its handshake last, the one whose handshake this end ended last,
+  // and the one whose other end asked for a certificate in its handshake last: a connection kept for a later
+  // round keeps them.
   const SSL* pHandshakeEnded = nullptr;
   const SSL* pOwnHandshakeEnded = nullptr;
+  const SSL* pCertificateAsked = nullptr;
   // Alerts this end wrote in the round (a close's too), and why it wrote its latest fatal one, in the TLS
   // library's words ("decryption failed or bad record mac"), or the alert's number without them.
   int iWritten = 0;
@@ -123,6 +128,22 @@ std::string OwnReason(const Telling& telling)
   return reason != nullptr ? reason : std::string();
 }
 
+// Whether an alert read ends the connection, by the TLS library's own rule: in TLS 1.3 every alert but "user
+// canceled" and "close notify", whatever level the other end gave it; before, a fatal one but "close notify".
+bool EndsTheConnection(const Telling& telling, const SSL* ssl, int value)
+{
+  const int level = value >> 8;
+  const int alert = value & 0xFF;
+  // A connection whose version is not chosen yet has the version of its method, which no record carries.
+  const int version = telling.VersionOf != nullptr ? telling.VersionOf(ssl) : 0;
+  const bool tls13 = version >= TLS1_3_VERSION && version != TLS_ANY_VERSION;
+  if (tls13 && alert == TLS1_AD_USER_CANCELLED)
+    return false;
+  if (alert == SSL3_AD_CLOSE_NOTIFY && (tls13 || level == SSL3_AL_WARNING))
+    return false;
+  return level == SSL3_AL_FATAL || tls13;
+}
+
 void OnInfo(const SSL* ssl, int where, int value)
 {
   const Telling& telling = GetTelling();
@@ -140,7 +161,13 @@ void OnInfo(const SSL* ssl, int where, int value)
       told.pHandshakeEnded = nullptr;
     if (told.pOwnHandshakeEnded == ssl)
       told.pOwnHandshakeEnded = nullptr;
+    if (told.pCertificateAsked == ssl)
+      told.pCertificateAsked = nullptr;
   }
+  // A request for a certificate in the handshake, before this end's ended: this end answers it (with none)
+  // after the other end's Finished, which the other end may then refuse.
+  if (loop && telling.StateOf(ssl) == TLS_ST_CR_CERT_REQ && told.pOwnHandshakeEnded != ssl)
+    told.pCertificateAsked = ssl;
   if ((where & SSL_CB_HANDSHAKE_DONE) != 0)
     told.pOwnHandshakeEnded = ssl;
   if (loop && telling.StateOf(ssl) == TLS_ST_CR_SRVR_HELLO)
@@ -158,20 +185,21 @@ void OnInfo(const SSL* ssl, int where, int value)
     return;
   }
   // An alert read came from the other end.
-  if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value >> 8) != SSL3_AL_FATAL)
+  if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || !EndsTheConnection(telling, ssl, value))
     return;
   told.iAlert = value & 0xFF;
   told.bAlertAfterHandshake = told.pHandshakeEnded == ssl;
   told.bAlertAfterOwnHandshake = told.pOwnHandshakeEnded == ssl;
+  told.bAlertAfterCertificateAsked = told.pCertificateAsked == ssl;
 }
 
-// The alerts a TLS server sends only in a handshake, to refuse it: what the client offered or showed (its
-// certificate, its versions, its names), never a record of the connection once it stands.
-bool IsHandshakeAlert(int alert)
+// The alerts with which a TLS server refuses a client's certificate, or its having none: in TLS 1.3 the only
+// ones that can answer what this end sends after the server's Finished, where the server asked for a
+// certificate in its handshake.
+bool IsCertificateAlert(int alert)
 {
   switch (alert)
   {
-  case SSL3_AD_HANDSHAKE_FAILURE:
   case SSL3_AD_NO_CERTIFICATE:
   case SSL3_AD_BAD_CERTIFICATE:
   case SSL3_AD_UNSUPPORTED_CERTIFICATE:
@@ -179,17 +207,7 @@ bool IsHandshakeAlert(int alert)
   case SSL3_AD_CERTIFICATE_EXPIRED:
   case SSL3_AD_CERTIFICATE_UNKNOWN:
   case TLS1_AD_UNKNOWN_CA:
-  case TLS1_AD_ACCESS_DENIED:
-  case TLS1_AD_PROTOCOL_VERSION:
-  case TLS1_AD_INSUFFICIENT_SECURITY:
-  case TLS1_AD_INAPPROPRIATE_FALLBACK:
-  case TLS13_AD_MISSING_EXTENSION:
-  case TLS1_AD_UNSUPPORTED_EXTENSION:
-  case TLS1_AD_UNRECOGNIZED_NAME:
-  case TLS1_AD_BAD_CERTIFICATE_STATUS_RESPONSE:
-  case TLS1_AD_UNKNOWN_PSK_IDENTITY:
   case TLS13_AD_CERTIFICATE_REQUIRED:
-  case TLS1_AD_NO_APPLICATION_PROTOCOL:
     return true;
   default:
     return false;
@@ -243,6 +261,7 @@ void TransferTls::StartRound()
   m_pAlerts->iAlert = -1;
   m_pAlerts->bAlertAfterHandshake = false;
   m_pAlerts->bAlertAfterOwnHandshake = false;
+  m_pAlerts->bAlertAfterCertificateAsked = false;
   m_pAlerts->iWritten = 0;
   m_pAlerts->iOwnAlert = -1;
   m_pAlerts->ownReason.clear();
@@ -285,9 +304,11 @@ bool TransferTls::RefusedTheHandshake(bool answerCame) const
   // request had gone into the connection.
   if (!told.bAlertAfterOwnHandshake)
     return true;
-  // In TLS 1.3 this end's handshake ends with its own Finished, which the other end may still refuse; no
-  // ticket is no proof that it did: only an alert that a handshake alone sends shows it.
-  return IsHandshakeAlert(told.iAlert);
+  // In TLS 1.3 this end's handshake ends with its own Finished, which the other end may still refuse, along
+  // with the certificate it asked for (none is sent). Once the other end sent its Finished, the parameters
+  // were agreed: an alert refuses the handshake only where it answers that certificate. Any other proves
+  // nothing of what the other end read, however handshake-like its name.
+  return told.bAlertAfterCertificateAsked && IsCertificateAlert(told.iAlert);
 }
 
 std::string TransferTls::GetAlert() const

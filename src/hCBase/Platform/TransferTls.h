@@ -15,12 +15,13 @@ class TrustedCertificates;
 //   the exchange by its owner (TrustedCertificates) and shared ready by every connection, so libcurl never
 //   opens a name that could block it;
 // - what the TLS library says when a connection fails, through its public callbacks on the contexts
-//   libcurl hands over: the fatal alert the other end sent (a server that refuses the secure session,
-//   wanting a client certificate, say), whether it came once this end, and once the other end, had
-//   ended its handshake, the alerts this end wrote and why it wrote a fatal one (a record it could not read), whether a handshake
-//   heard its other end at all, and why a certificate was refused (the result of its
-//   verification). An alert is told only once the library read it: one that came before the other end's
-//   reset is read when libcurl reads before it writes again, or as it closes the connection.
+//   libcurl hands over: the alert with which the other end ended a connection (a server that refuses the
+//   secure session, wanting a client certificate, say), whether it came once this end, and once the other
+//   end, had ended its handshake, and whether that handshake asked for a certificate; the alerts this end
+//   wrote, and why it wrote a fatal one (a record it could not read); whether a handshake heard its other
+//   end at all; and why a certificate was refused (the result of its verification). An alert is told only
+//   once the library read it: one that came before the other end's reset is read when libcurl reads before
+//   it writes again, or as it closes the connection.
 class TransferTls
 {
 public:
@@ -39,15 +40,17 @@ public:
 
   // A new round: what earlier connections said is forgotten.
   void StartRound();
-  // The description of the fatal alert the other end of a connection of this round sent ("certificate
-  // required"); empty when none came.
+  // The description of the alert with which the other end of a connection of this round ended it
+  // ("certificate required"): a fatal one, or in TLS 1.3 any but "close notify" and "user canceled", as the
+  // TLS library takes them; empty when none came.
   std::string GetAlert() const;
   // True when that alert refused the connection's handshake, for certain: it came before this end had
-  // ended its own handshake, or it is one that only a handshake sends ("certificate required", "unknown
-  // CA") and nothing showed that the other end had ended its handshake (its Finished up to TLS 1.2; in TLS
-  // 1.3 a session ticket, or a request for a certificate or a new key after this end's handshake; or, with
-  // answerCame, a byte of an answer). No request reached the other end's HTTP then. False without an alert,
-  // and for any other: the secure connection stood, or may have.
+  // ended its own handshake, or, in TLS 1.3, it refuses a certificate (none, as this end has none to send)
+  // that the other end asked for in its handshake, and nothing showed that the other end had ended its
+  // handshake (a session ticket, or a request for a certificate or a new key after this end's handshake; or,
+  // with answerCame, a byte of an answer). No request reached the other end's HTTP then. False without an
+  // alert, and for any other: once the other end sent its Finished, the parameters were agreed, and an alert
+  // it sends then, whatever its name, shows nothing of what it read.
   bool RefusedTheHandshake(bool answerCame) const;
   // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
   // round that ended with result; empty when it refused none.

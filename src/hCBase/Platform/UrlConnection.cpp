@@ -60,14 +60,14 @@ private:
   void LimitTheLoad();
   void StopTheLoadLimit();
   static gboolean OnLoadTimeLimit(gpointer self);
-  // Tells the delegate once the request has gone out whole, looked at after every round of libcurl's
-  // work and, until then, every tenth of a second: the last bytes leave the socket when the server
-  // acknowledges them, which libcurl may not look at for a second.
-  void TellGoneWhole();
-  static gboolean OnSentWatch(gpointer self);
   void OnActivity();
+  // Follows the redirect the round ended with, or holds it where the delegate lets no request go out again.
+  void FollowRedirect();
   void TellResponse();
+  // Every end that is no answer comes here: the round is closed, its last word told, then the failure.
   void Fail();
+  // The exchange cannot go on, for want of what runs it: it fails with the words given.
+  void GiveUp(const std::string& message);
 
   UrlRequest m_request;
   UrlConnectionDelegate* m_pDelegate;
@@ -75,10 +75,8 @@ private:
   std::unique_ptr<CurlMultiGLib> m_pMulti;
   GSource* m_pRefusalSource = nullptr;
   GSource* m_pLoadLimit = nullptr;
-  GSource* m_pSentWatch = nullptr;
   bool m_bAdded = false;
   bool m_bToldResponse = false;
-  bool m_bToldGoneWhole = false;
   bool m_bEnded = false;
   // Reads false once the connection is gone: a delegate may destroy it while it is being told.
   Util::LifeFlag m_life;
@@ -100,11 +98,6 @@ UrlConnection::Impl::~Impl()
     g_source_unref(m_pRefusalSource);
   }
   StopTheLoadLimit();
-  if (m_pSentWatch != nullptr)
-  {
-    g_source_destroy(m_pSentWatch);
-    g_source_unref(m_pSentWatch);
-  }
   if (m_bAdded && m_pMulti)
     m_pMulti->Remove(m_transfer.GetHandle());
   m_pMulti.reset();
@@ -135,19 +128,6 @@ bool UrlConnection::Impl::Run()
   if (!m_pMulti)
     m_pMulti = std::make_unique<CurlMultiGLib>([this] { OnActivity(); });
   m_bAdded = m_pMulti->Add(m_transfer.GetHandle());
-  // A redirect's round is watched again: the watch of the round before ended once it told its request
-  // gone whole.
-  if (m_pSentWatch != nullptr && g_source_is_destroyed(m_pSentWatch))
-  {
-    g_source_unref(m_pSentWatch);
-    m_pSentWatch = nullptr;
-  }
-  if (m_bAdded && m_pSentWatch == nullptr && !m_request.m_body.empty())
-  {
-    m_pSentWatch = g_timeout_source_new(100);
-    g_source_set_callback(m_pSentWatch, &Impl::OnSentWatch, this, nullptr);
-    g_source_attach(m_pSentWatch, g_main_context_get_thread_default());
-  }
   return m_bAdded;
 }
 
@@ -163,28 +143,7 @@ LastWord UrlConnection::Impl::Stop()
     m_pMulti->Remove(m_transfer.GetHandle());
   m_bAdded = false;
   m_pMulti.reset();
-  return m_transfer.FinishStopped();
-}
-
-gboolean UrlConnection::Impl::OnSentWatch(gpointer self)
-{
-  auto* impl = static_cast<Impl*>(self);
-  if (impl->m_bEnded || impl->m_bToldGoneWhole)
-    return G_SOURCE_REMOVE;
-  impl->m_transfer.LookAgain();
-  // The delegate may destroy the connection, and this source with it, as it is told: then, as once it was
-  // told, the source goes.
-  const auto alive = impl->m_life.Watch();
-  impl->TellGoneWhole();
-  return *alive && !impl->m_bToldGoneWhole ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-}
-
-void UrlConnection::Impl::TellGoneWhole()
-{
-  if (m_bToldGoneWhole || !IsSentWhole(m_transfer.GetRequestReach()))
-    return;
-  m_bToldGoneWhole = true;
-  m_pDelegate->OnRequestGoneWhole();
+  return m_transfer.CloseRound();
 }
 
 bool UrlConnection::Impl::LoadCertificatesAside()
@@ -300,10 +259,7 @@ void UrlConnection::Impl::OnCertificates(std::shared_ptr<const TrustedCertificat
     return;
   }
   if (!Run())
-  {
-    m_bEnded = true;
-    m_pDelegate->OnFailed(UrlFailure::Other, "the transfer could not be started");
-  }
+    GiveUp("the transfer could not be started");
 }
 
 gboolean UrlConnection::Impl::OnRefusedAtStart(gpointer self)
@@ -331,9 +287,6 @@ void UrlConnection::Impl::OnActivity()
     return;
   // The body is handed on once libcurl has returned, so that no delegate code runs inside libcurl.
   const auto alive = m_life.Watch();
-  TellGoneWhole();
-  if (!*alive)
-    return;
   // The answer's head is told as soon as it ended, before its body, whatever then becomes of it.
   if (m_transfer.HasAnswerHead())
     TellResponse();
@@ -366,35 +319,14 @@ void UrlConnection::Impl::OnActivity()
   switch (m_transfer.Finish(result))
   {
     case CurlTransfer::Step::Follow:
-      m_bToldGoneWhole = false;
-      m_pDelegate->OnRedirectFollowed();
-      if (!*alive)
-        return;
-      if (m_transfer.NeedsCertificates())
-      {
-        if (!LoadCertificatesAside())
-        {
-          m_bEnded = true;
-          m_pDelegate->OnFailed(UrlFailure::Other, "the redirect could not be followed");
-        }
-        return;
-      }
-      m_bAdded = Run();
-      if (!m_bAdded)
-      {
-        m_bEnded = true;
-        m_pDelegate->OnFailed(UrlFailure::Other, "the redirect could not be followed");
-      }
+      FollowRedirect();
       return;
     case CurlTransfer::Step::Answered:
       m_bEnded = true;
-      TellGoneWhole();
-      if (!*alive)
-        return;
       TellResponse();
       if (!*alive)
         return;
-      m_pDelegate->OnRequestEnded(m_transfer.GetLastWord());
+      m_pDelegate->OnRequestEnded(m_transfer.CloseRound());
       if (*alive)
         m_pDelegate->OnFinished();
       return;
@@ -404,20 +336,54 @@ void UrlConnection::Impl::OnActivity()
   }
 }
 
+void UrlConnection::Impl::FollowRedirect()
+{
+  const auto alive = m_life.Watch();
+  // Asked before anything goes out again; the delegate may destroy the connection as it is asked.
+  const bool follow = m_pDelegate->MayFollowRedirect();
+  if (!*alive)
+    return;
+  if (!follow)
+  {
+    m_transfer.HoldRedirect();
+    Fail();
+    return;
+  }
+  if (!m_transfer.FollowRedirect())
+  {
+    Fail();
+    return;
+  }
+  m_pDelegate->OnRedirectFollowed();
+  if (!*alive)
+    return;
+  if (m_transfer.NeedsCertificates())
+  {
+    if (!LoadCertificatesAside())
+      GiveUp("the redirect could not be followed");
+    return;
+  }
+  if (!Run())
+    GiveUp("the redirect could not be followed");
+}
+
+void UrlConnection::Impl::GiveUp(const std::string& message)
+{
+  m_transfer.GiveUp(message);
+  Fail();
+}
+
 void UrlConnection::Impl::Fail()
 {
   m_bEnded = true;
   const auto alive = m_life.Watch();
-  // A request that went out whole since the last look is told so first, as every such request is.
-  TellGoneWhole();
-  if (!*alive)
-    return;
   // An answer whose head ended is told by its status, whatever became of its body.
   if (m_transfer.GetFailure() == UrlFailure::AnswerBrokenOff)
     TellResponse();
   if (!*alive)
     return;
-  m_pDelegate->OnRequestEnded(m_transfer.GetLastWord());
+  // The round's word is written before anyone hears of the end: libcurl runs it no more.
+  m_pDelegate->OnRequestEnded(m_transfer.CloseRound());
   if (*alive)
     m_pDelegate->OnFailed(m_transfer.GetFailure(), m_transfer.GetMessage());
 }

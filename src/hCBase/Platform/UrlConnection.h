@@ -52,18 +52,17 @@ public:
   // came before the request, its body included, had arrived whole (afterRequest false), only the head: the
   // exchange ends with it, its connection reset with whatever it had not sent.
   virtual void OnFinished() = 0;
-  // Right before OnFinished or OnFailed: the exchange's last word (LastWord): how far the request, its body
-  // included, got toward the server whose answer ended the exchange (Refused also when it was told gone
-  // whole, and the server's TLS then refused it), whether that server was the one a redirect led to rather
-  // than the one first asked, and whether any of its answer had come.
+  // Right before OnFinished or OnFailed, however the exchange ended: its last word (LastWord): how far the
+  // request, its body included, got toward the server whose answer, or failure, ended the exchange (Refused
+  // when that server's TLS refused it, however far it had gone out), and whether any of its answer had come.
   virtual void OnRequestEnded(const LastWord& word) { (void)word; }
-  // Once, as soon as the request, its body included, has gone out whole (IsSentWhole: the kernel counted its
-  // last byte sent, or a connection that counts nothing took it whole): from then on the server may have it,
-  // whatever becomes of the answer.
-  virtual void OnRequestGoneWhole() {}
-  // A redirect is followed: the request goes out again, to the address it names. The server it went out
-  // to before answered with the redirect, so it did not take the request; OnRequestGoneWhole is told
-  // again once the new one has gone out whole.
+  // A redirect is to be followed: the request would go out again, to the address it names. False keeps it
+  // from going out: the exchange then fails (UrlFailure::RedirectHeld), its last word that of the server
+  // that answered with the redirect.
+  virtual bool MayFollowRedirect() { return true; }
+  // A redirect is followed: the request goes out again, to the address it names, whose round has begun.
+  // The server it went out to before answered with the redirect, so it did not take the request; the
+  // exchange's words are of the new address from now on.
   virtual void OnRedirectFollowed() {}
   // The transfer failed: why, and the library's own words (for people who look deeper).
   virtual void OnFailed(UrlFailure failure, const std::string& message) = 0;
@@ -87,11 +86,12 @@ public:
   bool Start();
   // On the loop's thread, as the owner gives up on the transfer: ends it at once, its connection reset
   // with whatever it had not sent yet, and no event follows. Answers the exchange's last word (the one told
-  // already, when it ended before): of its request, Short when it cannot reach the server whole (never
+  // already, when it ended before). Of its request: Short when it cannot reach the server whole (never
   // handed whole to the connection, or the connection ended for good with bytes of it unsent); Unsent when
   // the connection's last look, as it was closed just before the reset, found bytes unsent, which may still
-  // have left in that moment; a request whose last byte had been sent may arrive however late. A test program that defines extern "C" void HcUrlConnectionStopDecided()
-  // has it called as the stop begins, before the reset.
+  // have left in that moment; Refused when the server's TLS refused it (an exchange that ended that way);
+  // otherwise a request whose last byte had been sent, which may arrive however late. A test program that
+  // defines extern "C" void HcUrlConnectionStopDecided() has it called as the stop begins, before the reset.
   LastWord Stop();
 
 private:

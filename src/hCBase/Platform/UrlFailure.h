@@ -2,7 +2,8 @@
 
 namespace Platform {
 
-// Why a transfer failed, so that people can be told in words of their own rather than the library's.
+// Why a transfer failed, so that people can be told in words of their own rather than the library's. The
+// update check's error names a failure by its number ("Internal stream error 2, 11"): a new one goes last.
 enum class UrlFailure
 {
   Other,             // see the library's message
@@ -28,11 +29,11 @@ enum class UrlFailure
   CertificateRefused, // the TLS library refused the server's certificate: the message is only why ("certificate
                       // has expired"), in its words
   TlsAlert,           // the server's TLS refused the handshake with a fatal alert, for certain (before this end's
-                      // handshake ended, or an alert only a handshake sends while nothing showed the server's
-                      // had ended): the message is only the alert's name ("certificate required"); no request
-                      // reached the server's HTTP
+                      // handshake ended, or, in TLS 1.3, a certificate's alert after a handshake that asked for
+                      // one, while nothing showed the server's had ended): the message is only the alert's name
+                      // ("certificate required"); no request reached the server's HTTP
   SecureConnectionFailed, // the secure connection, once made (or once this end's handshake ended), failed in its
-                          // TLS layer: any other fatal alert of the server's, a record that could not be read (the
+                          // TLS layer: any other alert of the server's that ended it, a record that could not be read (the
                           // message is only why, in the TLS library's words or naming the alert)
   ProxyStalled,           // the proxy that answers for an http server moved less than kMinProgressBytes within
                           // the idle window before its answer's head came whole
@@ -42,8 +43,10 @@ enum class UrlFailure
                           // a server's TLS came through it: the message is why, in the libraries' words
   ProxyGateway,           // the proxy that answers for an http server answered 502 or 504, as a proxy or a gateway
                           // does that reached no server that answered: the message is the status
-  AnswerBrokenOff         // the final answer's head came whole, and the connection ended (closed or reset) before
+  AnswerBrokenOff,        // the final answer's head came whole, and the connection ended (closed or reset) before
                           // its body did: the answer is told by its status, its body is not whole
+  RedirectHeld            // a redirect came once the owner let no request go out again (its program is ending):
+                          // the request was not sent on
 };
 
 } // namespace Platform

@@ -133,11 +133,10 @@ std::shared_ptr<Crash::SendWord> BeginSend(UI::ReportFate& fate)
   return word;
 }
 
-// The exchange's last word, as its end or its stop writes it: how far the request got, and whether to the
-// address a redirect led to.
-void TellLastWord(Crash::SendWord& word, Platform::RequestReach reach, bool redirected = false)
+// The exchange's last word, as its end or its stop writes it: how far the request got.
+void TellLastWord(Crash::SendWord& word, Platform::RequestReach reach)
 {
-  word.NoteLastWord(Platform::LastWord{reach, redirected, false});
+  word.NoteLastWord(Platform::LastWord{reach, false});
 }
 
 // What a request to end said: the end of its line after "ended by SIGTERM", and the removal's own line.
@@ -278,7 +277,8 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     bool endOfRunRemoved;
     const char* tail;
     bool stays;
-    bool redirected = false;
+    // Redirects followed: the server the request went to last.
+    int hop = 0;
   };
   const char* const kMayHaveIt =
     "; the report was kept; the crash server may have it already, and it may be sent again";
@@ -308,19 +308,33 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     {"the end of the run removed it after Ignore", Send::None, RequestReach::Short, true, "; the report was removed",
      false},
     {"redirected: a Send that failed once its request went out whole there", Send::Failed, RequestReach::Sent, false,
-     kOnwardMayHaveIt, true, true},
+     kOnwardMayHaveIt, true, 1},
     {"redirected: a Send refused there by its TLS", Send::Failed, RequestReach::Refused, false,
-     "; the report was kept", true, true},
+     "; the report was kept", true, 1},
     {"redirected: no answer there", Send::UnderWay, RequestReach::Arrived, false,
      "; the address the crash server sent the upload on to had not answered within 1 second, so the report was "
      "kept; that address may have it already, and it may be sent again",
-     true, true},
+     true, 1},
     {"redirected: not gone out whole there", Send::UnderWay, RequestReach::Short, false,
-     "; the report had not reached the address the crash server sent the upload on to whole within 1 second, so it "
+     "; the whole report had not reached the address the crash server sent the upload on to within 1 second, so it "
      "was kept",
-     true, true},
+     true, 1},
     {"redirected: a success whose body was no HTTP", Send::TakenThenFailed, RequestReach::Arrived, false,
-     kOnwardMayHaveIt, true, true},
+     kOnwardMayHaveIt, true, 1},
+    // A second redirect is the answer of the address the first named: the words are of the one it named.
+    {"redirected twice: a Send that failed once its request went out whole there", Send::Failed, RequestReach::Sent,
+     false,
+     "; the report was kept; the address the second redirect sent the upload on to may have it already, and it may "
+     "be sent again",
+     true, 2},
+    {"redirected five times: no answer there", Send::UnderWay, RequestReach::Arrived, false,
+     "; the address the fifth redirect sent the upload on to had not answered within 1 second, so the report was "
+     "kept; that address may have it already, and it may be sent again",
+     true, 5},
+    {"redirected twice: not gone out whole there", Send::UnderWay, RequestReach::Short, false,
+     "; the whole report had not reached the address the second redirect sent the upload on to within 1 second, so "
+     "it was kept",
+     true, 2},
   };
   for (const Case& c : cases)
   {
@@ -330,10 +344,10 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     if (c.send != Send::None)
     {
       const std::shared_ptr<Crash::SendWord> word = BeginSend(*fate);
-      if (c.redirected)
+      for (int hop = 0; hop < c.hop; ++hop)
         word->NoteRedirected();
       if (c.reach != RequestReach::Short)
-        TellLastWord(*word, c.reach, c.redirected);
+        TellLastWord(*word, c.reach);
     }
     if (c.send == Send::TakenThenFailed)
       fate->NoteSendEnded(true);
@@ -449,6 +463,7 @@ struct HeldAsItBegins : Crash::SendObserver
       usleep(1000);
     return begins;
   }
+  bool MaySendOnward() override { return fate->MaySendOnward(); }
   void NoteSendEnded(bool taken) override { fate->NoteSendEnded(taken); }
 };
 
@@ -494,8 +509,10 @@ TEST(ReportFateTest, ASendAnEndGaveUpOnAsItBeganNeverGoesOut)
 
 // A request to end during a Send that a redirect led on: the crash server read the whole report and
 // answered 307, and the address it named never makes a secure connection, or reads the report whole and
-// never answers. The line speaks of that address, as the Send's word says: not of the crash server, which
-// had the report whole and answered.
+// never answers, or answers with a redirect of its own to an address that reads it whole and never answers.
+// The line speaks of the address the request went to last, as the Send's word says: not of a server that had
+// the report whole and answered with a redirect. A redirect that comes only once the end has begun is not
+// followed: nothing goes out again, and the line says what the crash server did.
 TEST(ReportFateTest, AnEndDuringASendARedirectLedOnSpeaksOfThatAddress)
 {
   // Takes the connection, and never answers its handshake.
@@ -506,27 +523,50 @@ TEST(ReportFateTest, AnEndDuringASendARedirectLedOnSpeaksOfThatAddress)
     pollfd stop = {silent.GetStopFd(), POLLIN, 0};
     (void)::poll(&stop, 1, 30000);
   }));
-  // Reads the request whole, and never answers.
+  // Read the request whole, and never answer.
   hc::test::AnswerScript never;
   never.m_rest = "HTTP/1.1 200 OK\r\n";
   never.m_iPauseMs = 30000;
   hc::test::ScriptedHttpServer reading(never);
+  hc::test::ScriptedHttpServer readingAfterTwo(never);
+  hc::test::ScriptedHttpServer untouched(never);
+  const auto redirectTo = [](const std::string& url) {
+    return "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + url + "\r\nContent-Length: 0\r\n\r\n";
+  };
+  hc::test::ScriptedHttpServer second(hc::test::AnswerOf(redirectTo(readingAfterTwo.GetBaseURL() + "/submit")));
+  // Reads the request whole, and answers with a redirect half a second later.
+  hc::test::AnswerScript late;
+  late.m_rest = redirectTo(untouched.GetBaseURL() + "/submit");
+  late.m_iPauseMs = 500;
+  hc::test::ScriptedHttpServer lateCrashServer(late);
   struct Case
   {
     const char* what;
     std::string onward;
     std::function<bool()> reached;
     const char* tail;
+    // The crash server itself, instead of one that redirects at once.
+    const hc::test::ScriptedHttpServer* crashServer = nullptr;
   };
   const Case cases[] = {
     {"it never answers the handshake", "https://127.0.0.1:" + std::to_string(silent.GetPort()) + "/submit",
      [&taken] { return taken.load() > 0; },
-     "; the report had not reached the address the crash server sent the upload on to whole within 1 second, so it "
+     "; the whole report had not reached the address the crash server sent the upload on to within 1 second, so it "
      "was kept"},
     {"it reads it all and never answers", reading.GetBaseURL() + "/submit",
      [&reading] { return reading.GetRequestCount() > 0; },
      "; the address the crash server sent the upload on to had not answered within 1 second, so the report was "
      "kept; that address may have it already, and it may be sent again"},
+    {"it sends it on to one that reads it all and never answers", second.GetBaseURL() + "/submit",
+     [&readingAfterTwo] { return readingAfterTwo.GetRequestCount() > 0; },
+     "; the address the second redirect sent the upload on to had not answered within 1 second, so the report was "
+     "kept; that address may have it already, and it may be sent again"},
+    {"the crash server's redirect comes once the end has begun", "",
+     [&lateCrashServer] { return lateCrashServer.GetRequestCount() > 0; },
+     "; the report was sent whole, but the crash server sent the upload on to another address once the run had "
+     "begun to end, when no redirect is followed, so the report was kept; the server may have it already, and it "
+     "may be sent again",
+     &lateCrashServer},
   };
   for (const Case& c : cases)
   {
@@ -535,12 +575,17 @@ TEST(ReportFateTest, AnEndDuringASendARedirectLedOnSpeaksOfThatAddress)
     options.m_mode = "redirect";
     options.m_iRedirectStatus = 307;
     options.m_redirectTo = c.onward;
-    hc::test::CrashServerProcess server(options);
-    ASSERT_TRUE(server.IsRunning());
+    std::unique_ptr<hc::test::CrashServerProcess> server;
+    if (c.crashServer == nullptr)
+    {
+      server = std::make_unique<hc::test::CrashServerProcess>(options);
+      ASSERT_TRUE(server->IsRunning());
+    }
+    const std::string address = (server ? server->GetBaseURL() : c.crashServer->GetBaseURL()) + "/submit";
     const std::string folder = hc::test::MakeTempSubdir("fate-redirect");
     hc::test::WriteFileBytes(folder + "/dump.dmp", "MDMP" + std::string(200000, 'd'));
-    hc::test::WriteFileBytes(folder + "/send.report", Record("BreakpadURL", server.GetBaseURL() + "/submit") +
-                                                        Record("MinidumpDir", folder) + Record("MinidumpID", "dump") +
+    hc::test::WriteFileBytes(folder + "/send.report", Record("BreakpadURL", address) + Record("MinidumpDir", folder) +
+                                                        Record("MinidumpID", "dump") +
                                                         Record("BreakpadProduct", "Alpha"));
     CrashReport report;
     ASSERT_TRUE(report.Read(Util::FilePath((folder + "/send.report").c_str())));
@@ -558,6 +603,9 @@ TEST(ReportFateTest, AnEndDuringASendARedirectLedOnSpeaksOfThatAddress)
     ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(30000));
     uploader.reset();
   }
+  // The redirect that came once the end had begun sent nothing out again.
+  EXPECT_EQ(1, lateCrashServer.GetRequestCount());
+  EXPECT_EQ(0, untouched.GetRequestCount());
 }
 
 // Once an end of the run has begun, no Send starts: the window may still take a click while the end
@@ -587,7 +635,29 @@ TEST(ReportFateTest, NoSendStartsOnceAnEndHasBegun)
     auto fate = ReadReportsFate(hc::test::MakeTempSubdir("fate") + "/crash.report");
     c.end(*fate);
     EXPECT_FALSE(fate->BeginSend(std::make_shared<Crash::SendWord>()));
+    EXPECT_FALSE(fate->MaySendOnward()) << "a redirect sent the request out again";
   }
+}
+
+// The window closed during a Send, and the crash server's redirect came while its end waited: it is not
+// followed, and the report stays, as it does when no answer comes. No server was let take it.
+TEST(ReportFateTest, ARedirectHeldAsTheWindowClosedKeepsTheReport)
+{
+  const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
+  auto fate = ReadReportsFate(report);
+  const std::shared_ptr<Crash::SendWord> word = BeginSend(*fate);
+  EXPECT_TRUE(fate->MaySendOnward());
+  fate->NoteWindowEnds();
+  EXPECT_FALSE(fate->MaySendOnward());
+  TellLastWord(*word, Platform::RequestReach::Arrived);
+  fate->NoteSendEnded(false);
+  bool kept = false;
+  EXPECT_EQ("CrashReporter: the window was closed during a Send; the report was sent whole, but the crash server sent "
+            "the upload on to another address once the run had begun to end, when no redirect is followed, so the "
+            "report was kept; the server may have it already, and it may be sent again",
+            CloseWindow(*fate, kept));
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(Exists(report));
 }
 
 // An end that settled the report gives the ends after it its words for what became of it: a logout takes

@@ -19,9 +19,9 @@ public:
   // never starts. word: the Send's record of how far its request got, and to which server, which its
   // exchange writes: the observer asks it whenever it needs to know.
   virtual bool BeginSend(std::shared_ptr<const SendWord> word) = 0;
-  // Asked by the Send's transfer, on its thread, before a redirect would send the request out again, to the
-  // address it names: false (the run is ending) keeps it from going out, and the Send ends there, as a
-  // failure at the server that answered with the redirect.
+  // Asked by the Send's transfer, on its thread, right before a redirect's round would send the request out
+  // again, to the address it names: false (the run is ending) keeps it from going out, and the Send ends
+  // as a failure, nothing sent there.
   virtual bool MaySendOnward() = 0;
   // The Send ended, or its answer already shows how: taken once the crash server took the report. Told
   // again as the exchange ends, its last word written by then: a success whose body then was no HTTP took

@@ -176,15 +176,10 @@ const Sentences kSentences[] = {
    "The report was sent whole{to server}, but {that} sent {the upload} on to an address {it} cannot go to, or too "
    "many times, so no crash identifier came back.",
    "{Server} sent {the upload} on to an address {it} cannot go to, or too many times."},
-  // Once an end of the run has begun, no request goes out again: the server that answered with the redirect
-  // had what went out to it, and the redirect was its answer.
-  {Platform::UrlFailure::RedirectHeld, Fill::Nothing,
-   "The report was sent whole{to server}, but {that} sent {the upload} on to another address once the run had "
-   "begun to end, when no redirect is followed, so no crash identifier came back.",
-   "{Server} sent {the upload} on to another address once the run had begun to end, when no redirect is followed, "
-   "so the report was not sent on.",
-   "{Server} sent {the upload} on to another address once the run had begun to end, when no redirect is followed, "
-   "and the report had not gone out{to it} whole when the upload stopped."},
+  // Once an end of the run has begun, no request goes out again: nothing went to the address the redirect
+  // named.
+  {Platform::UrlFailure::RedirectHeld, Fill::Nothing, nullptr,
+   "The report was not sent{to server}, because the run had begun to end before the upload went there."},
   // Only the library's words say what happened.
   {Platform::UrlFailure::Other, Fill::Words,
    "The report was sent whole{to server}, but then the connection to {that} failed (%1), so no crash identifier "

@@ -128,8 +128,7 @@ TEST(UploadFailureTextTest, SaysHowFarTheReportGot)
          {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
           UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed,
           UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::ProxyAuthentication, UrlFailure::ProxyGateway,
-          UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused,
-          UrlFailure::RedirectHeld})
+          UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
     {
       SCOPED_TRACE(std::to_string(int(failure)) + ", after " + std::to_string(hop) + " redirects");
       for (const RequestReach sentWhole : {RequestReach::Sent, RequestReach::Arrived, RequestReach::Uncounted})
@@ -252,11 +251,10 @@ TEST(UploadFailureTextTest, AfterARedirectEverySentenceIsOfTheAddressItLedTo)
      "The report was sent whole to the address the second redirect sent the upload on to, but that address's answer "
      "stalled (less than 1 KB of it came in 10 seconds), so no crash identifier came back.",
      2},
-    // A redirect that came once the run had begun to end is the answer of the server that gave it.
-    {UrlFailure::RedirectHeld, RequestReach::Arrived, false,
-     "The report was sent whole to the address the crash server sent the upload on to, but that address sent it on "
-     "to another address once the run had begun to end, when no redirect is followed, so no crash identifier came "
-     "back."},
+    // A redirect's round that could begin only once the run had begun to end: nothing went there.
+    {UrlFailure::RedirectHeld, RequestReach::Short, false,
+     "The report was not sent to the address the crash server sent the upload on to, because the run had begun to "
+     "end before the upload went there."},
   };
   for (const auto& test : cases)
     EXPECT_EQ(test.m_text,

@@ -308,55 +308,82 @@ private:
   std::atomic<bool> m_bEnded{false};
 };
 
-// A Send stopped between two rounds, once a redirect named an https address and while the certificates it
-// needs are still being read (a bundle of megabytes takes seconds), sent nothing to that address: libcurl
-// has not begun the round, whatever its count of the round before says.
-TEST_F(UploadTransferTest, ASendStoppedBeforeARedirectsRoundBeganSentNothingThere)
+// A Send between two rounds: a redirect named an https address, and the certificates that round needs are
+// still being read (a bundle of megabytes takes seconds). Stopped then, it sent nothing to that address:
+// libcurl has not begun the round, whatever its count of the round before says. Once an end has begun, the
+// round does not run when the certificates come: nothing goes out again after the end began.
+TEST_F(UploadTransferTest, ASendBetweenARedirectsRoundsSendsNothingThereOnceAnEndBegan)
 {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool loading = false;
-  bool released = false;
-  hc::test::SetCertificateLoadHook([&] {
-    std::unique_lock<std::mutex> held(lock);
-    loading = true;
+  for (const bool stopped : {true, false})
+  {
+    SCOPED_TRACE(stopped ? "stopped while the certificates are read" : "the certificates come once an end began");
+    std::mutex lock;
+    std::condition_variable changed;
+    bool loading = false;
+    bool released = false;
+    hc::test::SetCertificateLoadHook([&] {
+      std::unique_lock<std::mutex> held(lock);
+      loading = true;
+      changed.notify_all();
+      changed.wait_for(held, std::chrono::seconds(60), [&released] { return released; });
+    });
+    const std::string bundle = hc::test::TempDir() + "/between-rounds.pem";
+    hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
+    const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+    std::atomic<int> connections{0};
+    hc::test::LoopbackListener onward;
+    ASSERT_TRUE(onward.Start([&connections](int) { ++connections; }));
+    hc::test::ScriptedHttpServer crashServer(hc::test::AnswerOf(
+      "HTTP/1.1 307 Temporary Redirect\r\nLocation: https://127.0.0.1:" + std::to_string(onward.GetPort()) +
+      "/submit\r\nContent-Length: 0\r\n\r\n"));
+    MakeReport(crashServer.GetBaseURL() + "/submit", 100000);
+    auto uploader = std::make_unique<Crash::CrashReportUploader>();
+    uploader->SetReport(&m_report);
+    const auto events = std::make_shared<hc::test::SendEvents>();
+    std::atomic<bool> ending{false};
+    events->m_onward = [&ending] { return !ending.load(); };
+    std::atomic<bool> ended{false};
+    events->m_ended = [&ended](bool) { ended.store(true); };
+    uploader->SetObserver(events);
+    int code = -1;
+    std::string said;
+    uploader->m_finished.Connect([&](int value, const String& text) {
+      code = value;
+      said = std::string(text.c_str(), text.Length());
+    });
+    ASSERT_TRUE(uploader->Start());
+    {
+      std::unique_lock<std::mutex> held(lock);
+      ASSERT_TRUE(changed.wait_for(held, std::chrono::milliseconds(kGuardMs), [&loading] { return loading; }));
+    }
+    ending.store(true);
+    if (stopped)
+      EXPECT_TRUE(Crash::UploadTransfer::StopEverySend(std::chrono::seconds(5)));
+    {
+      std::lock_guard<std::mutex> held(lock);
+      released = true;
+    }
     changed.notify_all();
-    changed.wait_for(held, std::chrono::seconds(60), [&released] { return released; });
-  });
-  const std::string bundle = hc::test::TempDir() + "/between-rounds.pem";
-  hc::test::WriteFileBytes(bundle, hc::test::TestCertificates::Standard().m_root);
-  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
-  std::atomic<int> connections{0};
-  hc::test::LoopbackListener onward;
-  ASSERT_TRUE(onward.Start([&connections](int) { ++connections; }));
-  hc::test::ScriptedHttpServer crashServer(hc::test::AnswerOf(
-    "HTTP/1.1 307 Temporary Redirect\r\nLocation: https://127.0.0.1:" + std::to_string(onward.GetPort()) +
-    "/submit\r\nContent-Length: 0\r\n\r\n"));
-  MakeReport(crashServer.GetBaseURL() + "/submit", 100000);
-  auto uploader = std::make_unique<Crash::CrashReportUploader>();
-  uploader->SetReport(&m_report);
-  const auto events = std::make_shared<hc::test::SendEvents>();
-  uploader->SetObserver(events);
-  ASSERT_TRUE(uploader->Start());
-  {
-    std::unique_lock<std::mutex> held(lock);
-    ASSERT_TRUE(changed.wait_for(held, std::chrono::milliseconds(kGuardMs), [&loading] { return loading; }));
+    EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
+    hc::test::SetCertificateLoadHook(nullptr);
+    if (!stopped)
+    {
+      MainLoopRunner loop;
+      ASSERT_TRUE(loop.RunUntil([&code] { return code != -1; }, kGuardMs));
+      EXPECT_EQ(1, code);
+      EXPECT_EQ("The report was not sent to the address the crash server sent the upload on to, because the run had "
+                "begun to end before the upload went there.",
+                said);
+    }
+    ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));
+    EXPECT_TRUE(ended.load());
+    const Crash::SendWord::Seen seen = events->GetWord();
+    EXPECT_TRUE(seen.m_bEnded);
+    EXPECT_EQ(1, seen.m_iHop);
+    EXPECT_EQ(Platform::RequestReach::Short, seen.m_word.m_reach) << testing::PrintToString(seen.m_word.m_reach);
+    EXPECT_EQ(0, connections.load());
+    EXPECT_EQ(1, crashServer.GetRequestCount());
   }
-  EXPECT_TRUE(Crash::UploadTransfer::StopEverySend(std::chrono::seconds(5)));
-  const Crash::SendWord::Seen seen = events->GetWord();
-  EXPECT_TRUE(seen.m_bEnded);
-  EXPECT_EQ(1, seen.m_iHop);
-  EXPECT_EQ(Platform::RequestReach::Short, seen.m_word.m_reach) << testing::PrintToString(seen.m_word.m_reach);
-  {
-    std::lock_guard<std::mutex> held(lock);
-    released = true;
-  }
-  changed.notify_all();
-  EXPECT_TRUE(Platform::TrustedCertificates::WaitForLoads(10000));
-  hc::test::SetCertificateLoadHook(nullptr);
-  ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(kGuardMs));
-  EXPECT_EQ(0, connections.load());
-  EXPECT_EQ(1, crashServer.GetRequestCount());
 }
 
 // A Send that an end gives up on is told ended, whichever way its exchange ends without an answer: stopped

@@ -180,7 +180,7 @@ void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled
   case End::Window:
     // The window may close during a Send (its close button, a Quit): the answer is waited for as every end
     // waits for it, and without one the report stays, to be sent again. So it does when the answer was a
-    // redirect, held as the window closed: no server was let take the report.
+    // redirect whose round was held as the window closed: no server was let take the report.
     if (!answered || IsSentOnHeld())
     {
       settled.kept = true;
@@ -284,8 +284,7 @@ ReportFate::SendSeen ReportFate::StopTheSendAndReadItsWord(bool answered)
   const Crash::SendWord::Seen seen = word ? word->Get() : Crash::SendWord::Seen();
   SendSeen said;
   said.hop = seen.m_iHop;
-  said.sentWhole = seen.m_bEnded && Platform::IsSentWhole(seen.m_word.m_reach);
-  // Read once the Send ended, or was stopped: a redirect it held by then is its end.
+  // Read once the Send ended, or was stopped: a redirect's round it held by then is its end.
   said.sentOnHeld = IsSentOnHeld() && seen.m_bEnded;
   // A request whose last byte had left this machine may still arrive, and so may one that lay unsent in its
   // connection at the last look (a Send that failed that way, or was stopped). Where no last word came in
@@ -299,20 +298,11 @@ std::string ReportFate::KeptWords(bool answered, const SendSeen& seen, std::chro
   // The words are of the server the request went to last: after a redirect, the address it named (the server
   // that answered with the redirect did not take the report).
   const int hop = seen.hop;
-  const std::string mayHaveIt =
-    Crash::NameTheServer("; {the server} may have it already, and it may be sent again", hop);
-  // The server that had the request answered with a redirect once the run had begun to end: it is not
-  // followed, whatever the wait.
+  // A redirect's round that could begin only once the run had begun to end did not run.
   if (seen.sentOnHeld)
-    return seen.sentWhole ? Crash::NameTheServer("the report was sent whole{to server}, but {that} sent the upload on "
-                                                 "to another address once the run had begun to end, when no redirect "
-                                                 "is followed, so the report was kept",
-                                                 hop) +
-                              mayHaveIt
-                          : Crash::NameTheServer("{server} sent the upload on to another address once the run had "
-                                                 "begun to end, when no redirect is followed, so the report was kept",
-                                                 hop) +
-                              (seen.mayHaveIt ? mayHaveIt : "");
+    return Crash::NameTheServer("the report was not sent{to server}, because the run had begun to end before the "
+                                "upload went there, so it was kept",
+                                hop);
   if (answered)
     return seen.mayHaveIt ? Crash::NameTheServer(
                               "the report was kept; {server} may have it already, and it may be sent again", hop)
@@ -321,7 +311,8 @@ std::string ReportFate::KeptWords(bool answered, const SendSeen& seen, std::chro
     return Crash::NameTheServer("{report} had not reached {server}{whole} within ", hop) + Seconds(patience) +
            ", so it was kept";
   return Crash::NameTheServer("{server} had not answered within ", hop) + Seconds(patience) +
-         ", so the report was kept" + mayHaveIt;
+         Crash::NameTheServer(", so the report was kept; {the server} may have it already, and it may be sent again",
+                              hop);
 }
 
 void ReportFate::NoteSettled(const std::string& tail, const String& line, bool removed)

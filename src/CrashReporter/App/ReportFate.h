@@ -48,8 +48,8 @@ public:
   // display lost, the window's Ignore or Quit): then the Send never begins, and nothing goes out. word: the
   // Send's record of how far its request got, and to which server, asked whenever an end keeps the report.
   bool BeginSend(std::shared_ptr<const Crash::SendWord> word) override;
-  // Asked by the Send's transfer before a redirect would send the request out again: false once an end of
-  // the run has begun, as for a Send that would begin; the Send then ends at the server that sent it on.
+  // Asked by the Send's transfer right before a redirect's round would send the request out again: false
+  // once an end of the run has begun, as for a Send that would begin; the Send then ends, nothing sent there.
   bool MaySendOnward() override;
   // The Send's end, from whichever thread knows it first: the transfer's as its answer comes, the
   // window's when it could not start. taken once the crash server took the report (a success given once the
@@ -136,7 +136,7 @@ private:
     std::shared_ptr<const Crash::SendWord> word;
     // An end has begun: no Send begins, and no redirect sends a request out again.
     bool ending = false;
-    // A redirect came once an end had begun, and was held: the Send ended at the server that gave it.
+    // A redirect's round could begin only once an end had begun, and was held: the Send ended there.
     bool sentOnHeld = false;
     // An end has begun to settle the report: the only one that acts on it.
     bool settling = false;
@@ -158,13 +158,11 @@ private:
   // process ran. Answers whether no Send is under way any more (answered).
   bool ShutSendsAndAwaitAnswer(std::chrono::milliseconds patience);
   // For an end that keeps the report: whether the server may have it, which server that is (SendWord::Seen::
-  // m_iHop), and whether the request had gone out whole to it and it answered with a redirect that was held
-  // as the run ended.
+  // m_iHop), and whether the Send ended as the round to that server was held, the run ending.
   struct SendSeen
   {
     bool mayHaveIt = false;
     int hop = 0;
-    bool sentWhole = false;
     bool sentOnHeld = false;
   };
   // Stops a Send still under way (not answered), by the transfer's own thread, whatever it sent: its stop

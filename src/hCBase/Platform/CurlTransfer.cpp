@@ -589,7 +589,7 @@ CurlTransfer::Step CurlTransfer::Finish(CURLcode result)
   EndRound();
   if (m_bRefused)
     return Step::Failed;
-  // The owner follows the redirect (FollowRedirect), or holds it (HoldRedirect).
+  // The owner follows the redirect (FollowRedirect).
   if (m_bFollow)
     return Step::Follow;
   // libcurl ends a round well when the connection closes within an answer's head once it has the status
@@ -627,9 +627,8 @@ bool CurlTransfer::FollowRedirect()
 
 void CurlTransfer::HoldRedirect()
 {
-  m_bFollow = false;
   Refuse(UrlFailure::RedirectHeld,
-         "redirect to " + AnswerHead::Quoted(m_redirectTarget) + " not followed: no request goes out any more");
+         "the request to " + AnswerHead::Quoted(m_roundUrl) + " was held: no request goes out any more");
 }
 
 void CurlTransfer::GiveUp(const std::string& message)

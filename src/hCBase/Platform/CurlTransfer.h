@@ -83,8 +83,7 @@ public:
   {
     Answered, // the answer is there: its status and its body (as much as is kept; none of an answer given
               // before the request had arrived whole, which ends the round with its head)
-    Follow,   // a redirect to follow: the owner follows it (FollowRedirect) and runs the handle again, or
-              // holds it (HoldRedirect)
+    Follow,   // a redirect to follow: the owner follows it (FollowRedirect) and runs the handle again
     Failed    // GetFailure and GetMessage say why
   };
   // What the end of a round means, given libcurl's result for it.
@@ -92,8 +91,10 @@ public:
   // After Step::Follow: starts the round at the redirect's target, which the handle then names; false, and
   // the exchange refused, at the time limit (the round that answered with the redirect stays the latest).
   bool FollowRedirect();
-  // After Step::Follow: the owner lets no request go out again; the exchange fails (UrlFailure::RedirectHeld),
-  // its latest round the one that answered with the redirect.
+  // True when the latest round goes to an address a redirect named.
+  bool IsRedirected() const { return m_iRedirects > 0; }
+  // Instead of running a redirect's round, which libcurl has not begun: the owner lets no request go out
+  // again. The exchange fails (UrlFailure::RedirectHeld); nothing went to the address the redirect named.
   void HoldRedirect();
   // The owner cannot go on with the exchange (no thread for the certificates, a handle its multi handle
   // would not take): it fails with the owner's words.

@@ -63,6 +63,8 @@ private:
   void OnActivity();
   // Follows the redirect the round ended with, or holds it where the delegate lets no request go out again.
   void FollowRedirect();
+  // Runs a redirect's round, unless the delegate lets no request go out again.
+  void RunRedirected();
   void TellResponse();
   // Every end that is no answer comes here: the round is closed, its last word told, then the failure.
   void Fail();
@@ -258,7 +260,9 @@ void UrlConnection::Impl::OnCertificates(std::shared_ptr<const TrustedCertificat
     Fail();
     return;
   }
-  if (!Run())
+  if (m_transfer.IsRedirected())
+    RunRedirected();
+  else if (!Run())
     GiveUp("the transfer could not be started");
 }
 
@@ -338,22 +342,12 @@ void UrlConnection::Impl::OnActivity()
 
 void UrlConnection::Impl::FollowRedirect()
 {
-  const auto alive = m_life.Watch();
-  // Asked before anything goes out again; the delegate may destroy the connection as it is asked.
-  const bool follow = m_pDelegate->MayFollowRedirect();
-  if (!*alive)
-    return;
-  if (!follow)
-  {
-    m_transfer.HoldRedirect();
-    Fail();
-    return;
-  }
   if (!m_transfer.FollowRedirect())
   {
     Fail();
     return;
   }
+  const auto alive = m_life.Watch();
   m_pDelegate->OnRedirectFollowed();
   if (!*alive)
     return;
@@ -361,6 +355,24 @@ void UrlConnection::Impl::FollowRedirect()
   {
     if (!LoadCertificatesAside())
       GiveUp("the redirect could not be followed");
+    return;
+  }
+  RunRedirected();
+}
+
+void UrlConnection::Impl::RunRedirected()
+{
+  // Asked right before anything goes out again, once the round has what it needs (its certificates may
+  // take seconds): the delegate may have stopped letting requests go out meanwhile, and may destroy the
+  // connection as it is asked.
+  const auto alive = m_life.Watch();
+  const bool follow = m_pDelegate->MayFollowRedirect();
+  if (!*alive)
+    return;
+  if (!follow)
+  {
+    m_transfer.HoldRedirect();
+    Fail();
     return;
   }
   if (!Run())

@@ -56,14 +56,14 @@ public:
   // request, its body included, got toward the server whose answer, or failure, ended the exchange (Refused
   // when that server's TLS refused it, however far it had gone out), and whether any of its answer had come.
   virtual void OnRequestEnded(const LastWord& word) { (void)word; }
-  // A redirect is to be followed: the request would go out again, to the address it names. False keeps it
-  // from going out: the exchange then fails (UrlFailure::RedirectHeld), its last word that of the server
-  // that answered with the redirect.
-  virtual bool MayFollowRedirect() { return true; }
   // A redirect is followed: the request goes out again, to the address it names, whose round has begun.
   // The server it went out to before answered with the redirect, so it did not take the request; the
   // exchange's words are of the new address from now on.
   virtual void OnRedirectFollowed() {}
+  // Right before the request goes out again to the address a redirect named, once that round has what it
+  // needs (the trusted certificates, which may take seconds to read). False keeps it from going out: the
+  // exchange then fails (UrlFailure::RedirectHeld), and nothing went to that address.
+  virtual bool MayFollowRedirect() { return true; }
   // The transfer failed: why, and the library's own words (for people who look deeper).
   virtual void OnFailed(UrlFailure failure, const std::string& message) = 0;
 };

@@ -45,8 +45,8 @@ enum class UrlFailure
                           // does that reached no server that answered: the message is the status
   AnswerBrokenOff,        // the final answer's head came whole, and the connection ended (closed or reset) before
                           // its body did: the answer is told by its status, its body is not whole
-  RedirectHeld            // a redirect came once the owner let no request go out again (its program is ending):
-                          // the request was not sent on
+  RedirectHeld            // the request was not sent to the address a redirect named: its owner let no request go
+                          // out again by the time that round could begin (its program is ending)
 };
 
 } // namespace Platform

@@ -512,7 +512,7 @@ TEST(ReportFateTest, ASendAnEndGaveUpOnAsItBeganNeverGoesOut)
 // never answers, or answers with a redirect of its own to an address that reads it whole and never answers.
 // The line speaks of the address the request went to last, as the Send's word says: not of a server that had
 // the report whole and answered with a redirect. A redirect that comes only once the end has begun is not
-// followed: nothing goes out again, and the line says what the crash server did.
+// followed: nothing goes out to the address it names, and the line says so of that address.
 TEST(ReportFateTest, AnEndDuringASendARedirectLedOnSpeaksOfThatAddress)
 {
   // Takes the connection, and never answers its handshake.
@@ -563,9 +563,8 @@ TEST(ReportFateTest, AnEndDuringASendARedirectLedOnSpeaksOfThatAddress)
      "kept; that address may have it already, and it may be sent again"},
     {"the crash server's redirect comes once the end has begun", "",
      [&lateCrashServer] { return lateCrashServer.GetRequestCount() > 0; },
-     "; the report was sent whole, but the crash server sent the upload on to another address once the run had "
-     "begun to end, when no redirect is followed, so the report was kept; the server may have it already, and it "
-     "may be sent again",
+     "; the report was not sent to the address the crash server sent the upload on to, because the run had begun "
+     "to end before the upload went there, so it was kept",
      &lateCrashServer},
   };
   for (const Case& c : cases)
@@ -603,7 +602,7 @@ TEST(ReportFateTest, AnEndDuringASendARedirectLedOnSpeaksOfThatAddress)
     ASSERT_TRUE(Crash::UploadTransfer::WaitForAllEnded(30000));
     uploader.reset();
   }
-  // The redirect that came once the end had begun sent nothing out again.
+  // The redirect that came once the end had begun sent nothing to the address it named.
   EXPECT_EQ(1, lateCrashServer.GetRequestCount());
   EXPECT_EQ(0, untouched.GetRequestCount());
 }
@@ -639,8 +638,8 @@ TEST(ReportFateTest, NoSendStartsOnceAnEndHasBegun)
   }
 }
 
-// The window closed during a Send, and the crash server's redirect came while its end waited: it is not
-// followed, and the report stays, as it does when no answer comes. No server was let take it.
+// The window closed during a Send, and the crash server's redirect came while its end waited: the request
+// does not go out again, and the report stays, as it does when no answer comes. No server was let take it.
 TEST(ReportFateTest, ARedirectHeldAsTheWindowClosedKeepsTheReport)
 {
   const std::string report = hc::test::MakeTempSubdir("fate") + "/crash.report";
@@ -648,13 +647,14 @@ TEST(ReportFateTest, ARedirectHeldAsTheWindowClosedKeepsTheReport)
   const std::shared_ptr<Crash::SendWord> word = BeginSend(*fate);
   EXPECT_TRUE(fate->MaySendOnward());
   fate->NoteWindowEnds();
+  word->NoteRedirected();
   EXPECT_FALSE(fate->MaySendOnward());
-  TellLastWord(*word, Platform::RequestReach::Arrived);
+  TellLastWord(*word, Platform::RequestReach::Short);
   fate->NoteSendEnded(false);
   bool kept = false;
-  EXPECT_EQ("CrashReporter: the window was closed during a Send; the report was sent whole, but the crash server sent "
-            "the upload on to another address once the run had begun to end, when no redirect is followed, so the "
-            "report was kept; the server may have it already, and it may be sent again",
+  EXPECT_EQ("CrashReporter: the window was closed during a Send; the report was not sent to the address the crash "
+            "server sent the upload on to, because the run had begun to end before the upload went there, so it was "
+            "kept",
             CloseWindow(*fate, kept));
   EXPECT_TRUE(kept);
   EXPECT_TRUE(Exists(report));

@@ -38,8 +38,9 @@ public:
     m_bToldTaken = true;
     NoteSendEnded(true);
   }
-  void OnRequestSentAgain() { m_pWord->NoteRedirected(); }
-  // Which server the request went to last, as the Send's word holds it (SendWord::Seen::m_iHop).
+  // A redirect was taken: the words are of the address it names from now on.
+  void OnRedirectTaken() { m_pWord->NoteRedirected(); }
+  // Which server the words are of, as the Send's word holds it (SendWord::Seen::m_iHop).
   int GetHop() const { return m_pWord->Get().m_iHop; }
   // The exchange's last word, as it ends or is stopped.
   void OnRequestEnded(const Platform::LastWord& word) { m_pWord->NoteLastWord(word); }

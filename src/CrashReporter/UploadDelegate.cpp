@@ -53,10 +53,10 @@ bool UploadDelegate::MayFollowRedirect()
   return m_pUploader == nullptr || m_pUploader->MaySendOnward();
 }
 
-void UploadDelegate::OnRedirectFollowed()
+void UploadDelegate::OnRedirectTaken()
 {
   if (m_pUploader != nullptr)
-    m_pUploader->OnRequestSentAgain();
+    m_pUploader->OnRedirectTaken();
 }
 
 int UploadDelegate::GetHop() const

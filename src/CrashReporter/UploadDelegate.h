@@ -22,14 +22,14 @@ public:
   void OnFinished() override;
   void OnRequestEnded(const Platform::LastWord& word) override;
   bool MayFollowRedirect() override;
-  void OnRedirectFollowed() override;
+  void OnRedirectTaken() override;
   void OnFailed(Platform::UrlFailure failure, const std::string& message) override;
 
 private:
   // The sentence for an answer whose head ended and that did not take the report: its status is no
   // success, or it came before the report had arrived whole.
   String StatusSentence() const;
-  // Which server the request went to last: the Send's word holds it.
+  // Which server the words are of: the Send's word holds it.
   int GetHop() const;
 
   Crash::UploadAnswerSink* m_pUploader;

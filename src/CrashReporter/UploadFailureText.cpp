@@ -1,10 +1,12 @@
 #include "CrashReporter/UploadFailureText.h"
 
 #include "CrashReporter/ReportText.h"
+#include "Platform/RedirectRule.h"
 #include "Platform/UrlConnection.h"
 #include "Util/ShownName.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <iterator>
 
@@ -48,6 +50,7 @@ struct Sentences
 };
 
 static_assert(Platform::UrlRequest::kMinProgressBytes == 1024, "the stalls' sentences name the amount");
+static_assert(Platform::RedirectRule::kMaxRedirects == 5, "the sentences of too many redirects name the number");
 
 const Sentences kSentences[] = {
   {Platform::UrlFailure::BadAddress, Fill::Nothing, nullptr,
@@ -173,11 +176,21 @@ const Sentences kSentences[] = {
    "{Server} sent {the upload} on to another page with a redirect that would not carry the report, and the report "
    "had not gone out{to it} whole when the upload stopped."},
   {Platform::UrlFailure::RedirectRefused, Fill::Nothing,
-   "The report was sent whole{to server}, but {that} sent {the upload} on to an address {it} cannot go to, or too "
-   "many times, so no crash identifier came back.",
-   "{Server} sent {the upload} on to an address {it} cannot go to, or too many times."},
-  // Once an end of the run has begun, no request goes out again: nothing went to the address the redirect
-  // named.
+   "The report was sent whole{to server}, but {that} sent {the upload} on to something other than an http or "
+   "https address, which is not followed, so no crash identifier came back.",
+   "{Server} sent {the upload} on to something other than an http or https address, which is not followed, so the "
+   "report did not arrive{there}.",
+   "{Server} sent {the upload} on to something other than an http or https address, which is not followed, and the "
+   "report had not gone out{to it} whole when the upload stopped."},
+  {Platform::UrlFailure::RedirectsTooMany, Fill::Nothing,
+   "The report was sent whole{to server}, but {that} sent {the upload} on again, past the 5 redirects that are "
+   "followed, so no crash identifier came back.",
+   "{Server} sent {the upload} on again, past the 5 redirects that are followed, so the report did not "
+   "arrive{there}.",
+   "{Server} sent {the upload} on again, past the 5 redirects that are followed, and the report had not gone "
+   "out{to it} whole when the upload stopped."},
+  // A redirect's round that could begin only once an end of the run had begun is not started: nothing went
+  // to the address the redirect named.
   {Platform::UrlFailure::RedirectHeld, Fill::Nothing, nullptr,
    "The report was not sent{to server}, because the run had begun to end before the upload went there."},
   // Only the library's words say what happened.
@@ -266,26 +279,37 @@ String DescribeAtTheServer(Platform::UrlFailure failure, const std::string& mess
   return Worded(*found, SentenceFor(*found, word.m_reach), word, hop, message, timeoutSeconds, timeLimitSeconds);
 }
 
+// The address a redirect named, as the words name it, what: how the upload is called in them. No more than
+// kMaxRedirects are followed, so the fifth redirect names the last address an upload can go to.
+std::string AddressNamedAt(int hop, const char* what)
+{
+  static const char* const kAfterTheFirst[] = {"second", "third", "fourth", "fifth"};
+  static_assert(std::size(kAfterTheFirst) + 1 == Platform::RedirectRule::kMaxRedirects, "an ordinal for each redirect");
+  const int redirect = std::min(hop, Platform::RedirectRule::kMaxRedirects);
+  const std::string who = redirect == 1 ? "the crash server" : std::string("the ") + kAfterTheFirst[redirect - 2] +
+                                                                 " redirect";
+  return "the address " + who + " sent " + what + " on to";
+}
+
+std::string Capitalized(std::string text)
+{
+  if (!text.empty())
+    text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 } // namespace
 
 std::string NameTheServer(const std::string& text, int hop)
 {
   // After a redirect, the server a sentence is about is the one the redirect named: the server that gave it
-  // was reached, and answered with the redirect, and did not take the report. The first redirect is the
-  // crash server's; each one after it is the answer of the address the one before named, and is counted.
+  // was reached, and answered with the redirect, and did not take the report. The first redirect is the crash
+  // server's; each one after it is the answer of the address the one before named, and is counted.
   // Its own name is kept for a later mention ("that address"), a possessive is never glued to the long name,
   // and neither is a word that tells of the report ("whole"), which goes before it.
-  static const char* const kOrdinals[] = {"second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth"};
-  const auto onward = [hop](const char* what) {
-    const std::string who = hop == 1 ? "the crash server"
-                            : hop - 2 < int(std::size(kOrdinals)) ? std::string("the ") + kOrdinals[hop - 2] + " redirect"
-                                                                  : std::string("the latest redirect");
-    return "the address " + who + " sent " + what + " on to";
-  };
   const bool crash = hop <= 0;
-  const std::string server = crash ? "the crash server" : onward("the upload");
-  std::string capital = server;
-  capital[0] = 'T';
+  const std::string server = crash ? "the crash server" : AddressNamedAt(hop, "the upload");
+  const std::string capital = Capitalized(server);
   const struct
   {
     const char* mark;
@@ -295,7 +319,7 @@ std::string NameTheServer(const std::string& text, int hop)
     {"{Server}", capital},
     {"{Server's answer}", crash ? "The crash server's answer" : "The answer from " + server},
     {"{to server}", crash ? "" : " to " + server},
-    {"{The upload}", crash ? "The upload" : "The upload to " + onward("it")},
+    {"{The upload}", crash ? "The upload" : "The upload to " + AddressNamedAt(hop, "it")},
     {"{that}", crash ? "the crash server" : "that address"},
     {"{that's}", crash ? "the crash server's" : "that address's"},
     {"{the server}", crash ? "the server" : "that address"},

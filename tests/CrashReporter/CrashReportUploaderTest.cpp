@@ -693,7 +693,7 @@ void TellEveryEvent(UploadDelegate& delegate)
   const std::string answer = "CrashID=bp-1\n";
   delegate.OnResponse(200, false, true);
   delegate.MayFollowRedirect();
-  delegate.OnRedirectFollowed();
+  delegate.OnRedirectTaken();
   delegate.OnData(reinterpret_cast<const unsigned char*>(answer.data()), answer.size());
   delegate.OnFinished();
   delegate.OnRequestEnded(Platform::LastWord());

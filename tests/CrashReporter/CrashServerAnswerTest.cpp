@@ -54,8 +54,8 @@ const char* const kDropsForm = "The report was sent whole, but the crash server 
                                "with a redirect that would not carry the report, so no crash identifier came back.";
 const char* const kToHttp = "The report was sent whole, but the crash server sent the upload on to an unencrypted "
                             "address, which is not followed, so no crash identifier came back.";
-const char* const kNowhere = "The report was sent whole, but the crash server sent the upload on to an address it "
-                             "cannot go to, or too many times, so no crash identifier came back.";
+const char* const kNowhere = "The report was sent whole, but the crash server sent the upload on to something other "
+                             "than an http or https address, which is not followed, so no crash identifier came back.";
 const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server's answer stalled (less "
                                            "than 1 KB of it came in 1 second), so no crash identifier came back.";
 // Once a success's head came after the whole report, the report is taken whatever then ends its body.
@@ -242,7 +242,9 @@ TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsToldByWhatCouldStill
   EarlyAnswerServer server("HTTP/1.1 307 Temporary Redirect\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n");
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, 100000);
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The crash server sent the upload on to an address it cannot go to, or too many times.", outcome.m_message);
+  EXPECT_EQ("The crash server sent the upload on to something other than an http or https address, which is not "
+            "followed, and the report had not gone out whole when the upload stopped.",
+            outcome.m_message);
   EXPECT_EQ(Platform::RequestReach::Unsent, outcome.m_reach);
 
   // A reset throws away what the socket still held, which then no longer counts as unsent: only what had
@@ -620,7 +622,7 @@ TEST_F(CrashServerAnswerTest, FiveRedirectsAreFollowedWithTheWholeFormNotSix)
   EXPECT_EQ(1, outcome.m_iCode);
   // The sixth redirect is the answer of the address the fifth named, not the crash server's.
   EXPECT_EQ("The report was sent whole to the address the fifth redirect sent the upload on to, but that address sent "
-            "it on to an address the upload cannot go to, or too many times, so no crash identifier came back.",
+            "it on again, past the 5 redirects that are followed, so no crash identifier came back.",
             outcome.m_message);
   EXPECT_EQ(5, outcome.m_iHop);
   EXPECT_EQ(1, chain[5]->GetRequestCount());

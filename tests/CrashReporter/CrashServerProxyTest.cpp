@@ -261,6 +261,38 @@ TEST_F(CrashServerAnswerTest, ATunnelThatPassesNothingOnIsTheProxys)
   EXPECT_EQ(0, behind.GetRequestCount());
 }
 
+// A proxy that answers an http upload for the crash server asks for credentials with a 407 of its own: it
+// passes nothing on, however much of the report it read, so nobody may have the report, and a later run may
+// send it without sending it twice. A 502 it gives may be the crash server's own gateway's, which may have
+// the report.
+TEST_F(CrashServerAnswerTest, AProxysOwn407PassesNothingOn)
+{
+  ScriptedHttpServer asking(
+    hc::test::AnswerOf("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                       "Content-Length: 0\r\n\r\n"));
+  ScriptedHttpServer gateway(hc::test::AnswerOf("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n"));
+  const struct
+  {
+    ScriptedHttpServer& m_proxy;
+    size_t m_uDumpBytes;
+    bool m_bKept;
+  } cases[] = {{asking, 4, true}, {asking, 1999999, true}, {gateway, 4, false}, {gateway, 1999999, false}};
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE((test.m_bKept ? "407, " : "502, ") + std::to_string(test.m_uDumpBytes) + " bytes");
+    hc::test::ScopedProxies proxies({{"http_proxy", test.m_proxy.GetBaseURL()}});
+    const int before = test.m_proxy.GetRequestCount();
+    const Outcome outcome = Upload("http://crash.invalid/submit", 10, 300, test.m_uDumpBytes);
+    EXPECT_EQ(before + 1, test.m_proxy.GetRequestCount());
+    EXPECT_EQ(0u, outcome.m_message.find("The report was sent whole to the proxy that the environment names for the "
+                                         "crash server, but the proxy "))
+      << outcome.m_message;
+    EXPECT_TRUE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
+    EXPECT_EQ(test.m_bKept, outcome.m_word.m_bKeptByProxy);
+    EXPECT_EQ(!test.m_bKept, Platform::MayHaveArrived(outcome.m_word));
+  }
+}
+
 // Only a proxy that answers the request itself (an http address through an http or https proxy) can
 // answer it with a 407 of its own. Through a tunnel the proxy sees nothing of the request: a 407 that
 // comes through it is the crash server's answer, to a report it was sent whole.
@@ -280,6 +312,7 @@ TEST_F(CrashServerAnswerTest, A407ThroughATunnelIsTheCrashServersAnswer)
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
   EXPECT_EQ(1, outcome.m_iCode);
   EXPECT_EQ("The crash server answered with HTTP status 407.", outcome.m_message);
+  EXPECT_TRUE(Platform::MayHaveArrived(outcome.m_word));
   EXPECT_EQ(1, tunnels.GetTunnels());
 }
 

@@ -782,7 +782,7 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
     ASSERT_TRUE(server.IsRunning());
     server.SetOnceTheAnswerBegan(c.then);
     if (c.alert >= 0)
-      server.SetAlertInsteadOfTheAnswer(c.alert, c.warning);
+      server.SetAlertOfOurOwn(c.alert, c.warning);
     if (c.tls12)
       server.SetTls12AtMost();
     if (c.noTickets)
@@ -811,6 +811,139 @@ TEST_F(CrashServerAnswerTest, ASecureConnectionThatFailsOnceTheServerReadTheRepo
   }
   if (!curlRan)
     GTEST_SKIP() << "curl cannot be run here: the failures were not compared with curl's";
+}
+
+// A TLS 1.2 server may warn before its hello ("unrecognized name", when the name it is given matches none of
+// its own); its TLS library and this end's go past the warning, and the handshake goes on, as curl's does. The
+// warning names nothing and decides nothing: what the server then does with the report it read is told as
+// of a server that sent none, the update check's too.
+TEST_F(CrashServerAnswerTest, AWarningBeforeATls12ServersHelloDecidesNothing)
+{
+  AnswerScript silence;
+  silence.m_rest = "x";
+  silence.m_iPauseMs = 600000;
+  ScriptedHttpServer silent(silence);
+  ScriptedHttpServer closing(hc::test::AnswerOf(""));
+  ScriptedHttpServer honest(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/warning-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  const struct
+  {
+    const char* m_name;
+    ScriptedHttpServer& m_backend;
+    const char* m_said;
+    int m_iCurlExit;
+  } cases[] = {
+    {"closes without an answer", closing,
+     "The report was sent whole, but the connection to the crash server broke off before its answer came, so no "
+     "crash identifier came back.",
+     52},
+    {"never answers", silent,
+     "The report was sent whole, but the crash server's answer stalled (less than 1 KB of it came in 1 second), so "
+     "no crash identifier came back.",
+     -1},
+    {"answers", honest, "", 0},
+  };
+  bool curlRan = true;
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.m_name);
+    hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, test.m_backend.GetPort());
+    ASSERT_TRUE(server.IsRunning());
+    server.SetWarnsBeforeItsHello();
+    const int before = test.m_backend.GetRequestCount();
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 1, 300, 4000);
+    EXPECT_EQ(test.m_said, outcome.m_message);
+    EXPECT_EQ(*test.m_said == '\0' ? "taken" : "", Std(outcome.m_crashID));
+    EXPECT_TRUE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
+    EXPECT_EQ(before + 1, test.m_backend.GetRequestCount());
+    if (test.m_iCurlExit < 0)
+      continue;
+    std::string said;
+    const int curl = hc::test::AskCurl(bundle, server.GetBaseURL() + "/submit", said);
+    curlRan = curlRan && curl != -1;
+    if (curl != -1)
+    {
+      EXPECT_EQ(test.m_iCurlExit, curl) << said;
+    }
+  }
+  if (!curlRan)
+    GTEST_SKIP() << "curl cannot be run here: the handshakes were not compared with curl's";
+}
+
+// An alert at warning level makes nothing certain, whatever its name: TLS 1.3 ends the connection on it, and it
+// is named, but a server that sends one is outside TLS's rules already, and what its system had of the report
+// is its count's to say. A large report whose head alone was read, then the warning and the connection held
+// open, had bytes unsent at the last look: it may have arrived, never did not for certain, as the same alert
+// sent fatal says.
+TEST_F(CrashServerAnswerTest, AWarningLevelAlertLeavesTheReportToItsCount)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/warning-level-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  const char* const said = "The secure connection to the crash server failed (the TLS alert \"handshake failure\") "
+                           "before the upload was complete.";
+  for (const bool warning : {true, false})
+    for (int round = 0; round < 2; ++round)
+    {
+      SCOPED_TRACE(std::string(warning ? "at warning level" : "fatal") + ", round " + std::to_string(round));
+      hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort());
+      ASSERT_TRUE(server.IsRunning());
+      server.SetAlertsAfterTheHead(true);
+      server.SetAlertOfOurOwn(40, warning);
+      const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, 100000);
+      EXPECT_EQ(said, outcome.m_message);
+      EXPECT_EQ(warning ? Platform::RequestReach::Unsent : Platform::RequestReach::Refused, outcome.m_reach);
+    }
+  EXPECT_EQ(0, backend.GetRequestCount());
+}
+
+// A TLS 1.3 server that asked for a certificate in its handshake may refuse its absence with any alert that
+// refuses a certificate, not only "certificate required": each refuses the handshake, so the report did not
+// arrive, though this end's handshake had ended and the report gone into the connection. At warning level the
+// same alert makes nothing certain: the count decides, and the small report the server's system took whole was
+// sent whole.
+TEST_F(CrashServerAnswerTest, EveryCertificateAlertAfterAHandshakeThatAskedForOneRefusesIt)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/asking-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  const struct
+  {
+    int m_iAlert;
+    const char* m_name;
+  } alerts[] = {{41, "no certificate"},          {42, "bad certificate"},     {43, "unsupported certificate"},
+                {44, "certificate revoked"},     {45, "certificate expired"}, {46, "certificate unknown"},
+                {48, "unknown CA"},              {116, "certificate required"}};
+  for (const auto& alert : alerts)
+    for (const bool warning : {false, true})
+    {
+      SCOPED_TRACE(std::string(alert.m_name) + (warning ? ", at warning level" : ""));
+      hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort(), false, true);
+      ASSERT_TRUE(server.IsRunning());
+      server.SetNoSessionTickets();
+      server.SetAlertOfOurOwn(alert.m_iAlert, warning);
+      const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+      const std::string quoted = "the TLS alert \"" + std::string(alert.m_name) + "\"";
+      if (!warning)
+      {
+        EXPECT_EQ("The crash server refused the secure connection with " + quoted + ", so the report did not arrive.",
+                  outcome.m_message);
+        EXPECT_EQ(Platform::RequestReach::Refused, outcome.m_reach);
+        continue;
+      }
+      EXPECT_EQ("The report was sent whole, but the secure connection to the crash server failed (" + quoted +
+                  ") before its answer came, so no crash identifier came back.",
+                outcome.m_message);
+      EXPECT_TRUE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
+    }
+  EXPECT_EQ(0, backend.GetRequestCount());
 }
 
 // The same failure at the address an http crash server sent the upload on to (a 307, once it read the

@@ -128,7 +128,8 @@ TEST(UploadFailureTextTest, SaysHowFarTheReportGot)
          {UrlFailure::NotHttp, UrlFailure::AnswerTooLarge, UrlFailure::RefusedCoding, UrlFailure::ConnectionLost,
           UrlFailure::Stalled, UrlFailure::TimeLimit, UrlFailure::Other, UrlFailure::SecureConnectionFailed,
           UrlFailure::ProxyFailed, UrlFailure::ProxyStalled, UrlFailure::ProxyAuthentication, UrlFailure::ProxyGateway,
-          UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused})
+          UrlFailure::RedirectToHttp, UrlFailure::RedirectDropsBody, UrlFailure::RedirectRefused,
+          UrlFailure::RedirectsTooMany})
     {
       SCOPED_TRACE(std::to_string(int(failure)) + ", after " + std::to_string(hop) + " redirects");
       for (const RequestReach sentWhole : {RequestReach::Sent, RequestReach::Arrived, RequestReach::Uncounted})
@@ -142,8 +143,7 @@ TEST(UploadFailureTextTest, SaysHowFarTheReportGot)
         const std::string notSent = describe(failure, certainlyShort, hop);
         EXPECT_EQ(std::string::npos, notSent.find("The report was sent whole")) << notSent;
         const bool told = claimsItDidNotArrive(notSent) ||
-                          notSent.find("before the upload was complete.") != std::string::npos ||
-                          notSent.find("too many times.") != std::string::npos;
+                          notSent.find("before the upload was complete.") != std::string::npos;
         EXPECT_TRUE(told) << notSent;
       }
       const std::string unsent = describe(failure, RequestReach::Unsent, hop);
@@ -171,7 +171,7 @@ TEST(UploadFailureTextTest, AfterARedirectEverySentenceIsOfTheAddressItLedTo)
     const char* who;
   } hops[] = {{1, "the crash server"}, {2, "the second redirect"}, {5, "the fifth redirect"}};
   for (const auto& hop : hops)
-    for (int each = 0; each <= int(UrlFailure::RedirectHeld); ++each)
+    for (int each = 0; each < int(UrlFailure::Count); ++each)
     {
       const auto failure = UrlFailure(each);
       if (failure == UrlFailure::BadAddress)
@@ -241,9 +241,22 @@ TEST(UploadFailureTextTest, AfterARedirectEverySentenceIsOfTheAddressItLedTo)
     {UrlFailure::NotHttp, RequestReach::Unsent, false,
      "The address the crash server sent the upload on to answered with something that is not HTTP, and the report "
      "had not gone out to it whole when the upload stopped."},
+    // Which of the two causes a redirect not followed met: what it named, or how many came before it.
     {UrlFailure::RedirectRefused, RequestReach::Sent, false,
      "The report was sent whole to the address the crash server sent the upload on to, but that address sent it on "
-     "to an address the upload cannot go to, or too many times, so no crash identifier came back."},
+     "to something other than an http or https address, which is not followed, so no crash identifier came back."},
+    {UrlFailure::RedirectRefused, RequestReach::Short, false,
+     "The crash server sent the upload on to something other than an http or https address, which is not followed, "
+     "so the report did not arrive.",
+     0},
+    {UrlFailure::RedirectsTooMany, RequestReach::Arrived, false,
+     "The report was sent whole to the address the fifth redirect sent the upload on to, but that address sent it on "
+     "again, past the 5 redirects that are followed, so no crash identifier came back.",
+     5},
+    {UrlFailure::RedirectsTooMany, RequestReach::Unsent, false,
+     "The address the fifth redirect sent the upload on to sent it on again, past the 5 redirects that are followed, "
+     "and the report had not gone out to it whole when the upload stopped.",
+     5},
     // What happens at the address a second redirect named is that address's, not the one that gave it.
     {UrlFailure::Unreachable, RequestReach::Short, false,
      "The address the second redirect sent the upload on to could not be reached.", 2},

@@ -358,7 +358,9 @@ TEST_F(UploadTransferTest, ASendBetweenARedirectsRoundsSendsNothingThereOnceAnEn
     }
     ending.store(true);
     if (stopped)
+    {
       EXPECT_TRUE(Crash::UploadTransfer::StopEverySend(std::chrono::seconds(5)));
+    }
     {
       std::lock_guard<std::mutex> held(lock);
       released = true;

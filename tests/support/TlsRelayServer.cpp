@@ -132,6 +132,17 @@ SSL_CTX* MakeContext(const std::string& chainPem, const std::string& keyPem, boo
   return context;
 }
 
+// The name callback of a server whose names may not include the one the client gave: warns, where it is to,
+// and goes on. Its TLS library writes that warning at once, before its hello, up to TLS 1.2; TLS 1.3 has no
+// warnings to give, and it writes none.
+int WarnOfTheName(SSL*, int* alert, void* warns)
+{
+  if (!static_cast<const std::atomic<bool>*>(warns)->load())
+    return SSL_TLSEXT_ERR_OK;
+  *alert = SSL_AD_UNRECOGNIZED_NAME;
+  return SSL_TLSEXT_ERR_ALERT_WARNING;
+}
+
 // What the client still sends is read and dropped until it goes (or the patience runs out), as a close
 // with unread bytes would reset the connection, and the client might lose what it was last sent.
 void DrainUntilTheClientGoes(int connection, int stopFd)
@@ -223,9 +234,14 @@ TlsRelayServer::TlsRelayServer(const std::string& chainPem, const std::string& k
                                bool askClientCertificate)
   : m_pContext(MakeContext(chainPem, keyPem, offerHttp2, askClientCertificate))
   , m_iBackendPort(backendPort)
+  , m_bAsksForACertificate(askClientCertificate)
 {
-  if (m_pContext != nullptr)
-    m_listener.Start([this](int connection) { Relay(connection); });
+  if (m_pContext == nullptr)
+    return;
+  auto* context = static_cast<SSL_CTX*>(m_pContext);
+  SSL_CTX_set_tlsext_servername_callback(context, &WarnOfTheName);
+  SSL_CTX_set_tlsext_servername_arg(context, &m_bWarnsBeforeItsHello);
+  m_listener.Start([this](int connection) { Relay(connection); });
 }
 
 TlsRelayServer::~TlsRelayServer()
@@ -234,7 +250,7 @@ TlsRelayServer::~TlsRelayServer()
   SSL_CTX_free(static_cast<SSL_CTX*>(m_pContext));
 }
 
-void TlsRelayServer::SetAlertInsteadOfTheAnswer(int alert, bool warning)
+void TlsRelayServer::SetAlertOfOurOwn(int alert, bool warning)
 {
   m_bThatAlertWarns.store(warning);
   m_iAlertInsteadOfTheAnswer.store(alert);
@@ -275,7 +291,10 @@ void TlsRelayServer::Relay(int connection)
   }
   const bool renegotiates =
     then == OnceTheAnswerBegan::FailARenegotiation || then == OnceTheAnswerBegan::FailARenegotiationInsteadOfTheAnswer;
-  if (renegotiates || m_bTls12AtMost.load())
+  // The certificate is asked for, and the handshake goes on without it: the alert of our own refuses it.
+  if (alertOfOurOwn >= 0 && m_bAsksForACertificate)
+    SSL_set_verify(tls, SSL_VERIFY_PEER, nullptr);
+  if (renegotiates || m_bTls12AtMost.load() || m_bWarnsBeforeItsHello.load())
     SSL_set_max_proto_version(tls, TLS1_2_VERSION);
   if (m_bNoSessionTickets.load())
     SSL_set_num_tickets(tls, 0);
@@ -331,7 +350,18 @@ void TlsRelayServer::Relay(int connection)
     return;
   }
   const int backend = SSL_accept(tls) == 1 ? LoopbackListener::ConnectTo(m_iBackendPort) : -1;
-  if (backend >= 0 && (m_bAlertsAfterTheHead.load() || m_bResetsAfterTheHead.load()))
+  if (backend >= 0 && alertOfOurOwn >= 0 && m_bAsksForACertificate)
+  {
+    ++m_iHandshakes;
+    const int now = 1;
+    ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &now, sizeof(now));
+    SendAnAlertOfOurOwn(connection, serverWriteKey, alertOfOurOwn, thatAlertWarns);
+    DrainUntilTheClientGoes(connection, m_listener.GetStopFd());
+    // Its close would follow the alert under the sequence number the alert took.
+    SSL_set_quiet_shutdown(tls, 1);
+    ::close(backend);
+  }
+  else if (backend >= 0 && (m_bAlertsAfterTheHead.load() || m_bResetsAfterTheHead.load()))
   {
     ++m_iHandshakes;
     // The alert leaves at once, not held back behind data in flight (a session ticket the client has not
@@ -345,7 +375,9 @@ void TlsRelayServer::Relay(int connection)
       pollfd stop = {m_listener.GetStopFd(), POLLIN, 0};
       (void)::poll(&stop, 1, 300);
     }
-    if (m_bAlertsAfterTheHead.load())
+    if (m_bAlertsAfterTheHead.load() && alertOfOurOwn >= 0)
+      SendAnAlertOfOurOwn(connection, serverWriteKey, alertOfOurOwn, thatAlertWarns);
+    else if (m_bAlertsAfterTheHead.load())
       SendBadRecordMac(tls);
     if (m_bHoldsAfterTheAlert.load())
     {

@@ -52,13 +52,20 @@ public:
     AskACertificateInsteadOfTheAnswer
   };
   void SetOnceTheAnswerBegan(OnceTheAnswerBegan then) { m_then.store(then); }
-  // Over TLS 1.3 only, in place of the answer (the backend has read the request whole), write the alert of
-  // that number at warning level or fatal, as a server's TLS would: one record under the server's key, after
-  // its session tickets. Then read what the client still sends until it goes, and close. This takes the place
-  // of what SetOnceTheAnswerBegan chose. Set before the client connects.
-  void SetAlertInsteadOfTheAnswer(int alert, bool warning = false);
+  // Over TLS 1.3 only, write the alert of that number at warning level or fatal, as a server's TLS would:
+  // one record under the server's key, after its session tickets. It comes in place of the answer (the
+  // backend has read the request whole), which takes the place of what SetOnceTheAnswerBegan chose; with
+  // SetAlertsAfterTheHead, in place of "bad record mac" after the head; with askClientCertificate, in place of
+  // "certificate required", once the handshake that asked for a certificate ended without one (with session
+  // tickets, they show the client that the server's handshake ended). Then read what the client still sends
+  // until it goes, and close. Set before the client connects.
+  void SetAlertOfOurOwn(int alert, bool warning = false);
   // Speak TLS 1.2 at most.
   void SetTls12AtMost() { m_bTls12AtMost.store(true); }
+  // Speak TLS 1.2 at most, and go on with a warning-level "unrecognized name" as the client's hello is read,
+  // which the server's TLS library writes before its own hello: a server does this whose names do not include
+  // the one it was given (or that was given none).
+  void SetWarnsBeforeItsHello() { m_bWarnsBeforeItsHello.store(true); }
   // Send no session tickets, as a TLS 1.3 server that resumes no sessions may be set: nothing then shows the
   // client that the server's TLS took its handshake until an answer comes.
   void SetNoSessionTickets() { m_bNoSessionTickets.store(true); }
@@ -95,6 +102,8 @@ private:
   std::atomic<bool> m_bThatAlertWarns{false};
   std::atomic<bool> m_bOnlyTls10{false};
   std::atomic<bool> m_bTls12AtMost{false};
+  std::atomic<bool> m_bWarnsBeforeItsHello{false};
+  bool m_bAsksForACertificate = false;
   std::atomic<bool> m_bNoSessionTickets{false};
   std::atomic<bool> m_bClosesAtOnce{false};
   std::atomic<bool> m_bAlertsAfterTheHead{false};

@@ -95,7 +95,7 @@ bool ReportFate::MaySendOnward()
   std::lock_guard<std::mutex> guard(m_lock);
   if (!m_record.ending)
     return true;
-  m_record.sentOnHeld = true;
+  m_record.redirectHeld = true;
   return false;
 }
 
@@ -181,7 +181,7 @@ void ReportFate::SettleAsFirst(const EndOf& end, bool answered, Settled& settled
     // The window may close during a Send (its close button, a Quit): the answer is waited for as every end
     // waits for it, and without one the report stays, to be sent again. So it does when the answer was a
     // redirect whose round was held as the window closed: no server was let take the report.
-    if (!answered || IsSentOnHeld())
+    if (!answered || IsRedirectHeld())
     {
       settled.kept = true;
       const std::string tail = "; " + KeptWords(answered, StopTheSendAndReadItsWord(answered), end.patience);
@@ -285,21 +285,22 @@ ReportFate::SendSeen ReportFate::StopTheSendAndReadItsWord(bool answered)
   SendSeen said;
   said.hop = seen.m_iHop;
   // Read once the Send ended, or was stopped: a redirect's round it held by then is its end.
-  said.sentOnHeld = IsSentOnHeld() && seen.m_bEnded;
+  said.redirectHeld = IsRedirectHeld() && seen.m_bEnded;
   // A request whose last byte had left this machine may still arrive, and so may one that lay unsent in its
   // connection at the last look (a Send that failed that way, or was stopped). Where no last word came in
-  // time, nothing final was seen, and the server may have it; a Send that never went out has no word.
-  said.mayHaveIt = taken || (seen.m_bEnded ? Platform::MayHaveArrived(seen.m_word.m_reach) : !told);
+  // time, nothing final was seen, and the server may have it; a Send that never went out has no word. A
+  // proxy's own 407 passed nothing on, however much of the request it read.
+  said.mayHaveIt = taken || (seen.m_bEnded ? Platform::MayHaveArrived(seen.m_word) : !told);
   return said;
 }
 
 std::string ReportFate::KeptWords(bool answered, const SendSeen& seen, std::chrono::milliseconds patience) const
 {
-  // The words are of the server the request went to last: after a redirect, the address it named (the server
-  // that answered with the redirect did not take the report).
+  // The words are of the address the latest redirect taken named, or of the crash server (the server that
+  // answered with a redirect did not take the report).
   const int hop = seen.hop;
   // A redirect's round that could begin only once the run had begun to end did not run.
-  if (seen.sentOnHeld)
+  if (seen.redirectHeld)
     return Crash::NameTheServer("the report was not sent{to server}, because the run had begun to end before the "
                                 "upload went there, so it was kept",
                                 hop);
@@ -396,10 +397,10 @@ void ReportFate::WaitWhileLineIsSaid()
   });
 }
 
-bool ReportFate::IsSentOnHeld() const
+bool ReportFate::IsRedirectHeld() const
 {
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_record.sentOnHeld;
+  return m_record.redirectHeld;
 }
 
 bool ReportFate::IsTaken() const

@@ -134,10 +134,10 @@ private:
     // The Send's record of how far its request got, and to which server, written by its exchange; null
     // before any Send began.
     std::shared_ptr<const Crash::SendWord> word;
-    // An end has begun: no Send begins, and no redirect sends a request out again.
+    // An end has begun: no Send begins, and no redirect's round is started.
     bool ending = false;
     // A redirect's round could begin only once an end had begun, and was held: the Send ended there.
-    bool sentOnHeld = false;
+    bool redirectHeld = false;
     // An end has begun to settle the report: the only one that acts on it.
     bool settling = false;
     // The settler's words are there: for the ends after it, the end of their line.
@@ -163,7 +163,7 @@ private:
   {
     bool mayHaveIt = false;
     int hop = 0;
-    bool sentOnHeld = false;
+    bool redirectHeld = false;
   };
   // Stops a Send still under way (not answered), by the transfer's own thread, whatever it sent: its stop
   // writes the Send's word. Then reads that word. Without a word in time, the server may have the report.
@@ -187,7 +187,7 @@ private:
   // The line of the settling being said: the ends after it wait for it, at most a line's patience.
   void WaitWhileLineIsSaid();
   bool IsTaken() const;
-  bool IsSentOnHeld() const;
+  bool IsRedirectHeld() const;
 
   mutable std::mutex m_lock;
   // Told of every change of the Send, of the settling and of its line.

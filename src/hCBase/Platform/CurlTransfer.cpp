@@ -211,6 +211,7 @@ bool CurlTransfer::StartRound(const std::string& url)
   m_bAnswerHead = false;
   m_bAnsweredAfterRequest = false;
   m_bAnsweredEarly = false;
+  m_bKeptByProxy = false;
   m_bHeadOpen = false;
   m_head.Clear();
   m_bRoundEnded = false;
@@ -299,7 +300,7 @@ RequestReach CurlTransfer::GetRequestReach() const
 
 LastWord CurlTransfer::GetLastWord() const
 {
-  return LastWord{GetRequestReach(), m_uHeadBytes > 0};
+  return LastWord{GetRequestReach(), m_uHeadBytes > 0, m_bKeptByProxy};
 }
 
 RequestReach CurlTransfer::GetCountedReach() const
@@ -312,10 +313,10 @@ RequestReach CurlTransfer::GetCountedReach() const
 
 ServerAlert CurlTransfer::GetServerAlert() const
 {
-  if (m_tls.GetAlert().empty() || IsProxysTls())
+  if (IsProxysTls())
     return ServerAlert::None;
   // Any byte of an answer shows that the server's TLS took the handshake.
-  return m_tls.RefusedTheHandshake(m_uHeadBytes > 0) ? ServerAlert::RefusedHandshake : ServerAlert::Alert;
+  return m_tls.JudgeAlert(m_uHeadBytes > 0);
 }
 
 bool CurlTransfer::IsProxysTls() const
@@ -479,6 +480,7 @@ bool CurlTransfer::JudgeAnswer()
   // on. Through a tunnel (or a SOCKS proxy) the answer is the server's, whatever its status.
   if (status == 407 && ProxyAnswersTheRequest())
   {
+    m_bKeptByProxy = true;
     RefuseByProxy(UrlFailure::ProxyAuthentication, "HTTP status 407");
     return false;
   }
@@ -516,8 +518,8 @@ bool CurlTransfer::JudgeAnswer()
       Refuse(UrlFailure::RedirectRefused, "redirect to " + AnswerHead::Quoted(target) + " refused");
       return false;
     case Verdict::TooMany:
-      Refuse(UrlFailure::RedirectRefused, "redirect to " + AnswerHead::Quoted(target) + " refused after " +
-                                            std::to_string(RedirectRule::kMaxRedirects) + " redirects");
+      Refuse(UrlFailure::RedirectsTooMany, "redirect to " + AnswerHead::Quoted(target) + " refused after " +
+                                             std::to_string(RedirectRule::kMaxRedirects) + " redirects");
       return false;
   }
   return true;

@@ -111,8 +111,8 @@ public:
   // Once the round ended (Finish, CloseRound): its final reach (FinalReachOf the count and GetServerAlert),
   // written once.
   RequestReach GetRequestReach() const;
-  // The latest round's last word as its owner hears it: the request's reach, and whether the answer had
-  // begun.
+  // The latest round's last word as its owner hears it: the request's reach, whether the answer had begun,
+  // and whether the round's proxy kept the request (its own 407).
   LastWord GetLastWord() const;
   // True when the latest round's answer is its proxy's (see ProxyAnswersTheRequest).
   bool IsAnsweredByProxy() const { return ProxyAnswersTheRequest(); }
@@ -167,7 +167,8 @@ private:
   void EndRound();
   // How far the round's request got as its count shows it, before what the server's TLS said.
   RequestReach GetCountedReach() const;
-  // What the server's TLS said of the round: a fatal alert, and whether it refused the handshake.
+  // What the server's alert, if one ended a connection of the round, shows (TransferTls::JudgeAlert); an https
+  // proxy's shows nothing of the server.
   ServerAlert GetServerAlert() const;
   // Whether the TLS that failed a round would be the https proxy's.
   bool IsProxysTls() const;
@@ -228,6 +229,8 @@ private:
   bool m_bAnsweredAfterRequest = false;
   // The answer's head came before the request had arrived whole: the round ended with it.
   bool m_bAnsweredEarly = false;
+  // The proxy that answers the request for the server answered it with its own 407, passing nothing on.
+  bool m_bKeptByProxy = false;
   // Whether the latest head line of the round's answer (interim or final) left its head unended.
   bool m_bHeadOpen = false;
   AnswerHead m_head;

@@ -194,8 +194,9 @@ void HttpReadStream::Impl::Perform()
     {
       case CurlTransfer::Step::Follow:
         CurlLibrary::Loaded().MultiRemoveHandle(m_pMulti, easy);
-        // A read has no owner that ends before it: every redirect the rule allows is followed, unless the
-        // time limit came first.
+        // Every redirect the rule allows is followed, unless the time limit came first, also once its owner
+        // is ending: a GET carries nothing of the user's that an end would keep from going out, and an
+        // owner that ends does not wait for it (the reporter leaves its update check behind).
         if (m_pTransfer->FollowRedirect())
           RunRound();
         else

@@ -12,9 +12,9 @@ enum class RequestReach
   // unsent when the connection ended for good (a count read in the kernel's CLOSE: the other end's reset,
   // or the kernel's own abort), which nothing leaves after.
   Short,
-  // The server's TLS refused it, whatever had gone out: it refused the connection's handshake for certain
-  // (TransferTls::RefusedTheHandshake), or ended the connection with any other fatal alert before its
-  // system had acknowledged the whole request. No server's HTTP read it whole.
+  // The server's TLS refused it, whatever had gone out: it refused the connection's handshake for certain,
+  // or ended the connection with any other fatal alert before its system had acknowledged the whole request
+  // (ServerAlert). No server's HTTP read it whole.
   Refused,
   // Handed whole to the connection, but the latest look found bytes of it unsent, and no count after it
   // was final. As a round's final reach: the upload stopped with the request not gone out whole, and what lay
@@ -47,9 +47,10 @@ inline bool MayHaveArrived(RequestReach reach)
   return reach != RequestReach::Short && reach != RequestReach::Refused;
 }
 
-// What the server's TLS said as a round ended: no fatal alert; a fatal alert; or one that refused the
-// connection's handshake for certain (TransferTls::RefusedTheHandshake). An https proxy's alert is none of
-// these: it is the proxy's.
+// What the server's alert, if one ended the round's connection, shows of the request (TransferTls::JudgeAlert):
+// nothing (no alert, or one at warning level, which no server that keeps TLS's rules sends to end a
+// connection); a fatal alert, after which the server's TLS reads nothing; or one that refused the
+// connection's handshake for certain. An https proxy's alert is none of these: it is the proxy's.
 enum class ServerAlert
 {
   None,
@@ -57,7 +58,7 @@ enum class ServerAlert
   RefusedHandshake
 };
 
-// A round's final reach: how far its count shows the request got, but for what the server's TLS said.
+// A round's final reach: how far its count shows the request got, but for what the server's alert shows.
 // A refused handshake reached no server's HTTP, whatever had left this machine. After any other fatal alert
 // the server's TLS reads nothing more, and the alert's own segment acknowledged all its system had received:
 // a request its system had not acknowledged whole by then did not arrive (the count, read once the alert
@@ -77,13 +78,25 @@ inline RequestReach FinalReachOf(RequestReach counted, ServerAlert alert)
   return IsAnswerable(counted) ? counted : RequestReach::Refused;
 }
 
-// What a transfer's owner hears as it ends, or as it is stopped: the final reach of its latest round, and
-// whether any byte of that round's answer had come. Which address that round went to is the owner's to
-// count: one more for each redirect it was told was followed (UrlConnectionDelegate::OnRedirectFollowed).
+// What a transfer's owner hears as it ends, or as it is stopped: the final reach of its latest round, whether
+// any byte of that round's answer had come, and whether the round ended with its proxy's own 407. Which address
+// that round went to is the owner's to count: one more for each redirect it was told was taken
+// (UrlConnectionDelegate::OnRedirectTaken).
 struct LastWord
 {
   RequestReach m_reach = RequestReach::Short;
   bool m_bAnswerBegun = false;
+  // The proxy that answers the round's request for the server (an http address) answered it for itself,
+  // asking for credentials (HTTP status 407): it passes nothing on, so no server has the request, however far
+  // it got to the proxy.
+  bool m_bKeptByProxy = false;
 };
+
+// The server may have the whole request, now or in the moment before this end's reset: what an end says of a
+// report it keeps.
+inline bool MayHaveArrived(const LastWord& word)
+{
+  return !word.m_bKeptByProxy && MayHaveArrived(word.m_reach);
+}
 
 } // namespace Platform

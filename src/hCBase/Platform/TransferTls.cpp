@@ -18,6 +18,8 @@ namespace Platform {
 struct TransferTls::Alerts
 {
   int iAlert = -1;
+  // It came at warning level, which only TLS 1.3 ends a connection on.
+  bool bAlertWarned = false;
   bool bAlertAfterHandshake = false;
   // Whether this end had ended its own handshake on that connection when the alert came, and whether the
   // other end's handshake had asked this end for a certificate.
@@ -52,6 +54,9 @@ struct Telling
   decltype(&SSL_CTX_set_info_callback) SetInfoCallback = nullptr;
   decltype(&SSL_get_state) StateOf = nullptr;
   decltype(&SSL_version) VersionOf = nullptr;
+  decltype(&SSL_get_ssl_method) MethodOf = nullptr;
+  decltype(&TLS_client_method) AnyVersionClient = nullptr;
+  decltype(&TLS_method) AnyVersion = nullptr;
   decltype(&SSL_renegotiate_pending) Renegotiating = nullptr;
   decltype(&X509_verify_cert_error_string) VerifyText = nullptr;
   decltype(&ERR_peek_error) PeekError = nullptr;
@@ -81,6 +86,9 @@ const Telling& GetTelling()
     Find(curl, "SSL_CTX_set_info_callback", telling.SetInfoCallback);
     Find(curl, "SSL_get_state", telling.StateOf);
     Find(curl, "SSL_version", telling.VersionOf);
+    Find(curl, "SSL_get_ssl_method", telling.MethodOf);
+    Find(curl, "TLS_client_method", telling.AnyVersionClient);
+    Find(curl, "TLS_method", telling.AnyVersion);
     Find(curl, "SSL_renegotiate_pending", telling.Renegotiating);
     Find(curl, "X509_verify_cert_error_string", telling.VerifyText);
     Find(curl, "ERR_peek_error", telling.PeekError);
@@ -128,15 +136,29 @@ std::string OwnReason(const Telling& telling)
   return reason != nullptr ? reason : std::string();
 }
 
+// Whether a connection speaks TLS 1.3, as the TLS library decides it for an alert it reads: only once the
+// server's hello chose that version, which puts the version's own method in place of the one that takes any.
+// Before the hello, the connection's version is the highest this end offers, which nobody chose yet.
+bool SpeaksTls13(const Telling& telling, const SSL* ssl)
+{
+  if (telling.VersionOf == nullptr || telling.MethodOf == nullptr)
+    return false;
+  const SSL_METHOD* method = telling.MethodOf(ssl);
+  if (method == nullptr || (telling.AnyVersionClient != nullptr && method == telling.AnyVersionClient()) ||
+      (telling.AnyVersion != nullptr && method == telling.AnyVersion()))
+    return false;
+  const int version = telling.VersionOf(ssl);
+  return version >= TLS1_3_VERSION && version != TLS_ANY_VERSION;
+}
+
 // Whether an alert read ends the connection, by the TLS library's own rule: in TLS 1.3 every alert but "user
-// canceled" and "close notify", whatever level the other end gave it; before, a fatal one but "close notify".
+// canceled" and "close notify", whatever level the other end gave it; before, and up to TLS 1.2, a fatal one
+// but "close notify". A warning the library goes past ends nothing, and is nothing to tell.
 bool EndsTheConnection(const Telling& telling, const SSL* ssl, int value)
 {
   const int level = value >> 8;
   const int alert = value & 0xFF;
-  // A connection whose version is not chosen yet has the version of its method, which no record carries.
-  const int version = telling.VersionOf != nullptr ? telling.VersionOf(ssl) : 0;
-  const bool tls13 = version >= TLS1_3_VERSION && version != TLS_ANY_VERSION;
+  const bool tls13 = SpeaksTls13(telling, ssl);
   if (tls13 && alert == TLS1_AD_USER_CANCELLED)
     return false;
   if (alert == SSL3_AD_CLOSE_NOTIFY && (tls13 || level == SSL3_AL_WARNING))
@@ -188,6 +210,7 @@ void OnInfo(const SSL* ssl, int where, int value)
   if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || !EndsTheConnection(telling, ssl, value))
     return;
   told.iAlert = value & 0xFF;
+  told.bAlertWarned = (value >> 8) != SSL3_AL_FATAL;
   told.bAlertAfterHandshake = told.pHandshakeEnded == ssl;
   told.bAlertAfterOwnHandshake = told.pOwnHandshakeEnded == ssl;
   told.bAlertAfterCertificateAsked = told.pCertificateAsked == ssl;
@@ -259,6 +282,7 @@ void TransferTls::TakeCertificates(std::shared_ptr<const TrustedCertificates> ce
 void TransferTls::StartRound()
 {
   m_pAlerts->iAlert = -1;
+  m_pAlerts->bAlertWarned = false;
   m_pAlerts->bAlertAfterHandshake = false;
   m_pAlerts->bAlertAfterOwnHandshake = false;
   m_pAlerts->bAlertAfterCertificateAsked = false;
@@ -290,25 +314,26 @@ bool TransferTls::HasHeardPeer() const
   return m_pAlerts->bPeerHeard;
 }
 
-bool TransferTls::RefusedTheHandshake(bool answerCame) const
+ServerAlert TransferTls::JudgeAlert(bool answerCame) const
 {
   const Alerts& told = *m_pAlerts;
-  if (told.iAlert < 0)
-    return false;
+  if (told.iAlert < 0 || told.bAlertWarned)
+    return ServerAlert::None;
   // Once the other end showed that it took the handshake (its Finished up to TLS 1.2, a session ticket or a
   // request after the handshake, a byte of an answer), an alert fails a secure connection that stood, a
   // renegotiation's included.
   if (told.bAlertAfterHandshake || answerCame)
-    return false;
+    return ServerAlert::Alert;
   // Before this end had ended its handshake (up to TLS 1.2, before the other end's Finished came), no
   // request had gone into the connection.
   if (!told.bAlertAfterOwnHandshake)
-    return true;
+    return ServerAlert::RefusedHandshake;
   // In TLS 1.3 this end's handshake ends with its own Finished, which the other end may still refuse, along
   // with the certificate it asked for (none is sent). Once the other end sent its Finished, the parameters
   // were agreed: an alert refuses the handshake only where it answers that certificate. Any other proves
   // nothing of what the other end read, however handshake-like its name.
-  return told.bAlertAfterCertificateAsked && IsCertificateAlert(told.iAlert);
+  return told.bAlertAfterCertificateAsked && IsCertificateAlert(told.iAlert) ? ServerAlert::RefusedHandshake
+                                                                             : ServerAlert::Alert;
 }
 
 std::string TransferTls::GetAlert() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/RequestReach.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -41,17 +43,21 @@ public:
   // A new round: what earlier connections said is forgotten.
   void StartRound();
   // The description of the alert with which the other end of a connection of this round ended it
-  // ("certificate required"): a fatal one, or in TLS 1.3 any but "close notify" and "user canceled", as the
-  // TLS library takes them; empty when none came.
+  // ("certificate required"): one the TLS library ended the connection on (a fatal one; once the server's
+  // hello chose TLS 1.3, any but "close notify" and "user canceled", at either level); empty when none came.
   std::string GetAlert() const;
-  // True when that alert refused the connection's handshake, for certain: it came before this end had
-  // ended its own handshake, or, in TLS 1.3, it refuses a certificate (none, as this end has none to send)
-  // that the other end asked for in its handshake, and nothing showed that the other end had ended its
-  // handshake (a session ticket, or a request for a certificate or a new key after this end's handshake; or,
-  // with answerCame, a byte of an answer). No request reached the other end's HTTP then. False without an
-  // alert, and for any other: once the other end sent its Finished, the parameters were agreed, and an alert
-  // it sends then, whatever its name, shows nothing of what it read.
-  bool RefusedTheHandshake(bool answerCame) const;
+  // What that alert shows of the request, answerCame when a byte of an answer had come:
+  // - RefusedHandshake: it refused the connection's handshake, for certain, so no request reached the other
+  //   end's HTTP. It came before this end had ended its own handshake; or, in TLS 1.3, it refuses a
+  //   certificate (none, as this end has none to send) that the other end asked for in its handshake, and
+  //   nothing showed that the other end had ended its handshake (a session ticket, a request for a
+  //   certificate or a new key after this end's handshake, a byte of an answer).
+  // - Alert: any other fatal alert. Once the other end sent its Finished, the parameters were agreed, and an
+  //   alert it sends then, whatever its name, shows nothing of what it read; but its TLS reads nothing after
+  //   it, as TLS requires of a fatal alert.
+  // - None: no alert, or one at warning level. A TLS 1.3 server that sends one is outside TLS's rules
+  //   already, and nothing can be taken on trust of what it read or will read.
+  ServerAlert JudgeAlert(bool answerCame) const;
   // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
   // round that ended with result; empty when it refused none.
   static std::string GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words);

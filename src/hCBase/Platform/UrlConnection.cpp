@@ -348,7 +348,7 @@ void UrlConnection::Impl::FollowRedirect()
     return;
   }
   const auto alive = m_life.Watch();
-  m_pDelegate->OnRedirectFollowed();
+  m_pDelegate->OnRedirectTaken();
   if (!*alive)
     return;
   if (m_transfer.NeedsCertificates())

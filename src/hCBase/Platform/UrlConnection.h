@@ -56,10 +56,10 @@ public:
   // request, its body included, got toward the server whose answer, or failure, ended the exchange (Refused
   // when that server's TLS refused it, however far it had gone out), and whether any of its answer had come.
   virtual void OnRequestEnded(const LastWord& word) { (void)word; }
-  // A redirect is followed: the request goes out again, to the address it names, whose round has begun.
-  // The server it went out to before answered with the redirect, so it did not take the request; the
-  // exchange's words are of the new address from now on.
-  virtual void OnRedirectFollowed() {}
+  // A redirect was taken: the address it names is the one the exchange's words are of from now on, whether
+  // or not a request reaches it (MayFollowRedirect may hold its round; a stop or a failure may come first). The
+  // server the request went to before answered with the redirect, so it did not take the request.
+  virtual void OnRedirectTaken() {}
   // Right before the request goes out again to the address a redirect named, once that round has what it
   // needs (the trusted certificates, which may take seconds to read). False keeps it from going out: the
   // exchange then fails (UrlFailure::RedirectHeld), and nothing went to that address.

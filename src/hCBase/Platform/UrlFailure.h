@@ -15,7 +15,7 @@ enum class UrlFailure
   TimeLimit,         // the whole exchange took longer than its time limit
   RedirectToHttp,    // an https address sent the request to an http one
   RedirectDropsBody, // a redirect would have sent the request on without its body
-  RedirectRefused,   // a redirect to another kind of address, or too many of them
+  RedirectRefused,   // a redirect to another kind of address than http or https, or to no address at all
   NotHttp,           // the server answered, but not in HTTP (no status line, or a status that is none)
   AnswerTooLarge,    // the answer's head, or a body that is refused past its bound, was too large
   RefusedCoding,     // the answer came in a transfer coding other than chunked, which is never decoded
@@ -33,8 +33,9 @@ enum class UrlFailure
                       // one, while nothing showed the server's had ended): the message is only the alert's name
                       // ("certificate required"); no request reached the server's HTTP
   SecureConnectionFailed, // the secure connection, once made (or once this end's handshake ended), failed in its
-                          // TLS layer: any other alert of the server's that ended it, a record that could not be read (the
-                          // message is only why, in the TLS library's words or naming the alert)
+                          // TLS layer: any other alert of the server's that ended it (fatal, or in TLS 1.3 at
+                          // warning level too), a record that could not be read (the message is only why, in the
+                          // TLS library's words or naming the alert)
   ProxyStalled,           // the proxy that answers for an http server moved less than kMinProgressBytes within
                           // the idle window before its answer's head came whole
   TunnelStalled,          // the proxy answered its tunnel with success, but no secure connection came through it
@@ -45,8 +46,11 @@ enum class UrlFailure
                           // does that reached no server that answered: the message is the status
   AnswerBrokenOff,        // the final answer's head came whole, and the connection ended (closed or reset) before
                           // its body did: the answer is told by its status, its body is not whole
-  RedirectHeld            // the request was not sent to the address a redirect named: its owner let no request go
+  RedirectHeld,           // the request was not sent to the address a redirect named: its owner let no request go
                           // out again by the time that round could begin (its program is ending)
+  RedirectsTooMany,       // a redirect past the RedirectRule::kMaxRedirects that are followed
+  // Not a failure: one past the last, so that every failure can be gone through. New ones go above it.
+  Count
 };
 
 } // namespace Platform

@@ -133,10 +133,11 @@ std::shared_ptr<Crash::SendWord> BeginSend(UI::ReportFate& fate)
   return word;
 }
 
-// The exchange's last word, as its end or its stop writes it: how far the request got.
-void TellLastWord(Crash::SendWord& word, Platform::RequestReach reach)
+// The exchange's last word, as its end or its stop writes it: how far the request got, and whether a proxy's
+// own 407 kept it.
+void TellLastWord(Crash::SendWord& word, Platform::RequestReach reach, bool keptByProxy = false)
 {
-  word.NoteLastWord(Platform::LastWord{reach, false});
+  word.NoteLastWord(Platform::LastWord{reach, false, keptByProxy});
 }
 
 // What a request to end said: the end of its line after "ended by SIGTERM", and the removal's own line.
@@ -277,8 +278,10 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     bool endOfRunRemoved;
     const char* tail;
     bool stays;
-    // Redirects followed: the server the request went to last.
+    // Redirects taken: the server the words are of.
     int hop = 0;
+    // The proxy that answers for the server asked for credentials (its own 407).
+    bool keptByProxy = false;
   };
   const char* const kMayHaveIt =
     "; the report was kept; the crash server may have it already, and it may be sent again";
@@ -307,6 +310,11 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
      " after the report was sent; it was removed", false},
     {"the end of the run removed it after Ignore", Send::None, RequestReach::Short, true, "; the report was removed",
      false},
+    // A proxy's own 407 passes nothing on, however much of the report it read: no server has it.
+    {"a Send whose whole request a proxy answered with its own 407", Send::Failed, RequestReach::Arrived, false,
+     "; the report was kept", true, 0, true},
+    {"redirected: a proxy's own 407 to the request for that address", Send::Failed, RequestReach::Sent, false,
+     "; the report was kept", true, 1, true},
     {"redirected: a Send that failed once its request went out whole there", Send::Failed, RequestReach::Sent, false,
      kOnwardMayHaveIt, true, 1},
     {"redirected: a Send refused there by its TLS", Send::Failed, RequestReach::Refused, false,
@@ -347,7 +355,7 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
       for (int hop = 0; hop < c.hop; ++hop)
         word->NoteRedirected();
       if (c.reach != RequestReach::Short)
-        TellLastWord(*word, c.reach);
+        TellLastWord(*word, c.reach, c.keptByProxy);
     }
     if (c.send == Send::TakenThenFailed)
       fate->NoteSendEnded(true);

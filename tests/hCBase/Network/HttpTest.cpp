@@ -150,7 +150,7 @@ const ErrorCase kErrorCases[] = {
   {"Reset", "reset", false, nullptr, [](const std::string& base, int) { return base + kVersionsPath; },
    "Internal stream error 1, "},
   {"EndlessRedirects", "redirect", false, "/loop", [](const std::string& base, int) { return base + "/loop"; },
-   "Internal stream error 2, 9: redirect to "},
+   "Internal stream error 2, 28: redirect to "},
   {"RedirectToFile", "redirect", false, "file:///etc/passwd",
    [](const std::string& base, int) { return base + kVersionsPath; },
    "Internal stream error 2, 9: redirect to file:///etc/passwd refused"},
@@ -759,7 +759,7 @@ TEST(HttpTest, FiveRedirectsAreFollowedNotSix)
   chain = hc::test::RedirectChain(6, kVersionsPath, answer);
   http.BeginGet((chain[0]->GetBaseURL() + kVersionsPath).c_str(), 60000);
   ASSERT_TRUE(WaitDone(http));
-  EXPECT_EQ("Internal stream error 2, 9: redirect to " + chain[6]->GetBaseURL() + kVersionsPath +
+  EXPECT_EQ("Internal stream error 2, 28: redirect to " + chain[6]->GetBaseURL() + kVersionsPath +
               " refused after 5 redirects",
             Std(http.GetError()));
   EXPECT_EQ(1, chain[5]->GetRequestCount());

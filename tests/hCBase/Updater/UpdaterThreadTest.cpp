@@ -267,6 +267,14 @@ TEST(UpdaterThreadTest, ASecureConnectionThatCannotBeMadeIsSaid)
   failing.SetOnceTheAnswerBegan(hc::test::TlsRelayServer::OnceTheAnswerBegan::SendARecordNoKeyMade);
   EXPECT_EQ("Update check: the secure connection to the update server failed (decryption failed or bad record mac)\n",
             check(failing.GetBaseURL()));
+
+  // A TLS 1.2 server's warning before its hello refuses nothing: one that then closes without an answer fails
+  // the check as any connection that broke off does, without a line.
+  hc::test::ScriptedHttpServer closing(hc::test::AnswerOf(""));
+  hc::test::TlsRelayServer warning(chain.Sent(), chain.m_serverKey, closing.GetPort());
+  warning.SetWarnsBeforeItsHello();
+  EXPECT_EQ("", check(warning.GetBaseURL()));
+  EXPECT_EQ(1, closing.GetRequestCount());
 }
 
 // A proxy that cannot be reached is the user's own setting, which no other word would point to: the check

@@ -80,7 +80,7 @@ inline RequestReach FinalReachOf(RequestReach counted, ServerAlert alert)
 
 // What a transfer's owner hears as it ends, or as it is stopped: the final reach of its latest round, whether
 // any byte of that round's answer had come, and whether the round ended with its proxy's own 407. Which address
-// that round went to is the owner's to count: one more for each redirect it was told was taken
+// the words are of is the owner's to count: one more for each redirect it was told was taken
 // (UrlConnectionDelegate::OnRedirectTaken).
 struct LastWord
 {

@@ -18,12 +18,12 @@ class TrustedCertificates;
 //   opens a name that could block it;
 // - what the TLS library says when a connection fails, through its public callbacks on the contexts
 //   libcurl hands over: the alert with which the other end ended a connection (a server that refuses the
-//   secure session, wanting a client certificate, say), whether it came once this end, and once the other
-//   end, had ended its handshake, and whether that handshake asked for a certificate; the alerts this end
-//   wrote, and why it wrote a fatal one (a record it could not read); whether a handshake heard its other
-//   end at all; and why a certificate was refused (the result of its verification). An alert is told only
-//   once the library read it: one that came before the other end's reset is read when libcurl reads before
-//   it writes again, or as it closes the connection.
+//   secure session, wanting a client certificate, say), its level, whether it came once this end, and once
+//   the other end, had ended its handshake, and whether that handshake asked for a certificate; the alerts
+//   this end wrote, and why it wrote a fatal one (a record it could not read); whether a handshake heard its
+//   other end at all; and why a certificate was refused (the result of its verification). An alert is told
+//   only once the library read it: one that came before the other end's reset is read when libcurl reads
+//   before it writes again, or as it closes the connection.
 class TransferTls
 {
 public:

@@ -107,6 +107,21 @@ void FreeAlerts(void*, void* data, CRYPTO_EX_DATA*, int, long, void*)
   delete static_cast<SharedAlerts*>(data);
 }
 
+// Whether a connection speaks TLS 1.3, as the TLS library decides it for an alert it reads: only once the
+// server's hello chose that version, which puts the version's own method in place of the one that takes any.
+// Before the hello, the connection's version is the highest this end offers, which nobody chose yet.
+bool SpeaksTls13(const Telling& telling, const SSL* ssl)
+{
+  if (telling.VersionOf == nullptr || telling.MethodOf == nullptr)
+    return false;
+  const SSL_METHOD* method = telling.MethodOf(ssl);
+  if (method == nullptr || (telling.AnyVersionClient != nullptr && method == telling.AnyVersionClient()) ||
+      (telling.AnyVersion != nullptr && method == telling.AnyVersion()))
+    return false;
+  const int version = telling.VersionOf(ssl);
+  return version >= TLS1_3_VERSION && version != TLS_ANY_VERSION;
+}
+
 // Whether the other end has ended its handshake, as this end can know it: up to TLS 1.2 the server's
 // Finished comes before this end's handshake is done; in TLS 1.3 this end is done once it has sent its own
 // Finished, which the server may still refuse (wanting a client certificate, say), and only what the server
@@ -117,7 +132,7 @@ bool PeerEndedHandshake(const Telling& telling, const SSL* ssl, int where, bool 
   if (telling.StateOf == nullptr)
     return false;
   if ((where & SSL_CB_HANDSHAKE_DONE) != 0 && telling.VersionOf != nullptr)
-    return telling.VersionOf(ssl) < TLS1_3_VERSION;
+    return !SpeaksTls13(telling, ssl);
   if ((where & SSL_CB_LOOP) == 0)
     return false;
   const OSSL_HANDSHAKE_STATE state = telling.StateOf(ssl);
@@ -134,21 +149,6 @@ std::string OwnReason(const Telling& telling)
   const unsigned long error = telling.PeekError();
   const char* reason = error != 0 ? telling.ReasonText(error) : nullptr;
   return reason != nullptr ? reason : std::string();
-}
-
-// Whether a connection speaks TLS 1.3, as the TLS library decides it for an alert it reads: only once the
-// server's hello chose that version, which puts the version's own method in place of the one that takes any.
-// Before the hello, the connection's version is the highest this end offers, which nobody chose yet.
-bool SpeaksTls13(const Telling& telling, const SSL* ssl)
-{
-  if (telling.VersionOf == nullptr || telling.MethodOf == nullptr)
-    return false;
-  const SSL_METHOD* method = telling.MethodOf(ssl);
-  if (method == nullptr || (telling.AnyVersionClient != nullptr && method == telling.AnyVersionClient()) ||
-      (telling.AnyVersion != nullptr && method == telling.AnyVersion()))
-    return false;
-  const int version = telling.VersionOf(ssl);
-  return version >= TLS1_3_VERSION && version != TLS_ANY_VERSION;
 }
 
 // Whether an alert read ends the connection, by the TLS library's own rule: in TLS 1.3 every alert but "user

@@ -176,12 +176,12 @@ const Sentences kSentences[] = {
    "{Server} sent {the upload} on to another page with a redirect that would not carry the report, and the report "
    "had not gone out{to it} whole when the upload stopped."},
   {Platform::UrlFailure::RedirectRefused, Fill::Nothing,
-   "The report was sent whole{to server}, but {that} sent {the upload} on to something other than an http or "
-   "https address, which is not followed, so no crash identifier came back.",
-   "{Server} sent {the upload} on to something other than an http or https address, which is not followed, so the "
-   "report did not arrive{there}.",
-   "{Server} sent {the upload} on to something other than an http or https address, which is not followed, and the "
-   "report had not gone out{to it} whole when the upload stopped."},
+   "The report was sent whole{to server}, but {that} sent {the upload} on to something other than a well-formed "
+   "http or https address, which is not followed, so no crash identifier came back.",
+   "{Server} sent {the upload} on to something other than a well-formed http or https address, which is not "
+   "followed, so the report did not arrive{there}.",
+   "{Server} sent {the upload} on to something other than a well-formed http or https address, which is not "
+   "followed, and the report had not gone out{to it} whole when the upload stopped."},
   {Platform::UrlFailure::RedirectsTooMany, Fill::Nothing,
    "The report was sent whole{to server}, but {that} sent {the upload} on again, past the 5 redirects that are "
    "followed, so no crash identifier came back.",

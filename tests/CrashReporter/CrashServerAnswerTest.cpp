@@ -55,7 +55,8 @@ const char* const kDropsForm = "The report was sent whole, but the crash server 
 const char* const kToHttp = "The report was sent whole, but the crash server sent the upload on to an unencrypted "
                             "address, which is not followed, so no crash identifier came back.";
 const char* const kNowhere = "The report was sent whole, but the crash server sent the upload on to something other "
-                             "than an http or https address, which is not followed, so no crash identifier came back.";
+                             "than a well-formed http or https address, which is not followed, so no crash identifier "
+                             "came back.";
 const char* const kStalledAfterTheReport = "The report was sent whole, but the crash server's answer stalled (less "
                                            "than 1 KB of it came in 1 second), so no crash identifier came back.";
 // Once a success's head came after the whole report, the report is taken whatever then ends its body.
@@ -242,8 +243,8 @@ TEST_F(CrashServerAnswerTest, AnAnswerBeforeTheBodyWasReadIsToldByWhatCouldStill
   EarlyAnswerServer server("HTTP/1.1 307 Temporary Redirect\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n");
   const Outcome outcome = Upload(server.GetBaseURL() + "/submit", 10, 300, 100000);
   EXPECT_EQ(1, outcome.m_iCode);
-  EXPECT_EQ("The crash server sent the upload on to something other than an http or https address, which is not "
-            "followed, and the report had not gone out whole when the upload stopped.",
+  EXPECT_EQ("The crash server sent the upload on to something other than a well-formed http or https address, which "
+            "is not followed, and the report had not gone out whole when the upload stopped.",
             outcome.m_message);
   EXPECT_EQ(Platform::RequestReach::Unsent, outcome.m_reach);
 

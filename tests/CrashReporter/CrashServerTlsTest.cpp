@@ -902,6 +902,45 @@ TEST_F(CrashServerAnswerTest, AWarningLevelAlertLeavesTheReportToItsCount)
   EXPECT_EQ(0, backend.GetRequestCount());
 }
 
+// An alert in a TLS 1.3 server's handshake, before this end's had ended, leaves no secure connection, and
+// nothing of the report went out. A fatal one refused the handshake; one at warning level ends it all the same,
+// as TLS 1.3 ends a connection on any alert, but refuses nothing for certain: no secure connection could be
+// made. curl fails alike on both (35).
+TEST_F(CrashServerAnswerTest, AnAlertInTheHandshakeLeavesNoSecureConnection)
+{
+  ScriptedHttpServer backend(hc::test::AnswerOf("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nCrashID=taken\n"));
+  const auto& chain = hc::test::TestCertificates::Standard();
+  const std::string bundle = hc::test::TempDir() + "/in-handshake-bundle.pem";
+  hc::test::WriteFileBytes(bundle, chain.m_root);
+  const hc::test::ScopedEnv trusted("SSL_CERT_FILE", bundle.c_str());
+  bool curlRan = true;
+  for (const bool warning : {false, true})
+  {
+    SCOPED_TRACE(warning ? "at warning level" : "fatal");
+    hc::test::TlsRelayServer server(chain.Sent(), chain.m_serverKey, backend.GetPort());
+    ASSERT_TRUE(server.IsRunning());
+    server.SetAlertOfOurOwn(40, warning);
+    server.SetAlertInTheHandshake();
+    const Outcome outcome = Upload(server.GetBaseURL() + "/submit");
+    EXPECT_EQ(warning ? "No secure connection to the crash server could be made (the TLS alert \"handshake failure\"), "
+                        "so the report was not sent."
+                      : "The crash server refused the secure connection with the TLS alert \"handshake failure\", so "
+                        "the report did not arrive.",
+              outcome.m_message);
+    EXPECT_FALSE(Platform::MayHaveArrived(outcome.m_word)) << testing::PrintToString(outcome.m_reach);
+    std::string said;
+    const int curl = hc::test::AskCurl(bundle, server.GetBaseURL() + "/submit", said);
+    curlRan = curlRan && curl != -1;
+    if (curl != -1)
+    {
+      EXPECT_EQ(35, curl) << said;
+    }
+  }
+  EXPECT_EQ(0, backend.GetRequestCount());
+  if (!curlRan)
+    GTEST_SKIP() << "curl cannot be run here: the failures were not compared with curl's";
+}
+
 // A TLS 1.3 server that asked for a certificate in its handshake may refuse its absence with any alert that
 // refuses a certificate, not only "certificate required": each refuses the handshake, so the report did not
 // arrive, though this end's handshake had ended and the report gone into the connection. At warning level the

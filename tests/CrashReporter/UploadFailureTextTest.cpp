@@ -244,10 +244,11 @@ TEST(UploadFailureTextTest, AfterARedirectEverySentenceIsOfTheAddressItLedTo)
     // Which of the two causes a redirect not followed met: what it named, or how many came before it.
     {UrlFailure::RedirectRefused, RequestReach::Sent, false,
      "The report was sent whole to the address the crash server sent the upload on to, but that address sent it on "
-     "to something other than an http or https address, which is not followed, so no crash identifier came back."},
+     "to something other than a well-formed http or https address, which is not followed, so no crash identifier "
+     "came back."},
     {UrlFailure::RedirectRefused, RequestReach::Short, false,
-     "The crash server sent the upload on to something other than an http or https address, which is not followed, "
-     "so the report did not arrive.",
+     "The crash server sent the upload on to something other than a well-formed http or https address, which is "
+     "not followed, so the report did not arrive.",
      0},
     {UrlFailure::RedirectsTooMany, RequestReach::Arrived, false,
      "The report was sent whole to the address the fifth redirect sent the upload on to, but that address sent it on "

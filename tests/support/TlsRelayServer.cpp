@@ -12,6 +12,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,21 +45,34 @@ struct ServerWriteKey
 {
   std::vector<unsigned char> m_secret;
   uint64_t m_uRecordsWritten = 0;
+  // The secret of the server's handshake traffic key, for an alert in the handshake.
+  std::vector<unsigned char> m_handshakeSecret;
 };
 
+std::vector<unsigned char> SecretOf(const char* hex)
+{
+  std::vector<unsigned char> secret;
+  for (; hex[0] != '\0' && hex[1] != '\0'; hex += 2)
+    secret.push_back(static_cast<unsigned char>(std::strtoul(std::string(hex, 2).c_str(), nullptr, 16)));
+  return secret;
+}
+
 // The library shows the secrets it makes only through its key log; a connection that will forge an alert
-// keeps its server's application traffic secret from there. The log comes as the key is put in use, so
-// the records counted from then on are those it made.
+// keeps its server's traffic secrets from there. The log comes as the key is put in use, so the records
+// counted from then on are those it made.
 void KeepTheServerWriteSecret(const SSL* tls, const char* line)
 {
   static const char kLabel[] = "SERVER_TRAFFIC_SECRET_0 ";
+  static const char kHandshakeLabel[] = "SERVER_HANDSHAKE_TRAFFIC_SECRET ";
   auto* key = static_cast<ServerWriteKey*>(SSL_get_app_data(tls));
   const char* secret = std::strrchr(line, ' ');
-  if (key == nullptr || std::strncmp(line, kLabel, sizeof(kLabel) - 1) != 0 || secret == nullptr)
+  if (key == nullptr || secret == nullptr)
     return;
-  key->m_secret.clear();
-  for (const char* hex = secret + 1; hex[0] != '\0' && hex[1] != '\0'; hex += 2)
-    key->m_secret.push_back(static_cast<unsigned char>(std::strtoul(std::string(hex, 2).c_str(), nullptr, 16)));
+  if (std::strncmp(line, kHandshakeLabel, sizeof(kHandshakeLabel) - 1) == 0)
+    key->m_handshakeSecret = SecretOf(secret + 1);
+  if (std::strncmp(line, kLabel, sizeof(kLabel) - 1) != 0)
+    return;
+  key->m_secret = SecretOf(secret + 1);
   key->m_uRecordsWritten = 0;
 }
 
@@ -228,6 +242,53 @@ void SendAnAlertOfOurOwn(int connection, const ServerWriteKey& key, int alert, b
     (void)::send(connection, record, sizeof(record), MSG_NOSIGNAL);
 }
 
+// Reads one record of the client's whole: its header, and as many bytes as the header gives.
+bool ReadRecord(int connection, std::string& record)
+{
+  unsigned char header[5];
+  if (::recv(connection, header, sizeof(header), MSG_WAITALL) != ssize_t(sizeof(header)))
+    return false;
+  const size_t length = (size_t(header[3]) << 8) | header[4];
+  std::string body(length, '\0');
+  if (length > 0 && ::recv(connection, &body[0], length, MSG_WAITALL) != ssize_t(length))
+    return false;
+  record.assign(reinterpret_cast<const char*>(header), sizeof(header));
+  record += body;
+  return true;
+}
+
+// The server's handshake up to its first flight, which reaches the client only in part: its hello (and its
+// change of cipher spec), and its first record under the handshake key, its encrypted extensions. In place of
+// the rest (its certificate and its Finished) comes the alert of our own, under that key at the next sequence
+// number: the client has not ended its handshake as it reads it.
+void AlertInTheHandshake(SSL* tls, int connection, const ServerWriteKey& key, int alert, bool warning)
+{
+  std::string hello;
+  if (!ReadRecord(connection, hello))
+    return;
+  BIO* in = BIO_new(BIO_s_mem());
+  BIO* out = BIO_new(BIO_s_mem());
+  BIO_write(in, hello.data(), int(hello.size()));
+  BIO_set_mem_eof_return(in, -1);
+  SSL_set_bio(tls, in, out);
+  // The flight is written whole before the library waits for the client's Finished, which never comes here.
+  (void)SSL_accept(tls);
+  char* flight = nullptr;
+  const size_t size = size_t(BIO_get_mem_data(out, &flight));
+  size_t sent = 0;
+  for (bool encrypted = false; !encrypted && sent + 5 <= size;)
+  {
+    encrypted = flight[sent] == SSL3_RT_APPLICATION_DATA;
+    sent += 5 + ((size_t(static_cast<unsigned char>(flight[sent + 3])) << 8) |
+                 static_cast<unsigned char>(flight[sent + 4]));
+  }
+  (void)::send(connection, flight, std::min(sent, size), MSG_NOSIGNAL);
+  ServerWriteKey handshake;
+  handshake.m_secret = key.m_handshakeSecret;
+  handshake.m_uRecordsWritten = 1;
+  SendAnAlertOfOurOwn(connection, handshake, alert, warning);
+}
+
 } // namespace
 
 TlsRelayServer::TlsRelayServer(const std::string& chainPem, const std::string& keyPem, int backendPort, bool offerHttp2,
@@ -304,6 +365,14 @@ void TlsRelayServer::Relay(int connection)
     SSL_set_min_proto_version(tls, TLS1_VERSION);
     SSL_set_max_proto_version(tls, TLS1_VERSION);
     SSL_set_cipher_list(tls, "DEFAULT:@SECLEVEL=0");
+  }
+  if (alertOfOurOwn >= 0 && m_bAlertInTheHandshake.load())
+  {
+    AlertInTheHandshake(tls, connection, serverWriteKey, alertOfOurOwn, thatAlertWarns);
+    DrainUntilTheClientGoes(connection, m_listener.GetStopFd());
+    SSL_free(tls);
+    ERR_clear_error();
+    return;
   }
   std::string answer;
   bool resets = false;

@@ -57,9 +57,13 @@ public:
   // backend has read the request whole), which takes the place of what SetOnceTheAnswerBegan chose; with
   // SetAlertsAfterTheHead, in place of "bad record mac" after the head; with askClientCertificate, in place of
   // "certificate required", once the handshake that asked for a certificate ended without one (with session
-  // tickets, they show the client that the server's handshake ended). Then read what the client still sends
-  // until it goes, and close. Set before the client connects.
+  // tickets, they show the client that the server's handshake ended); with SetAlertInTheHandshake, in the
+  // server's handshake. Then read what the client still sends until it goes, and close. Set before the client
+  // connects.
   void SetAlertOfOurOwn(int alert, bool warning = false);
+  // The alert of our own comes in the server's first flight, after its encrypted extensions, in place of the
+  // rest (its certificate and its Finished), under its handshake key: before the client's handshake ended.
+  void SetAlertInTheHandshake() { m_bAlertInTheHandshake.store(true); }
   // Speak TLS 1.2 at most.
   void SetTls12AtMost() { m_bTls12AtMost.store(true); }
   // Speak TLS 1.2 at most, and go on with a warning-level "unrecognized name" as the client's hello is read,
@@ -103,6 +107,7 @@ private:
   std::atomic<bool> m_bOnlyTls10{false};
   std::atomic<bool> m_bTls12AtMost{false};
   std::atomic<bool> m_bWarnsBeforeItsHello{false};
+  std::atomic<bool> m_bAlertInTheHandshake{false};
   bool m_bAsksForACertificate = false;
   std::atomic<bool> m_bNoSessionTickets{false};
   std::atomic<bool> m_bClosesAtOnce{false};

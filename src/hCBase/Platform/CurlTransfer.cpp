@@ -712,6 +712,10 @@ bool CurlTransfer::ClassifyTls(CURLcode result, const std::string& message)
   // as a connection breaks off; how far the request got is the round's final reach (GetServerAlert).
   if (GetServerAlert() == ServerAlert::RefusedHandshake)
     Refuse(UrlFailure::TlsAlert, alert);
+  // A warning that ended the handshake (in TLS 1.3 any alert does) refuses nothing for certain, but no secure
+  // connection was made, and nothing went out.
+  else if (m_tls.EndedTheHandshake())
+    Refuse(UrlFailure::Insecure, "the TLS alert \"" + alert + "\"");
   else if (!alert.empty())
     Refuse(UrlFailure::SecureConnectionFailed, "the TLS alert \"" + alert + "\"");
   else if (!refused.empty())

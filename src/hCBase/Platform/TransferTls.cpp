@@ -336,6 +336,11 @@ ServerAlert TransferTls::JudgeAlert(bool answerCame) const
                                                                              : ServerAlert::Alert;
 }
 
+bool TransferTls::EndedTheHandshake() const
+{
+  return m_pAlerts->iAlert >= 0 && !m_pAlerts->bAlertAfterOwnHandshake;
+}
+
 std::string TransferTls::GetAlert() const
 {
   return m_pAlerts->iAlert < 0 ? std::string() : NameOf(m_pAlerts->iAlert);

@@ -58,6 +58,9 @@ public:
   // - None: no alert, or one at warning level. A TLS 1.3 server that sends one is outside TLS's rules
   //   already, and nothing can be taken on trust of what it read or will read.
   ServerAlert JudgeAlert(bool answerCame) const;
+  // True when that alert came before this end had ended its own handshake: no secure connection was made, and
+  // nothing of a request had gone into one, whatever the alert's level.
+  bool EndedTheHandshake() const;
   // Why the TLS library refused the certificate of the server (or, with proxy, of the https proxy) in a
   // round that ended with result; empty when it refused none.
   static std::string GetRefusedCertificate(CURL* easy, bool proxy, CURLcode result, const std::string& words);

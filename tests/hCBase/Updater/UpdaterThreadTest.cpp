@@ -275,6 +275,13 @@ TEST(UpdaterThreadTest, ASecureConnectionThatCannotBeMadeIsSaid)
   warning.SetWarnsBeforeItsHello();
   EXPECT_EQ("", check(warning.GetBaseURL()));
   EXPECT_EQ(1, closing.GetRequestCount());
+  // A TLS 1.3 alert at warning level in the handshake ends it, and refuses nothing for certain.
+  hc::test::TlsRelayServer warningInTheHandshake(chain.Sent(), chain.m_serverKey, closing.GetPort());
+  warningInTheHandshake.SetAlertOfOurOwn(40, true);
+  warningInTheHandshake.SetAlertInTheHandshake();
+  EXPECT_EQ("Update check: no secure connection to the update server could be made (the TLS alert \"handshake "
+            "failure\")\n",
+            check(warningInTheHandshake.GetBaseURL()));
 }
 
 // A proxy that cannot be reached is the user's own setting, which no other word would point to: the check

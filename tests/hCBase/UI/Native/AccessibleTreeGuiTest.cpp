@@ -133,9 +133,10 @@ TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
   send->SetEnabled(false);
 
   AtkRef panelAtk = Child(View(), 0);
-  // The check box's label is a multi-line text of its own: its one line is listed, before the box.
-  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "label:Text 0", "check box:Remember",
-                                                             "entry:E-mail Edit", "label:Explanation"}));
+  // The check box's label is a multi-line text of its own: its one line is listed, before the box. A text
+  // is named by its words, which a screen reader speaks.
+  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "label:Remember", "check box:Remember",
+                                                             "entry:E-mail Edit", "label:What happened?"}));
   AtkRef sendAtk = Child(panelAtk.p, 0);
   EXPECT_EQ(atk_object_get_role(sendAtk.p), ATK_ROLE_PUSH_BUTTON);
   EXPECT_STREQ(atk_object_get_description(sendAtk.p), "Sends the report");
@@ -154,7 +155,9 @@ TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
   g_free(value);
   AtkRef textAtk = Child(panelAtk.p, 4);
   EXPECT_EQ(atk_object_get_role(textAtk.p), ATK_ROLE_LABEL);
-  EXPECT_EQ(Name(textAtk.p), "Explanation");
+  // Its framework name, the layout's id, describes it.
+  EXPECT_STREQ(atk_object_get_description(textAtk.p), "Explanation");
+  EXPECT_EQ(UI::Native::AccessibleAtkObject::GetNode(textAtk.p)->GetName(), "Explanation");
   EXPECT_EQ(atk_text_get_character_count(ATK_TEXT(textAtk.p)), 14);
 
   // Extents: the window's own rectangle in X root coordinates (the host's client area is at 100, 100).

@@ -105,13 +105,13 @@ void Finalize(GObject* object)
 const gchar* GetName(AtkObject* atk)
 {
   Entry node(atk);
-  return Keep(Self(atk)->name, node ? node->GetName() : std::string());
+  return Keep(Self(atk)->name, node ? node->GetAtkName() : std::string());
 }
 
 const gchar* GetDescription(AtkObject* atk)
 {
   Entry node(atk);
-  return Keep(Self(atk)->description, node ? node->GetHelp() : std::string());
+  return Keep(Self(atk)->description, node ? node->GetAtkDescription() : std::string());
 }
 
 AtkObject* GetParent(AtkObject* atk)

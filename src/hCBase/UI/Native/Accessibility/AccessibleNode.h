@@ -76,6 +76,11 @@ public:
   virtual AtkRole GetRole() { return ATK_ROLE_UNKNOWN; }
   virtual std::string GetName();
   std::string GetHelp();
+  // What ATK reports as the name and the description: the name and the help, except for an element
+  // that shows words of its own (a text, a link). A screen reader speaks the name, so such an element
+  // is named by its words, and the name above, the layout's id, describes it.
+  virtual std::string GetAtkName() { return GetName(); }
+  virtual std::string GetAtkDescription() { return GetHelp(); }
   virtual std::string GetRoleDescription() { return std::string(); }
   virtual void AddStates(AtkStateSet* states);
   bool IsFocused();

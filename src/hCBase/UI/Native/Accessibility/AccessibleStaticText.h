@@ -13,6 +13,8 @@ public:
   unsigned GetInterfaces() const override { return kText; }
   AtkRole GetRole() override { return ATK_ROLE_LABEL; }
   std::string GetTextValue() override;
+  std::string GetAtkName() override { return GetTextValue(); }
+  std::string GetAtkDescription() override { return GetName(); }
   bool SetTextValue(const std::string&) override { return false; }
 };
 

@@ -140,6 +140,11 @@ bool Hyperlink::OnChar(unsigned int, unsigned int, bool)
   return false;
 }
 
+bool Hyperlink::HasAccessibleChildren()
+{
+  return false;
+}
+
 void Hyperlink::Activate()
 {
   // A slot may destroy the link.

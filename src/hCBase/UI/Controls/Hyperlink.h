@@ -34,6 +34,10 @@ public:
   bool OnLeftUp(const Point& local, unsigned int flags) override;
   bool OnKeyPress(unsigned int key, unsigned int flags, bool repeat) override;
   bool OnChar(unsigned int character, unsigned int flags, bool repeat) override;
+  // One element for assistive technology, whatever it draws.
+  bool HasAccessibleChildren() override;
+  // What a click and the activate key do: the signal, then the URL opened.
+  void Activate();
 
   Signal<> m_clicked;
   String m_text;
@@ -48,7 +52,6 @@ public:
 private:
   Font* GetFont() const;
   void FitSize();
-  void Activate();
 
   LifeFlag m_life;
 };

@@ -4,6 +4,7 @@
 #include "UI/Controls/Box.h"
 #include "UI/Controls/CheckBox.h"
 #include "UI/Controls/Edit.h"
+#include "UI/Controls/Hyperlink.h"
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/SimplePushButton.h"
 #include "UI/Controls/Text.h"
@@ -166,6 +167,39 @@ TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
   EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{110, 170, 200, 20}));
   AtkRef hit(atk_component_ref_accessible_at_point(ATK_COMPONENT(View()), 115, 175, ATK_XY_SCREEN));
   EXPECT_EQ(hit.p, editAtk.p);
+}
+
+TEST_F(AccessibleTreeGuiTest, LinkIsNamedByItsWordsFocusedAndOpenedByItsAction)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Send Button", 10, 10);
+  MakeButton(panel, "Ignore Button", 100, 10);
+  auto* link = new UI::Hyperlink(m_pFrame, panel, String("Update Link"), String("download version 5.2 here."),
+                                 String(""), String(""));
+  link->SetRect(10, 40, 150, 16);
+  link->Hide();
+  int clicks = 0;
+  link->m_clicked.Connect([&] { ++clicks; });
+  AtkRef panelAtk = Child(View(), 0);
+  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "push button:Ignore"}));
+
+  link->Show();
+  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "push button:Ignore",
+                                                             "link:download version 5.2 here."}));
+  AtkRef linkAtk = Child(panelAtk.p, 2);
+  EXPECT_STREQ(atk_object_get_description(linkAtk.p), "Update Link");
+  ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(linkAtk.p)), 1);
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(linkAtk.p), 0));
+  XHarness::PumpUntil([&] { return clicks == 1; });
+  EXPECT_EQ(clicks, 1);
+
+  int focusGained = 0;
+  g_signal_connect(linkAtk.p, "state-change::focused",
+                   G_CALLBACK(+[](AtkObject*, gchar*, gboolean on, int* n) { *n += on ? 1 : 0; }), &focusGained);
+  gtk_widget_grab_focus(m_pView);
+  m_pCanvas->m_bActivateOnClick = false;
+  m_pFrame->SetFocusedWindow(link);
+  EXPECT_EQ(focusGained, 1);
 }
 
 // The frame's place on the screen is kept between requests: a move of the window must reach the extents.

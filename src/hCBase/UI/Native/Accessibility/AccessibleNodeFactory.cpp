@@ -6,6 +6,7 @@
 #include "UI/Controls/ComboBoxPopup.h"
 #include "UI/Controls/Edit.h"
 #include "UI/Controls/FileExplorerView.h"
+#include "UI/Controls/Hyperlink.h"
 #include "UI/Controls/Knob.h"
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/ListBoxItem.h"
@@ -23,6 +24,7 @@
 #include "UI/Native/Accessibility/AccessibleEdit.h"
 #include "UI/Native/Accessibility/AccessibleFileExplorer.h"
 #include "UI/Native/Accessibility/AccessibleGroup.h"
+#include "UI/Native/Accessibility/AccessibleHyperlink.h"
 #include "UI/Native/Accessibility/AccessibleKnob.h"
 #include "UI/Native/Accessibility/AccessibleListBox.h"
 #include "UI/Native/Accessibility/AccessibleListBoxItem.h"
@@ -78,6 +80,8 @@ AccessibleNode* BuiltIn(Window* window, AccessibleNode* parent, AccessibilitySer
     return new AccessibleComboBoxPopup(window, parent, root);
   if (dynamic_cast<Text*>(window))
     return new AccessibleStaticText(window, parent, root);
+  if (dynamic_cast<Hyperlink*>(window))
+    return new AccessibleHyperlink(window, parent, root);
   if (dynamic_cast<WindowStack*>(window))
     return new AccessibleWindowStack(window, parent, root);
   if (dynamic_cast<Tab*>(window))

@@ -129,6 +129,9 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr
   m_pEmailEdit->SetBackgroundColor(0xffe6e6e6u);
 
   frame->SetRootWindow(this);
+  // A screen reader names the two fields by the prompts above them, as a sighted user reads them.
+  frame->SetAccessibleLabel(m_pCommentsBox, m_pDescribePrompt);
+  frame->SetAccessibleLabel(m_pEmailEdit, m_pEmailLabel);
   // The update link is passed over while it is hidden.
   frame->SetTabOrder({ m_pUpdateLink, m_pCommentsBox, m_pEmailEdit, m_pIgnoreButton, m_pSendButton });
   KeepFocusMarked(frame);

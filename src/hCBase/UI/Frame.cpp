@@ -300,6 +300,11 @@ void Frame::ForgetWindow(Window* window, bool leavingFrame)
       RemoveTimerAt(i);
   }
   m_tabOrder.erase(std::remove(m_tabOrder.begin(), m_tabOrder.end(), window), m_tabOrder.end());
+  m_accessibleLabels.erase(std::remove_if(m_accessibleLabels.begin(), m_accessibleLabels.end(),
+                                          [window](const std::pair<Window*, Window*>& pair) {
+                                            return pair.first == window || pair.second == window;
+                                          }),
+                           m_accessibleLabels.end());
   if (m_pActiveDialog && static_cast<Window*>(m_pActiveDialog) == window)
     ClearActiveDialog(m_pActiveDialog);
   if (m_pCanvas)
@@ -543,6 +548,39 @@ void Frame::InvalidateAccessibility()
 {
   if (m_pAccessibilityRoot)
     m_pAccessibilityRoot->Invalidate();
+}
+
+void Frame::SetAccessibleLabel(Window* control, Window* label)
+{
+  if (!control)
+    return;
+  m_accessibleLabels.erase(std::remove_if(m_accessibleLabels.begin(), m_accessibleLabels.end(),
+                                          [control](const std::pair<Window*, Window*>& pair) {
+                                            return pair.first == control;
+                                          }),
+                           m_accessibleLabels.end());
+  if (label)
+    m_accessibleLabels.emplace_back(control, label);
+}
+
+Window* Frame::GetAccessibleLabel(const Window* control) const
+{
+  for (const auto& pair : m_accessibleLabels)
+  {
+    if (pair.first == control)
+      return pair.second;
+  }
+  return nullptr;
+}
+
+Window* Frame::GetLabelledWindow(const Window* label) const
+{
+  for (const auto& pair : m_accessibleLabels)
+  {
+    if (pair.second == label)
+      return pair.first;
+  }
+  return nullptr;
 }
 
 boost::any Frame::ValueForKey(const String& key)

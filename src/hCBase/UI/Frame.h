@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace UI {
@@ -112,6 +113,12 @@ public:
   void SetDesignSuppressed(bool suppressed);
   Native::AccessibilityServerRoot* GetAccessibilityRoot();
   void InvalidateAccessibility();
+  // A prompt that labels a control for assistive technology, as the text beside a field does on the
+  // screen. The pair is forgotten when either window leaves the frame.
+  void SetAccessibleLabel(Window* control, Window* label);
+  Window* GetAccessibleLabel(const Window* control) const;
+  // The control a prompt labels, or null.
+  Window* GetLabelledWindow(const Window* label) const;
   boost::any ValueForKey(const String& key) override;
 
   // --- mouse --------------------------------------------------------------------------------------
@@ -236,6 +243,8 @@ public:
   checked_value<unsigned int> m_focusIndicatorTimeout = checked_value<unsigned int>(3000);
   checked_value<unsigned int> m_focusIndicatorShownAt;
   std::vector<Window*> m_tabOrder;
+  // Each control with its prompt.
+  std::vector<std::pair<Window*, Window*>> m_accessibleLabels;
   FocusIndicator* m_pFocusIndicator = nullptr;
   Window* m_pCapture = nullptr;
   Window* m_pLosingCapture = nullptr;

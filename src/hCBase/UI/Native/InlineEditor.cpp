@@ -5,6 +5,7 @@
 #include "UI/Canvas.h"
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
+#include "UI/Native/Accessibility/LabelledNativeWidget.h"
 #include "UI/Native/EventFilter.h"
 #include "UI/Native/NestedLoop.h"
 #include "UI/Native/TextInputRecorder.h"
@@ -234,7 +235,7 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
   session.pView = view;
   const int fieldWidth = width.IsValid() ? width.GetValue() : kDefaultWidth;
 
-  GtkWidget* entry = gtk_entry_new();
+  GtkWidget* entry = LabelledNativeWidget::NewEntry();
   session.pEntry = entry;
   StyleEntry(entry, frame);
   gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
@@ -249,6 +250,10 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
     fieldHeight = kDefaultHeight;
   gtk_widget_set_size_request(entry, fieldWidth, fieldHeight);
   gtk_fixed_put(GTK_FIXED(view), entry, centre.x - fieldWidth / 2, centre.y - fieldHeight / 2);
+  // Known as the editor's entry before it takes the focus: assistive technology that hears of the
+  // focus asks at once what the entry edits.
+  GtkWidget* previousEntry = static_cast<GtkWidget*>(g_pActiveEntry);
+  g_pActiveEntry = entry;
   gtk_widget_show(entry);
   gtk_widget_grab_focus(entry);
   gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
@@ -265,8 +270,6 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
     activeChanged = g_signal_connect(toplevel, "notify::is-active", G_CALLBACK(OnToplevelActiveChanged), &session);
   }
 
-  GtkWidget* previousEntry = static_cast<GtkWidget*>(g_pActiveEntry);
-  g_pActiveEntry = entry;
   {
     EventFilter filter(session.loop, [&session](GdkEvent* event) { return HandleEvent(session, event); });
     if (!session.bDone)

@@ -4,6 +4,7 @@
 #include "UI/Designer/Design.h"
 #include "UI/Drawing/DrawContext.h"
 #include "UI/Frame.h"
+#include "UI/Native/Accessibility/LabelledNativeWidget.h"
 #include "UI/Native/FrameInput.h"
 #include "UI/Native/TextInputRecorder.h"
 #include "UI/PlatformSupport.h"
@@ -84,7 +85,7 @@ NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, con
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
   gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
   gtk_widget_set_size_request(scrolled, 100, 100);
-  GtkWidget* textView = gtk_text_view_new();
+  GtkWidget* textView = Native::LabelledNativeWidget::NewTextView();
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(textView), GTK_WRAP_WORD_CHAR);
   // The view dies with the window (its destructor destroys the scrolled window), so `this` outlives it.
   g_signal_connect(textView, "key-press-event", G_CALLBACK(OnEditorKeyPress), nullptr);

@@ -4,6 +4,7 @@
 #include "UI/CanvasUICodeToken.h"
 #include "UI/Frame.h"
 #include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
+#include "UI/Native/Accessibility/AccessibleLabels.h"
 #include "UI/Native/Accessibility/AccessibleNode.h"
 #include "UI/Native/Accessibility/AccessibleValueNode.h"
 
@@ -169,6 +170,12 @@ AtkStateSet* RefStateSet(AtkObject* atk)
   return states;
 }
 
+AtkRelationSet* RefRelationSet(AtkObject* atk)
+{
+  Entry node(atk);
+  return node ? AccessibleLabels::NewRelationSet(node->GetUIWindow()) : atk_relation_set_new();
+}
+
 AtkRole GetRole(AtkObject* atk)
 {
   Entry node(atk);
@@ -210,6 +217,7 @@ void ClassInit(gpointer klass, gpointer)
   atkClass->ref_child = &RefChild;
   atkClass->get_index_in_parent = &GetIndexInParent;
   atkClass->ref_state_set = &RefStateSet;
+  atkClass->ref_relation_set = &RefRelationSet;
   atkClass->get_role = &GetRole;
   atkClass->get_attributes = &GetAttributes;
 }

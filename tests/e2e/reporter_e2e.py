@@ -2172,6 +2172,27 @@ def keyboard_escape_quits_results_and_shift_tab_goes_back():
         check("Email" not in server.uploads_stored()[0]["fields"], "the placeholder was sent as an Email")
 
 
+@scenario
+def results_dialog_takes_the_keys_away_from_the_pointer():
+    """Without a window manager the keys go where the focus is set, else to the window under the pointer:
+    the results dialog takes the focus as it opens, so Tab, Space and Escape work with the pointer away."""
+    with new_run() as run:
+        server = run.server()
+        harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+        run.minidump(1024)
+        run.start(run.report(server.url))
+        press_send(run, run.main_window())
+        results = wait_results(run)
+        run.display.xdotool("mousemove", 5, 5)
+        wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
+        tab_to(run, results, RESULTS, "Copy Button")
+        run.display.key("space")
+        crash_id = server.uploads_stored()[0]["id"]
+        wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
+        run.display.key("Escape")
+        finish(run)
+
+
 # ---- update notice ----------------------------------------------------------------------------------
 
 def install_url_handler(run):

@@ -104,6 +104,10 @@ bool Shell::RunModal(void* parentView)
   {
     m_pModalView = m_pHostWindow->GetNativeView();
     MakeModal(m_pParentView);
+    // The dialog takes the keyboard focus as the main window does when it opens: asked once more now
+    // that the window is shown. Without a window manager nothing else would give it the focus, and its
+    // keys would go to whatever lies under the pointer.
+    m_pHostWindow->BringToFront(false, true);
   }
   {
     Canvas::FrameInputBlocker blocker(m_pFrame ? m_pFrame->GetCanvas() : nullptr, m_pFrame);

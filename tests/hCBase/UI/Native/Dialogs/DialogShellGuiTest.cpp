@@ -95,6 +95,29 @@ TEST_F(DialogShellGuiTest, EndModalAnswersTrueAndTheCloseButtonFalse)
   EXPECT_FALSE(shell.IsRunning());
 }
 
+// Without a window manager nothing else gives the dialog the keys: they would go to whatever lies under
+// the pointer, here the root window.
+TEST_F(DialogShellGuiTest, TheDialogTakesTheKeyboardFocusAsItOpens)
+{
+  MovePointer(1, 1);
+  Shell shell(NewFrame("Results Frame"), nullptr, "Focus Shell", "Focus", Style(), UI::Rect(300, 499, 300, 399),
+              false);
+  bool focused = false;
+  WhenReady ender([&]() { return IsUp(shell); }, [&]() {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(View(shell.GetHostWindow()));
+    const ::Window dialog = GDK_WINDOW_XID(gtk_widget_get_window(toplevel));
+    focused = PumpUntil([dialog]() {
+      ::Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(XDisplay(), &focus, &revert);
+      return focus == dialog;
+    });
+    shell.EndModal();
+  });
+  EXPECT_TRUE(shell.RunModal(nullptr));
+  EXPECT_TRUE(focused);
+}
+
 TEST_F(DialogShellGuiTest, OtherFramesAreBlockedWhileTheDialogRuns)
 {
   UI::Native::HostWindow* main = MakeHost("Main", UI::Rect(20, 419, 20, 319));

@@ -2,8 +2,9 @@
 """An assistive-technology client on AT-SPI: it reads and drives another process's accessible tree.
 
 usage: atspi_client.py APP tree | APP watch SECONDS | APP do NAME ACTION | APP set NAME VALUE
-tree prints one JSON object per element (depth, role, name, states, extents, actions, text, value as
-[current, minimum, maximum, increment]); watch prints the focus events it hears; do performs the named
+tree prints one JSON object per element (depth, role, name, description, states, the names of the elements
+it is labelled by and a label for, extents, actions, text, value as [current, minimum, maximum, increment]);
+watch prints the focus events it hears, with those labels; do performs the named
 action of the first element of that name; set sets the value of that element.
 """
 import json
@@ -32,10 +33,24 @@ def find_app(name, timeout=30):
     raise SystemExit("no application named %s" % name)
 
 
+def relations(element):
+    """The names of the elements that label this one, and of those it labels, where there are any."""
+    found = {}
+    for relation in element.get_relation_set():
+        kind = {Atspi.RelationType.LABELLED_BY: "labelled_by",
+                Atspi.RelationType.LABEL_FOR: "label_for"}.get(relation.get_relation_type())
+        if kind:
+            found.setdefault(kind, []).extend(relation.get_target(i).get_name()
+                                              for i in range(relation.get_n_targets()))
+    return found
+
+
 def describe(element, depth):
     states = element.get_state_set()
     names = sorted(Atspi.StateType(s).value_nick for s in states.get_states())
-    entry = {"depth": depth, "role": element.get_role_name(), "name": element.get_name(), "states": names}
+    entry = {"depth": depth, "role": element.get_role_name(), "name": element.get_name(),
+             "description": element.get_description(), "states": names}
+    entry.update(relations(element))
     component = element.get_component_iface()
     if component is not None:
         rect = component.get_extents(Atspi.CoordType.SCREEN)
@@ -83,8 +98,9 @@ def main():
     elif command == "watch":
         def heard(event):
             if event.type.startswith("object:state-changed:focused") and event.detail1:
-                print(json.dumps({"event": event.type, "role": event.source.get_role_name(),
-                                  "name": event.source.get_name()}), flush=True)
+                heard = {"event": event.type, "role": event.source.get_role_name(), "name": event.source.get_name()}
+                heard.update(relations(event.source))
+                print(json.dumps(heard), flush=True)
         listener = Atspi.EventListener.new(heard)
         listener.register("object:state-changed")
         print("listening", flush=True)

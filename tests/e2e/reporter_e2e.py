@@ -648,18 +648,107 @@ def accessible_main_window():
         run.display.click(window, centre(MAIN["Email Edit"]))
         time.sleep(0.5)
         run.display.key("Escape")
-        heard, _ = watcher.communicate(timeout=30)
-        focused = [json.loads(line) for line in heard.splitlines() if line.startswith("{")]
-        check({"role": "push button", "name": "Ignore", "event": "object:state-changed:focused"} in focused,
-              "Tab gave Ignore no focus event: %s" % focused)
-        check({"role": "entry", "name": "Email", "event": "object:state-changed:focused"} in focused,
-              "no focus event of the e-mail field: %s" % focused)
+        focused = [(e["role"], e["name"]) for e in focus_heard(watcher)]
+        check(("push button", "Ignore") in focused, "Tab gave Ignore no focus event: %s" % focused)
+        check(("entry", "Email") in focused, "no focus event of the e-mail field: %s" % focused)
 
         done = atspi(run, "do", "Ignore", "click")
         check(done == [{"done": True}], "Ignore: %s" % done)
         finish(run)
         check(not crash.posts(), "something was sent")
         check(not os.path.exists(report), "report kept")
+    finally:
+        run.close()
+        bus.stop()
+
+
+def focus_heard(watcher):
+    heard, _ = watcher.communicate(timeout=30)
+    return [json.loads(line) for line in heard.splitlines() if line.startswith("{")]
+
+
+@scenario
+def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
+    """A screen reader speaks an element's name: every text is named by its words, the fields by their
+    prompts, and the update link is there to hear, focus and open. Each Tab stop is heard focused and
+    named, in the results dialog too, which shows the crash ID in a name."""
+    if shutil.which("dbus-daemon") is None:
+        raise ScenarioSkipped("no dbus-daemon")
+    run = new_run()
+    bus = SessionBus(run)
+    try:
+        server = run.server(versions="Halcyra Test|5.2|https://example.com/chosen%20one|4711|\n")
+        harness.write_preferences(run.config, UPDATER_DOMAIN, {
+            "UpdateServer": server.url, "InstalledProducts/Halcyra Test/CurrentVersion": "5.0"})
+        harness.write_preferences(run.config, APP_DOMAIN, {"ShowServerReportID": True})
+        target = install_url_handler(run)
+        run.minidump(512)
+        run.extra_env = {"NO_AT_BRIDGE": "0", "DBUS_SESSION_BUS_ADDRESS": bus.address}
+        run.start(run.report(server.url, {"BreakpadServerParameterPrefix_REFCON_ID": "4711"}))
+        window = run.main_window()
+        wait_for(lambda: notice_pixels(run, window, 0x0000FF) > 10, 15, "the blue download link")
+
+        tree = atspi(run, "tree")
+        labels = [e for e in tree if e["role"] == "label"]
+        check(all(e["name"] == e["text"] and e["description"] for e in labels),
+              "labels not named by their words: %s" % [(e["name"], e["description"]) for e in labels])
+        names = [e["name"] for e in labels]
+        check(any(name.endswith("has detected an error.  This could be") for name in names),
+              "the explanation is not heard: %s" % names)
+        notice = {"There is an update available for this product.  You are using", "version 5.0, you may"}
+        check(notice <= set(names), "the update notice is not heard: %s" % names)
+        prompt, email_prompt = "Please describe what happened:", "Email Address (optional):"
+        by_name = {(e["role"], e["name"]): e for e in tree}
+        link = by_name.get(("link", "download version 5.2 here."))
+        check(link is not None and link["actions"] == ["jump"], "no update link to hear: %s" % sorted(by_name))
+        comments = by_name.get(("text", prompt))
+        check(comments is not None and comments.get("labelled_by") == [prompt], "the comment box: %s" % comments)
+        check(by_name[("label", prompt)].get("label_for") == [prompt], "the comment prompt labels nothing")
+        check(by_name.get(("entry", "Email"), {}).get("labelled_by") == [email_prompt], "the e-mail field's label")
+
+        watcher = atspi(run, "watch", "8", background=True)
+        check(watcher.stdout.readline().strip() == "listening", "the focus watcher did not start")
+        time.sleep(1.0)
+        # From the comment box, where the window opened: back to the link, then round every stop to it.
+        run.display.key("shift+Tab")
+        wait_for(lambda: notice_pixels(run, window, FOCUS_RING) > 20, 10, "the focus ring around the link")
+        for name in ("Comments Box", "Email Edit", "Ignore Button", "Submit Button"):
+            tab_to(run, window, MAIN, name)
+        run.display.key("Tab")
+        wait_for(lambda: notice_pixels(run, window, FOCUS_RING) > 20, 10, "the focus ring around the link again")
+        stops = [(e["role"], e["name"], e.get("labelled_by")) for e in focus_heard(watcher)]
+        # The e-mail field's own element, then its editor's entry, which Tab opened.
+        expected = [("link", link["name"], None), ("text", prompt, [prompt]), ("entry", "Email", [email_prompt]),
+                    ("text", email_prompt, [email_prompt]), ("push button", "Ignore", None),
+                    ("push button", "Submit", None), ("link", link["name"], None)]
+        heard = iter(stops)
+        check(all(stop in heard for stop in expected), "Tab stops heard: %s" % stops)
+
+        done = atspi(run, "do", link["name"], "jump")
+        check(done == [{"done": True}], "the link's action: %s" % done)
+        wait_for(lambda: os.path.exists(target) and open(target).read(), 10, "the URL handler")
+        with open(target) as f:
+            check(f.read() == "https://example.com/chosen%20one", "the link's action opened another address")
+
+        # Send by the keyboard; the results dialog takes the focus, and Tab to Copy Crash ID is heard.
+        tab_to(run, window, MAIN, "Comments Box")
+        for name in ("Email Edit", "Ignore Button", "Submit Button"):
+            tab_to(run, window, MAIN, name)
+        run.display.key("Return")
+        results = wait_results(run)
+        wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
+        crash_id = server.uploads_stored()[0]["id"]
+        check(any(crash_id in e["name"] for e in atspi(run, "tree") if e["role"] == "label"),
+              "the crash ID is in no name")
+        watcher = atspi(run, "watch", "3", background=True)
+        check(watcher.stdout.readline().strip() == "listening", "the focus watcher did not start")
+        time.sleep(1.0)
+        tab_to(run, results, RESULTS, "Copy Button")
+        heard = [(e["role"], e["name"]) for e in focus_heard(watcher)]
+        check(("push button", "Copy") in heard, "Tab in the results dialog was heard as %s" % heard)
+        run.display.key("Escape")
+        finish(run)
+        check("CRITICAL" not in run.output, "the bridge complained:\n" + run.output)
     finally:
         run.close()
         bus.stop()

@@ -221,16 +221,11 @@ def failed_sends_are_shown():
 
 
 def results_text(run):
-    """The results dialog's text as an assistive technology reads it, line after line, blanks made one."""
-    tree = atspi(run, "tree")
-    for i, element in enumerate(tree):
-        if element["name"] == "Program Crashed Explanation" and element["role"] == "panel":
-            lines = []
-            for line in tree[i + 1:]:
-                if line["depth"] <= element["depth"]:
-                    break
-                lines.append(line.get("text", ""))
-            return " ".join(" ".join(lines).split()) or None
+    """The results dialog's text as an assistive technology reads it, one text whatever its lines, blanks made
+    one."""
+    for element in atspi(run, "tree"):
+        if element.get("description") == "Program Crashed Explanation" and element["role"] == "label":
+            return " ".join(element.get("text", "").split()) or None
     return None
 
 
@@ -693,8 +688,9 @@ def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
         check(all(e["name"] == e["text"] and e["description"] for e in labels),
               "labels not named by their words: %s" % [(e["name"], e["description"]) for e in labels])
         names = [e["name"] for e in labels]
-        check(any(name.endswith("has detected an error.  This could be") for name in names),
-              "the explanation is not heard: %s" % names)
+        # A text of many lines is heard whole, not as the window's width broke it.
+        check(any("has detected an error. This could be caused by" in " ".join(name.split()) for name in names),
+              "the explanation is not heard whole: %s" % names)
         notice = {"There is an update available for this product.  You are using", "version 5.0, you may"}
         check(notice <= set(names), "the update notice is not heard: %s" % names)
         prompt, email_prompt = "Please describe what happened:", "Email Address (optional):"
@@ -738,8 +734,9 @@ def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
         results = wait_results(run)
         wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
         crash_id = server.uploads_stored()[0]["id"]
-        check(any(crash_id in e["name"] for e in atspi(run, "tree") if e["role"] == "label"),
-              "the crash ID is in no name")
+        said = "The server ID for this crash is %s." % crash_id
+        check(any(said in " ".join(e["name"].split()) for e in atspi(run, "tree") if e["role"] == "label"),
+              "the crash ID is not heard with its sentence")
         watcher = atspi(run, "watch", "3", background=True)
         check(watcher.stdout.readline().strip() == "listening", "the focus watcher did not start")
         time.sleep(1.0)

@@ -201,6 +201,11 @@ void MultiText::Draw(DrawContext& dc)
   Window::Draw(dc);
 }
 
+bool MultiText::HasAccessibleChildren()
+{
+  return false;
+}
+
 void MultiText::OnRectChanged()
 {
   if (!m_bLaidOut || GetWidth() != m_laidOutWidth || GetHeight() != m_laidOutHeight)

@@ -56,6 +56,9 @@ public:
   void OnAlphaChanged() override;
   bool OnLeftDown(const Point& local, unsigned int flags) override;
   bool OnLeftDblClk(const Point& local, unsigned int flags) override;
+  // Read as one text: its lines are where the width broke it, not the text's own, and read line by line a
+  // sentence would end where the width cut it, and a short line pass for a stray word.
+  bool HasAccessibleChildren() override;
 
   Signal<> m_clicked;
   Signal<> m_doubleClicked;

@@ -6,6 +6,7 @@
 #include "UI/Controls/Edit.h"
 #include "UI/Controls/Hyperlink.h"
 #include "UI/Controls/ListBox.h"
+#include "UI/Controls/MultiText.h"
 #include "UI/Controls/SimplePushButton.h"
 #include "UI/Controls/Text.h"
 #include "UI/Controls/WindowStack.h"
@@ -131,13 +132,21 @@ TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
   edit->SetRect(10, 70, 200, 20);
   auto* text = new UI::Text(m_pFrame, panel, String("Explanation Label"), String("What happened?"));
   text->SetRect(10, 100, 200, 20);
+  // Broken over lines by its width: read whole, as it was written, not line by line.
+  const char* const paragraph = "The crash server could not be reached.\n\nThe report stays.";
+  auto* note = new UI::MultiText(m_pFrame, panel, String("Note Text"), String(paragraph), 0u);
+  note->SetRect(10, 130, 90, 120);
   send->SetEnabled(false);
+  ASSERT_GT(note->GetLineCount(), 3u);
 
   AtkRef panelAtk = Child(View(), 0);
-  // The check box's label is a multi-line text of its own: its one line is listed, before the box. A text
-  // is named by its words, which a screen reader speaks.
-  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "label:Remember", "check box:Remember",
-                                                             "entry:E-mail Edit", "label:What happened?"}));
+  // The check box's label is a multi-line text of its own, before the box. A text is named by its words,
+  // which a screen reader speaks.
+  ASSERT_EQ(Children(panelAtk.p),
+            (std::vector<std::string>{"push button:Send", "label:Remember", "check box:Remember", "entry:E-mail Edit",
+                                      "label:What happened?", std::string("label:") + paragraph}));
+  AtkRef noteAtk = Child(panelAtk.p, 5);
+  EXPECT_STREQ(atk_object_get_description(noteAtk.p), "Note Text");
   AtkRef sendAtk = Child(panelAtk.p, 0);
   EXPECT_EQ(atk_object_get_role(sendAtk.p), ATK_ROLE_PUSH_BUTTON);
   EXPECT_STREQ(atk_object_get_description(sendAtk.p), "Sends the report");

@@ -10,6 +10,7 @@
 #include "UI/Controls/Knob.h"
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/ListBoxItem.h"
+#include "UI/Controls/MultiText.h"
 #include "UI/Controls/RadioButton.h"
 #include "UI/Controls/SimpleSliderGroup.h"
 #include "UI/Controls/Slider.h"
@@ -78,7 +79,7 @@ AccessibleNode* BuiltIn(Window* window, AccessibleNode* parent, AccessibilitySer
     return new AccessibleComboBox(window, parent, root);
   if (dynamic_cast<ComboBoxPopup*>(window))
     return new AccessibleComboBoxPopup(window, parent, root);
-  if (dynamic_cast<Text*>(window))
+  if (dynamic_cast<Text*>(window) || dynamic_cast<MultiText*>(window))
     return new AccessibleStaticText(window, parent, root);
   if (dynamic_cast<Hyperlink*>(window))
     return new AccessibleHyperlink(window, parent, root);

@@ -1,5 +1,6 @@
 #include "UI/Native/Accessibility/AccessibleStaticText.h"
 
+#include "UI/Controls/MultiText.h"
 #include "UI/Controls/Text.h"
 
 namespace UI::Native {
@@ -11,8 +12,11 @@ AccessibleStaticText::AccessibleStaticText(Window* window, AccessibleNode* paren
 
 std::string AccessibleStaticText::GetTextValue()
 {
-  auto* text = dynamic_cast<Text*>(m_pWindow);
-  return text ? ToUTF8(text->GetText()) : std::string();
+  if (auto* text = dynamic_cast<Text*>(m_pWindow))
+    return ToUTF8(text->GetText());
+  // A text of many lines is read whole, as it was written, not as the width broke it.
+  auto* lines = dynamic_cast<MultiText*>(m_pWindow);
+  return lines ? ToUTF8(lines->GetText()) : std::string();
 }
 
 } // namespace UI::Native

@@ -4,7 +4,7 @@
 
 namespace UI::Native {
 
-// A single-line text: its string is its text.
+// A text, of one line or of many (read whole): its string is its text.
 class AccessibleStaticText : public AccessibleNode
 {
 public:

@@ -257,8 +257,9 @@ bool ReadRecord(int connection, std::string& record)
   return true;
 }
 
-// The server's handshake up to its first flight, which reaches the client only in part: its hello (and its
-// change of cipher spec), and its first record under the handshake key, its encrypted extensions. In place of
+// The server's handshake up to its first flight, which reaches the client only in part: its hello (and the
+// plain record that may follow it for middleboxes), and its first record under the handshake key, its
+// encrypted extensions. In place of
 // the rest (its certificate and its Finished) comes the alert of our own, under that key at the next sequence
 // number: the client has not ended its handshake as it reads it.
 void AlertInTheHandshake(SSL* tls, int connection, const ServerWriteKey& key, int alert, bool warning)

@@ -289,6 +289,7 @@ TEST_F(CrashServerAnswerTest, AProxysOwn407PassesNothingOn)
       << outcome.m_message;
     EXPECT_TRUE(Platform::IsSentWhole(outcome.m_reach)) << testing::PrintToString(outcome.m_reach);
     EXPECT_EQ(test.m_bKept, outcome.m_word.m_bKeptByProxy);
+    EXPECT_TRUE(outcome.m_word.m_bByProxy);
     EXPECT_EQ(!test.m_bKept, Platform::MayHaveArrived(outcome.m_word));
   }
 }
@@ -313,6 +314,8 @@ TEST_F(CrashServerAnswerTest, A407ThroughATunnelIsTheCrashServersAnswer)
   EXPECT_EQ(1, outcome.m_iCode);
   EXPECT_EQ("The crash server answered with HTTP status 407.", outcome.m_message);
   EXPECT_TRUE(Platform::MayHaveArrived(outcome.m_word));
+  // Through a tunnel the request went to the crash server, not to the proxy.
+  EXPECT_FALSE(outcome.m_word.m_bByProxy);
   EXPECT_EQ(1, tunnels.GetTunnels());
 }
 

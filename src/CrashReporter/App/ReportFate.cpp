@@ -284,6 +284,7 @@ ReportFate::SendSeen ReportFate::StopTheSendAndReadItsWord(bool answered)
   const Crash::SendWord::Seen seen = word ? word->Get() : Crash::SendWord::Seen();
   SendSeen said;
   said.hop = seen.m_iHop;
+  said.byProxy = seen.m_bEnded && seen.m_word.m_bByProxy;
   // Read once the Send ended, or was stopped: a redirect's round it held by then is its end.
   said.redirectHeld = IsRedirectHeld() && seen.m_bEnded;
   // A request whose last byte had left this machine may still arrive, and so may one that lay unsent in its
@@ -308,9 +309,18 @@ std::string ReportFate::KeptWords(bool answered, const SendSeen& seen, std::chro
     return seen.mayHaveIt ? Crash::NameTheServer(
                               "the report was kept; {server} may have it already, and it may be sent again", hop)
                           : "the report was kept";
+  // Through a proxy that answers for the server, the request went to the proxy, and the silence is the
+  // proxy's; the server behind it may have the report all the same.
   if (!seen.mayHaveIt)
-    return Crash::NameTheServer("{report} had not reached {server}{whole} within ", hop) + Seconds(patience) +
-           ", so it was kept";
+    return Crash::NameTheServer(seen.byProxy ? "the report had not reached the proxy that the environment names for "
+                                               "{server} whole within "
+                                             : "{report} had not reached {server}{whole} within ",
+                                hop) +
+           Seconds(patience) + ", so it was kept";
+  if (seen.byProxy)
+    return Crash::NameTheServer("the proxy that the environment names for {server} had not answered within ", hop) +
+           Seconds(patience) +
+           Crash::NameTheServer(", so the report was kept; {that} may have it already, and it may be sent again", hop);
   return Crash::NameTheServer("{server} had not answered within ", hop) + Seconds(patience) +
          Crash::NameTheServer(", so the report was kept; {the server} may have it already, and it may be sent again",
                               hop);

@@ -158,11 +158,13 @@ private:
   // process ran. Answers whether no Send is under way any more (answered).
   bool ShutSendsAndAwaitAnswer(std::chrono::milliseconds patience);
   // For an end that keeps the report: whether the server may have it, which server that is (SendWord::Seen::
-  // m_iHop), and whether the Send ended as the round to that server was held, the run ending.
+  // m_iHop), whether the request went to a proxy that answers for it, and whether the Send ended as the round
+  // to that server was held, the run ending.
   struct SendSeen
   {
     bool mayHaveIt = false;
     int hop = 0;
+    bool byProxy = false;
     bool redirectHeld = false;
   };
   // Stops a Send still under way (not answered), by the transfer's own thread, whatever it sent: its stop

@@ -300,7 +300,7 @@ RequestReach CurlTransfer::GetRequestReach() const
 
 LastWord CurlTransfer::GetLastWord() const
 {
-  return LastWord{GetRequestReach(), m_uHeadBytes > 0, m_bKeptByProxy};
+  return LastWord{GetRequestReach(), m_uHeadBytes > 0, m_bKeptByProxy, ProxyAnswersTheRequest()};
 }
 
 RequestReach CurlTransfer::GetCountedReach() const

@@ -112,7 +112,8 @@ public:
   // written once.
   RequestReach GetRequestReach() const;
   // The latest round's last word as its owner hears it: the request's reach, whether the answer had begun,
-  // and whether the round's proxy kept the request (its own 407).
+  // whether the request went to a proxy that answers for the server, and whether that proxy kept it (its own
+  // 407).
   LastWord GetLastWord() const;
   // True when the latest round's answer is its proxy's (see ProxyAnswersTheRequest).
   bool IsAnsweredByProxy() const { return ProxyAnswersTheRequest(); }

@@ -79,7 +79,8 @@ inline RequestReach FinalReachOf(RequestReach counted, ServerAlert alert)
 }
 
 // What a transfer's owner hears as it ends, or as it is stopped: the final reach of its latest round, whether
-// any byte of that round's answer had come, and whether the round ended with its proxy's own 407. Which address
+// any byte of that round's answer had come, whether its request went to a proxy that answers for the server,
+// and whether the round ended with that proxy's own 407. Which address
 // the words are of is the owner's to count: one more for each redirect it was told was taken
 // (UrlConnectionDelegate::OnRedirectTaken).
 struct LastWord
@@ -90,6 +91,9 @@ struct LastWord
   // asking for credentials (HTTP status 407): it passes nothing on, so no server has the request, however far
   // it got to the proxy.
   bool m_bKeptByProxy = false;
+  // The round's request went to a proxy that answers it for the server (an http address through an http or
+  // https proxy): its reach is the proxy's, and a silence is the proxy's.
+  bool m_bByProxy = false;
 };
 
 // The server may have the whole request, now or in the moment before this end's reset: what an end says of a

@@ -133,11 +133,11 @@ std::shared_ptr<Crash::SendWord> BeginSend(UI::ReportFate& fate)
   return word;
 }
 
-// The exchange's last word, as its end or its stop writes it: how far the request got, and whether a proxy's
-// own 407 kept it.
-void TellLastWord(Crash::SendWord& word, Platform::RequestReach reach, bool keptByProxy = false)
+// The exchange's last word, as its end or its stop writes it: how far the request got, whether it went to a
+// proxy that answers for the server, and whether that proxy's own 407 kept it.
+void TellLastWord(Crash::SendWord& word, Platform::RequestReach reach, bool keptByProxy = false, bool byProxy = false)
 {
-  word.NoteLastWord(Platform::LastWord{reach, false, keptByProxy});
+  word.NoteLastWord(Platform::LastWord{reach, false, keptByProxy, byProxy});
 }
 
 // What a request to end said: the end of its line after "ended by SIGTERM", and the removal's own line.
@@ -282,6 +282,8 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
     int hop = 0;
     // The proxy that answers for the server asked for credentials (its own 407).
     bool keptByProxy = false;
+    // The request went to a proxy that answers for the server.
+    bool byProxy = false;
   };
   const char* const kMayHaveIt =
     "; the report was kept; the crash server may have it already, and it may be sent again";
@@ -315,6 +317,15 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
      "; the report was kept", true, 0, true},
     {"redirected: a proxy's own 407 to the request for that address", Send::Failed, RequestReach::Sent, false,
      "; the report was kept", true, 1, true},
+    // Through a proxy that answers for the server, a silence is the proxy's, and the server may have the report.
+    {"through a proxy: no answer", Send::UnderWay, RequestReach::Arrived, false,
+     "; the proxy that the environment names for the crash server had not answered within 1 second, so the report "
+     "was kept; the crash server may have it already, and it may be sent again",
+     true, 0, false, true},
+    {"through a proxy: not gone out whole to it", Send::UnderWay, RequestReach::Short, false,
+     "; the report had not reached the proxy that the environment names for the crash server whole within 1 second, "
+     "so it was kept",
+     true, 0, false, true},
     {"redirected: a Send that failed once its request went out whole there", Send::Failed, RequestReach::Sent, false,
      kOnwardMayHaveIt, true, 1},
     {"redirected: a Send refused there by its TLS", Send::Failed, RequestReach::Refused, false,
@@ -354,8 +365,8 @@ TEST(ReportFateTest, ARequestToEndSaysWhatBecameOfTheReport)
       const std::shared_ptr<Crash::SendWord> word = BeginSend(*fate);
       for (int hop = 0; hop < c.hop; ++hop)
         word->NoteRedirected();
-      if (c.reach != RequestReach::Short)
-        TellLastWord(*word, c.reach, c.keptByProxy);
+      if (c.reach != RequestReach::Short || c.byProxy)
+        TellLastWord(*word, c.reach, c.keptByProxy, c.byProxy);
     }
     if (c.send == Send::TakenThenFailed)
       fate->NoteSendEnded(true);

@@ -2245,17 +2245,21 @@ def keyboard_escape_quits_results_and_shift_tab_goes_back():
         run.display.key("Escape")  # ends the e-mail field's editor, keeping its text
         wait_for(lambda: ring_around(run, window, MAIN["Email Edit"]), 10, "the focus ring around the e-mail")
         run.display.key("Tab", "Tab", "space")
-        results = wait_results(run)
-        wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
-        # Tab to Copy Crash ID, Space copies; Escape quits with the focus on a button.
-        tab_to(run, results, RESULTS, "Copy Button")
-        run.display.key("space")
-        crash_id = server.uploads_stored()[0]["id"]
-        wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
-        run.display.key("Escape")
-        finish(run)
+        copy_by_keys_and_quit(run, server, wait_results(run))
         check(len(server.posts()) == 1, "expected one POST, got %s" % server.posts())
         check("Email" not in server.uploads_stored()[0]["fields"], "the placeholder was sent as an Email")
+
+
+def copy_by_keys_and_quit(run, server, results):
+    """Once the upload is stored: Tab to Copy Crash ID, Space copies it, Escape quits with the focus on a
+    button."""
+    wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
+    tab_to(run, results, RESULTS, "Copy Button")
+    run.display.key("space")
+    crash_id = server.uploads_stored()[0]["id"]
+    wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
+    run.display.key("Escape")
+    finish(run)
 
 
 @scenario
@@ -2270,13 +2274,7 @@ def results_dialog_takes_the_keys_away_from_the_pointer():
         press_send(run, run.main_window())
         results = wait_results(run)
         run.display.xdotool("mousemove", 5, 5)
-        wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
-        tab_to(run, results, RESULTS, "Copy Button")
-        run.display.key("space")
-        crash_id = server.uploads_stored()[0]["id"]
-        wait_for(lambda: run.display.clipboard_text() == crash_id, 5, "the crash ID on the clipboard")
-        run.display.key("Escape")
-        finish(run)
+        copy_by_keys_and_quit(run, server, results)
 
 
 # ---- update notice ----------------------------------------------------------------------------------

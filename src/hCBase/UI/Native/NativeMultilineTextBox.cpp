@@ -6,6 +6,7 @@
 #include "UI/Frame.h"
 #include "UI/Native/Accessibility/LabelledNativeWidget.h"
 #include "UI/Native/FrameInput.h"
+#include "UI/Native/SoftLineBreaks.h"
 #include "UI/Native/TextInputRecorder.h"
 #include "UI/PlatformSupport.h"
 #include "Util/ShownName.h"
@@ -99,6 +100,9 @@ NativeMultilineTextBox::NativeMultilineTextBox(Frame* frame, Window* parent, con
   g_signal_connect(buffer, "begin-user-action", G_CALLBACK(OnUserActionBegun), &m_iUserActions);
   g_signal_connect(buffer, "end-user-action", G_CALLBACK(OnUserActionEnded), &m_iUserActions);
   g_signal_connect(buffer, "insert-text", G_CALLBACK(OnInsertText), this);
+  // After the handlers above: its breaks go in once a user action has ended here, so they are never
+  // taken for typed text.
+  m_pSoftBreaks = std::make_unique<Native::SoftLineBreaks>(buffer);
   gtk_widget_show_all(scrolled);
   m_pScrollView = scrolled;
 }
@@ -108,6 +112,7 @@ NativeMultilineTextBox::~NativeMultilineTextBox()
   if (m_pScrollView)
   {
     Detach();
+    m_pSoftBreaks.reset();
     gtk_widget_destroy(m_pScrollView);
     g_object_unref(m_pScrollView);
     m_pScrollView = nullptr;
@@ -130,6 +135,7 @@ String NativeMultilineTextBox::GetText() const
   GtkTextIter start;
   GtkTextIter end;
   gtk_text_buffer_get_bounds(buffer, &start, &end);
+  // Without the hidden characters: the breaks that show a long line in pieces are no part of the text.
   gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
   // The whole text, however long: a comment is never dropped for its size.
   String result(text, 0xFFFFFFFFu);
@@ -149,6 +155,7 @@ void NativeMultilineTextBox::SetText(const String& text)
   if (!Util::Utf::IsValidUtf8(bytes, length))
     length = 0;
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(textView)), bytes, static_cast<gint>(length));
+  m_pSoftBreaks->BreakAll();
 }
 
 bool NativeMultilineTextBox::IsEditable() const
@@ -278,7 +285,8 @@ void NativeMultilineTextBox::BoundEnteredText(GtkTextBuffer* buffer, GtkTextIter
 {
   if (m_iUserActions == 0 || length <= 0)
     return;
-  const glong room = kMaxEnteredCharacters - gtk_text_buffer_get_char_count(buffer);
+  // The hidden breaks that show a long line in pieces are no part of the text.
+  const glong room = kMaxEnteredCharacters - (gtk_text_buffer_get_char_count(buffer) - m_pSoftBreaks->Count());
   if (g_utf8_strlen(text, length) <= room)
     return;
   // The insertion is made again with what fits; the location then points past it, as GTK expects.

@@ -3,9 +3,15 @@
 #include "UI/Native/FrameChild.h"
 #include "UI/Window.h"
 
+#include <memory>
+
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkTextBuffer GtkTextBuffer;
 typedef struct _GtkTextIter GtkTextIter;
+
+namespace UI::Native {
+class SoftLineBreaks;
+}
 
 namespace UI {
 
@@ -59,6 +65,8 @@ private:
   // The editor's user actions under way (typing, a paste, a drop): only their text is bounded.
   int m_iUserActions = 0;
   Native::FrameChild m_child;
+  // Shows a paragraph too long to lay out at once as pieces, without changing the text.
+  std::unique_ptr<Native::SoftLineBreaks> m_pSoftBreaks;
 };
 
 } // namespace UI

@@ -55,6 +55,8 @@ protected:
   }
 
   GtkWidget* Scroll() const { return m_pBox->m_pScrollView; }
+  // The characters of the text (the buffer may hold hidden breaks besides).
+  long TextLength() const { return g_utf8_strlen(m_pBox->GetText().c_str(), -1); }
   bool Attached() const { return Scroll() && gtk_widget_get_parent(Scroll()) == View(m_pHost) && IsShownOnServer(Scroll()); }
   void Repaint()
   {
@@ -153,7 +155,7 @@ TEST_F(TextBoxGuiTest, APasteFillsTheBoxOnlyUpToItsBound)
   g_signal_emit_by_name(textView, "paste-clipboard");
   ASSERT_TRUE(PumpUntil([&]() { return gtk_text_buffer_get_char_count(buffer) > 2; }));
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(gtk_text_buffer_get_char_count(buffer), bound);
+  EXPECT_EQ(TextLength(), bound);
   const std::string text = m_pBox->GetText().c_str();
   EXPECT_EQ(text, "ab" + pasted.substr(0, 2 * (bound - 2)));
   EXPECT_EQ(said, "Comments Box: holds at most 100000 characters typed or pasted; the rest was left out\n");
@@ -165,9 +167,9 @@ TEST_F(TextBoxGuiTest, APasteFillsTheBoxOnlyUpToItsBound)
   gtk_text_buffer_insert_interactive_at_cursor(buffer, "x", 1, TRUE);
   gtk_text_buffer_end_user_action(buffer);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
-  EXPECT_EQ(gtk_text_buffer_get_char_count(buffer), bound);
+  EXPECT_EQ(TextLength(), bound);
   m_pBox->SetText(String((text + "more").c_str()));
-  EXPECT_EQ(gtk_text_buffer_get_char_count(buffer), bound + 4);
+  EXPECT_EQ(TextLength(), bound + 4);
 }
 
 TEST_F(TextBoxGuiTest, DesignerDetachesAndPaintsWhiteThenReattachesWithTheText)

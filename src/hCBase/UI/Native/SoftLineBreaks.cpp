@@ -58,6 +58,7 @@ SoftLineBreaks::SoftLineBreaks(GtkTextBuffer* buffer)
   // Hidden: the view draws nothing for the break, and the buffer's text without hidden characters
   // leaves it out. The view's cursor keys step over it as over any line's end.
   m_pTag = gtk_text_buffer_create_tag(m_pBuffer, nullptr, "invisible", TRUE, nullptr);
+  m_pCharWrapTag = gtk_text_buffer_create_tag(m_pBuffer, nullptr, "wrap-mode", GTK_WRAP_CHAR, nullptr);
   GtkTextIter start;
   gtk_text_buffer_get_start_iter(m_pBuffer, &start);
   m_pChangedStart = gtk_text_buffer_create_mark(m_pBuffer, nullptr, &start, TRUE);
@@ -312,7 +313,6 @@ int SoftLineBreaks::CutLine(const GtkTextIter& lineStart, int length)
     if (offset > (cuts.empty() ? 0 : cuts.back() - first) && offset < length)
       cuts.push_back(first + offset);
   }
-  g_free(text);
   std::vector<bool> made(cuts.size(), false);
   std::vector<std::pair<size_t, size_t>> halves{ { 0, cuts.size() } };
   while (!halves.empty())
@@ -331,7 +331,35 @@ int SoftLineBreaks::CutLine(const GtkTextIter& lineStart, int length)
     halves.emplace_back(middle + 1, high);
     halves.emplace_back(low, middle);
   }
+  SetPieceWraps(text, first, length, cuts);
+  g_free(text);
   return static_cast<int>(cuts.size()) + 1;
+}
+
+void SoftLineBreaks::SetPieceWraps(const char* text, int first, int length, const std::vector<int>& cuts)
+{
+  // A piece without a blank wraps between any two characters: wrapping at words would search it for
+  // a break it cannot find, at a cost that grows with the square of its length. A paragraph wraps as
+  // its first character says.
+  const char* pieceText = text;
+  int pieceStart = 0;
+  for (size_t i = 0; i <= cuts.size(); ++i)
+  {
+    const int pieceEnd = i < cuts.size() ? cuts[i] - first : length;
+    const char* pieceTextEnd = g_utf8_offset_to_pointer(pieceText, pieceEnd - pieceStart);
+    const bool blank = std::find_if(pieceText, pieceTextEnd, [](char c) { return c == ' ' || c == '\t'; }) != pieceTextEnd;
+    // Piece i comes after i breaks.
+    GtkTextIter start;
+    gtk_text_buffer_get_iter_at_offset(m_pBuffer, &start, first + pieceStart + static_cast<int>(i));
+    GtkTextIter next = start;
+    gtk_text_iter_forward_char(&next);
+    if (blank)
+      gtk_text_buffer_remove_tag(m_pBuffer, m_pCharWrapTag, &start, &next);
+    else
+      gtk_text_buffer_apply_tag(m_pBuffer, m_pCharWrapTag, &start, &next);
+    pieceText = pieceTextEnd;
+    pieceStart = pieceEnd;
+  }
 }
 
 } // namespace UI::Native

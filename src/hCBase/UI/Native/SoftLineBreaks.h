@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 typedef struct _GtkTextBuffer GtkTextBuffer;
 typedef struct _GtkTextIter GtkTextIter;
 typedef struct _GtkTextMark GtkTextMark;
@@ -12,7 +14,7 @@ namespace UI::Native {
 // opportunity grows with the square of its length: a pasted blob of 100,000 characters held the window
 // for over a minute. So a longer paragraph is shown as pieces, each a paragraph of its own, joined by
 // hidden line breaks. The view then lays the pieces out in its idle steps, and a key typed lays out one
-// piece again. The hidden breaks are no part of the text: the buffer's text without hidden characters
+// piece again. A piece without a blank wraps between any two characters, which costs half as much. The hidden breaks are no part of the text: the buffer's text without hidden characters
 // (what copying takes too) is the text, as it was typed, pasted or set.
 class SoftLineBreaks
 {
@@ -48,9 +50,14 @@ private:
   void CutLongLines();
   // Cuts a line into pieces with hidden breaks; answers how many pieces it became.
   int CutLine(const GtkTextIter& lineStart, int length);
+  // Wraps each piece of a line just cut (its text, first offset, length and cuts as before the cutting)
+  // at words, or between any characters when it holds no blank.
+  void SetPieceWraps(const char* text, int first, int length, const std::vector<int>& cuts);
 
   GtkTextBuffer* m_pBuffer;
+  // The hidden breaks, and the wrap between any characters of a piece without blanks.
   GtkTextTag* m_pTag;
+  GtkTextTag* m_pCharWrapTag;
   // The stretch that changed since the last mending (left and right gravity, so it only grows).
   GtkTextMark* m_pChangedStart;
   GtkTextMark* m_pChangedEnd;

@@ -111,6 +111,16 @@ protected:
     return copied;
   }
 
+  // How the paragraph that starts at a place wraps.
+  GtkWrapMode WrapAt(const GtkTextIter& at) const
+  {
+    GtkTextAttributes* values = gtk_text_view_get_default_attributes(GTK_TEXT_VIEW(m_pTextView));
+    gtk_text_iter_get_attributes(&at, values);
+    const GtkWrapMode wrap = values->wrap_mode;
+    gtk_text_attributes_unref(values);
+    return wrap;
+  }
+
   std::string Text() const { return m_pBox->GetText().IsNull() ? std::string() : std::string(m_pBox->GetText().c_str()); }
 
   UI::Native::HostWindow* m_pHost = nullptr;
@@ -158,19 +168,38 @@ TEST_F(TextBoxLongLineGuiTest, APasteOfLongLinesIsHeldInShortParagraphsAndKeptWh
     EXPECT_TRUE(Text() == c.expected) << Text().size() << " characters instead of " << c.expected.size();
     EXPECT_TRUE(Copied() == c.expected);
   }
-  // Prose is cut between words: every piece but the last ends with its blank.
-  m_pBox->SetText(prose.c_str());
+  // The pieces of an unbroken line wrap between any two characters, as word wrapping would end up
+  // doing after a search that grows with the square of their length.
+  m_pBox->SetText(blob.c_str());
   GtkTextIter at;
   gtk_text_buffer_get_start_iter(m_pBuffer, &at);
+  do
+    EXPECT_EQ(WrapAt(at), GTK_WRAP_CHAR) << "line " << gtk_text_iter_get_line(&at);
+  while (gtk_text_iter_forward_line(&at));
+
+  // Prose is cut between words, and wraps at words: every piece but the last ends with its blank.
+  m_pBox->SetText(prose.c_str());
+  gtk_text_buffer_get_start_iter(m_pBuffer, &at);
   int pieces = 1;
+  EXPECT_EQ(WrapAt(at), GTK_WRAP_WORD_CHAR);
   while (gtk_text_iter_forward_to_line_end(&at))
   {
     GtkTextIter before = at;
     gtk_text_iter_backward_char(&before);
     EXPECT_EQ(gtk_text_iter_get_char(&before), static_cast<gunichar>(' ')) << "piece " << pieces;
+    GtkTextIter next = at;
+    gtk_text_iter_forward_char(&next);
+    EXPECT_EQ(WrapAt(next), GTK_WRAP_WORD_CHAR) << "piece " << pieces;
     ++pieces;
   }
   EXPECT_GE(pieces, 30);
+
+  // A piece that was pasted into wraps at words again once it holds blanks.
+  m_pBox->SetText(blob.substr(0, 3000).c_str());
+  PlaceCaret(1);
+  Paste(prose.substr(0, 2000));
+  gtk_text_buffer_get_start_iter(m_pBuffer, &at);
+  EXPECT_EQ(WrapAt(at), GTK_WRAP_WORD_CHAR);
 
   // Nor is a letter cut from its accent.
   std::string accented;

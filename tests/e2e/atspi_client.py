@@ -2,8 +2,9 @@
 """An assistive-technology client on AT-SPI: it reads and drives another process's accessible tree.
 
 usage: atspi_client.py APP tree | APP watch SECONDS | APP do NAME ACTION | APP set NAME VALUE
-tree prints one JSON object per element (depth, role, name, description, states, the names of the elements
-it is labelled by and a label for, extents, actions, text, value as [current, minimum, maximum, increment]);
+tree prints one JSON object per element (depth, role, name, description, the id attribute, states, the names
+of the elements it is labelled by and a label for, extents, actions, text, value as [current, minimum, maximum,
+increment]);
 watch prints the focus events it hears, with those labels; do performs the named
 action of the first element of that name; set sets the value of that element.
 """
@@ -49,7 +50,8 @@ def describe(element, depth):
     states = element.get_state_set()
     names = sorted(Atspi.StateType(s).value_nick for s in states.get_states())
     entry = {"depth": depth, "role": element.get_role_name(), "name": element.get_name(),
-             "description": element.get_description(), "states": names}
+             "description": element.get_description(), "id": (element.get_attributes() or {}).get("id"),
+             "states": names}
     entry.update(relations(element))
     component = element.get_component_iface()
     if component is not None:

@@ -224,7 +224,7 @@ def results_text(run):
     """The results dialog's text as an assistive technology reads it, one text whatever its lines, blanks made
     one."""
     for element in atspi(run, "tree"):
-        if element.get("description") == "Program Crashed Explanation" and element["role"] == "label":
+        if element.get("id") == "Program Crashed Explanation" and element["role"] == "label":
             return " ".join(element.get("text", "").split()) or None
     return None
 
@@ -618,10 +618,12 @@ def accessible_main_window():
             check(button["actions"] == ["click"], "%s actions %s" % (name, button["actions"]))
             check({"enabled", "showing", "focusable"} <= set(button["states"]),
                   "%s states %s" % (name, button["states"]))
+            check(button["id"] == rect_name[:-len(" Button")] and not button["description"],
+                  "%s: id %r, description %r" % (name, button["id"], button["description"]))
             rect = MAIN[rect_name]
             check(button["extents"] == [left + rect[0], top + rect[1], rect[2], rect[3]],
                   "%s extents %s, layout %s at %s" % (name, button["extents"], rect, (left, top)))
-        email = elements.get(("entry", "Email"))
+        email = elements.get(("entry", "Email Address (optional):"))
         check(email is not None and "editable" in email["states"], "e-mail field: %s" % email)
         # The window opened with the comment box focused.
         comments = [e for e in tree if e["role"] == "text"]
@@ -645,7 +647,7 @@ def accessible_main_window():
         run.display.key("Escape")
         focused = [(e["role"], e["name"]) for e in focus_heard(watcher)]
         check(("push button", "Ignore") in focused, "Tab gave Ignore no focus event: %s" % focused)
-        check(("entry", "Email") in focused, "no focus event of the e-mail field: %s" % focused)
+        check(("entry", "Email Address (optional):") in focused, "no focus event of the e-mail field: %s" % focused)
 
         done = atspi(run, "do", "Ignore", "click")
         check(done == [{"done": True}], "Ignore: %s" % done)
@@ -685,8 +687,8 @@ def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
 
         tree = atspi(run, "tree")
         labels = [e for e in tree if e["role"] == "label"]
-        check(all(e["name"] == e["text"] and e["description"] for e in labels),
-              "labels not named by their words: %s" % [(e["name"], e["description"]) for e in labels])
+        check(all(e["name"] == e["text"] and not e["description"] and e["id"] for e in labels),
+              "labels not named by their words: %s" % [(e["name"], e["description"], e["id"]) for e in labels])
         names = [e["name"] for e in labels]
         # A text of many lines is heard whole, not as the window's width broke it.
         check(any("has detected an error. This could be caused by" in " ".join(name.split()) for name in names),
@@ -700,7 +702,7 @@ def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
         comments = by_name.get(("text", prompt))
         check(comments is not None and comments.get("labelled_by") == [prompt], "the comment box: %s" % comments)
         check(by_name[("label", prompt)].get("label_for") == [prompt], "the comment prompt labels nothing")
-        check(by_name.get(("entry", "Email"), {}).get("labelled_by") == [email_prompt], "the e-mail field's label")
+        check(by_name.get(("entry", email_prompt), {}).get("labelled_by") == [email_prompt], "the e-mail field's label")
 
         watcher = atspi(run, "watch", "8", background=True)
         check(watcher.stdout.readline().strip() == "listening", "the focus watcher did not start")
@@ -714,9 +716,9 @@ def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
         wait_for(lambda: notice_pixels(run, window, FOCUS_RING) > 20, 10, "the focus ring around the link again")
         stops = [(e["role"], e["name"], e.get("labelled_by")) for e in focus_heard(watcher)]
         # The e-mail field's own element, then its editor's entry, which Tab opened.
-        expected = [("link", link["name"], None), ("text", prompt, [prompt]), ("entry", "Email", [email_prompt]),
+        expected = [("link", link["name"], None), ("text", prompt, [prompt]), ("entry", email_prompt, [email_prompt]),
                     ("text", email_prompt, [email_prompt]), ("push button", "Ignore", None),
-                    ("push button", "Submit", None), ("link", link["name"], None)]
+                    ("push button", "Send", None), ("link", link["name"], None)]
         heard = iter(stops)
         check(all(stop in heard for stop in expected), "Tab stops heard: %s" % stops)
 
@@ -742,7 +744,7 @@ def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
         time.sleep(1.0)
         tab_to(run, results, RESULTS, "Copy Button")
         heard = [(e["role"], e["name"]) for e in focus_heard(watcher)]
-        check(("push button", "Copy") in heard, "Tab in the results dialog was heard as %s" % heard)
+        check(("push button", "Copy Crash ID") in heard, "Tab in the results dialog was heard as %s" % heard)
         run.display.key("Escape")
         finish(run)
         check("CRITICAL" not in run.output, "the bridge complained:\n" + run.output)

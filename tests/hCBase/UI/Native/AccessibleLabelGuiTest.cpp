@@ -77,7 +77,8 @@ TEST_F(AccessibleLabelGuiTest, PromptsLabelTheirFieldsInEveryTreeUntilThePromptG
 
   AtkRef panel = Child(View(), 0);
   ASSERT_EQ(Children(panel.p), (std::vector<std::string>{"label:Please describe what happened:",
-                                                         "label:Email Address (optional):", "entry:Email"}));
+                                                         "label:Email Address (optional):",
+                                                         "entry:Email Address (optional):"}));
   AtkRef prompt = Child(panel.p, 0);
   AtkRef mailPrompt = Child(panel.p, 1);
   AtkRef mail = Child(panel.p, 2);
@@ -85,8 +86,6 @@ TEST_F(AccessibleLabelGuiTest, PromptsLabelTheirFieldsInEveryTreeUntilThePromptG
   EXPECT_EQ(Targets(prompt.p, ATK_RELATION_LABEL_FOR), std::vector<AtkObject*>{comments});
   EXPECT_EQ(Targets(mail.p, ATK_RELATION_LABELLED_BY), std::vector<AtkObject*>{mailPrompt.p});
   EXPECT_EQ(Targets(mailPrompt.p, ATK_RELATION_LABEL_FOR), std::vector<AtkObject*>{mail.p});
-  // The field keeps its own name; only a native control without one takes its prompt's words.
-  EXPECT_EQ(Name(mail.p), "Email");
 
   // A new window drops the tree; the text view's relation names the prompt's new element.
   MakeButton(m_pPanel, "Late Button", 300, 250);
@@ -97,7 +96,8 @@ TEST_F(AccessibleLabelGuiTest, PromptsLabelTheirFieldsInEveryTreeUntilThePromptG
 
   delete m_pMailPrompt;
   AtkRef lastPanel = Child(View(), 0);
-  ASSERT_EQ(Children(lastPanel.p).at(1), "entry:Email");
+  // Without its prompt the field shows no words to be named by.
+  ASSERT_EQ(Children(lastPanel.p).at(1), "entry:");
   AtkRef lastMail = Child(lastPanel.p, 1);
   EXPECT_TRUE(Targets(lastMail.p, ATK_RELATION_LABELLED_BY).empty());
 }

@@ -95,7 +95,7 @@ TEST_F(AccessibleListGuiTest, ListBoxRowsAnswerNamesStatesGeometryAndPress)
   UI::ListBox* list = MakeList(false);
   list->Select(3, false);
   AtkRef panel = Child(View(), 0);
-  ASSERT_EQ(Children(panel.p), (std::vector<std::string>{"push button:Send", "list:Files"}));
+  ASSERT_EQ(Children(panel.p), (std::vector<std::string>{"push button:Send Button", "list:"}));
   AtkRef listAtk = Child(panel.p, 1);
   EXPECT_EQ(Children(listAtk.p), (std::vector<std::string>{"list item:Row 0", "list item:Row 1", "list item:Row 2",
                                                             "list item:Row 3", "list item:Row 4"}));
@@ -279,7 +279,8 @@ TEST_F(AccessibleListGuiTest, ComboBoxValueNameAndPress)
   UI::ComboBox* combo = MakeCombo("");
   AtkRef comboAtk = ComboAtk();
   EXPECT_EQ(atk_object_get_role(comboAtk.p), ATK_ROLE_COMBO_BOX);
-  EXPECT_EQ(Name(comboAtk.p), "Kind");
+  // Without a label or a prompt, the box is named by the item it shows, and by nothing while it shows none.
+  EXPECT_EQ(Name(comboAtk.p), "");
   EXPECT_EQ(atk_object_get_n_accessible_children(comboAtk.p), 0);
   gchar* text = atk_text_get_text(ATK_TEXT(comboAtk.p), 0, -1);
   EXPECT_STREQ(text, "No selection");
@@ -298,6 +299,7 @@ TEST_F(AccessibleListGuiTest, ComboBoxValueNameAndPress)
   text = atk_text_get_text(ATK_TEXT(comboAtk.p), 0, -1);
   EXPECT_STREQ(text, "Three");
   g_free(text);
+  EXPECT_EQ(Name(comboAtk.p), "Three");
 
   // Both actions open the list, later; a box without items is not enabled and takes no press.
   ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(comboAtk.p)), 2);

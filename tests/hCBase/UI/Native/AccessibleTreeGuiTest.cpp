@@ -7,7 +7,9 @@
 #include "UI/Controls/Hyperlink.h"
 #include "UI/Controls/ListBox.h"
 #include "UI/Controls/MultiText.h"
+#include "UI/Controls/RadioButton.h"
 #include "UI/Controls/SimplePushButton.h"
+#include "UI/Controls/Tab.h"
 #include "UI/Controls/Text.h"
 #include "UI/Controls/WindowStack.h"
 #include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
@@ -25,7 +27,21 @@ namespace hc::test {
 
 namespace {
 
-using AccessibleTreeGuiTest = AccessibleGuiTest;
+class AccessibleTreeGuiTest : public AccessibleGuiTest
+{
+protected:
+  // The element that stands for a window, as the frame's tree has it now.
+  AtkObject* ElementOf(UI::Window* window)
+  {
+    auto* root = dynamic_cast<UI::Native::AccessibilityServerRootCocoa*>(m_pFrame->GetAccessibilityRoot());
+    for (UI::Native::AccessibleNode* node : root->GetChildren())
+    {
+      if (UI::Native::AccessibleNode* found = node->FindNodeForUIWindow(window))
+        return found->GetAtk();
+    }
+    return nullptr;
+  }
+};
 
 } // namespace
 
@@ -65,11 +81,11 @@ TEST_F(AccessibleTreeGuiTest, GroupsWithFewerThanTwoElementsGiveTheirChildrenToT
   (void)empty;
 
   // The panel gathers the lone button and the pair; the single box and the empty one are not shown.
-  ASSERT_EQ(Children(View()), (std::vector<std::string>{"panel:Panel"}));
+  ASSERT_EQ(Children(View()), (std::vector<std::string>{"panel:"}));
   AtkRef panelAtk = Child(View(), 0);
-  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "panel:Pair"}));
+  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send Button", "panel:"}));
   AtkRef pairAtk = Child(panelAtk.p, 1);
-  EXPECT_EQ(Children(pairAtk.p), (std::vector<std::string>{"push button:Ignore", "entry:E-mail"}));
+  EXPECT_EQ(Children(pairAtk.p), (std::vector<std::string>{"push button:Ignore PushButton", "entry:"}));
   AtkRef send = Child(panelAtk.p, 0);
   EXPECT_EQ(atk_object_get_parent(send.p), panelAtk.p);
   EXPECT_EQ(atk_object_get_index_in_parent(send.p), 0);
@@ -78,7 +94,7 @@ TEST_F(AccessibleTreeGuiTest, GroupsWithFewerThanTwoElementsGiveTheirChildrenToT
   // Removing one of the pair drops the tree: the pair is no longer shown, its edit moves up.
   delete pair->GetChild(0);
   AtkRef newPanel = Child(View(), 0);
-  EXPECT_EQ(Children(newPanel.p), (std::vector<std::string>{"push button:Send", "entry:E-mail"}));
+  EXPECT_EQ(Children(newPanel.p), (std::vector<std::string>{"push button:Send Button", "entry:"}));
   EXPECT_TRUE(HasState(send.p, ATK_STATE_DEFUNCT));
 }
 
@@ -98,7 +114,7 @@ TEST_F(AccessibleTreeGuiTest, WindowStackListsOnlyTheShownPage)
   stack->ShowPage(1);
   AtkRef panelAtk = Child(View(), 0);
   EXPECT_EQ(Children(panelAtk.p),
-            (std::vector<std::string>{"push button:Help", "push button:A1", "push button:B1"}));
+            (std::vector<std::string>{"push button:Help Button", "push button:A1 Button", "push button:B1 Button"}));
 }
 
 TEST_F(AccessibleTreeGuiTest, HiddenGroupAnswersNoChildrenUntilShown)
@@ -143,10 +159,10 @@ TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
   // The check box's label is a multi-line text of its own, before the box. A text is named by its words,
   // which a screen reader speaks.
   ASSERT_EQ(Children(panelAtk.p),
-            (std::vector<std::string>{"push button:Send", "label:Remember", "check box:Remember", "entry:E-mail Edit",
+            (std::vector<std::string>{"push button:Send PushButton", "label:Remember", "check box:Remember", "entry:",
                                       "label:What happened?", std::string("label:") + paragraph}));
   AtkRef noteAtk = Child(panelAtk.p, 5);
-  EXPECT_STREQ(atk_object_get_description(noteAtk.p), "Note Text");
+  EXPECT_EQ(Attribute(noteAtk.p, "id"), "Note Text");
   AtkRef sendAtk = Child(panelAtk.p, 0);
   EXPECT_EQ(atk_object_get_role(sendAtk.p), ATK_ROLE_PUSH_BUTTON);
   EXPECT_STREQ(atk_object_get_description(sendAtk.p), "Sends the report");
@@ -158,15 +174,13 @@ TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
   EXPECT_TRUE(HasState(checkAtk.p, ATK_STATE_CHECKED));
   EXPECT_TRUE(HasState(checkAtk.p, ATK_STATE_ENABLED));
   AtkRef editAtk = Child(panelAtk.p, 3);
-  EXPECT_EQ(Name(editAtk.p), "E-mail Edit");
+  EXPECT_EQ(Attribute(editAtk.p, "id"), "E-mail Edit");
   EXPECT_TRUE(HasState(editAtk.p, ATK_STATE_EDITABLE));
   gchar* value = atk_text_get_text(ATK_TEXT(editAtk.p), 0, -1);
   EXPECT_STREQ(value, "me@example.org");
   g_free(value);
   AtkRef textAtk = Child(panelAtk.p, 4);
   EXPECT_EQ(atk_object_get_role(textAtk.p), ATK_ROLE_LABEL);
-  // Its framework name, the layout's id, describes it.
-  EXPECT_STREQ(atk_object_get_description(textAtk.p), "Explanation");
   EXPECT_EQ(UI::Native::AccessibleAtkObject::GetNode(textAtk.p)->GetName(), "Explanation");
   EXPECT_EQ(atk_text_get_character_count(ATK_TEXT(textAtk.p)), 14);
 
@@ -176,6 +190,63 @@ TEST_F(AccessibleTreeGuiTest, ControlsAnswerRoleNameStatesAndText)
   EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{110, 170, 200, 20}));
   AtkRef hit(atk_component_ref_accessible_at_point(ATK_COMPONENT(View()), 115, 175, ATK_XY_SCREEN));
   EXPECT_EQ(hit.p, editAtk.p);
+}
+
+// A screen reader speaks an element's name and description: the name is what the window shows (a
+// control's own words, a field's prompt, nothing for a panel), the description its tooltip or nothing.
+// The framework's name goes to tools alone, as the attribute "id".
+TEST_F(AccessibleTreeGuiTest, ElementsAreNamedByWhatTheyShowAndTheFrameworkNameIsTheirId)
+{
+  UI::Box* panel = MakeBox(nullptr, "Main Panel", 0, 0, 400, 300);
+  auto* send = new UI::SimplePushButton(m_pFrame, panel, String("Submit Button"), String("Send"), String(""));
+  auto* copy = new UI::SimplePushButton(m_pFrame, panel, String("Copy Button"), String("Copy Crash ID"), String(""));
+  copy->m_toolTipText = String("Puts the crash ID on the clipboard");
+  auto* check = new UI::CheckBox(m_pFrame, panel, String("Remember Button"), String("Remember me"));
+  auto* radio = new UI::RadioButton(m_pFrame, panel, String("Fast Button"), String("Fast"));
+  auto* tab = new UI::Tab(m_pFrame, panel, String("General Tab"), String("General"));
+  auto* prompt = new UI::Text(m_pFrame, panel, String("Email field label"), String("Email Address (optional):"));
+  auto* mail = new UI::Edit(m_pFrame, panel, String("Email Edit"), String("(optional)"));
+  m_pFrame->SetAccessibleLabel(mail, prompt);
+  auto* code = new UI::Edit(m_pFrame, panel, String("Code Edit"), String("42"));
+  auto* note = new UI::MultiText(m_pFrame, panel, String("Program Crashed Explanation"), String("It crashed."), 0u);
+  auto* link = new UI::Hyperlink(m_pFrame, panel, String("Update Link"), String("download version 5.2 here."),
+                                 String(""), String(""));
+  UI::Box* buttons = MakeBox(panel, "Buttons Box", 0, 200, 400, 100);
+  MakeButton(buttons, "A Button", 10, 210);
+  MakeButton(buttons, "B Button", 100, 210);
+
+  struct Case
+  {
+    UI::Window* window;
+    const char* name;
+    const char* description;
+    const char* id;
+  };
+  const Case cases[] = {
+    {panel, "", "", "Main Panel"},
+    {buttons, "", "", "Buttons Box"},
+    {send, "Send", "", "Submit"},
+    {copy, "Copy Crash ID", "Puts the crash ID on the clipboard", "Copy"},
+    {check, "Remember me", "", "Remember"},
+    {radio, "Fast", "", "Fast"},
+    {tab, "General", "", "General Tab"},
+    {prompt, "Email Address (optional):", "", "Email field"},
+    {mail, "Email Address (optional):", "", "Email"},
+    {code, "", "", "Code"},
+    {note, "It crashed.", "", "Program Crashed Explanation"},
+    {link, "download version 5.2 here.", "", "Update Link"},
+  };
+  for (const Case& c : cases)
+  {
+    AtkObject* element = ElementOf(c.window);
+    ASSERT_NE(element, nullptr) << c.id;
+    EXPECT_EQ(Name(element), c.name) << c.id;
+    EXPECT_EQ(Description(element), c.description) << c.id;
+    EXPECT_EQ(Attribute(element, "id"), c.id);
+  }
+  // The view above them shows nothing of its own either.
+  EXPECT_EQ(Name(View()), "");
+  EXPECT_EQ(Description(View()), "");
 }
 
 TEST_F(AccessibleTreeGuiTest, LinkIsNamedByItsWordsFocusedAndOpenedByItsAction)
@@ -190,13 +261,13 @@ TEST_F(AccessibleTreeGuiTest, LinkIsNamedByItsWordsFocusedAndOpenedByItsAction)
   int clicks = 0;
   link->m_clicked.Connect([&] { ++clicks; });
   AtkRef panelAtk = Child(View(), 0);
-  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "push button:Ignore"}));
+  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send Button", "push button:Ignore Button"}));
 
   link->Show();
-  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "push button:Ignore",
+  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send Button", "push button:Ignore Button",
                                                              "link:download version 5.2 here."}));
   AtkRef linkAtk = Child(panelAtk.p, 2);
-  EXPECT_STREQ(atk_object_get_description(linkAtk.p), "Update Link");
+  EXPECT_EQ(Description(linkAtk.p), "");
   ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(linkAtk.p)), 1);
   EXPECT_TRUE(atk_action_do_action(ATK_ACTION(linkAtk.p), 0));
   XHarness::PumpUntil([&] { return clicks == 1; });
@@ -320,7 +391,7 @@ TEST_F(AccessibleTreeGuiTest, EveryElementHandedOutIsAnnouncedDefunctWhenTheTree
   list->AddItem(String("Row 0"));
   list->AddItem(String("Row 1"));
   AtkRef panelAtk = Child(View(), 0);
-  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "panel:Pair", "list:Files"}));
+  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send Button", "panel:", "list:"}));
   AtkRef sendAtk = Child(panelAtk.p, 0);
   AtkRef pairAtk = Child(panelAtk.p, 1);
   AtkRef listAtk = Child(panelAtk.p, 2);
@@ -392,7 +463,7 @@ TEST_F(AccessibleTreeGuiTest, ShowingAndHidingAreAnnouncedOnTheExposedParent)
   ignore->Hide();
   EXPECT_EQ(removed, 1);
   EXPECT_EQ(showing, -1);
-  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send", "push button:Help"}));
+  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send Button", "push button:Help Button"}));
   ignore->Show();
   EXPECT_EQ(added, 1);
   EXPECT_EQ(showing, 0);

@@ -19,20 +19,6 @@ namespace hc::test {
 
 namespace {
 
-std::string Attribute(AtkObject* object, const char* name)
-{
-  std::string value;
-  AtkAttributeSet* set = atk_object_get_attributes(object);
-  for (GSList* item = set; item; item = item->next)
-  {
-    auto* attribute = static_cast<AtkAttribute*>(item->data);
-    if (std::string(attribute->name) == name)
-      value = attribute->value;
-  }
-  atk_attribute_set_free(set);
-  return value;
-}
-
 // {value, minimum, maximum, increment} and the value's text.
 struct Reading
 {
@@ -110,7 +96,7 @@ TEST_F(AccessibleValueGuiTest, ValueControlsAnswerRoleNameOrientationAndValue)
   ASSERT_EQ(m_pSlider->m_nMaxPosition, 50);
   m_pKnob->SetPosition(5000);
   m_pSlider->SetPosition(20);
-  ASSERT_EQ(Children(Panel().p), (std::vector<std::string>{"dial:Cutoff", "slider:Gain", "slider:Pan"}));
+  ASSERT_EQ(Children(Panel().p), (std::vector<std::string>{"dial:Cutoff", "slider:Gain", "slider:"}));
 
   AtkRef knob = Element(0);
   AtkRef group = Element(1);
@@ -293,7 +279,7 @@ TEST_F(AccessibleValueGuiTest, AMoveWhoseHookDeletesTheControlsLeavesNothingBehi
     m_pPanel = nullptr;
   });
   AtkRef pan = Element(0);
-  ASSERT_EQ(Name(pan.p), "Pan");
+  ASSERT_EQ(Attribute(pan.p, "id"), "Pan");
   atk_value_set_value(ATK_VALUE(pan.p), 3.0);
   EXPECT_EQ(m_pPanel, nullptr);
   EXPECT_TRUE(HasState(pan.p, ATK_STATE_DEFUNCT));

@@ -34,6 +34,27 @@ inline std::string Name(AtkObject* object)
   return name ? name : "";
 }
 
+inline std::string Description(AtkObject* object)
+{
+  const char* description = atk_object_get_description(object);
+  return description ? description : "";
+}
+
+// The value of one of an element's attributes, or empty.
+inline std::string Attribute(AtkObject* object, const char* name)
+{
+  std::string value;
+  AtkAttributeSet* set = atk_object_get_attributes(object);
+  for (GSList* item = set; item; item = item->next)
+  {
+    auto* attribute = static_cast<AtkAttribute*>(item->data);
+    if (std::string(attribute->name) == name)
+      value = attribute->value;
+  }
+  atk_attribute_set_free(set);
+  return value;
+}
+
 inline bool HasState(AtkObject* object, AtkStateType state)
 {
   AtkStateSet* states = atk_object_ref_state_set(object);

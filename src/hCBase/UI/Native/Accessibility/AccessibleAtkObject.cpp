@@ -198,6 +198,8 @@ AtkAttributeSet* GetAttributes(AtkObject* atk)
   if (!node)
     return nullptr;
   AtkAttributeSet* set = nullptr;
+  // The framework's name, for tools: no screen reader speaks an attribute of this name.
+  set = AddAttribute(set, "id", node->GetName());
   set = AddAttribute(set, "roledescription", node->GetRoleDescription());
   set = AddAttribute(set, "HCWindowType", AccessibleNode::ToUTF8(AccessibilityServerRoot::GetWindowTypeName(node->GetUIWindow())));
   set = AddAttribute(set, "HCBoundParameter",

@@ -15,6 +15,7 @@ public:
   std::vector<const char*> GetActionNames() override { return {"click"}; }
   void PerformAction(const char* name) override;
   void AddStates(AtkStateSet* states) override;
+  std::string GetAtkName() override;
 
 protected:
   // Checkable buttons answer whether they are checked; a plain button is not checkable.

@@ -13,12 +13,21 @@ AccessibleComboBox::AccessibleComboBox(Window* window, AccessibleNode* parent, A
     combo->m_userChanged.Connect(m_pValueChangedNotifier.get(), &AccessibilityServerCocoaValueChangedNotifier::OnValueChanged);
 }
 
-// The label the user reads beside the box names it; without one, the window's name does.
-std::string AccessibleComboBox::GetName()
+// The label the user reads beside the box names it; without one, a prompt that labels it; without
+// either, the chosen item it shows.
+std::string AccessibleComboBox::GetAtkName()
 {
   auto* combo = dynamic_cast<ComboBox*>(m_pWindow);
-  const std::string label = combo ? ToUTF8(combo->GetLabelText()) : std::string();
-  return label.empty() ? AccessibleNode::GetName() : label;
+  if (!combo)
+    return std::string();
+  const std::string label = ToUTF8(combo->GetLabelText());
+  if (!label.empty())
+    return label;
+  const std::string prompt = AccessibleNode::GetAtkName();
+  const checked_value<unsigned int>& selection = combo->GetSelection();
+  if (!prompt.empty() || !selection.IsValid() || selection.GetValue() >= combo->GetItemCount())
+    return prompt;
+  return ToUTF8(combo->GetItemTexts()[selection.GetValue()]);
 }
 
 void AccessibleComboBox::AddStates(AtkStateSet* states)

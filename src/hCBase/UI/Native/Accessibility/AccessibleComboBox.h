@@ -14,7 +14,7 @@ public:
 
   unsigned GetInterfaces() const override { return kText | kAction; }
   AtkRole GetRole() override { return ATK_ROLE_COMBO_BOX; }
-  std::string GetName() override;
+  std::string GetAtkName() override;
   void AddStates(AtkStateSet* states) override;
   std::string GetTextValue() override;
   std::vector<const char*> GetActionNames() override { return {"click", "showmenu"}; }

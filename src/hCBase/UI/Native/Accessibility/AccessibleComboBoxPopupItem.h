@@ -24,6 +24,7 @@ public:
   std::string GetRoleDescription() override { return "menu item"; }
   bool IsIgnored() override { return IsDetached(); }
   std::string GetName() override;
+  std::string GetAtkName() override { return GetName(); }
   void AddStates(AtkStateSet* states) override;
   Rect GetScreenRect() override;
   Rect GetExtents() override { return GetScreenRect(); }

@@ -13,7 +13,6 @@ public:
   unsigned GetInterfaces() const override { return kAction; }
   AtkRole GetRole() override { return ATK_ROLE_LINK; }
   std::string GetAtkName() override;
-  std::string GetAtkDescription() override { return GetName(); }
   std::vector<const char*> GetActionNames() override { return {"jump"}; }
   void PerformAction(const char* name) override;
 };

@@ -1,6 +1,7 @@
 #include "UI/Native/Accessibility/AccessibleKnob.h"
 
 #include "UI/Controls/Knob.h"
+#include "UI/Controls/Text.h"
 
 namespace UI::Native {
 
@@ -18,6 +19,15 @@ int AccessibleKnob::GetStep() const
 {
   Knob* knob = GetKnob();
   return knob ? (knob->GetPositionRange().second - knob->GetPositionRange().first) / 100 : 0;
+}
+
+// The label the knob shows under its disc; a knob whose label is hidden takes a prompt's words.
+std::string AccessibleKnob::GetAtkName()
+{
+  Knob* knob = GetKnob();
+  Text* label = knob ? knob->GetLabelText() : nullptr;
+  const std::string shown = label && label->IsVisible() ? ToUTF8(label->GetText()) : std::string();
+  return shown.empty() ? AccessibleValueNode::GetAtkName() : shown;
 }
 
 double AccessibleKnob::GetCurrentValue()

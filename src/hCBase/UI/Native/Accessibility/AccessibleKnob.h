@@ -23,6 +23,7 @@ public:
   double GetMaximumValue() override;
   double GetIncrement() override { return GetStep(); }
   bool SetCurrentValue(double) override { return false; }
+  std::string GetAtkName() override;
 
 protected:
   void Step(bool up) override;

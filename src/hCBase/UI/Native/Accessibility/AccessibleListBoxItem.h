@@ -24,6 +24,7 @@ public:
   AtkRole GetRole() override { return ATK_ROLE_LIST_ITEM; }
   bool IsIgnored() override { return IsDetached(); }
   std::string GetName() override;
+  std::string GetAtkName() override { return GetName(); }
   void AddStates(AtkStateSet* states) override;
   Rect GetScreenRect() override;
   Rect GetExtents() override { return GetScreenRect(); }

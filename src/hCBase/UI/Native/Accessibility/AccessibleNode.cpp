@@ -4,6 +4,7 @@
 #include "UI/Frame.h"
 #include "UI/Native/Accessibility/AccessibilityServerCocoaValueChangedNotifier.h"
 #include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
+#include "UI/Native/Accessibility/AccessibleLabels.h"
 #include "UI/Native/Accessibility/AccessibleVisibilityWatch.h"
 #include "UI/Window.h"
 
@@ -159,6 +160,11 @@ AccessibleNode* AccessibleNode::GetFocusedElement()
 std::string AccessibleNode::GetName()
 {
   return m_pWindow ? ToUTF8(AccessibilityServerRoot::GetAccessibleName(m_pWindow)) : std::string();
+}
+
+std::string AccessibleNode::GetAtkName()
+{
+  return m_pWindow ? AccessibleLabels::GetLabelText(m_pWindow) : std::string();
 }
 
 std::string AccessibleNode::GetHelp()

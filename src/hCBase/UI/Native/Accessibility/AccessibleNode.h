@@ -74,12 +74,16 @@ public:
 
   // What assistive technology reads.
   virtual AtkRole GetRole() { return ATK_ROLE_UNKNOWN; }
+  // The framework's name of the element, made from the layout's name ("Submit" for "Submit Button"):
+  // what tools find it by. It reaches assistive technology only as the attribute "id", which no screen
+  // reader speaks.
   virtual std::string GetName();
   std::string GetHelp();
-  // What ATK reports as the name and the description: the name and the help, except for an element
-  // that shows words of its own (a text, a link). A screen reader speaks the name, so such an element
-  // is named by its words, and the name above, the layout's id, describes it.
-  virtual std::string GetAtkName() { return GetName(); }
+  // What ATK reports as the name, which a screen reader speaks: the words the element shows (a button's
+  // caption, a text's string); for one that shows none of its own (a field, a knob), the words of the
+  // prompt that labels it; else nothing, as for a panel that only holds others.
+  virtual std::string GetAtkName();
+  // What ATK reports as the description: the tooltip, or nothing.
   virtual std::string GetAtkDescription() { return GetHelp(); }
   virtual std::string GetRoleDescription() { return std::string(); }
   virtual void AddStates(AtkStateSet* states);

@@ -49,6 +49,14 @@ double AccessibleSliderGroup::GetIncrement()
   return GetStep();
 }
 
+// The label the group gives itself, else a prompt's.
+std::string AccessibleSliderGroup::GetAtkName()
+{
+  SimpleSliderGroup* group = GetGroup();
+  const std::string label = group ? ToUTF8(group->GetAccessibleLabel()) : std::string();
+  return label.empty() ? AccessibleSlider::GetAtkName() : label;
+}
+
 std::string AccessibleSliderGroup::GetValueText()
 {
   SimpleSliderGroup* group = GetGroup();

@@ -20,6 +20,7 @@ public:
   double GetMaximumValue() override;
   double GetIncrement() override;
   std::string GetValueText() override;
+  std::string GetAtkName() override;
 
 protected:
   void Step(bool up) override;

@@ -14,7 +14,6 @@ public:
   AtkRole GetRole() override { return ATK_ROLE_LABEL; }
   std::string GetTextValue() override;
   std::string GetAtkName() override { return GetTextValue(); }
-  std::string GetAtkDescription() override { return GetName(); }
   bool SetTextValue(const std::string&) override { return false; }
 };
 

@@ -15,7 +15,7 @@ bool AccessibleTab::IsIgnored()
   return !m_pWindow || !m_pWindow->IsVisible();
 }
 
-std::string AccessibleTab::GetName()
+std::string AccessibleTab::GetAtkName()
 {
   auto* tab = dynamic_cast<Tab*>(m_pWindow);
   return tab ? ToUTF8(tab->GetText()) : std::string();

@@ -13,7 +13,7 @@ public:
   unsigned GetInterfaces() const override { return kAction; }
   AtkRole GetRole() override { return ATK_ROLE_PAGE_TAB; }
   bool IsIgnored() override;
-  std::string GetName() override;
+  std::string GetAtkName() override;
   void AddStates(AtkStateSet* states) override;
   std::vector<const char*> GetActionNames() override { return {"click"}; }
   void PerformAction(const char* name) override;

@@ -611,8 +611,12 @@ def accessible_main_window():
         window = run.main_window()
         left, top = run.display.geometry(window)[:2]
         tree = atspi(run, "tree")
+        # A dialog: a screen reader reads its explanation as it opens.
+        check([(e["role"], e["name"]) for e in tree if e["depth"] == 1] == [("dialog", "Halcyra Crash Reporter")],
+              "the window: %s" % [e for e in tree if e["depth"] == 1])
         elements = {(e["role"], e["name"]): e for e in tree}
-        for name, rect_name in (("Submit", "Submit Button"), ("Ignore", "Ignore Button")):
+        # Named by the words on their faces, as a voice control user says them; tools find them by their id.
+        for name, rect_name in (("Send", "Submit Button"), ("Ignore", "Ignore Button")):
             button = elements.get(("push button", name))
             check(button is not None, "no %s button in %s" % (name, sorted(elements)))
             check(button["actions"] == ["click"], "%s actions %s" % (name, button["actions"]))
@@ -737,8 +741,14 @@ def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
         wait_for(lambda: len(server.uploads_stored()) == 1, 10, "the upload")
         crash_id = server.uploads_stored()[0]["id"]
         said = "The server ID for this crash is %s." % crash_id
-        check(any(said in " ".join(e["name"].split()) for e in atspi(run, "tree") if e["role"] == "label"),
+        tree = atspi(run, "tree")
+        check(any(said in " ".join(e["name"].split()) for e in tree if e["role"] == "label"),
               "the crash ID is not heard with its sentence")
+        # A dialog too, opened on its default, focused.
+        shown = [(e["role"], e["name"]) for e in tree if e["depth"] == 1 and "showing" in e["states"]]
+        check(shown == [("dialog", "Crash Submission Results")], "the results' window: %s" % shown)
+        quit_states = [e["states"] for e in tree if (e["role"], e["name"]) == ("push button", "Quit")]
+        check(len(quit_states) == 1 and {"is-default", "focused"} <= set(quit_states[0]), "Quit: %s" % quit_states)
         watcher = atspi(run, "watch", "3", background=True)
         check(watcher.stdout.readline().strip() == "listening", "the focus watcher did not start")
         time.sleep(1.0)

@@ -42,6 +42,7 @@ ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, c
 
   m_pQuitButton = new SimplePushButton(frame, this, "Quit Button", "Quit", "");
   m_pQuitButton->m_clicked.Connect(m_done);
+  m_pQuitButton->m_bDefault = true;
   ApplyButtonColors(m_pQuitButton);
 
   m_layoutName = "ResultsWindow";
@@ -51,6 +52,10 @@ ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, c
   {
     frame->SetTabOrder({ m_pCopyButton, m_pQuitButton });
     KeepFocusMarked(frame);
+    // The dialog opens on its default, focused and marked, as a message box does: a screen reader
+    // names a control at once, and Return, Space or a Tab act from there.
+    frame->SetFocusedWindow(m_pQuitButton);
+    frame->ShowFocusIndicator();
   }
 }
 

@@ -175,6 +175,8 @@ Window ShowWindow(const std::shared_ptr<Application>& application, CrashReport& 
   const String hostName = String("%1 Host Window").Arg("CrashReporter");
   shown.host.reset(UI::Native::CreateHostWindow(shown.canvas.get(), hostName, nullptr, application->GetConfigFile()));
   const UI::Native::HostWindowStyle style(false, false, false, true, true, true, false, false);
+  // The window asks the user something: a screen reader reads its explanation as it opens.
+  shown.host->m_bAccessibleDialog = true;
   UI::ApplicationMainWindow::CreateMainHostWindow(
     shown.host.get(), shown.canvas.get(), hostName,
     UI::Rect(0, UI::kMainWindowClientWidth - 1, 0, UI::kMainWindowClientHeight - 1), false, "Halcyra Crash Reporter",

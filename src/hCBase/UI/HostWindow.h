@@ -186,6 +186,10 @@ public:
   // Set before Create for the canvas's tooltip window: the window system then makes it a tooltip that
   // never takes the focus.
   bool m_bToolTip = false;
+  // Set before Create for a window that asks something of the user: assistive technology is told it
+  // is a dialog, so that a screen reader reads what the window says as it opens, not only its title
+  // and the focused control.
+  bool m_bAccessibleDialog = false;
   checked_value<int> m_minWidth;
   checked_value<int> m_minHeight;
   checked_value<int> m_maxWidth;

@@ -386,11 +386,17 @@ TEST_F(ReporterKeyboardTest, ResultsWindowKeys)
     int done = 0;
     results->m_done.Connect([&done] { ++done; });
 
-    // Nothing has the focus at first, so nothing is marked and Space presses nothing; Return is Quit.
-    EXPECT_FALSE(results->OnKeyPress(kSpace, 0, false));
-    EXPECT_EQ(done, 0);
-    EXPECT_TRUE(results->OnKeyPress(kReturn, 0, false));
+    // The dialog opens on Quit, its default, focused and marked: Space and Return press it.
+    ASSERT_EQ(frame.GetFocusedWindow(), results->m_pQuitButton) << c.m_message;
+    EXPECT_TRUE(results->m_pQuitButton->m_bDefault);
+    EXPECT_FALSE(results->m_pCopyButton->m_bDefault);
+    frame.Invalidate(UI::Rect(0, 445, 0, 270), false);
+    frame.Paint(true);
+    EXPECT_TRUE(RingAround(dc, results->m_pQuitButton->GetCanvasRect())) << c.m_message;
+    EXPECT_TRUE(results->OnKeyPress(kSpace, 0, false));
     EXPECT_EQ(done, 1);
+    EXPECT_TRUE(results->OnKeyPress(kReturn, 0, false));
+    EXPECT_EQ(done, 2);
     done = 0;
     for (const char* name : c.m_tabs)
     {

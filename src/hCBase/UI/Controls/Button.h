@@ -79,6 +79,9 @@ public:
   bool m_bEmitPressRelease = false;
   bool m_bReturnActivates = false;
   bool m_bDoubleClickEnabled = false;
+  // The button that Return presses wherever the focus is in its window (the window's keys do it):
+  // assistive technology says it is the default.
+  bool m_bDefault = false;
 
 protected:
   // Stores a new down state, tells the subclass and repaints; nothing when unchanged.

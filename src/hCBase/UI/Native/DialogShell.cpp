@@ -54,6 +54,7 @@ Shell::Shell(Frame* frame, void* parentView, const String& name, const String& t
   {
     m_pHostWindow->SetKeyForwardValue(1, false);
     m_pHostWindow->m_bKeepOpenOnClose = true;
+    m_pHostWindow->m_bAccessibleDialog = true;
     m_pHostWindow->m_sigClosing.Connect(this, &Shell::OnHostWindowClosing);
   }
 }

@@ -157,6 +157,8 @@ void HostWindowCocoa::CreateOwnWindow()
   }
   m_pWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* pWindow = GTK_WINDOW(m_pWindow);
+  if (m_bAccessibleDialog)
+    atk_object_set_role(gtk_widget_get_accessible(m_pWindow), ATK_ROLE_DIALOG);
   // Positions are those of the content, which is what the rectangles minus the insets give, with or
   // without a window manager.
   gtk_window_set_gravity(pWindow, GDK_GRAVITY_STATIC);

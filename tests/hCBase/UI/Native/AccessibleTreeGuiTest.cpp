@@ -446,6 +446,47 @@ TEST_F(AccessibleTreeGuiTest, EditValueIsSetAndAnnouncedAndFocusIsAnnounced)
   EXPECT_EQ(m_pFrame->GetFocusedWindow(), edit);
 }
 
+// The view holds GTK's focus for the frame's windows. When its window becomes active, a screen reader
+// must hear the control that has the frame's focus (a dialog's default, which says it is one, focused
+// before any screen reader asked), not the view, an unnamed panel.
+TEST_F(AccessibleTreeGuiTest, TheViewsFocusIsHeardOnTheFocusedControl)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  MakeButton(panel, "Copy Button", 10, 10);
+  UI::PushButton* quit = MakeButton(panel, "Quit Button", 10, 40);
+  quit->m_bDefault = true;
+  m_pCanvas->m_bActivateOnClick = false;
+  m_pFrame->SetFocusedWindow(quit);
+  gtk_widget_grab_focus(m_pView);
+  AtkRef panelAtk = Child(View(), 0);
+  AtkRef copyAtk = Child(panelAtk.p, 0);
+  AtkRef quitAtk = Child(panelAtk.p, 1);
+  EXPECT_TRUE(HasState(quitAtk.p, ATK_STATE_DEFAULT));
+  EXPECT_FALSE(HasState(copyAtk.p, ATK_STATE_DEFAULT));
+
+  std::vector<std::string> heard;
+  auto listen = [&heard](AtkObject* object, const char* who) {
+    struct Listener
+    {
+      std::vector<std::string>* heard;
+      std::string who;
+    };
+    g_signal_connect_data(object, "state-change::focused",
+                          G_CALLBACK(+[](AtkObject*, gchar*, gboolean on, Listener* l) {
+                            l->heard->push_back(l->who + (on ? " in" : " out"));
+                          }),
+                          new Listener{&heard, who},
+                          +[](gpointer data, GClosure*) { delete static_cast<Listener*>(data); },
+                          static_cast<GConnectFlags>(0));
+  };
+  listen(View(), "view");
+  listen(quitAtk.p, "quit");
+  // What GTK tells the view's element as the view's window becomes active, then is left.
+  g_signal_emit_by_name(View(), "focus-event", TRUE);
+  g_signal_emit_by_name(View(), "focus-event", FALSE);
+  EXPECT_EQ(heard, (std::vector<std::string>{"quit in", "quit out"}));
+}
+
 TEST_F(AccessibleTreeGuiTest, ShowingAndHidingAreAnnouncedOnTheExposedParent)
 {
   UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);

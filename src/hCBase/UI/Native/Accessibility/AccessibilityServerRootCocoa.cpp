@@ -165,25 +165,49 @@ void AccessibilityServerRootCocoa::PostEvents()
   }
 }
 
-void AccessibilityServerRootCocoa::OnFocusChanged(Window* window)
+AccessibleNode* AccessibilityServerRootCocoa::FindExposedNode(Window* window)
 {
   Window* mapped = MapSliderToGroup(window);
+  if (!mapped)
+    return nullptr;
   AccessibleNode* found = nullptr;
   for (AccessibleNode* node : std::vector<AccessibleNode*>(GetChildren()))
   {
     if ((found = node->FindNodeForUIWindow(mapped)) != nullptr)
       break;
   }
-  if (!found || found->IsIgnored())
+  return found && !found->IsIgnored() ? found : nullptr;
+}
+
+void AccessibilityServerRootCocoa::OnFocusChanged(Window* window)
+{
+  AccessibleNode* found = FindExposedNode(window);
+  if (!found || m_pFocused == found->GetAtk())
     return;
-  AtkObject* atk = found->GetAtk();
-  if (m_pFocused == atk)
-    return;
+  AnnounceFocused(found->GetAtk());
+}
+
+bool AccessibilityServerRootCocoa::OnViewFocusChanged(bool focusIn)
+{
+  AccessibleNode* found = m_pFrame ? FindExposedNode(m_pFrame->GetFocusedWindow()) : nullptr;
+  if (!found)
+    return false;
+  // Told again on every return of the focus: a window that becomes active again is heard where it was.
+  if (focusIn)
+    AnnounceFocused(found->GetAtk());
+  else
+    atk_object_notify_state_change(found->GetAtk(), ATK_STATE_FOCUSED, FALSE);
+  return true;
+}
+
+void AccessibilityServerRootCocoa::AnnounceFocused(AtkObject* atk)
+{
   AtkObject* previous = m_pFocused;
   m_pFocused = ATK_OBJECT(g_object_ref(atk));
   if (previous)
   {
-    atk_object_notify_state_change(previous, ATK_STATE_FOCUSED, FALSE);
+    if (previous != atk)
+      atk_object_notify_state_change(previous, ATK_STATE_FOCUSED, FALSE);
     g_object_unref(previous);
   }
   atk_object_notify_state_change(atk, ATK_STATE_FOCUSED, TRUE);

@@ -27,6 +27,10 @@ public:
   void OnWindowAdded(Window* window) override;
   void OnWindowRemoved(Window* window, bool leavingFrame) override;
   void OnFocusChanged(Window* window) override;
+  // The view took or lost GTK's focus. While a window of the frame has the frame's focus, its element is
+  // what gains or loses the focus to assistive technology; answers false when no element stands for it
+  // (the view is then the focused element).
+  bool OnViewFocusChanged(bool focusIn);
   void Invalidate() override;
   void Release() override;
 
@@ -50,6 +54,9 @@ private:
   void DropTree();
   void ScheduleEvents();
   void PostEvents();
+  // The exposed element of a window (a slider's is its group's), or null.
+  AccessibleNode* FindExposedNode(Window* window);
+  void AnnounceFocused(AtkObject* atk);
 
   std::vector<AccessibleNode*> m_nodes;
   bool m_bBuilt = false;

@@ -16,6 +16,9 @@ AccessibleButton::AccessibleButton(Window* window, AccessibleNode* parent, Acces
 void AccessibleButton::AddStates(AtkStateSet* states)
 {
   AccessibleNode::AddStates(states);
+  auto* button = dynamic_cast<Button*>(m_pWindow);
+  if (button && button->m_bDefault)
+    atk_state_set_add_state(states, ATK_STATE_DEFAULT);
   if (!m_pWindow || !IsCheckable())
     return;
   atk_state_set_add_state(states, ATK_STATE_CHECKABLE);

@@ -108,6 +108,24 @@ AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoor
            : nullptr;
 }
 
+// The view holds GTK's focus for every window of the frame: while one of them has the frame's focus,
+// assistive technology hears that element gain and lose it, not the view, which shows nothing itself.
+void FocusEvent(AtkObject* atk, gboolean focusIn)
+{
+  GtkWidget* widget = WidgetOf(atk);
+  FrameView* view = widget ? FrameView::FromWidget(widget) : nullptr;
+  if (view && view->GetHost() && view->GetHost()->IsAccessible())
+  {
+    FrameView::HeldFrame held(*view);
+    Frame* frame = held.Get();
+    auto* root = frame ? dynamic_cast<AccessibilityServerRootCocoa*>(frame->GetAccessibilityRoot()) : nullptr;
+    if (root && root->OnViewFocusChanged(focusIn))
+      return;
+  }
+  if (g_pAccessibleParentClass->focus_event)
+    g_pAccessibleParentClass->focus_event(atk, focusIn);
+}
+
 void ComponentInit(gpointer data, gpointer)
 {
   auto* iface = static_cast<AtkComponentIface*>(data);
@@ -121,6 +139,7 @@ void AccessibleClassInit(gpointer klass, gpointer)
   AtkObjectClass* atkClass = ATK_OBJECT_CLASS(klass);
   atkClass->get_n_children = &GetNChildren;
   atkClass->ref_child = &RefChild;
+  atkClass->focus_event = &FocusEvent;
 }
 
 GType AccessibleType()

@@ -75,15 +75,19 @@ TEST_F(DialogShellGuiTest, EndModalAnswersTrueAndTheCloseButtonFalse)
 
   bool modal = false;
   bool nestedRefused = false;
+  AtkRole role = ATK_ROLE_INVALID;
   WhenReady ender([&]() { return IsUp(shell); }, [&]() {
     GtkWidget* toplevel = gtk_widget_get_toplevel(View(shell.GetHostWindow()));
     modal = gtk_window_get_modal(GTK_WINDOW(toplevel));
+    role = atk_object_get_role(gtk_widget_get_accessible(toplevel));
     nestedRefused = !shell.RunModal(nullptr);
     shell.EndModal();
   });
   EXPECT_TRUE(shell.RunModal(nullptr));
   EXPECT_TRUE(ender.Done());
   EXPECT_TRUE(modal);
+  // A screen reader reads a dialog's message as it opens, where of a plain window it reads the title.
+  EXPECT_EQ(role, ATK_ROLE_DIALOG);
   EXPECT_TRUE(nestedRefused);
   EXPECT_EQ(View(shell.GetHostWindow()), nullptr);
 

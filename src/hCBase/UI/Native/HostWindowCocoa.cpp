@@ -31,6 +31,14 @@ std::vector<HostWindowCocoa*>& Registry()
 
 HostWindowCocoa* g_pMainHost = nullptr;
 
+// Whether a window manager gives windows the keys when asked; without one GDK sets the X input focus
+// itself.
+bool WindowManagerActivates(GtkWidget* window)
+{
+  return gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(window),
+                                             gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+}
+
 } // namespace
 
 HostWindowCocoa::HostWindowCocoa(Canvas* canvas, const String& name, Frame* frame, Util::ConfigFile* configFile)
@@ -442,7 +450,18 @@ void HostWindowCocoa::Show(bool activate)
   if (activate)
   {
     gtk_window_set_focus_on_map(pWindow, m_traits.bAcceptFocus);
+    // Without a window manager the keys go to the window under the pointer until someone sets the
+    // focus: a window that maps there would have them by the pointer first, then lose them and take
+    // them again when it asks, and a screen reader would hear it open twice. They go nowhere while it
+    // maps, then to it.
+    const bool focusItself = m_traits.bAcceptFocus && !gtk_widget_get_mapped(m_pWindow) &&
+                             GDK_IS_X11_SCREEN(gtk_widget_get_screen(m_pWindow)) &&
+                             !WindowManagerActivates(m_pWindow);
+    if (focusItself)
+      XSetInputFocus(GDK_SCREEN_XDISPLAY(gtk_widget_get_screen(m_pWindow)), None, RevertToNone, CurrentTime);
     gtk_window_present(pWindow);
+    if (focusItself && gtk_widget_get_window(m_pWindow))
+      gdk_window_focus(gtk_widget_get_window(m_pWindow), GDK_CURRENT_TIME);
   }
   else
   {

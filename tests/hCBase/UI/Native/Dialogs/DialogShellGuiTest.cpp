@@ -100,26 +100,45 @@ TEST_F(DialogShellGuiTest, EndModalAnswersTrueAndTheCloseButtonFalse)
 }
 
 // Without a window manager nothing else gives the dialog the keys: they would go to whatever lies under
-// the pointer, here the root window.
+// the pointer, here the root window. With the pointer over the place where it opens, the dialog must not
+// have the keys by the pointer first and lose them to take them again: a screen reader would hear it open
+// twice.
 TEST_F(DialogShellGuiTest, TheDialogTakesTheKeyboardFocusAsItOpens)
 {
-  MovePointer(1, 1);
-  Shell shell(NewFrame("Results Frame"), nullptr, "Focus Shell", "Focus", Style(), UI::Rect(300, 499, 300, 399),
-              false);
-  bool focused = false;
-  WhenReady ender([&]() { return IsUp(shell); }, [&]() {
-    GtkWidget* toplevel = gtk_widget_get_toplevel(View(shell.GetHostWindow()));
-    const ::Window dialog = GDK_WINDOW_XID(gtk_widget_get_window(toplevel));
-    focused = PumpUntil([dialog]() {
-      ::Window focus = 0;
-      int revert = 0;
-      XGetInputFocus(XDisplay(), &focus, &revert);
-      return focus == dialog;
+  const struct
+  {
+    int x;
+    int y;
+  } pointers[] = {{1, 1}, {400, 350}};
+  for (const auto& pointer : pointers)
+  {
+    MovePointer(pointer.x, pointer.y);
+    Shell shell(NewFrame("Results Frame"), nullptr, "Focus Shell", "Focus", Style(), UI::Rect(300, 499, 300, 399),
+                false);
+    std::string activity;
+    shell.GetHostWindow()->m_sigActivated.Connect([&activity] { activity += "in;"; });
+    shell.GetHostWindow()->m_sigDeactivated.Connect([&activity] { activity += "out;"; });
+    bool focused = false;
+    std::string seen;
+    WhenReady ender([&]() { return IsUp(shell); }, [&]() {
+      GtkWidget* toplevel = gtk_widget_get_toplevel(View(shell.GetHostWindow()));
+      const ::Window dialog = GDK_WINDOW_XID(gtk_widget_get_window(toplevel));
+      focused = PumpUntil([dialog]() {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(XDisplay(), &focus, &revert);
+        return focus == dialog;
+      });
+      // Focus events that come late have come 300 ms on.
+      const gint64 settled = g_get_monotonic_time() + 300 * 1000;
+      PumpUntil([settled] { return g_get_monotonic_time() > settled; });
+      seen = activity;
+      shell.EndModal();
     });
-    shell.EndModal();
-  });
-  EXPECT_TRUE(shell.RunModal(nullptr));
-  EXPECT_TRUE(focused);
+    EXPECT_TRUE(shell.RunModal(nullptr));
+    EXPECT_TRUE(focused) << pointer.x;
+    EXPECT_EQ(seen, "in;") << pointer.x;
+  }
 }
 
 TEST_F(DialogShellGuiTest, OtherFramesAreBlockedWhileTheDialogRuns)

@@ -1,6 +1,7 @@
 // The prompts that label fields, as assistive technology reads them: names, relations both ways, and
 // what becomes of them when the tree is built again or a prompt goes.
 #include "AccessibleGuiFixture.h"
+#include "GLibWarningRecorder.h"
 
 #include "UI/Controls/Box.h"
 #include "UI/Controls/Edit.h"
@@ -102,7 +103,9 @@ TEST_F(AccessibleLabelGuiTest, PromptsLabelTheirFieldsInEveryTreeUntilThePromptG
   EXPECT_TRUE(Targets(lastMail.p, ATK_RELATION_LABELLED_BY).empty());
 }
 
-// The editor's entry, which takes the focus while the field is edited, is what a screen reader hears.
+// The editor's entry, which takes the focus while the field is edited, is what a screen reader hears. A
+// screen reader asks it for its key binding too, which GTK looks for on the prompt that labels it: a
+// prompt of ours has none, and the question is answered without a complaint.
 TEST_F(AccessibleLabelGuiTest, TheInlineEditorIsNamedAndLabelledByThePromptOfItsField)
 {
   AtkRef panel = Child(View(), 0);
@@ -113,7 +116,9 @@ TEST_F(AccessibleLabelGuiTest, TheInlineEditorIsNamedAndLabelledByThePromptOfIts
     std::vector<AtkObject*> labelledBy;
     std::vector<AtkObject*> promptLabels;
     AtkObject* prompt;
-  } heard{{}, {}, {}, mailPrompt.p};
+    std::string keyBinding;
+    std::vector<std::string> complaints;
+  } heard{{}, {}, {}, mailPrompt.p, "none asked", {}};
   // Asks once the entry shows, then ends the edit: the entry destroyed, as its window going would.
   const guint source = g_timeout_add(20, +[](gpointer data) -> gboolean {
     auto* entry = static_cast<GtkWidget*>(UI::Native::InlineEditor::GetActiveEntry());
@@ -124,6 +129,12 @@ TEST_F(AccessibleLabelGuiTest, TheInlineEditorIsNamedAndLabelledByThePromptOfIts
     heard.name = Name(atk);
     heard.labelledBy = Targets(atk, ATK_RELATION_LABELLED_BY);
     heard.promptLabels = Targets(heard.prompt, ATK_RELATION_LABEL_FOR);
+    {
+      GLibWarningRecorder warnings;
+      const gchar* binding = atk_action_get_keybinding(ATK_ACTION(atk), 0);
+      heard.keyBinding = binding ? binding : "";
+      heard.complaints = warnings.GetMessages();
+    }
     gtk_widget_destroy(entry);
     return G_SOURCE_REMOVE;
   }, &heard);
@@ -132,6 +143,8 @@ TEST_F(AccessibleLabelGuiTest, TheInlineEditorIsNamedAndLabelledByThePromptOfIts
     g_source_remove(source);
   EXPECT_EQ(heard.name, "Email Address (optional):");
   EXPECT_EQ(heard.labelledBy, std::vector<AtkObject*>{mailPrompt.p});
+  EXPECT_EQ(heard.keyBinding, "");
+  EXPECT_EQ(heard.complaints, std::vector<std::string>{});
   ASSERT_EQ(heard.promptLabels.size(), 2u);
   EXPECT_EQ(heard.promptLabels[0], Child(panel.p, 2).p);
 }

@@ -14,6 +14,8 @@ namespace UI::Native {
 namespace {
 
 const char kNameKey[] = "hc-label-name";
+// Set while GTK's own code of the element asks for its relations.
+const char kGtkAsksKey[] = "hc-gtk-asks";
 
 // The frame's window that the accessible's widget stands for, with the canvas's code token held for
 // as long as this lives; null once the widget or its view is gone.
@@ -63,6 +65,11 @@ const gchar* GetName(AtkObject* atk)
 
 AtkRelationSet* RefRelationSet(AtkObject* atk)
 {
+  if (g_object_get_data(G_OBJECT(atk), kGtkAsksKey))
+  {
+    AtkRelationSet* own = ParentClass(atk)->ref_relation_set(atk);
+    return own ? own : atk_relation_set_new();
+  }
   AtkRelationSet* set = nullptr;
   {
     HeldWindow window(atk);
@@ -82,6 +89,25 @@ AtkRelationSet* RefRelationSet(AtkObject* atk)
   return set;
 }
 
+// GTK finds an element's key binding through the element that labels it, which it takes for a GTK
+// widget's (a label's mnemonic): our prompts are none, so GTK is asked with its own relations alone, as
+// a field without a mnemonic label has no key binding.
+const gchar* GetKeybinding(AtkAction* action, gint index)
+{
+  auto* parent = static_cast<AtkActionIface*>(g_type_interface_peek_parent(ATK_ACTION_GET_IFACE(action)));
+  if (!parent || !parent->get_keybinding)
+    return nullptr;
+  g_object_set_data(G_OBJECT(action), kGtkAsksKey, GINT_TO_POINTER(1));
+  const gchar* binding = parent->get_keybinding(action, index);
+  g_object_set_data(G_OBJECT(action), kGtkAsksKey, nullptr);
+  return binding;
+}
+
+void ActionInit(gpointer iface, gpointer)
+{
+  static_cast<AtkActionIface*>(iface)->get_keybinding = &GetKeybinding;
+}
+
 void AccessibleClassInit(gpointer klass, gpointer)
 {
   AtkObjectClass* atkClass = ATK_OBJECT_CLASS(klass);
@@ -95,7 +121,7 @@ void WidgetClassInit(gpointer klass, gpointer accessibleType)
 }
 
 // A subclass of the widget type whose accessible is a subclass of the widget's accessible type, with
-// the name and the relations above.
+// the name, the relations and the key binding above.
 GType LabelledType(GType widgetType, GType accessibleType, const char* name)
 {
   GTypeQuery accessibleQuery;
@@ -106,6 +132,11 @@ GType LabelledType(GType widgetType, GType accessibleType, const char* name)
                                     static_cast<guint16>(accessibleQuery.instance_size), 0, nullptr, nullptr};
   const GType labelledAccessible =
     g_type_register_static(accessibleType, accessibleName.c_str(), &accessibleInfo, static_cast<GTypeFlags>(0));
+  if (g_type_is_a(accessibleType, ATK_TYPE_ACTION))
+  {
+    const GInterfaceInfo action = {&ActionInit, nullptr, nullptr};
+    g_type_add_interface_static(labelledAccessible, ATK_TYPE_ACTION, &action);
+  }
 
   GTypeQuery widgetQuery;
   g_type_query(widgetType, &widgetQuery);

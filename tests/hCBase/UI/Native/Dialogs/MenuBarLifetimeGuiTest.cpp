@@ -1,3 +1,4 @@
+#include "GLibWarningRecorder.h"
 #include "NativeFrameFixture.h"
 
 #include "UI/Native/MainMenuBar.h"
@@ -11,36 +12,13 @@
 #include <vector>
 
 using namespace hc::test::gui;
+using hc::test::GLibWarningRecorder;
 using UI::Native::PopupMenu;
 using UI::Native::PopupMenuCocoa;
 
 namespace {
 
 typedef boost::shared_ptr<PopupMenu> MenuPtr;
-
-// Keeps every warning and critical that GLib, GObject or GTK logs while it lives: a widget used after
-// GTK freed it shows up here ("invalid unclassed pointer in cast"), since GObject's memory is its own.
-class GLibWarningRecorder
-{
-public:
-  GLibWarningRecorder() { m_previous = g_log_set_default_handler(&GLibWarningRecorder::OnLog, this); }
-  ~GLibWarningRecorder() { g_log_set_default_handler(m_previous, nullptr); }
-
-  const std::vector<std::string>& GetMessages() const { return m_messages; }
-
-private:
-  static void OnLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data)
-  {
-    auto* self = static_cast<GLibWarningRecorder*>(data);
-    if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
-      self->m_messages.push_back(std::string(domain ? domain : "") + ": " + message);
-    else
-      g_log_default_handler(domain, level, message, nullptr);
-  }
-
-  GLogFunc m_previous = nullptr;
-  std::vector<std::string> m_messages;
-};
 
 GtkWidget* BarParent()
 {

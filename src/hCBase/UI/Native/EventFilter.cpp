@@ -19,6 +19,14 @@ std::vector<EventFilter*>& Filters()
   return filters;
 }
 
+// The key snooper through which the filters see keys; 0 while none is installed.
+guint g_uKeySnooper = 0;
+
+bool IsKey(const GdkEvent* event)
+{
+  return event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE;
+}
+
 bool IsMainWindow(GtkWidget* widget)
 {
   void* const view = ::Application::s_pInstance ? ::Application::s_pInstance->GetMainHostView() : nullptr;
@@ -62,7 +70,16 @@ EventFilter::EventFilter(const NestedLoop& loop, Handler handler)
   , m_handler(std::move(handler))
 {
   if (Filters().empty())
+  {
     gdk_event_handler_set(&EventFilter::Dispatch, nullptr, nullptr);
+    // GTK asks its key-event listeners first and the snoopers after them, and stops at the first that
+    // takes the key: this is the one way a key reaches a filter.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    g_uKeySnooper = gtk_key_snooper_install(
+      +[](GtkWidget*, GdkEventKey* key, gpointer) -> gint { return Decide(reinterpret_cast<GdkEvent*>(key)); },
+      nullptr);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
   Filters().push_back(this);
 }
 
@@ -71,7 +88,14 @@ EventFilter::~EventFilter()
   auto& filters = Filters();
   filters.erase(std::remove(filters.begin(), filters.end(), this), filters.end());
   if (filters.empty())
+  {
     gdk_event_handler_set(MainDoEvent, nullptr, nullptr);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (g_uKeySnooper != 0)
+      gtk_key_snooper_remove(g_uKeySnooper);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_uKeySnooper = 0;
+  }
 }
 
 void EventFilter::TakeEvents()
@@ -82,11 +106,20 @@ void EventFilter::TakeEvents()
 
 void EventFilter::Redispatch(GdkEvent* event)
 {
-  if (event)
+  if (!event)
+    return;
+  if (!IsKey(event))
+  {
     gtk_main_do_event(event);
+    return;
+  }
+  GtkWidget* widget = gtk_get_event_widget(event);
+  GtkWidget* toplevel = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+  if (toplevel && GTK_IS_WINDOW(toplevel) && gtk_widget_get_realized(toplevel))
+    gtk_widget_event(toplevel, event);
 }
 
-void EventFilter::Dispatch(GdkEvent* event, void*)
+bool EventFilter::Decide(GdkEvent* event)
 {
   // The newest filter whose loop is on top decides; a filter may end its loop (and be destroyed)
   // while it handles the event, so nothing of it is touched afterwards.
@@ -95,13 +128,15 @@ void EventFilter::Dispatch(GdkEvent* event, void*)
   {
     EventFilter* filter = *it;
     if (filter->m_loop.IsOnTop())
-    {
-      if (filter->m_handler(event))
-        return;
-      break;
-    }
+      return filter->m_handler(event);
   }
-  DoEvent(event);
+  return false;
+}
+
+void EventFilter::Dispatch(GdkEvent* event, void*)
+{
+  if (IsKey(event) || !Decide(event))
+    DoEvent(event);
 }
 
 } // namespace Native

@@ -10,9 +10,13 @@
 #include "UI/Native/NestedLoop.h"
 #include "UI/Native/TextInputRecorder.h"
 #include "UI/Text/Font.h"
+#include "UI/Window.h"
+#include "Util/ShownName.h"
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace UI {
@@ -22,6 +26,8 @@ namespace {
 
 const int kDefaultWidth = 100;
 const int kDefaultHeight = 22;
+// GTK's entry buffer keeps at most this many bytes.
+const gint kMaxEntryBytes = 65534;
 
 GtkWidget* g_pActiveEntry = nullptr;
 
@@ -41,15 +47,24 @@ struct EditSession
   std::string text;
   GdkEvent* pReplay = nullptr;
 
+  std::string fieldName;
+
   void End(bool cancelled)
   {
+    if (Finish(cancelled))
+      loop.Quit();
+  }
+
+  // Takes the outcome once; false when it was taken already.
+  bool Finish(bool cancelled)
+  {
     if (bDone)
-      return;
+      return false;
     bDone = true;
     bCancelled = cancelled;
     if (!cancelled && pEntry && !bEntryGone)
       text = gtk_entry_get_text(GTK_ENTRY(pEntry));
-    loop.Quit();
+    return true;
   }
 };
 
@@ -95,6 +110,28 @@ bool IsPress(GdkEventType type)
   return type == GDK_BUTTON_PRESS || type == GDK_2BUTTON_PRESS || type == GDK_3BUTTON_PRESS;
 }
 
+bool IsTab(guint keyval)
+{
+  return keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab;
+}
+
+// Return, the keypad's Enter and a line feed accept the edit.
+bool EndsAccepted(guint keyval)
+{
+  const uint16_t character = Platform::KeyvalTable::KeyvalToMacCharacter(keyval);
+  return character == 3 || character == 10 || character == 13;
+}
+
+// The name of the window the editor covers, for what is said of it: the focused one, which a click, a
+// Tab or a key gave the keyboard before it opened the editor.
+std::string EditedWindowName(Frame* frame, const Point& centre)
+{
+  Window* focused = frame->GetFocusedWindow();
+  if (!focused || !focused->GetCanvasRect().Contains(centre) || focused->GetName().IsEmpty())
+    return "The edited text";
+  return Util::ShownText(focused->GetName()).c_str();
+}
+
 bool HandleEvent(EditSession& session, GdkEvent* event)
 {
   if (session.bDone)
@@ -128,7 +165,8 @@ bool HandleEvent(EditSession& session, GdkEvent* event)
   if (type != GDK_KEY_PRESS)
     return false;
 
-  const GdkEventKey& key = event->key;
+  // A key comes here once the toolkit's key-event listeners have heard it.
+  GdkEventKey& key = event->key;
   // Recorded before the keys that end the edit are taken here, so a replay ends it the same way.
   if (!session.bPopupOpen)
     TextInputRecorder::RecordKeyPress(key);
@@ -137,38 +175,74 @@ bool HandleEvent(EditSession& session, GdkEvent* event)
     session.End(true);
     return true;
   }
-  const uint16_t character = Platform::KeyvalTable::KeyvalToMacCharacter(key.keyval);
-  if (character == 3 || character == 10 || character == 13)
+  if (EndsAccepted(key.keyval))
   {
     session.End(false);
     return true;
   }
   // Tab keeps what was typed and is then the frame's, which moves its focus on: left to GTK it would
   // hand the keys to the next native child instead.
-  if (key.keyval == GDK_KEY_Tab || key.keyval == GDK_KEY_ISO_Left_Tab || key.keyval == GDK_KEY_KP_Tab)
+  if (IsTab(key.keyval))
   {
     if (!session.pReplay)
       session.pReplay = gdk_event_copy(event);
     session.End(false);
     return true;
   }
-  const unsigned int modifiers = key.state & gtk_accelerator_get_default_mod_mask();
-  if (!(modifiers & GDK_CONTROL_MASK))
+  // The entry's context menu has the keys while it is open; a key of another window is that window's.
+  GtkWidget* target = gtk_get_event_widget(event);
+  if (session.bPopupOpen || !session.pToplevel || !target || gtk_widget_get_toplevel(target) != session.pToplevel)
     return false;
-  // Only the clipboard keys work; every other Ctrl key is swallowed so that no menu shortcut runs.
-  if (modifiers == GDK_CONTROL_MASK)
+  // The entry takes a key first, as a focused GTK entry does (the word and clipboard keys); only what it
+  // leaves reaches the window's shortcuts, and nothing reaches the frame's keys under it.
+  GtkWindow* window = GTK_WINDOW(session.pToplevel);
+  if (!gtk_window_propagate_key_event(window, &key))
   {
-    const guint lower = gdk_keyval_to_lower(key.keyval);
-    if (lower == GDK_KEY_x)
-      g_signal_emit_by_name(session.pEntry, "cut-clipboard");
-    else if (lower == GDK_KEY_c)
-      g_signal_emit_by_name(session.pEntry, "copy-clipboard");
-    else if (lower == GDK_KEY_v)
-      g_signal_emit_by_name(session.pEntry, "paste-clipboard");
-    else if (lower == GDK_KEY_a)
-      gtk_editable_select_region(GTK_EDITABLE(session.pEntry), 0, -1);
+    // By the key's name, as the window's cached table of keys may not yet know a shortcut just added.
+    const auto modifiers = static_cast<GdkModifierType>(key.state & gtk_accelerator_get_default_mod_mask());
+    gtk_accel_groups_activate(G_OBJECT(window), gdk_keyval_to_lower(key.keyval), modifiers);
   }
   return true;
+}
+
+// The entry holds at most as many bytes as GTK's entry buffer can: a longer insertion is cut where a
+// character starts, and that is said, as the comment box says its own cut.
+void OnInsertText(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data)
+{
+  EditSession* session = static_cast<EditSession*>(data);
+  if (length < 0)
+    length = static_cast<gint>(strlen(text));
+  const gint held = static_cast<gint>(gtk_entry_buffer_get_bytes(gtk_entry_get_buffer(GTK_ENTRY(editable))));
+  const gint room = std::max(0, kMaxEntryBytes - held);
+  if (length <= room)
+    return;
+  g_signal_stop_emission_by_name(editable, "insert-text");
+  const gint fits = static_cast<gint>(g_utf8_find_prev_char(text, text + room + 1) - text);
+  if (fits > 0)
+  {
+    g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(&OnInsertText), data);
+    gtk_editable_insert_text(editable, text, fits, position);
+    g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(&OnInsertText), data);
+  }
+  gtk_widget_error_bell(GTK_WIDGET(editable));
+  Util::SayLine("%s: holds at most %d bytes typed or pasted; the rest was left out", session->fieldName.c_str(),
+                kMaxEntryBytes);
+}
+
+// An editor opened by a key press (a field that had the keyboard) takes that key as its first, so no key
+// is lost; a key that would end the edit at once only opened it.
+void TakeOpeningKey(EditSession& session)
+{
+  GdkEvent* opening = gtk_get_current_event();
+  if (!opening)
+    return;
+  GtkWidget* target = gtk_get_event_widget(opening);
+  const GdkEventKey& key = opening->key;
+  if (opening->type == GDK_KEY_PRESS && !key.is_modifier && key.keyval != GDK_KEY_Escape &&
+      !EndsAccepted(key.keyval) && !IsTab(key.keyval) && target && session.pToplevel &&
+      gtk_widget_get_toplevel(target) == session.pToplevel)
+    gtk_window_propagate_key_event(GTK_WINDOW(session.pToplevel), &opening->key);
+  gdk_event_free(opening);
 }
 
 void OnPopupDeactivate(GtkMenuShell*, gpointer data)
@@ -233,6 +307,7 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
 
   EditSession session;
   session.pView = view;
+  session.fieldName = EditedWindowName(frame, centre);
   const int fieldWidth = width.IsValid() ? width.GetValue() : kDefaultWidth;
 
   GtkWidget* entry = LabelledNativeWidget::NewEntry();
@@ -269,12 +344,16 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
     session.pToplevel = GTK_WIDGET(g_object_ref(toplevel));
     activeChanged = g_signal_connect(toplevel, "notify::is-active", G_CALLBACK(OnToplevelActiveChanged), &session);
   }
+  g_signal_connect(entry, "insert-text", G_CALLBACK(OnInsertText), &session);
+  TakeOpeningKey(session);
 
   {
     EventFilter filter(session.loop, [&session](GdkEvent* event) { return HandleEvent(session, event); });
     if (!session.bDone)
       session.loop.Run();
   }
+  // Ended from outside (the application quits, whatever loop runs): the edit keeps what was typed.
+  session.Finish(false);
   g_pActiveEntry = previousEntry;
 
   if (session.pToplevel)

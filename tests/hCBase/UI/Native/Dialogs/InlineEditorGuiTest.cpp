@@ -1,11 +1,17 @@
 #include "NativeFrameFixture.h"
 
 #include "Platform/FontLookup.h"
+#include "Platform/MainLoop.h"
 #include "UI/Native/ApplicationMenuBar.h"
 #include "UI/Native/InlineEditor.h"
 #include "UI/Text/Font.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace hc::test::gui;
 
@@ -141,14 +147,82 @@ TEST_F(InlineEditorGuiTest, WindowTurningInactiveAccepts)
   gtk_widget_destroy(other);
 }
 
-TEST_F(InlineEditorGuiTest, CtrlCCopiesAndCtrlQDoesNothing)
+// The entry's own keys are a stock GTK entry's: each case, typed into the editor and into a plain
+// GtkEntry holding the same text selected whole, leaves both with the same text. "X" typed last shows
+// where the caret went and what was selected.
+TEST_F(InlineEditorGuiTest, TheEntrysOwnKeysActAsInAStockEntry)
+{
+  struct Press
+  {
+    KeySym key;
+    std::vector<KeySym> modifiers;
+  };
+  const std::vector<KeySym> ctrl = { XK_Control_L };
+  const std::vector<KeySym> shiftCtrl = { XK_Shift_L, XK_Control_L };
+  const Press end{ XK_End, {} };
+  const Press home{ XK_Home, {} };
+  const Press x{ XK_x, { XK_Shift_L } };
+  const std::vector<std::vector<Press>> cases = {
+    { end, { XK_BackSpace, ctrl }, x },
+    { home, { XK_Delete, ctrl }, x },
+    { end, { XK_Left, ctrl }, { XK_BackSpace, ctrl }, x },
+    { home, { XK_Right, ctrl }, { XK_Delete, ctrl }, x },
+    { home, { XK_Right, shiftCtrl }, x },
+    { end, { XK_Left, shiftCtrl }, x },
+    { end, { XK_Left, ctrl }, { XK_BackSpace, shiftCtrl }, x },
+    { home, { XK_Right, ctrl }, { XK_Delete, shiftCtrl }, x },
+  };
+  const char* const initial = "alpha beta gamma";
+
+  GtkWidget* stockWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_move(GTK_WINDOW(stockWindow), 600, 500);
+  GtkWidget* stock = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(stockWindow), stock);
+  gtk_widget_show_all(stockWindow);
+  ASSERT_TRUE(PumpUntil([stock]() { return IsShownOnServer(stock); }));
+
+  for (size_t i = 0; i < cases.size(); ++i)
+  {
+    const auto type = [&cases, i]() {
+      for (const Press& press : cases[i])
+        PressKey(press.key, press.modifiers);
+    };
+    FocusWindow(stockWindow);
+    ASSERT_TRUE(PumpUntil([stockWindow]() { return gtk_window_is_active(GTK_WINDOW(stockWindow)); }));
+    gtk_entry_set_text(GTK_ENTRY(stock), initial);
+    gtk_widget_grab_focus(stock);
+    gtk_editable_select_region(GTK_EDITABLE(stock), 0, -1);
+    type();
+    ASSERT_TRUE(PumpUntil([stock]() { return strchr(gtk_entry_get_text(GTK_ENTRY(stock)), 'X') != nullptr; })) << i;
+    const std::string expected = gtk_entry_get_text(GTK_ENTRY(stock));
+    // Each case does more than typing over the selection would.
+    EXPECT_NE(expected, "X") << i;
+
+    FocusWindow(View(m_pHost));
+    ASSERT_TRUE(PumpUntil([this]() { return gtk_window_is_active(GTK_WINDOW(gtk_widget_get_toplevel(View(m_pHost)))); }));
+    String text(initial);
+    EXPECT_TRUE(Edit(text, [&type]() {
+      type();
+      PressKey(XK_Return);
+    }, 200));
+    EXPECT_EQ(std::string(text.c_str()), expected) << i;
+  }
+  gtk_widget_destroy(stockWindow);
+}
+
+// The clipboard keys are the entry's; a key the entry leaves, such as Ctrl+Q, reaches the window's
+// shortcuts. Quitting the application ends the edit with what was typed.
+TEST_F(InlineEditorGuiTest, ClipboardKeysWorkAndCtrlQQuits)
 {
   int quits = 0;
   ApplicationMenuItem quit;
   quit.m_title = "Quit Test";
   quit.m_keyEquivalent = 'q';
   quit.m_uKeyEquivalentModifiers = ApplicationMenuItem::kModifierCommand;
-  quit.m_fnAction = [&quits]() { ++quits; };
+  quit.m_fnAction = [&quits]() {
+    ++quits;
+    Platform::MainLoop::QuitAll();
+  };
   ApplicationMenuItem appMenu;
   appMenu.m_title = "Test";
   appMenu.m_submenu.push_back(quit);
@@ -157,17 +231,103 @@ TEST_F(InlineEditorGuiTest, CtrlCCopiesAndCtrlQDoesNothing)
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   gtk_clipboard_set_text(clipboard, "before", -1);
   String text("copy me");
+  // Should Ctrl+Q do nothing, Escape ends the edit after a while, and the test fails.
+  const gint64 bound = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  WhenReady guard([bound]() { return g_get_monotonic_time() > bound; }, []() { PressKey(XK_Escape); });
   EXPECT_TRUE(Edit(text, []() {
     PressKey(XK_c, { XK_Control_L });
+    PressKey(XK_End);
+    TypeText(" too");
     PressKey(XK_q, { XK_Control_L });
-    PressKey(XK_Return);
   }));
-  EXPECT_STREQ(text.c_str(), "copy me");
+  EXPECT_FALSE(guard.Done());
+  EXPECT_STREQ(text.c_str(), "copy me too");
   gchar* copied = gtk_clipboard_wait_for_text(clipboard);
   EXPECT_STREQ(copied, "copy me");
   g_free(copied);
-  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(quits, 1);
+  // The quit asked for the application's loop, which no test runs: it is taken here.
+  if (quits > 0)
+    Platform::MainLoop::Run();
   UI::Native::ApplicationMenuBar::Install({});
+}
+
+// An editor opened while a key press is handled (a field that had the keyboard) takes that key as its
+// first; Return and the keypad's Enter only open it, as a replay would end the edit at once.
+TEST_F(InlineEditorGuiTest, AKeyThatOpensTheEditorIsItsFirst)
+{
+  GtkWidget* view = View(m_pHost);
+  const struct
+  {
+    KeySym opening;
+    const char* expected;
+  } cases[] = {
+    { XK_a, "ab" },
+    { XK_End, "oldb" },
+    { XK_Return, "b" },
+    { XK_KP_Enter, "b" },
+  };
+  for (const auto& c : cases)
+  {
+    struct Opener
+    {
+      UI::Frame* frame;
+      String text;
+      bool accepted;
+      bool opened;
+    } opener{ m_pHost->GetFrame(), String("old"), false, false };
+    // "event" comes before the view's own key handler, which takes every key.
+    const gulong handler = g_signal_connect(
+      view, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* any, gpointer data) -> gboolean {
+        auto* o = static_cast<Opener*>(data);
+        if (o->opened || any->type != GDK_KEY_PRESS || any->key.is_modifier)
+          return FALSE;
+        o->opened = true;
+        WhenReady typer([]() { return EntryShown(); }, []() {
+          TypeText("b");
+          PressKey(XK_Return);
+        });
+        o->accepted = UI::Native::InlineEditor::Run(o->frame, UI::Point(200, 150), o->text, checked_value<int>(), {},
+                                                    false, 0);
+        return TRUE;
+      }),
+      &opener);
+    gtk_widget_grab_focus(view);
+    PressKey(c.opening);
+    EXPECT_TRUE(PumpUntil([&opener]() { return opener.opened && !Entry(); })) << c.opening;
+    g_signal_handler_disconnect(view, handler);
+    EXPECT_TRUE(opener.accepted) << c.opening;
+    EXPECT_STREQ(opener.text.c_str(), c.expected) << c.opening;
+  }
+}
+
+// What the clipboard serves is outside input: the entry holds at most 65534 bytes, cut where a
+// character starts, with the bell and a line that names the field edited.
+TEST_F(InlineEditorGuiTest, APastePastTheBoundIsCutAndSaid)
+{
+  UI::Window* field = new UI::Window(m_pHost->GetFrame(), nullptr, "Email Edit");
+  field->SetRect(150, 140, 100, 20);
+  m_pHost->GetFrame()->SetFocusedWindow(field);
+  std::string pasted;
+  while (pasted.size() < 70000)
+    pasted += "\xc3\xa9";
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(clipboard, pasted.c_str(), static_cast<gint>(pasted.size()));
+  String text("ab");
+  std::unique_ptr<WhenReady> ender;
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(Edit(text, [&ender]() {
+    PressKey(XK_End);
+    PressKey(XK_v, { XK_Control_L });
+    ender.reset(new WhenReady([]() { return Entry() && strlen(gtk_entry_get_text(GTK_ENTRY(Entry()))) > 2; },
+                              []() { PressKey(XK_Return); }));
+  }));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  // Two bytes a character: the last that would cross the bound is left out whole.
+  EXPECT_EQ(std::string(text.c_str()), "ab" + pasted.substr(0, 65532));
+  EXPECT_EQ(said, "Email Edit: holds at most 65534 bytes typed or pasted; the rest was left out\n");
+  m_pHost->GetFrame()->SetFocusedWindow(nullptr);
+  delete field;
 }
 
 TEST_F(InlineEditorGuiTest, ClickCountedWithTheOpeningClickActsAsASingleClick)

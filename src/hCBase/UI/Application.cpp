@@ -96,7 +96,8 @@ std::vector<ApplicationMenuItem> Application::BuildDefaultMainMenu()
   quit.m_title = "Quit APPNAME";
   quit.m_keyEquivalent = 'q';
   quit.m_uKeyEquivalentModifiers = ApplicationMenuItem::kModifierCommand;
-  // The application delegate's quit; without a delegate the same steps: ask, then leave the loop when
+  quit.m_bWorksWhenModal = true;
+  // The application delegate's quit; without a delegate the same steps: ask, then leave every loop when
   // nobody objects.
   quit.m_fnAction = [] {
     if (UI::Native::ApplicationDelegate* applicationDelegate = UI::Native::GetApplicationDelegate())
@@ -106,7 +107,7 @@ std::vector<ApplicationMenuItem> Application::BuildDefaultMainMenu()
     }
     Application* application = Application::s_pInstance;
     if (application && application->QueryQuit())
-      application->Quit();
+      application->QuitAll();
   };
 
   ApplicationMenuItem appMenu;

@@ -27,6 +27,9 @@ struct ApplicationMenuItem
   unsigned int m_uKeyEquivalentModifiers = 0;
   // What choosing the item does; empty for items that only hold a submenu.
   boost::function<void()> m_fnAction;
+  // Runs while a modal window is active too, when every other command is refused (the application's
+  // Quit: leaving is always offered).
+  bool m_bWorksWhenModal = false;
   std::vector<ApplicationMenuItem> m_submenu;
 
   bool HasSubmenu() const { return !m_submenu.empty(); }

@@ -17,6 +17,8 @@
 #include "UI/Frame.h"
 #include "UI/HostWindow.h"
 #include "UI/Native/InlineEditor.h"
+#include "CrashReporter/CrashReportUploader.h"
+#include "Platform/MainLoop.h"
 #include "UI/Native/NativeLayer.h"
 #include "UI/Native/NativeMultilineTextBox.h"
 #include "UI/PlatformSupport.h"
@@ -54,6 +56,80 @@ bool PumpUntil(const std::function<bool()>& condition)
   }
   return true;
 }
+
+// The toplevel that has the keyboard, or null.
+GtkWidget* ActiveToplevel()
+{
+  GtkWidget* active = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* entry = windows; entry; entry = entry->next)
+  {
+    if (gtk_window_is_active(GTK_WINDOW(entry->data)))
+      active = GTK_WIDGET(entry->data);
+  }
+  g_list_free(windows);
+  return active;
+}
+
+// Puts a press of the key and its release into the event queue, for the window that has the keyboard,
+// as the display sends them: through the whole way a key goes, the toolkit's listeners first.
+void PressKey(guint keyval, GdkModifierType state = GdkModifierType(0))
+{
+  GtkWidget* target = ActiveToplevel();
+  ASSERT_TRUE(target);
+  GdkDisplay* display = gdk_display_get_default();
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+  for (GdkEventType type : { GDK_KEY_PRESS, GDK_KEY_RELEASE })
+  {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(target)));
+    event->key.keyval = keyval;
+    event->key.state = state;
+    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+    event->key.group = count > 0 ? static_cast<guint8>(keys[0].group) : 0;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gdk_event_put(event);
+    gdk_event_free(event);
+  }
+  g_free(keys);
+}
+
+// Runs `action` once from whatever loop runs, as soon as `ready` holds.
+class WhenReady
+{
+public:
+  WhenReady(std::function<bool()> ready, std::function<void()> action)
+    : m_ready(std::move(ready))
+    , m_action(std::move(action))
+    , m_source(g_timeout_add(10, &WhenReady::Tick, this))
+  {
+  }
+  ~WhenReady()
+  {
+    if (m_source)
+      g_source_remove(m_source);
+  }
+  bool Done() const { return m_bDone; }
+
+private:
+  static gboolean Tick(gpointer data)
+  {
+    WhenReady* self = static_cast<WhenReady*>(data);
+    if (!self->m_ready())
+      return G_SOURCE_CONTINUE;
+    self->m_source = 0;
+    self->m_bDone = true;
+    self->m_action();
+    return G_SOURCE_REMOVE;
+  }
+
+  std::function<bool()> m_ready;
+  std::function<void()> m_action;
+  guint m_source = 0;
+  bool m_bDone = false;
+};
 
 uint32_t PixelAt(UI::MemoryDrawContext& dc, int x, int y)
 {
@@ -153,6 +229,36 @@ protected:
       &drawn);
     EXPECT_TRUE(PumpUntil([&] { return drawn && UI::Native::IsKeyWindow(frame->GetNativeView()); }));
     g_signal_handler_disconnect(toplevel, handler);
+  }
+
+  // Runs the application's loop until it ends, at most `seconds`; false when the bound ended it.
+  bool RunApplication(unsigned int seconds)
+  {
+    bool bounded = false;
+    const guint guard = g_timeout_add_seconds(seconds, +[](gpointer data) -> gboolean {
+      *static_cast<bool*>(data) = true;
+      Platform::MainLoop::QuitAll();
+      return G_SOURCE_REMOVE;
+    }, &bounded);
+    m_pApplication->Run();
+    if (!bounded)
+      g_source_remove(guard);
+    return !bounded;
+  }
+
+  // Takes an end of the loop asked for while none ran (a main window destroyed), so that the next run
+  // runs.
+  static void TakePendingQuit()
+  {
+    bool ran = false;
+    const guint idle = g_idle_add(+[](gpointer data) -> gboolean {
+      *static_cast<bool*>(data) = true;
+      Platform::MainLoop::Quit();
+      return G_SOURCE_REMOVE;
+    }, &ran);
+    Platform::MainLoop::Run();
+    if (!ran)
+      g_source_remove(idle);
   }
 
   std::shared_ptr<Application> m_pApplication;
@@ -361,6 +467,117 @@ TEST_F(ReporterKeyboardTest, TabAndCtrlTabLeaveTheCommentBoxWithoutTypingATab)
   frame->SetFocusedWindow(window->m_pSendButton);
   gtk_widget_grab_focus(textView);
   EXPECT_EQ(frame->GetFocusedWindow(), box);
+}
+
+// After Escape the e-mail field still has the keyboard, however it got it: the next key opens the editor
+// as a click does, with the text selected, and lands in it; Return and the keypad's Enter only open it.
+TEST_F(ReporterKeyboardTest, TheEmailFieldTakesTheNextKeyAfterEscape)
+{
+  const struct
+  {
+    bool byTab; // the editor opened by Tab and cancelled with Escape; else the field focused as a screen
+                // reader's grab_focus does
+    std::vector<guint> keys;
+  } cases[] = {
+    { true, { GDK_KEY_m, GDK_KEY_e, GDK_KEY_Return } },
+    { true, { GDK_KEY_Return, GDK_KEY_m, GDK_KEY_e, GDK_KEY_Return } },
+    { true, { GDK_KEY_KP_Enter, GDK_KEY_m, GDK_KEY_e, GDK_KEY_Return } },
+    { false, { GDK_KEY_m, GDK_KEY_e, GDK_KEY_Return } },
+    { false, { GDK_KEY_Return, GDK_KEY_m, GDK_KEY_e, GDK_KEY_Return } },
+  };
+  for (const auto& c : cases)
+  {
+    UI::MainWindow* window = MakeMainWindow();
+    UI::Frame* frame = window->GetFrame();
+    UI::SimpleEdit* field = window->m_pEmailEdit;
+    int starts = 0;
+    int entered = 0;
+    field->m_editStarted.Connect([&starts] { ++starts; });
+    field->m_textEntered.Connect([&entered] { ++entered; });
+    // The keys go in from inside the loops they reach, as a user types into each editor as it opens.
+    const auto type = [&] {
+      EXPECT_EQ(frame->GetFocusedWindow(), field);
+      EXPECT_STREQ(field->GetText().c_str(), "(optional)");
+      for (guint key : c.keys)
+        PressKey(key);
+    };
+    std::unique_ptr<WhenReady> escaper;
+    std::unique_ptr<WhenReady> typist;
+    if (c.byTab)
+    {
+      escaper.reset(new WhenReady([] { return UI::Native::InlineEditor::GetActiveEntry() != nullptr; }, [&] {
+        PressKey(GDK_KEY_Escape);
+        typist.reset(new WhenReady([] { return UI::Native::InlineEditor::GetActiveEntry() == nullptr; }, type));
+      }));
+      PressKey(GDK_KEY_Tab);
+    }
+    else
+    {
+      frame->SetFocusedWindow(field);
+      type();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return entered == 1 && !UI::Native::InlineEditor::GetActiveEntry(); }))
+      << c.byTab << " " << c.keys[0];
+    EXPECT_STREQ(field->GetText().c_str(), "me") << c.byTab << " " << c.keys[0];
+    // One editor took every key after Escape.
+    EXPECT_EQ(starts, c.byTab ? 2 : 1) << c.byTab << " " << c.keys[0];
+    EXPECT_EQ(frame->GetFocusedWindow(), field);
+  }
+}
+
+// Ctrl+Q ends the run wherever the keyboard is: in the e-mail field's editor and in the results of a
+// Send that succeeded or failed, as Ignore or Quit would there.
+TEST_F(ReporterKeyboardTest, CtrlQQuitsFromTheEditorAndTheResults)
+{
+  enum class Where
+  {
+    Editor,
+    AfterSuccess,
+    AfterFailure
+  };
+  for (Where where : { Where::Editor, Where::AfterSuccess, Where::AfterFailure })
+  {
+    UI::MainWindow* window = MakeMainWindow();
+    TakePendingQuit();
+    window->m_pUploader.reset(new Crash::CrashReportUploader());
+    window->m_pUploader->m_crashID = "hc-42";
+    window->m_bShowResults = true;
+    std::unique_ptr<WhenReady> quitter;
+    std::function<bool()> open;
+    if (where == Where::Editor)
+    {
+      open = [] { return UI::Native::InlineEditor::GetActiveEntry() != nullptr; };
+      PressKey(GDK_KEY_Tab);
+    }
+    else
+    {
+      open = [] {
+        GtkWidget* results = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* entry = windows; entry; entry = entry->next)
+        {
+          const char* title = gtk_window_get_title(GTK_WINDOW(entry->data));
+          if (title && std::string(title) == "Crash Submission Results" && gtk_window_is_active(GTK_WINDOW(entry->data)))
+            results = GTK_WIDGET(entry->data);
+        }
+        g_list_free(windows);
+        return results != nullptr;
+      };
+      g_idle_add(where == Where::AfterSuccess ? +[](gpointer data) -> gboolean {
+        static_cast<UI::MainWindow*>(data)->OnUploadFinished(0, String());
+        return G_SOURCE_REMOVE;
+      } : +[](gpointer data) -> gboolean {
+        static_cast<UI::MainWindow*>(data)->OnUploadFinished(1, String("Connection refused"));
+        return G_SOURCE_REMOVE;
+      }, window);
+    }
+    quitter.reset(new WhenReady(open, [] { PressKey(GDK_KEY_q, GDK_CONTROL_MASK); }));
+    EXPECT_TRUE(RunApplication(5)) << static_cast<int>(where);
+    EXPECT_TRUE(quitter->Done()) << static_cast<int>(where);
+    EXPECT_FALSE(UI::Native::InlineEditor::GetActiveEntry());
+    m_pHost.reset();
+    TakePendingQuit();
+  }
 }
 
 TEST_F(ReporterKeyboardTest, ResultsWindowKeys)

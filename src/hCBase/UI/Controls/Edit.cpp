@@ -259,7 +259,15 @@ bool Edit::OnLeftDown(const Point&, unsigned int)
 
 bool Edit::OnKeyPress(unsigned int key, unsigned int, bool)
 {
-  if (key != kF2Key && key != kActivateKey)
+  if (key == kF2Key || key == kActivateKey)
+  {
+    RunInlineEditor();
+    return true;
+  }
+  // The field has the keyboard as a text field does: any other key opens the editor, which takes that
+  // key as its first, as a click opens it (the text selected, so typing replaces it). Tab moves the focus
+  // on and Escape is the window's.
+  if (key == Keyboard::kKeyTab || key == Keyboard::kKeyEscape || !m_bEditable || m_bEditing)
     return false;
   RunInlineEditor();
   return true;

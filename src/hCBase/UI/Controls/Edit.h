@@ -10,8 +10,8 @@ namespace UI {
 class MultiText;
 class Text;
 
-// A text field shown through a child text window and edited in place: a click, F2 or the activate key
-// opens the platform's inline editor over it. With a numeric range it parses, clamps and reformats
+// A text field shown through a child text window and edited in place: a click, or any key but Tab and
+// Escape while it has the keyboard, opens the platform's inline editor over it. With a numeric range it parses, clamps and reformats
 // what the user typed, optionally accepting hexadecimal input.
 class Edit : public Window
 {

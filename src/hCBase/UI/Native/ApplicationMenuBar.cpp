@@ -15,6 +15,7 @@ namespace {
 
 const char* const kActionKey = "hc-application-action";
 const char* const kTagKey = "hc-application-tag";
+const char* const kWhenModalKey = "hc-application-when-modal";
 
 std::vector<void*>& InstalledItems()
 {
@@ -49,6 +50,12 @@ unsigned int GetModifiers(unsigned int modifiers)
   return gdk;
 }
 
+// Whether the item's command may run now.
+bool MayRun(gpointer item)
+{
+  return g_object_get_data(G_OBJECT(item), kWhenModalKey) || ApplicationMenuBar::ValidateMenuItem();
+}
+
 void DeleteAction(gpointer data)
 {
   delete static_cast<boost::function<void()>*>(data);
@@ -57,7 +64,7 @@ void DeleteAction(gpointer data)
 void OnActivate(GtkMenuItem* item, gpointer)
 {
   auto* action = static_cast<boost::function<void()>*>(g_object_get_data(G_OBJECT(item), kActionKey));
-  if (!action || !ApplicationMenuBar::ValidateMenuItem())
+  if (!action || !MayRun(item))
     return;
   // The action may replace the menu: it runs on a copy.
   boost::function<void()> run = *action;
@@ -74,7 +81,7 @@ void OnActivate(GtkMenuItem* item, gpointer)
 
 gboolean OnCanActivateAccel(GtkWidget* item, guint, gpointer)
 {
-  if (ApplicationMenuBar::ValidateMenuItem())
+  if (MayRun(item))
     return TRUE;
   g_signal_stop_emission_by_name(item, "can-activate-accel");
   return FALSE;
@@ -82,12 +89,11 @@ gboolean OnCanActivateAccel(GtkWidget* item, guint, gpointer)
 
 void OnMenuShow(GtkWidget* menu, gpointer)
 {
-  const bool enabled = ApplicationMenuBar::ValidateMenuItem();
   GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
   for (GList* entry = children; entry; entry = entry->next)
   {
     if (g_object_get_data(G_OBJECT(entry->data), kActionKey))
-      gtk_widget_set_sensitive(GTK_WIDGET(entry->data), enabled);
+      gtk_widget_set_sensitive(GTK_WIDGET(entry->data), MayRun(entry->data));
   }
   g_list_free(children);
 }
@@ -112,6 +118,8 @@ GtkWidget* MakeItem(const ApplicationMenuItem& record)
   {
     g_object_set_data(G_OBJECT(item), kTagKey, GINT_TO_POINTER(record.m_nTag));
     g_object_set_data_full(G_OBJECT(item), kActionKey, new boost::function<void()>(record.m_fnAction), DeleteAction);
+    if (record.m_bWorksWhenModal)
+      g_object_set_data(G_OBJECT(item), kWhenModalKey, GINT_TO_POINTER(1));
     g_signal_connect(item, "activate", G_CALLBACK(OnActivate), nullptr);
     g_signal_connect(item, "can-activate-accel", G_CALLBACK(OnCanActivateAccel), nullptr);
     const unsigned int keyval = Platform::KeyvalTable::MacCharacterToKeyval(record.m_keyEquivalent);

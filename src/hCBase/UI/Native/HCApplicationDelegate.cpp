@@ -67,8 +67,10 @@ void HCApplicationDelegate::InvokeMenuHandler(int tag)
 void HCApplicationDelegate::Quit()
 {
   ::Application* pApplication = ::Application::s_pInstance;
+  // The application ends, from inside a dialog's or an editor's loop too, as a close of its main window
+  // ends it.
   if (pApplication && pApplication->QueryQuit())
-    pApplication->Quit();
+    pApplication->QuitAll();
 }
 
 bool HCApplicationDelegate::ValidateMenuItem()

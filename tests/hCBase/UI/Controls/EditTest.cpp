@@ -238,10 +238,26 @@ TEST_F(EditTest, ClicksAndKeysOpenTheEditor)
   EXPECT_TRUE(Mouse(UI::kMouseLeftDown, 30, 35));
   EXPECT_EQ(m_pEditor->m_nRuns, 1);
   EXPECT_EQ(m_pFrame->GetFocusedWindow(), edit);
-  EXPECT_TRUE(edit->OnKeyPress(113, 0, false));
-  EXPECT_TRUE(edit->OnKeyPress(4096, 0, false));
-  EXPECT_FALSE(edit->OnKeyPress(13, 0, false));
-  EXPECT_EQ(m_pEditor->m_nRuns, 3);
+  // A field with the keyboard opens its editor on any key as a text field takes it; Tab and Escape stay
+  // the window's.
+  const struct
+  {
+    unsigned int key;
+    bool opens;
+  } keys[] = { { 113, true }, { 4096, true }, { 13, true }, { 'A', true }, { 32, true }, { 8, true },
+               { 37, true }, { 0, true }, { 9, false }, { 27, false } };
+  int runs = m_pEditor->m_nRuns;
+  for (const auto& k : keys)
+  {
+    EXPECT_EQ(edit->OnKeyPress(k.key, 0, false), k.opens) << k.key;
+    EXPECT_EQ(m_pEditor->m_nRuns, runs + (k.opens ? 1 : 0)) << k.key;
+    runs = m_pEditor->m_nRuns;
+  }
+  // A field that cannot be edited leaves the keys alone.
+  edit->m_bEditable = false;
+  EXPECT_FALSE(edit->OnKeyPress('A', 0, false));
+  EXPECT_EQ(m_pEditor->m_nRuns, runs);
+  edit->m_bEditable = true;
 
   // While the editor runs, a press is swallowed and starts no second editor.
   bool nestedHandled = false;
@@ -254,7 +270,7 @@ TEST_F(EditTest, ClicksAndKeysOpenTheEditor)
   };
   edit->RunInlineEditor();
   EXPECT_TRUE(nestedHandled);
-  EXPECT_EQ(m_pEditor->m_nRuns, 4);
+  EXPECT_EQ(m_pEditor->m_nRuns, runs + 1);
 }
 
 TEST_F(EditTest, OptionClickResetsOrSignals)

@@ -16,17 +16,27 @@ protected:
   static void SetUpTestSuite() { ASSERT_TRUE(InitGtk()) << "no display"; }
 };
 
-TEST_F(ApplicationMenuGuiTest, QuitShortcutRunsUnlessAModalWindowIsActive)
+// Leaving is always offered: Quit runs while a modal window is active too, when the other commands are
+// refused.
+TEST_F(ApplicationMenuGuiTest, OnlyQuitRunsWhileAModalWindowIsActive)
 {
   int quits = 0;
+  int others = 0;
   ApplicationMenuItem quit;
   quit.m_title = "Quit CrashReporter";
   quit.m_keyEquivalent = 'q';
   quit.m_uKeyEquivalentModifiers = ApplicationMenuItem::kModifierCommand;
+  quit.m_bWorksWhenModal = true;
   quit.m_fnAction = [&quits]() { ++quits; };
+  ApplicationMenuItem other;
+  other.m_title = "Other";
+  other.m_keyEquivalent = 'w';
+  other.m_uKeyEquivalentModifiers = ApplicationMenuItem::kModifierCommand;
+  other.m_fnAction = [&others]() { ++others; };
   ApplicationMenuItem appMenu;
   appMenu.m_title = "CrashReporter";
   appMenu.m_submenu.push_back(quit);
+  appMenu.m_submenu.push_back(other);
   UI::Native::ApplicationMenuBar::Install({ appMenu });
 
   ASSERT_EQ(UI::Native::ApplicationMenuBar::GetItems().size(), 1u);
@@ -43,22 +53,15 @@ TEST_F(ApplicationMenuGuiTest, QuitShortcutRunsUnlessAModalWindowIsActive)
   FocusWindow(window);
   ASSERT_TRUE(PumpUntil([window]() { return gtk_window_is_active(GTK_WINDOW(window)); }));
   PressKey(XK_q, { XK_Control_L });
-  ASSERT_TRUE(PumpUntil([&quits]() { return quits == 1; }));
+  PressKey(XK_w, { XK_Control_L });
+  ASSERT_TRUE(PumpUntil([&]() { return quits == 1 && others == 1; }));
 
   gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+  PressKey(XK_w, { XK_Control_L });
   PressKey(XK_q, { XK_Control_L });
-  // A plain key after it shows that the shortcut was handled (and refused) before.
-  bool sawMarker = false;
-  const gulong handler = g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) {
-                                            if (key->keyval == GDK_KEY_m)
-                                              *static_cast<bool*>(data) = true;
-                                            return FALSE;
-                                          }),
-                                          &sawMarker);
-  PressKey(XK_m);
-  ASSERT_TRUE(PumpUntil([&sawMarker]() { return sawMarker; }));
-  EXPECT_EQ(quits, 1);
-  g_signal_handler_disconnect(window, handler);
+  ASSERT_TRUE(PumpUntil([&quits]() { return quits == 2; }));
+  // The shortcut before Quit was handled, and refused.
+  EXPECT_EQ(others, 1);
   gtk_widget_destroy(window);
   UI::Native::ApplicationMenuBar::Install({});
 }

@@ -224,6 +224,14 @@ bool Button::OnKeyPress(unsigned int key, unsigned int flags, bool)
     return false;
   // A slot may close the button's window (Return on a Quit button): then nothing of it is touched.
   const std::shared_ptr<const bool> alive = m_life.Watch();
+  // Alt held counts however the button is pressed: from the keyboard as with the mouse, so that what an
+  // Alt-click offers can be had without one.
+  if (Keyboard::IsAltDown()) {
+    m_optionClicked.Emit();
+    if (*alive)
+      Invalidate();
+    return true;
+  }
   switch (m_type) {
   case Push:
   case FireOnPress:

@@ -64,6 +64,7 @@ public:
   Signal<> m_clicked;
   Signal<> m_doubleClicked;
   Signal<> m_rightClicked;
+  // A press with Alt held, of the mouse or of an activation key: no click follows it.
   Signal<> m_optionClicked;
   Signal<> m_pressed;
   Signal<> m_released;

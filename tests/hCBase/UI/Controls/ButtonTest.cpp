@@ -43,7 +43,8 @@ protected:
 
   // One letter per step: P/p press inside/outside, M/m move inside/outside, R/r release inside/outside,
   // D double click inside, Q/q right press/release inside, O press with Option, K activate key,
-  // S activate key with Shift, E Return, U key release, L another window takes the capture.
+  // A/a activate key/Return with Option, S activate key with Shift, E Return, U key release, L another
+  // window takes the capture.
   void Run(UI::Button& button, const std::string& gesture)
   {
     for (char step : gesture) {
@@ -63,6 +64,12 @@ protected:
         m_pPlatform->m_bOptionDown = false;
         break;
       case 'K': m_lastKeyHandled = button.OnKeyPress(4096, 0, false); break;
+      case 'A':
+      case 'a':
+        m_pPlatform->m_bOptionDown = true;
+        m_lastKeyHandled = button.OnKeyPress(step == 'A' ? 4096 : 13, 0, false);
+        m_pPlatform->m_bOptionDown = false;
+        break;
       case 'S': m_lastKeyHandled = button.OnKeyPress(4096, 0x10, false); break;
       case 'E': m_lastKeyHandled = button.OnKeyPress(13, 0, false); break;
       case 'U': m_lastKeyHandled = button.OnKeyRelease(65, 0); break;
@@ -110,11 +117,15 @@ TEST_F(ButtonTest, TypeByGestureTable)
     { B::Push, "KU", "", false, false, false, "clicked" },
     { B::Push, "E", "", false, false, false, "" },
     { B::Push, "E", "r", false, true, false, "clicked" },
+    { B::Push, "A", "", false, false, false, "option" },
+    { B::Push, "a", "r", false, false, false, "option" },
+    { B::Push, "a", "", false, false, false, "" },
     { B::Push, "PL", "e", false, false, false, "pressed,released" },
     { B::Sticky, "PR", "", true, false, false, "clicked" },
     { B::Sticky, "PRPR", "", true, false, false, "clicked" },
     { B::Sticky, "Pr", "", true, false, false, "" },
     { B::Sticky, "O", "", false, false, false, "option" },
+    { B::Sticky, "A", "", false, false, false, "option" },
     { B::Sticky, "K", "", true, true, false, "clicked" },
     { B::Sticky, "KK", "", true, true, false, "clicked" },
     { B::Sticky, "PRQq", "q", false, false, false, "clicked,right" },
@@ -122,9 +133,11 @@ TEST_F(ButtonTest, TypeByGestureTable)
     { B::FireOnPress, "PR", "e", false, false, false, "clicked" },
     { B::FireOnPress, "S", "", false, true, false, "right" },
     { B::FireOnPress, "O", "", false, false, false, "option" },
+    { B::FireOnPress, "A", "", false, false, false, "option" },
     { B::Toggle, "P", "", true, false, false, "clicked" },
     { B::Toggle, "PRP", "", false, false, false, "clicked,clicked" },
     { B::Toggle, "K", "", true, true, false, "clicked" },
+    { B::Toggle, "A", "", false, false, false, "option" },
     { B::Toggle, "KK", "", false, false, false, "clicked,clicked" },
     { B::Toggle, "D", "ed", true, false, true, "double" },
     { B::Toggle, "DR", "ed", true, false, false, "double,released" },

@@ -44,6 +44,9 @@ ResultsWindow::ResultsWindow(Frame* frame, Window* parent, const String& name, c
   m_pQuitButton->m_clicked.Connect(m_done);
   m_pQuitButton->m_bDefault = true;
   ApplyButtonColors(m_pQuitButton);
+  // Alt means nothing more here: a press with Alt held, of a key or of the mouse, presses the button.
+  m_pCopyButton->m_optionClicked.Connect(this, &ResultsWindow::OnCopyCrashID);
+  m_pQuitButton->m_optionClicked.Connect(m_done);
 
   m_layoutName = "ResultsWindow";
   LoadLayout();

@@ -15,7 +15,9 @@ namespace Native {
 
 // Edits a text in place: a one-line entry over the frame's view, centred on a point, in a nested loop
 // that ends when the user accepts (Return, Enter, a click elsewhere, Tab, the window turning inactive)
-// or cancels (Escape). The GTK platform object's RunInlineEditor slot runs it.
+// or cancels (Escape). Every other key is the entry's first, as in any GTK window; what it leaves goes
+// to the window's shortcuts. An editor opened by a key press takes that key as its first. The GTK
+// platform object's RunInlineEditor slot runs it.
 class InlineEditor
 {
 public:

@@ -5,6 +5,7 @@
 #include "UI/Native/ApplicationMenuBar.h"
 #include "UI/Native/InlineEditor.h"
 #include "UI/Text/Font.h"
+#include "UI/Window.h"
 
 #include <gtest/gtest.h>
 

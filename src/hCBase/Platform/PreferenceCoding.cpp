@@ -157,6 +157,18 @@ PreferenceValue DecodePreference(const json& entry)
   PreferenceValue other;
   other.type = PreferenceValue::Type::Other;
   other.text = entry.dump(-1, ' ', false, json::error_handler_t::replace);
+  // A value written plainly, as a person writes a file by hand, counts by its kind: what reads it then
+  // sees what was meant, where the typed form alone would leave the default standing without a word.
+  // Data has no plain form (a text is a text), and a number with a fraction stays unread.
+  if (entry.is_boolean())
+    return PreferenceValue::MakeBool(entry.get<bool>());
+  if (entry.is_string())
+    return PreferenceValue::MakeString(entry.get<std::string>());
+  int64_t integer = 0;
+  if (ReadInteger(entry, INT32_MIN, INT32_MAX, integer))
+    return PreferenceValue::MakeInt32(static_cast<int32_t>(integer));
+  if (ReadInteger(entry, INT64_MIN, INT64_MAX, integer))
+    return PreferenceValue::MakeInt64(integer);
   if (!entry.is_object())
     return other;
   auto type = entry.find(kTypeKey);

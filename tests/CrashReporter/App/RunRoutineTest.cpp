@@ -894,12 +894,17 @@ TEST(RunRoutineTest, ShowServerReportIdReadsBooleansAndIntegers)
   hc::test::WriteFileBytes(folder + "/preferences.json",
                            R"({"On": {"type": "bool", "value": true}, "Off": {"type": "bool", "value": false},
                                "Seven": {"type": "int32", "value": 7}, "Zero": {"type": "int32", "value": 0},
-                               "Text": {"type": "string", "value": "yes"}})");
+                               "Text": {"type": "string", "value": "yes"},
+                               "Plain on": true, "Plain off": false, "Plain seven": 7})");
   const String booleans = "com.halcyra.booleans";
   EXPECT_TRUE(Util::ConfigFile(booleans).GetBool("On", false));
   EXPECT_FALSE(Util::ConfigFile(booleans).GetBool("Off", true));
   EXPECT_TRUE(Util::ConfigFile(booleans).GetBool("Seven", false));
   EXPECT_FALSE(Util::ConfigFile(booleans).GetBool("Zero", true));
+  // The same written plainly, as a person writes them by hand.
+  EXPECT_TRUE(Util::ConfigFile(booleans).GetBool("Plain on", false));
+  EXPECT_FALSE(Util::ConfigFile(booleans).GetBool("Plain off", true));
+  EXPECT_TRUE(Util::ConfigFile(booleans).GetBool("Plain seven", false));
 
   preferences.SetBool("ShowServerReportID", true);
   EXPECT_TRUE(Util::ConfigFile(domain).GetBool("ShowServerReportID", false));

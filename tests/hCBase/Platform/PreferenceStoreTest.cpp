@@ -107,7 +107,10 @@ TEST_F(PreferenceStoreTest, MalformedEntriesAreOtherAndSurviveRewriting)
     {"int32 as text", {{"type", "int32"}, {"value", "5"}}},
     {"no value", {{"type", "string"}}},
     {"future", {{"type", "colour"}, {"value", {1, 2, 3}}}},
-    {"bare", 12},
+    {"bare list", {1, 2}},
+    {"bare fraction", 1.5},
+    {"bare null", nullptr},
+    {"bare integer past 64 bits", 9223372036854775808ull},
   };
   WriteScope(PreferenceStore::GetUserFolder(kDomain), Host::Any, entries);
   for (const auto& item : entries.items())
@@ -120,6 +123,51 @@ TEST_F(PreferenceStoreTest, MalformedEntriesAreOtherAndSurviveRewriting)
   for (const auto& item : entries.items())
     EXPECT_EQ(file[item.key()], item.value()) << item.key();
   EXPECT_EQ(file["copy"], entries["future"]);
+}
+
+// A file written by hand holds plain values more often than typed ones: each counts by its kind, and the
+// file written back keeps it as it was written.
+TEST_F(PreferenceStoreTest, PlainValuesCountByTheirKindAndStayPlain)
+{
+  using Type = PreferenceValue::Type;
+  const struct
+  {
+    const char* m_key;
+    json m_plain;
+    Type m_type;
+  } cases[] = {
+    {"on", true, Type::Bool},
+    {"off", false, Type::Bool},
+    {"text", "a@example.com", Type::String},
+    {"empty text", "", Type::String},
+    {"small", -7, Type::Int32},
+    {"largest int32", 2147483647, Type::Int32},
+    {"past int32", 2147483648ll, Type::Int64},
+    {"below int32", -2147483649ll, Type::Int64},
+    {"largest int64", 9223372036854775807ull, Type::Int64},
+  };
+  json entries = json::object();
+  for (const auto& c : cases)
+    entries[c.m_key] = c.m_plain;
+  WriteScope(PreferenceStore::GetUserFolder(kDomain), Host::Any, entries);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_key);
+    const PreferenceValue value = PreferenceStore::Copy(kDomain, c.m_key);
+    ASSERT_EQ(c.m_type, value.type);
+    if (c.m_type == Type::Bool)
+      EXPECT_EQ(c.m_plain.get<bool>(), value.boolean);
+    else if (c.m_type == Type::String)
+      EXPECT_EQ(c.m_plain.get<std::string>(), value.text);
+    else
+      EXPECT_EQ(c.m_plain.get<int64_t>(), value.integer);
+  }
+
+  PreferenceStore::Set(kDomain, "new", PreferenceValue::MakeString("x"), Host::Any);
+  ASSERT_TRUE(PreferenceStore::Synchronize(kDomain));
+  const json file = ReadJson(ScopeFile(kDomain, Host::Any));
+  for (const auto& c : cases)
+    EXPECT_EQ(c.m_plain, file[c.m_key]) << c.m_key;
+  EXPECT_EQ(json({{"type", "string"}, {"value", "x"}}), file["new"]);
 }
 
 TEST_F(PreferenceStoreTest, LookupOrderOfTheFourScopes)

@@ -200,7 +200,8 @@ TEST_F(ConfigFileTest, GettersDecodeStoredEntries)
     {"float 8 bytes, first word set", Entry("data", "AQAAAAAAgD8="), 99, false, -1.0f},
     {"data 3 bytes", Entry("data", "AQID"), 99, false, -1.0f},
     {"unknown type", Entry("colour", "red"), 99, false, -1.0f},
-    {"not an object", json(7), 99, false, -1.0f},
+    {"plain number", json(7), 7, true, -1.0f},
+    {"plain list", json::array({7}), 99, false, -1.0f},
   };
   json file = json::object();
   for (const auto& row : rows)

@@ -9,14 +9,45 @@
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Makes the folder and those above it that are missing, as mkdir -p does. False, with the system's reason,
+// when it is not then a folder this server may write into: every upload would be answered 500 without a word.
+bool MakeWritableFolder(const std::string& folder, std::string& why)
+{
+  for (size_t end = folder.find('/', 1); ; end = folder.find('/', end + 1))
+  {
+    const std::string part = folder.substr(0, end);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+    {
+      why = std::strerror(errno);
+      return false;
+    }
+    if (end == std::string::npos)
+      break;
+  }
+  struct stat info = {};
+  const int error = ::stat(folder.c_str(), &info) != 0   ? errno
+                    : !S_ISDIR(info.st_mode)                ? ENOTDIR
+                    : ::access(folder.c_str(), W_OK | X_OK) ? errno
+                                                            : 0;
+  why = std::strerror(error);
+  return error == 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,10 +98,19 @@ int main(int argc, char** argv)
     server = std::make_unique<CrashServer::RecordingServer>(config);
   }
 
-  for (const std::string& folder : {config.m_storeDir, config.m_rawLogDir})
+  const struct
   {
-    if (!folder.empty())
-      ::mkdir(folder.c_str(), 0700);
+    const char* m_option;
+    const std::string& m_folder;
+  } folders[] = {{"--store", config.m_storeDir}, {"--raw-log", config.m_rawLogDir}};
+  for (const auto& folder : folders)
+  {
+    std::string why;
+    if (!folder.m_folder.empty() && !MakeWritableFolder(folder.m_folder, why))
+    {
+      std::cerr << "cannot use the folder " << folder.m_folder << " of " << folder.m_option << ": " << why << "\n";
+      return 1;
+    }
   }
   CrashServer::UploadStore store(config.m_storeDir);
   CrashServer::StopFlag stop;

@@ -6,6 +6,7 @@
 #include "Util/ShownName.h"
 #include "Util/StandardErrorWriter.h"
 #include "Util/String.h"
+#include "Util/UserLock.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
@@ -26,6 +27,8 @@ namespace Platform {
 namespace {
 
 std::chrono::milliseconds g_displayPatience(20000);
+// How long an end waits for the user's locks to be let go of, once its line is said.
+const int kLockReleaseMs = 200;
 
 // The libraries' own messages (a GTK module named in GTK_MODULES that is not installed, a theme's
 // fault) are lines of the program too, said as its own are: outside text in them (a module's name)
@@ -92,8 +95,8 @@ private:
   [[noreturn]] void SayAndEnd()
   {
     const EndWay way = EndWay::AtOnce(1);
-    // Its line, and a second more for a busy machine.
-    const std::chrono::milliseconds most(Util::StandardErrorWriter::kPatienceMs + 1000);
+    // Its line, the release of the user's locks, and a second more for a busy machine.
+    const std::chrono::milliseconds most(Util::StandardErrorWriter::kPatienceMs + kLockReleaseMs + 1000);
     if (!ClaimTheEnd(EndKind::DisplayUnopened, way, most))
       EndTheProcess(EndKind::DisplayUnopened, way);
     const std::string program = Util::ShownText(program_invocation_short_name).c_str();
@@ -109,6 +112,9 @@ private:
       Util::SayLine("%s: opening the display %s did not finish in %lld seconds; nothing can be shown", program.c_str(),
                     display.c_str(),
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(g_displayPatience).count()));
+    // A lock of the user's that the run took before it opened the display (the report's) would outlive the
+    // run in the user's folders: it is let go of once the line is said, as every end from outside does.
+    (void)Util::UserLock::LetGoOfAll(kLockReleaseMs);
     EndTheProcess(EndKind::DisplayUnopened, way);
   }
 

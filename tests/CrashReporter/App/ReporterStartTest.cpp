@@ -1,3 +1,4 @@
+#include "CrashReporter/App/ReportFile.h"
 #include "CrashReporter/App/RunCrashReporter.h"
 #include "Platform/Toolkit.h"
 
@@ -26,6 +27,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Every change of this test program's environment goes through these, the libraries' included (they
 // call the C library's functions, which the program's own definitions stand in for). While counting,
@@ -339,6 +341,50 @@ ChildEnd RunInChild(const std::function<int()>& body)
 }
 
 } // namespace
+
+// An opening of the display that never ends (here the X authority file it reads on the way is a FIFO) ends
+// the start after its patience, with its line and exit 1; the report's lock, taken before the display was
+// opened, leaves no file in the user's folders, and the report stays for the next run.
+TEST(ReporterStartTest, AnOpeningThatNeverEndsLeavesNoLockFile)
+{
+  int listener = -1;
+  const int number = SilentDisplayForStart(listener);
+  ASSERT_GE(number, 0);
+  const std::string display = ":" + std::to_string(number);
+  const std::string folder = hc::test::MakeTempSubdir("opening-never-ends");
+  const std::string locks = folder + "/locks";
+  ASSERT_EQ(0, mkdir(locks.c_str(), 0700));
+  const std::string report = folder + "/crash.report";
+  hc::test::WriteFileBytes(report, "BreakpadProduct\n4000\nshort\n");
+  const std::string fifo = folder + "/Xauthority";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto lockFiles = [&locks] {
+    std::vector<std::string> names;
+    if (DIR* held = opendir((locks + "/com.halcyra.crashreporter").c_str()))
+    {
+      while (const dirent* entry = readdir(held))
+        if (std::strncmp(entry->d_name, "report-", 7) == 0)
+          names.push_back(entry->d_name);
+      closedir(held);
+    }
+    return names;
+  };
+  const ChildEnd end = RunInChild([&] {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("XAUTHORITY", fifo.c_str(), 1);
+    SetReportLockFoldersForTesting({{locks, false}});
+    Platform::SetDisplayPatienceForTesting(std::chrono::milliseconds(500));
+    RunCrashReporter({String(report.c_str())});
+    return 3;
+  });
+  EXPECT_EQ(1, end.code);
+  EXPECT_NE(std::string::npos,
+            end.said.find(": opening the display " + display + " waits to open the FIFO " + fifo + "; nothing can be shown\n"))
+    << end.said;
+  EXPECT_EQ(std::vector<std::string>(), lockFiles());
+  EXPECT_EQ(0, access(report.c_str(), F_OK));
+  close(listener);
+}
 
 // The end of a run that ends from outside waits on no lock of the C library's streams: another thread
 // held for good may hold one (a library that reads its input-method list through stdio from a FIFO, in

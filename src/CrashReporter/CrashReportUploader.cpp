@@ -3,6 +3,7 @@
 #include "CrashReporter/CrashReport.h"
 #include "CrashReporter/HTTPMultipartUpload.h"
 #include "CrashReporter/ReportText.h"
+#include "CrashReporter/UploadFailureText.h"
 #include "CrashReporter/UploadTransfer.h"
 #include "Platform/UrlConnection.h"
 #include "Util/NamedFile.h"
@@ -72,7 +73,9 @@ bool CrashReportUploader::Start()
     return false;
   }
 
-  HTTPMultipartUpload upload(PlatformURL(m_pReport->GetParameter("BreakpadURL")));
+  const String address = m_pReport->GetParameter("BreakpadURL");
+  m_bNamesNoServer = address.IsEmpty();
+  HTTPMultipartUpload upload(PlatformURL(address));
   upload.SetTimeoutSeconds(m_iTimeoutSeconds);
   // In the order they enter the form; a later field of the same name replaces the earlier value.
   HTTPMultipartUpload::Fields fields;
@@ -207,7 +210,7 @@ void CrashReportUploader::Finish(int code, const String& crashID, const String& 
 {
   m_pTransfer.reset();
   m_crashID = crashID;
-  m_finished.Emit(code, message);
+  m_finished.Emit(code, code != 0 && m_bNamesNoServer ? DescribeNoServerAddress() : message);
 }
 
 } // namespace Crash

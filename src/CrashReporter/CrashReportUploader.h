@@ -109,6 +109,8 @@ private:
   int m_iTimeoutSeconds = kDefaultTimeoutSeconds;
   int m_iTimeLimitSeconds = kDefaultTimeLimitSeconds;
   StartFailure m_startFailure = StartFailure::None;
+  // The report names no crash server address: the transfer's failure is told as that.
+  bool m_bNamesNoServer = false;
   Util::FilePath m_minidumpPath;
   unsigned long long m_uMinidumpSize = 0;
   std::shared_ptr<UploadTransfer> m_pTransfer;

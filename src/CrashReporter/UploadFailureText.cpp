@@ -354,6 +354,11 @@ std::string NameTheServer(const std::string& text, int hop)
   return named;
 }
 
+String DescribeNoServerAddress()
+{
+  return "The crash report names no crash server address.";
+}
+
 String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& message, int timeoutSeconds,
                              int timeLimitSeconds, const Platform::LastWord& word, int hop)
 {

@@ -20,6 +20,11 @@ String DescribeUploadFailure(Platform::UrlFailure failure, const std::string& me
                              int timeLimitSeconds, const Platform::LastWord& word = Platform::LastWord(),
                              int hop = 0);
 
+// The sentence for a report that names no crash server address (its "BreakpadURL" is missing or empty):
+// its upload can only fail, as one to an address that cannot be used does, but the user is to look for
+// the address itself, not for a fault in it.
+String DescribeNoServerAddress();
+
 // The words after "posted successfully" for an upload whose server took the report (a success given once
 // the report had arrived whole) and whose answer then ended from outside before a crash identifier came:
 // broken off, stalled, its secure connection failed, or the upload's time limit. Null for a failure of the

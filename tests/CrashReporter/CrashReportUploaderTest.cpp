@@ -289,8 +289,11 @@ const FailureCase kFailureCases[] = {
   {"FtpAddress", nullptr, false, nullptr,
    [](const std::string&, int port) { return "ftp://127.0.0.1:" + std::to_string(port) + "/submit"; }, ""},
   {"FileAddress", nullptr, false, nullptr, [](const std::string&, int) { return std::string("file:///etc/passwd"); }, ""},
-  {"MalformedAddress", nullptr, false, nullptr, [](const std::string&, int) { return std::string("http://[::1"); }, ""},
-  {"NoAddress", nullptr, false, nullptr, [](const std::string&, int) { return std::string(); }, ""},
+  {"MalformedAddress", nullptr, false, nullptr, [](const std::string&, int) { return std::string("http://[::1"); },
+   "The crash report names a crash server address that cannot be used."},
+  // A report that names no address is told so, not that its address cannot be used.
+  {"NoAddress", nullptr, false, nullptr, [](const std::string&, int) { return std::string(); },
+   "The crash report names no crash server address."},
   {"UntrustedCertificate", "normal", true, nullptr, [](const std::string& base, int) { return base + "/submit"; }, ""},
 };
 

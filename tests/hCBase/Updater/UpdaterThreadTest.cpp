@@ -282,6 +282,13 @@ TEST(UpdaterThreadTest, ASecureConnectionThatCannotBeMadeIsSaid)
   EXPECT_EQ("Update check: no secure connection to the update server could be made (the TLS alert \"handshake "
             "failure\")\n",
             check(warningInTheHandshake.GetBaseURL()));
+  // Its result is numbered as the stream gives it, by libcurl's own code (35), not as a refusal (2, 20).
+  const hc::test::ScopedEnv certificates("SSL_CERT_FILE", bundle.c_str());
+  UpdaterThread thread("Updater Thread", (warningInTheHandshake.GetBaseURL() + kVersionsPath).c_str(), true, 2);
+  ::testing::internal::CaptureStderr();
+  RunCheck(thread);
+  (void)::testing::internal::GetCapturedStderr();
+  EXPECT_EQ("Internal stream error 1, 35: the TLS alert \"handshake failure\"", Std(thread.GetResultMessage()));
 }
 
 // A proxy that cannot be reached is the user's own setting, which no other word would point to: the check

@@ -4,7 +4,7 @@
 usage: atspi_client.py APP tree | APP watch SECONDS | APP do NAME ACTION | APP set NAME VALUE
 tree prints one JSON object per element (depth, role, name, description, the id attribute, states, the names
 of the elements it is labelled by and a label for, extents, actions, text, value as [current, minimum, maximum,
-increment]);
+increment], the address a link opens);
 watch prints the focus events it hears, with those labels; do performs the named
 action of the first element of that name; set sets the value of that element.
 """
@@ -63,6 +63,9 @@ def describe(element, depth):
     text = element.get_text_iface()
     if text is not None:
         entry["text"] = text.get_text(0, -1)
+    if "Hyperlink" in element.get_interfaces():
+        link = element.get_hyperlink()
+        entry["uri"] = link.get_uri(0) if link is not None else None
     value = element.get_value_iface()
     if value is not None:
         entry["value"] = [value.get_current_value(), value.get_minimum_value(), value.get_maximum_value(),

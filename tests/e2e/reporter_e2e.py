@@ -670,9 +670,10 @@ def focus_heard(watcher):
 
 @scenario
 def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
-    """A screen reader speaks an element's name: every text is named by its words, the fields by their
-    prompts, and the update link is there to hear, focus and open. Each Tab stop is heard focused and
-    named, in the results dialog too, which shows the crash ID in a name."""
+    """A screen reader speaks an element's name: every text is named by its words, the update notice as one
+    sentence with its link inside, the fields by their prompts, and the update link is there to hear, focus
+    and open, with its address. Each Tab stop is heard focused and named, in the results dialog too, which
+    shows the crash ID in a name."""
     if shutil.which("dbus-daemon") is None:
         raise ScenarioSkipped("no dbus-daemon")
     run = new_run()
@@ -697,12 +698,17 @@ def screen_reader_hears_the_notice_the_prompts_and_every_tab_stop():
         # A text of many lines is heard whole, not as the window's width broke it.
         check(any("has detected an error. This could be caused by" in " ".join(name.split()) for name in names),
               "the explanation is not heard whole: %s" % names)
-        notice = {"There is an update available for this product.  You are using", "version 5.0, you may"}
-        check(notice <= set(names), "the update notice is not heard: %s" % names)
+        # The notice is one sentence, its link inside it, which tells the address it opens.
+        notice = ("Note: There is an update available for this product.  You are using version 5.0, you may "
+                  "download version 5.2 here.")
+        check(notice in names, "the update notice is not heard as one sentence: %s" % names)
         prompt, email_prompt = "Please describe what happened:", "Email Address (optional):"
         by_name = {(e["role"], e["name"]): e for e in tree}
         link = by_name.get(("link", "download version 5.2 here."))
         check(link is not None and link["actions"] == ["jump"], "no update link to hear: %s" % sorted(by_name))
+        inside = link["depth"] == by_name[("label", notice)]["depth"] + 1
+        check(inside and link["uri"] == "https://example.com/chosen%20one",
+              "the link is not inside the notice with its address: %s" % link)
         comments = by_name.get(("text", prompt))
         check(comments is not None and comments.get("labelled_by") == [prompt], "the comment box: %s" % comments)
         check(by_name[("label", prompt)].get("label_for") == [prompt], "the comment prompt labels nothing")

@@ -132,6 +132,9 @@ MainWindow::MainWindow(Canvas* canvas, Native::HostWindow* host, std::shared_ptr
   // A screen reader names the two fields by the prompts above them, as a sighted user reads them.
   frame->SetAccessibleLabel(m_pCommentsBox, m_pDescribePrompt);
   frame->SetAccessibleLabel(m_pEmailEdit, m_pEmailLabel);
+  // The update notice is one sentence drawn in four pieces: a screen reader reads it whole, the
+  // download link inside it.
+  frame->SetAccessibleSentence({ m_pNote, m_pUpdateExplanation1, m_pUpdateExplanation2, m_pUpdateLink });
   // The update link is passed over while it is hidden.
   frame->SetTabOrder({ m_pUpdateLink, m_pCommentsBox, m_pEmailEdit, m_pIgnoreButton, m_pSendButton });
   KeepFocusMarked(frame);

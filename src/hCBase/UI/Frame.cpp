@@ -305,6 +305,11 @@ void Frame::ForgetWindow(Window* window, bool leavingFrame)
                                             return pair.first == window || pair.second == window;
                                           }),
                            m_accessibleLabels.end());
+  m_accessibleSentences.erase(std::remove_if(m_accessibleSentences.begin(), m_accessibleSentences.end(),
+                                             [window](const std::vector<Window*>& pieces) {
+                                               return std::find(pieces.begin(), pieces.end(), window) != pieces.end();
+                                             }),
+                              m_accessibleSentences.end());
   if (m_pActiveDialog && static_cast<Window*>(m_pActiveDialog) == window)
     ClearActiveDialog(m_pActiveDialog);
   if (m_pCanvas)
@@ -581,6 +586,32 @@ Window* Frame::GetLabelledWindow(const Window* label) const
       return pair.first;
   }
   return nullptr;
+}
+
+void Frame::SetAccessibleSentence(const std::vector<Window*>& pieces)
+{
+  for (Window* piece : pieces)
+  {
+    m_accessibleSentences.erase(std::remove_if(m_accessibleSentences.begin(), m_accessibleSentences.end(),
+                                               [piece](const std::vector<Window*>& sentence) {
+                                                 return std::find(sentence.begin(), sentence.end(), piece) !=
+                                                        sentence.end();
+                                               }),
+                                m_accessibleSentences.end());
+  }
+  if (pieces.size() > 1 && std::find(pieces.begin(), pieces.end(), nullptr) == pieces.end())
+    m_accessibleSentences.push_back(pieces);
+  InvalidateAccessibility();
+}
+
+std::vector<Window*> Frame::GetAccessibleSentence(const Window* piece) const
+{
+  for (const std::vector<Window*>& pieces : m_accessibleSentences)
+  {
+    if (std::find(pieces.begin(), pieces.end(), piece) != pieces.end())
+      return pieces;
+  }
+  return {};
 }
 
 boost::any Frame::ValueForKey(const String& key)

@@ -119,6 +119,11 @@ public:
   Window* GetAccessibleLabel(const Window* control) const;
   // The control a prompt labels, or null.
   Window* GetLabelledWindow(const Window* label) const;
+  // Texts and links shown side by side as one sentence, in reading order: assistive technology reads
+  // them as one text, in which each link is a link. Forgotten when a piece leaves the frame.
+  void SetAccessibleSentence(const std::vector<Window*>& pieces);
+  // The pieces of the sentence that holds the window, or none.
+  std::vector<Window*> GetAccessibleSentence(const Window* piece) const;
   boost::any ValueForKey(const String& key) override;
 
   // --- mouse --------------------------------------------------------------------------------------
@@ -245,6 +250,7 @@ public:
   std::vector<Window*> m_tabOrder;
   // Each control with its prompt.
   std::vector<std::pair<Window*, Window*>> m_accessibleLabels;
+  std::vector<std::vector<Window*>> m_accessibleSentences;
   FocusIndicator* m_pFocusIndicator = nullptr;
   Window* m_pCapture = nullptr;
   Window* m_pLosingCapture = nullptr;

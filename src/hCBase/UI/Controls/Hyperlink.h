@@ -49,8 +49,10 @@ public:
   boost::shared_ptr<DIBits> m_pImage;
   bool m_bRightAligned;
 
-private:
+  // The font the words are drawn in.
   Font* GetFont() const;
+
+private:
   void FitSize();
 
   LifeFlag m_life;

@@ -52,6 +52,8 @@ public:
   // The text's width and the font's line height.
   static Size MeasureText(Canvas* canvas, const String& text,
                           checked_value<unsigned int> fontIndex = checked_value<unsigned int>());
+  // Where the text is drawn in the window: a shadow up or to the left moves it down or right.
+  Point TextOrigin() const;
   // The character boundary nearest to x; absent for no text.
   checked_value<unsigned int> GetCharIndexAtX(int x) const;
   // The text, or the text shortened with "…" (mode 0 at the end, 1 in the middle) to fit maxWidth in
@@ -98,7 +100,6 @@ private:
   void SetMeasuredText(const String& text, int width);
 
   void DropImage() { m_pPreRendered.reset(); }
-  Point TextOrigin() const;
   void DrawBackground(DrawContext& dc, int width, int height);
 };
 

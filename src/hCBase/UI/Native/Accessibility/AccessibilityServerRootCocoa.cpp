@@ -47,6 +47,7 @@ AccessibilityServerRootCocoa::~AccessibilityServerRootCocoa()
     g_object_unref(released);
   if (m_pFocused)
     g_object_unref(m_pFocused);
+  ForgetTold();
 }
 
 const std::vector<AccessibleNode*>& AccessibilityServerRootCocoa::GetChildren()
@@ -56,6 +57,8 @@ const std::vector<AccessibleNode*>& AccessibilityServerRootCocoa::GetChildren()
     m_bBuilt = true;
     for (Window* window : m_pFrame->GetWindows())
     {
+      if (AccessibleNodeFactory::IsLaterPieceOfSentence(window))
+        continue;
       if (AccessibleNode* node = AccessibleNodeFactory::Create(window, nullptr, this))
         m_nodes.push_back(node);
     }
@@ -95,6 +98,7 @@ void AccessibilityServerRootCocoa::Invalidate()
 void AccessibilityServerRootCocoa::Release()
 {
   DropTree();
+  ForgetTold();
   // Nothing below may reach the frame from here on: it is being destroyed.
   m_pFrame = nullptr;
 }
@@ -142,26 +146,148 @@ void AccessibilityServerRootCocoa::PostEvents()
   dropped.swap(m_dropped);
   std::vector<AtkObject*> released;
   released.swap(m_released);
-  AtkObject* view = m_pFrame ? GetViewAccessible() : nullptr;
   for (AtkObject* atk : dropped)
-  {
     atk_object_notify_state_change(atk, ATK_STATE_DEFUNCT, TRUE);
-    if (view)
-      g_signal_emit_by_name(view, "children-changed::remove", -1, atk);
-  }
   // A nested element may be the one assistive technology has focused (a field inside a panel): it
   // must hear that it is gone as much as the top-level ones.
   for (AtkObject* atk : released)
     atk_object_notify_state_change(atk, ATK_STATE_DEFUNCT, TRUE);
+  // A client that had read the top-level elements of the dropped tree hears them replaced by the new
+  // tree's, which is built for it now.
+  const bool viewTold = std::any_of(m_told.begin(), m_told.end(), [](const Told& told) { return !told.node; });
+  if (m_pFrame && viewTold && !dropped.empty())
+    GetChildren();
+  TellChanges();
   for (AtkObject* atk : dropped)
     g_object_unref(atk);
   for (AtkObject* atk : released)
     g_object_unref(atk);
-  if (view && !dropped.empty())
+}
+
+// The view's children are the top-level nodes, then its native widgets. A native widget's element
+// counts its place among the widgets alone unless its parent is set: it is, before any client hears of
+// it, so that its place is the one it has after the nodes.
+std::vector<AtkObject*> AccessibilityServerRootCocoa::CurrentChildren(AccessibleNode* node)
+{
+  std::vector<AtkObject*> children;
+  for (AccessibleNode* child : node ? node->GetExposedChildren() : GetExposedChildren())
+    children.push_back(child->GetAtk());
+  void* view = node ? nullptr : GetView();
+  AtkObject* viewAtk = GetViewAccessible();
+  if (view && viewAtk && GTK_IS_CONTAINER(view))
   {
-    int index = 0;
-    for (AccessibleNode* node : GetExposedChildren())
-      g_signal_emit_by_name(view, "children-changed::add", index++, node->GetAtk());
+    GList* widgets = gtk_container_get_children(GTK_CONTAINER(view));
+    for (GList* item = widgets; item; item = item->next)
+    {
+      AtkObject* native = gtk_widget_get_accessible(GTK_WIDGET(item->data));
+      if (native->accessible_parent != viewAtk)
+        atk_object_set_parent(native, viewAtk);
+      children.push_back(native);
+    }
+    g_list_free(widgets);
+  }
+  return children;
+}
+
+void AccessibilityServerRootCocoa::LearnChildren(AccessibleNode* node)
+{
+  if (node && node->IsDetached())
+    return;
+  if (std::any_of(m_told.begin(), m_told.end(), [node](const Told& told) { return told.node == node; }))
+    return;
+  AtkObject* container = node ? node->GetAtk() : GetViewAccessible();
+  if (!container)
+    return;
+  Told told{ATK_OBJECT(g_object_ref(container)), node, CurrentChildren(node)};
+  for (AtkObject* child : told.children)
+    g_object_ref(child);
+  m_told.push_back(told);
+}
+
+void AccessibilityServerRootCocoa::TellChanges()
+{
+  if (!m_bBuilt || !m_pFrame)
+    return;
+  // What a told event makes assistive technology do may change the tree again: that is told after.
+  if (m_bTelling)
+  {
+    m_bTellAgain = true;
+    return;
+  }
+  m_bTelling = true;
+  do
+  {
+    m_bTellAgain = false;
+    for (size_t i = 0; i < m_told.size();)
+    {
+      if (m_told[i].node && m_told[i].node->IsDetached())
+      {
+        Told gone = m_told[i];
+        m_told.erase(m_told.begin() + static_cast<std::ptrdiff_t>(i));
+        for (AtkObject* child : gone.children)
+          g_object_unref(child);
+        g_object_unref(gone.container);
+        continue;
+      }
+      Tell(i++);
+    }
+  } while (m_bTellAgain && m_bBuilt && m_pFrame);
+  m_bTelling = false;
+}
+
+// Removals first, from the last, of what is gone or out of its order; then additions, from the first:
+// each event's index is the child's place in the list as the events before it left it.
+void AccessibilityServerRootCocoa::Tell(size_t index)
+{
+  const std::vector<AtkObject*> current = CurrentChildren(m_told[index].node);
+  std::vector<AtkObject*> told = m_told[index].children;
+  if (told == current)
+    return;
+  std::vector<std::pair<int, AtkObject*>> removed;
+  std::vector<std::pair<int, AtkObject*>> added;
+  std::vector<AtkObject*> kept;
+  ptrdiff_t lastPlace = -1;
+  for (size_t i = 0; i < told.size(); ++i)
+  {
+    const auto found = std::find(current.begin(), current.end(), told[i]);
+    const ptrdiff_t place = found - current.begin();
+    if (found == current.end() || place <= lastPlace)
+      removed.emplace_back(static_cast<int>(i), told[i]);
+    else
+    {
+      kept.push_back(told[i]);
+      lastPlace = place;
+    }
+  }
+  std::reverse(removed.begin(), removed.end());
+  for (size_t k = 0; k < current.size(); ++k)
+  {
+    if (k < kept.size() && kept[k] == current[k])
+      continue;
+    kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(k), current[k]);
+    added.emplace_back(static_cast<int>(k), ATK_OBJECT(g_object_ref(current[k])));
+  }
+  AtkObject* container = ATK_OBJECT(g_object_ref(m_told[index].container));
+  m_told[index].children = current;
+  for (const auto& event : removed)
+    g_signal_emit_by_name(container, "children-changed::remove", event.first, event.second);
+  for (const auto& event : added)
+    g_signal_emit_by_name(container, "children-changed::add", event.first, event.second);
+  // The list now holds the added children's references; the removed ones' go.
+  for (const auto& event : removed)
+    g_object_unref(event.second);
+  g_object_unref(container);
+}
+
+void AccessibilityServerRootCocoa::ForgetTold()
+{
+  std::vector<Told> told;
+  told.swap(m_told);
+  for (const Told& entry : told)
+  {
+    for (AtkObject* child : entry.children)
+      g_object_unref(child);
+    g_object_unref(entry.container);
   }
 }
 
@@ -277,3 +403,5 @@ std::string AccessibilityServerRootCocoa::GetDotGraph()
 }
 
 } // namespace UI::Native
+
+

@@ -34,6 +34,17 @@ public:
   void Invalidate() override;
   void Release() override;
 
+  // A client read the exposed children of a node (of the view, for null): from now on each change of
+  // them is told to assistive technology.
+  void LearnChildren(AccessibleNode* node);
+  // Tells assistive technology how the exposed children of every node a client has read changed since
+  // it was last told: each change once, at its index then, so a client that mirrors the tree from the
+  // events holds the tree that is there. Only a built tree is compared: a dropped one is told from the
+  // idle that builds the next.
+  void TellChanges();
+  // A native widget came into the view or left it: told from the next idle, once the view lists it.
+  void OnNativeChildrenChanged() { ScheduleEvents(); }
+
   std::string GetDotGraph();
   // Takes the caller's reference on the element of a node below the top level that its container let
   // go (already detached): it is announced defunct from the next idle, then released.
@@ -51,12 +62,23 @@ public:
   Point GetScreenOrigin();
 
 private:
+  // What assistive technology was told of one node's exposed children (references held).
+  struct Told
+  {
+    AtkObject* container;
+    AccessibleNode* node;
+    std::vector<AtkObject*> children;
+  };
+
   void DropTree();
   void ScheduleEvents();
   void PostEvents();
   // The exposed element of a window (a slider's is its group's), or null.
   AccessibleNode* FindExposedNode(Window* window);
   void AnnounceFocused(AtkObject* atk);
+  std::vector<AtkObject*> CurrentChildren(AccessibleNode* node);
+  void Tell(size_t index);
+  void ForgetTold();
 
   std::vector<AccessibleNode*> m_nodes;
   bool m_bBuilt = false;
@@ -67,6 +89,9 @@ private:
   unsigned m_eventSource = 0;
   // The element last announced focused (reference held).
   AtkObject* m_pFocused = nullptr;
+  std::vector<Told> m_told;
+  bool m_bTelling = false;
+  bool m_bTellAgain = false;
   // The kept screen origin, and the top-level window's position and the view's offset in it that it
   // was asked for.
   Point m_origin;

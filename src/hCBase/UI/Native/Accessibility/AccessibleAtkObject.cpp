@@ -1,9 +1,10 @@
 #include "UI/Native/Accessibility/AccessibleAtkObject.h"
 
-#include "UI/Canvas.h"
-#include "UI/CanvasUICodeToken.h"
 #include "UI/Frame.h"
 #include "UI/Native/Accessibility/AccessibilityServerRootCocoa.h"
+#include "UI/Native/Accessibility/AccessibleAtkEntry.h"
+#include "UI/Native/Accessibility/AccessibleAtkHyperlink.h"
+#include "UI/Native/Accessibility/AccessibleAtkText.h"
 #include "UI/Native/Accessibility/AccessibleLabels.h"
 #include "UI/Native/Accessibility/AccessibleNode.h"
 #include "UI/Native/Accessibility/AccessibleValueNode.h"
@@ -25,6 +26,8 @@ struct HCAccessible
   gchar* name;
   gchar* description;
   gchar* lastText;
+  // A link's hyperlink, made when first asked for (reference held).
+  AtkHyperlink* hyperlink;
 };
 
 struct HCAccessibleClass
@@ -39,49 +42,7 @@ HCAccessible* Self(gpointer object)
   return reinterpret_cast<HCAccessible*>(object);
 }
 
-// An entry from assistive technology: the canvas's code token held for its length; no node when the
-// node is detached.
-class Entry
-{
-public:
-  explicit Entry(gpointer object)
-    : m_pNode(Self(object)->node)
-  {
-    if (!m_pNode || m_pNode->IsDetached())
-    {
-      m_pNode = nullptr;
-      return;
-    }
-    // What the request reaches may drop the tree: the object, and with it the node, lives until the
-    // request is answered.
-    m_pObject = g_object_ref(object);
-    Frame* frame = m_pNode->GetFrame();
-    if (frame && frame->GetCanvas())
-      m_pToken = frame->GetCanvas()->GetUICodeToken();
-    if (m_pToken)
-      m_pToken->Enter();
-    if (m_pNode->IsDetached())
-      m_pNode = nullptr;
-  }
-  ~Entry()
-  {
-    if (m_pToken)
-      m_pToken->Leave();
-    if (m_pObject)
-      g_object_unref(m_pObject);
-  }
-  Entry(const Entry&) = delete;
-  Entry& operator=(const Entry&) = delete;
-
-  AccessibleNode* operator->() const { return m_pNode; }
-  explicit operator bool() const { return m_pNode != nullptr; }
-  AccessibleNode* Get() const { return m_pNode; }
-
-private:
-  AccessibleNode* m_pNode;
-  gpointer m_pObject = nullptr;
-  boost::shared_ptr<CanvasUICodeToken> m_pToken;
-};
+using Entry = AccessibleAtkEntry;
 
 const gchar* Keep(gchar*& slot, const std::string& text)
 {
@@ -100,6 +61,8 @@ void Finalize(GObject* object)
   g_free(self->name);
   g_free(self->description);
   g_free(self->lastText);
+  if (self->hyperlink)
+    g_object_unref(self->hyperlink);
   G_OBJECT_CLASS(g_pParentClass)->finalize(object);
 }
 
@@ -125,10 +88,20 @@ AtkObject* GetParent(AtkObject* atk)
   return node->GetRoot() ? node->GetRoot()->GetViewAccessible() : nullptr;
 }
 
+// A client that reads a node's children is told each change of them from then on.
+void LearnChildren(AccessibleNode* node)
+{
+  if (node->GetRoot())
+    node->GetRoot()->LearnChildren(node);
+}
+
 gint GetNChildren(AtkObject* atk)
 {
   Entry node(atk);
-  return node ? static_cast<gint>(node->GetExposedChildren().size()) : 0;
+  if (!node)
+    return 0;
+  LearnChildren(node.Get());
+  return static_cast<gint>(node->GetExposedChildren().size());
 }
 
 AtkObject* RefChild(AtkObject* atk, gint index)
@@ -136,6 +109,7 @@ AtkObject* RefChild(AtkObject* atk, gint index)
   Entry node(atk);
   if (!node || index < 0)
     return nullptr;
+  LearnChildren(node.Get());
   const std::vector<AccessibleNode*> children = node->GetExposedChildren();
   if (static_cast<size_t>(index) >= children.size())
     return nullptr;
@@ -250,7 +224,9 @@ Point ParentOrigin(AccessibleNode* node)
   return frame ? frame->GetScreenOrigin() : Point(0, 0);
 }
 
-Point CoordOrigin(AccessibleNode* node, AtkCoordType type)
+} // namespace
+
+Point AccessibleAtkObject::GetCoordOrigin(AccessibleNode* node, AtkCoordType type)
 {
   if (type == ATK_XY_WINDOW)
     return WindowOrigin(node);
@@ -258,6 +234,8 @@ Point CoordOrigin(AccessibleNode* node, AtkCoordType type)
     return ParentOrigin(node);
   return Point(0, 0);
 }
+
+namespace {
 
 void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType type)
 {
@@ -267,7 +245,7 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
   if (node)
   {
     rect = node->GetExtents();
-    origin = CoordOrigin(node.Get(), type);
+    origin = AccessibleAtkObject::GetCoordOrigin(node.Get(), type);
   }
   if (x)
     *x = node ? rect.left - origin.x : 0;
@@ -284,7 +262,7 @@ AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoor
   Entry node(component);
   if (!node)
     return nullptr;
-  const Point origin = CoordOrigin(node.Get(), type);
+  const Point origin = AccessibleAtkObject::GetCoordOrigin(node.Get(), type);
   AccessibleNode* hit = node->HitTest(Point(x + origin.x, y + origin.y));
   if (!hit || hit == node.Get())
     return nullptr;
@@ -463,66 +441,6 @@ void ValueInit(gpointer iface, gpointer)
   value->set_current_value = &SetCurrentValue;
 }
 
-// --- AtkText, AtkEditableText ------------------------------------------------------------------------
-
-std::string TextOf(gpointer object)
-{
-  Entry node(object);
-  return node ? node->GetTextValue() : std::string();
-}
-
-gchar* GetText(AtkText* text, gint start, gint end)
-{
-  const std::string value = TextOf(text);
-  const glong length = g_utf8_strlen(value.c_str(), -1);
-  if (start < 0)
-    start = 0;
-  if (end < 0 || end > length)
-    end = static_cast<gint>(length);
-  if (start > end)
-    start = end;
-  return g_utf8_substring(value.c_str(), start, end);
-}
-
-gint GetCharacterCount(AtkText* text)
-{
-  return static_cast<gint>(g_utf8_strlen(TextOf(text).c_str(), -1));
-}
-
-gunichar GetCharacterAtOffset(AtkText* text, gint offset)
-{
-  const std::string value = TextOf(text);
-  if (offset < 0 || offset >= g_utf8_strlen(value.c_str(), -1))
-    return 0;
-  return g_utf8_get_char(g_utf8_offset_to_pointer(value.c_str(), offset));
-}
-
-gint GetCaretOffset(AtkText*)
-{
-  return 0;
-}
-
-void TextInit(gpointer iface, gpointer)
-{
-  auto* text = static_cast<AtkTextIface*>(iface);
-  text->get_text = &GetText;
-  text->get_character_count = &GetCharacterCount;
-  text->get_character_at_offset = &GetCharacterAtOffset;
-  text->get_caret_offset = &GetCaretOffset;
-}
-
-void SetTextContents(AtkEditableText* text, const gchar* contents)
-{
-  Entry node(text);
-  if (node)
-    node->SetTextValue(contents ? contents : "");
-}
-
-void EditableTextInit(gpointer iface, gpointer)
-{
-  static_cast<AtkEditableTextIface*>(iface)->set_text_contents = &SetTextContents;
-}
-
 // --- AtkSelection ----------------------------------------------------------------------------------------
 
 AccessibleNode* ExposedChild(AccessibleNode* node, gint index)
@@ -632,10 +550,23 @@ GType TypeFor(unsigned interfaces)
   }
   if (interfaces & AccessibleNode::kText)
   {
-    const GInterfaceInfo text = {&TextInit, nullptr, nullptr};
+    const GInterfaceInfo text = {&AccessibleAtkText::TextInit, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_TEXT, &text);
-    const GInterfaceInfo editable = {&EditableTextInit, nullptr, nullptr};
+  }
+  if (interfaces & AccessibleNode::kEditableText)
+  {
+    const GInterfaceInfo editable = {&AccessibleAtkText::EditableTextInit, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_EDITABLE_TEXT, &editable);
+  }
+  if (interfaces & AccessibleNode::kHypertext)
+  {
+    const GInterfaceInfo hypertext = {&AccessibleAtkText::HypertextInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_HYPERTEXT, &hypertext);
+  }
+  if (interfaces & AccessibleNode::kHyperlink)
+  {
+    const GInterfaceInfo hyperlink = {&AccessibleAtkHyperlink::ImplInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_HYPERLINK_IMPL, &hyperlink);
   }
   if (interfaces & AccessibleNode::kSelection)
   {
@@ -657,6 +588,16 @@ void AccessibleAtkObject::Attach(AccessibleNode* node)
     Self(atk)->lastText = g_strdup(node->GetTextValue().c_str());
 }
 
+AtkHyperlink* AccessibleAtkObject::GetHyperlink(AtkObject* atk)
+{
+  if (!GetNode(atk))
+    return nullptr;
+  HCAccessible* self = Self(atk);
+  if (!self->hyperlink)
+    self->hyperlink = AccessibleAtkHyperlink::New(atk);
+  return self->hyperlink;
+}
+
 AccessibleNode* AccessibleAtkObject::GetNode(AtkObject* atk)
 {
   if (!atk)
@@ -669,25 +610,45 @@ AccessibleNode* AccessibleAtkObject::GetNode(AtkObject* atk)
   return nullptr;
 }
 
+namespace {
+
+// Tells that the node's text was replaced by its present one.
+void TellText(AccessibleNode* node)
+{
+  HCAccessible* self = Self(node->GetAtk());
+  const std::string text = node->GetTextValue();
+  if (self->lastText && *self->lastText)
+    g_signal_emit_by_name(node->GetAtk(), "text-remove", 0, static_cast<gint>(g_utf8_strlen(self->lastText, -1)),
+                          self->lastText);
+  if (!text.empty())
+    g_signal_emit_by_name(node->GetAtk(), "text-insert", 0, static_cast<gint>(g_utf8_strlen(text.c_str(), -1)),
+                          text.c_str());
+  g_free(self->lastText);
+  self->lastText = g_strdup(text.c_str());
+}
+
+} // namespace
+
 void AccessibleAtkObject::PostValueChanged(AccessibleNode* node)
 {
   AtkObject* atk = node->GetAtk();
   if (!atk || node->IsDetached())
     return;
   if (node->GetInterfaces() & AccessibleNode::kText)
-  {
-    HCAccessible* self = Self(atk);
-    const std::string text = node->GetTextValue();
-    if (self->lastText && *self->lastText)
-    {
-      g_signal_emit_by_name(atk, "text-remove", 0, static_cast<gint>(g_utf8_strlen(self->lastText, -1)), self->lastText);
-    }
-    if (!text.empty())
-      g_signal_emit_by_name(atk, "text-insert", 0, static_cast<gint>(g_utf8_strlen(text.c_str(), -1)), text.c_str());
-    g_free(self->lastText);
-    self->lastText = g_strdup(text.c_str());
-  }
+    TellText(node);
   g_object_notify(G_OBJECT(atk), "accessible-value");
+}
+
+void AccessibleAtkObject::PostTextChanged(AccessibleNode* node)
+{
+  AtkObject* atk = node->GetAtk();
+  if (!atk || node->IsDetached() || !(node->GetInterfaces() & AccessibleNode::kText))
+    return;
+  const char* told = Self(atk)->lastText;
+  if (told && node->GetTextValue() == told)
+    return;
+  TellText(node);
+  g_object_notify(G_OBJECT(atk), "accessible-name");
 }
 
 } // namespace UI::Native

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Util/Point.h"
+
 #include <atk/atk.h>
 
 namespace UI::Native {
@@ -18,6 +20,12 @@ public:
   static AccessibleNode* GetNode(AtkObject* atk);
   // Announces a node's new value: its text replaced, and its value property.
   static void PostValueChanged(AccessibleNode* node);
+  // Announces that a text's words changed: its text replaced, and its name.
+  static void PostTextChanged(AccessibleNode* node);
+  // The hyperlink of a link's ATK object, made when first asked for and kept with the object.
+  static AtkHyperlink* GetHyperlink(AtkObject* atk);
+  // Where coordinates of a kind are counted from, on the screen, for a node.
+  static Point GetCoordOrigin(AccessibleNode* node, AtkCoordType type);
 };
 
 } // namespace UI::Native

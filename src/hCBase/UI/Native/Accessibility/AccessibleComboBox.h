@@ -12,7 +12,7 @@ class AccessibleComboBox : public AccessibleNode
 public:
   AccessibleComboBox(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root);
 
-  unsigned GetInterfaces() const override { return kText | kAction; }
+  unsigned GetInterfaces() const override { return kText | kEditableText | kAction; }
   AtkRole GetRole() override { return ATK_ROLE_COMBO_BOX; }
   std::string GetAtkName() override;
   void AddStates(AtkStateSet* states) override;

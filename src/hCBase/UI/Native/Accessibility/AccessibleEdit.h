@@ -10,7 +10,7 @@ class AccessibleEdit : public AccessibleNode
 public:
   AccessibleEdit(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root);
 
-  unsigned GetInterfaces() const override { return kText | kAction; }
+  unsigned GetInterfaces() const override { return kText | kEditableText | kAction; }
   AtkRole GetRole() override { return ATK_ROLE_ENTRY; }
   void AddStates(AtkStateSet* states) override;
   std::string GetTextValue() override;

@@ -27,7 +27,10 @@ std::vector<AccessibleNode*> AccessibleGroup::GetChildren()
     m_bChildrenBuilt = true;
     for (unsigned i = 0; i < m_pWindow->GetChildCount(); ++i)
     {
-      if (AccessibleNode* child = AccessibleNodeFactory::Create(m_pWindow->GetChild(i), this, m_pRoot))
+      Window* window = m_pWindow->GetChild(i);
+      if (AccessibleNodeFactory::IsLaterPieceOfSentence(window))
+        continue;
+      if (AccessibleNode* child = AccessibleNodeFactory::Create(window, this, m_pRoot))
         m_children.push_back(child);
     }
   }

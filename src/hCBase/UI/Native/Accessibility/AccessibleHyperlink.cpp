@@ -1,6 +1,9 @@
 #include "UI/Native/Accessibility/AccessibleHyperlink.h"
 
 #include "UI/Controls/Hyperlink.h"
+#include "UI/Native/Accessibility/AccessibleSentence.h"
+
+#include <glib.h>
 
 namespace UI::Native {
 
@@ -13,6 +16,19 @@ std::string AccessibleHyperlink::GetAtkName()
 {
   auto* link = dynamic_cast<Hyperlink*>(m_pWindow);
   return link ? ToUTF8(link->GetText()) : std::string();
+}
+
+std::string AccessibleHyperlink::GetUri()
+{
+  auto* link = dynamic_cast<Hyperlink*>(m_pWindow);
+  return link ? ToUTF8(link->m_url) : std::string();
+}
+
+std::pair<int, int> AccessibleHyperlink::GetSpan()
+{
+  if (auto* sentence = dynamic_cast<AccessibleSentence*>(m_pParent))
+    return sentence->GetLinkSpan(this);
+  return {0, static_cast<int>(g_utf8_strlen(GetAtkName().c_str(), -1))};
 }
 
 void AccessibleHyperlink::PerformAction(const char*)

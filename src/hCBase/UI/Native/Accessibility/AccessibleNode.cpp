@@ -50,9 +50,29 @@ void AccessibleNode::SetAtk(AtkObject* atk)
   m_pAtk = atk;
   if (m_pWindow && m_bWatchesVisibility && !m_pVisibilityWatch)
   {
-    m_pVisibilityWatch.reset(new AccessibleVisibilityWatch(this));
+    m_pVisibilityWatch.reset(new AccessibleVisibilityWatch(this, m_pWindow));
     m_pWindow->m_visibilityChanged.Connect(m_pVisibilityWatch.get(), &AccessibleVisibilityWatch::OnVisibilityChanged);
   }
+}
+
+void AccessibleNode::WatchVisibility(Window* window)
+{
+  if (!window || !m_pWindow)
+    return;
+  m_pieceWatches.emplace_back(new AccessibleVisibilityWatch(this, window));
+  window->m_visibilityChanged.Connect(m_pieceWatches.back().get(), &AccessibleVisibilityWatch::OnVisibilityChanged);
+}
+
+void AccessibleNode::OnWindowVisibilityChanged(Window* window, bool shown)
+{
+  // A panel that shows itself in no list (its elements listed in its parent's) has no states to tell.
+  if (window == m_pWindow && m_pAtk && (IsLeafNode() || !IsIgnored()))
+  {
+    atk_object_notify_state_change(m_pAtk, ATK_STATE_VISIBLE, shown);
+    atk_object_notify_state_change(m_pAtk, ATK_STATE_SHOWING, shown && window->IsVisibleUpTo(nullptr));
+  }
+  if (m_pRoot)
+    m_pRoot->TellChanges();
 }
 
 Frame* AccessibleNode::GetFrame() const
@@ -95,6 +115,7 @@ void AccessibleNode::Detach()
   // The widget's signal must not reach a node that no longer stands for it.
   m_pValueChangedNotifier.reset();
   m_pVisibilityWatch.reset();
+  m_pieceWatches.clear();
 }
 
 bool AccessibleNode::IsLeafNode() const
@@ -216,6 +237,11 @@ void AccessibleNode::PerformAction(const char*) {}
 bool AccessibleNode::CanAct()
 {
   return m_pWindow && m_pWindow->IsVisibleUpTo(nullptr) && m_pWindow->IsEnabledUpTo(nullptr);
+}
+
+AccessibleShownText AccessibleNode::GetShownText()
+{
+  return AccessibleShownText::OfString(GetTextValue());
 }
 
 bool AccessibleNode::SetTextValue(const std::string& text)

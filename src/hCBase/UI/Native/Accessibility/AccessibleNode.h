@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Native/Accessibility/AccessibleShownText.h"
 #include "Util/Point.h"
 #include "Util/Rect.h"
 #include "Util/String.h"
@@ -33,7 +34,10 @@ public:
     kAction = 1,
     kValue = 2,
     kText = 4,
-    kSelection = 8
+    kSelection = 8,
+    kEditableText = 16,
+    kHypertext = 32,
+    kHyperlink = 64
   };
 
   AccessibleNode(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root);
@@ -43,7 +47,7 @@ public:
 
   // Made by the factory, once the node is complete: the ATK object that owns it, with one reference
   // for the caller.
-  void SetAtk(AtkObject* atk);
+  virtual void SetAtk(AtkObject* atk);
   AtkObject* GetAtk() const { return m_pAtk; }
   virtual unsigned GetInterfaces() const { return 0; }
 
@@ -99,6 +103,9 @@ public:
 
   // Text and value, for the nodes that answer them.
   virtual std::string GetTextValue() { return std::string(); }
+  // The text as it is shown, for reading it by its pieces: one line of the text value unless the node
+  // knows better.
+  virtual AccessibleShownText GetShownText();
   virtual bool SetTextValue(const std::string& text);
   virtual void SetFocused();
 
@@ -107,6 +114,9 @@ public:
   virtual std::vector<AccessibleNode*> GetSelectedChildren() { return {}; }
   virtual bool SetChildSelected(AccessibleNode* child, bool selected);
   virtual bool SetAllChildrenSelected(bool selected);
+
+  // A window the node shows was shown or hidden: its element's states, and what changed in the tree.
+  virtual void OnWindowVisibilityChanged(Window* window, bool shown);
 
   virtual void AppendDotData(std::string& out);
   std::string GetDescriptionText();
@@ -119,6 +129,8 @@ protected:
   // A window's rectangle on the screen (own: without a button's hit rectangle), from the frame position
   // the root keeps.
   Rect ScreenRectOf(Window* window, bool own) const;
+  // Hears another window the node shows being shown or hidden, until the node is detached.
+  void WatchVisibility(Window* window);
 
   Window* m_pWindow;
   AccessibleNode* m_pParent;
@@ -126,6 +138,8 @@ protected:
   AtkObject* m_pAtk = nullptr;
   std::unique_ptr<AccessibilityServerCocoaValueChangedNotifier> m_pValueChangedNotifier;
   std::unique_ptr<AccessibleVisibilityWatch> m_pVisibilityWatch;
+  // Further windows the node shows (the pieces of a sentence), watched as its own.
+  std::vector<std::unique_ptr<AccessibleVisibilityWatch>> m_pieceWatches;
   // Off for the rows of lists and menus: they stand for a part of their window, whose showing and
   // hiding their container announces.
   bool m_bWatchesVisibility = true;

@@ -17,6 +17,7 @@
 #include "UI/Controls/Tab.h"
 #include "UI/Controls/Text.h"
 #include "UI/Controls/WindowStack.h"
+#include "UI/Frame.h"
 #include "UI/Native/Accessibility/AccessibleAtkObject.h"
 #include "UI/Native/Accessibility/AccessibleButton.h"
 #include "UI/Native/Accessibility/AccessibleCheckBox.h"
@@ -30,6 +31,7 @@
 #include "UI/Native/Accessibility/AccessibleListBox.h"
 #include "UI/Native/Accessibility/AccessibleListBoxItem.h"
 #include "UI/Native/Accessibility/AccessibleRadioButton.h"
+#include "UI/Native/Accessibility/AccessibleSentence.h"
 #include "UI/Native/Accessibility/AccessibleSliderGroup.h"
 #include "UI/Native/Accessibility/AccessibleStaticText.h"
 #include "UI/Native/Accessibility/AccessibleTab.h"
@@ -48,8 +50,17 @@ std::vector<AccessibleNodeFactory::Custom>& Registered()
   return factories;
 }
 
+bool IsFirstPieceOfSentence(Window* window)
+{
+  Frame* frame = window->GetFrame();
+  const std::vector<Window*> pieces = frame ? frame->GetAccessibleSentence(window) : std::vector<Window*>();
+  return !pieces.empty() && pieces.front() == window;
+}
+
 AccessibleNode* BuiltIn(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root)
 {
+  if (IsFirstPieceOfSentence(window))
+    return new AccessibleSentence(window, parent, root);
   // Check boxes and radio buttons are buttons: they come before the button rows.
   if (dynamic_cast<Edit*>(window))
     return new AccessibleEdit(window, parent, root);
@@ -106,6 +117,13 @@ AccessibleNode* AccessibleNodeFactory::Create(Window* window, AccessibleNode* pa
     node = BuiltIn(window, parent, root);
   AccessibleAtkObject::Attach(node);
   return node;
+}
+
+bool AccessibleNodeFactory::IsLaterPieceOfSentence(Window* window)
+{
+  Frame* frame = window ? window->GetFrame() : nullptr;
+  const std::vector<Window*> pieces = frame ? frame->GetAccessibleSentence(window) : std::vector<Window*>();
+  return !pieces.empty() && pieces.front() != window;
 }
 
 void AccessibleNodeFactory::Register(Custom factory)

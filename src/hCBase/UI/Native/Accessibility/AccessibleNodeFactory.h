@@ -20,6 +20,9 @@ public:
   typedef std::function<AccessibleNode*(Window*, AccessibleNode*, AccessibilityServerRootCocoa*)> Custom;
 
   static AccessibleNode* Create(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root);
+  // A piece of a sentence after its first: read in the first piece's node, it has no node of its own
+  // among its parent's children.
+  static bool IsLaterPieceOfSentence(Window* window);
   static void Register(Custom factory);
   static void ClearRegistered();
 };

@@ -19,4 +19,21 @@ std::string AccessibleStaticText::GetTextValue()
   return lines ? ToUTF8(lines->GetText()) : std::string();
 }
 
+AccessibleShownText AccessibleStaticText::GetShownText()
+{
+  const auto screenRect = [this](Window* window) { return ShownRectOf(window); };
+  if (auto* text = dynamic_cast<Text*>(m_pWindow))
+    return AccessibleShownText::OfText(text, screenRect);
+  // Read whole, but reviewed by the lines it is shown on.
+  if (auto* lines = dynamic_cast<MultiText*>(m_pWindow))
+    return AccessibleShownText::OfLines(lines, screenRect);
+  return AccessibleShownText::OfString(std::string());
+}
+
+void AccessibleStaticText::AddStates(AtkStateSet* states)
+{
+  AccessibleNode::AddStates(states);
+  atk_state_set_remove_state(states, ATK_STATE_FOCUSABLE);
+}
+
 } // namespace UI::Native

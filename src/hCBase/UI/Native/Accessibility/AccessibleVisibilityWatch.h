@@ -2,21 +2,28 @@
 
 #include "Util/Object.h"
 
-namespace UI::Native {
+namespace UI {
+
+class Window;
+
+namespace Native {
 
 class AccessibleNode;
 
-// Hears a window being shown or hidden and tells assistive technology that the node appeared in or
-// left its exposed parent. Being an Object, its connection to the window ends when the node lets it go.
+// Hears a window that a node shows being shown or hidden, and hands it to the node, which tells
+// assistive technology what changed. Being an Object, its connection to the window ends when the node
+// lets it go.
 class AccessibleVisibilityWatch : public Object
 {
 public:
-  explicit AccessibleVisibilityWatch(AccessibleNode* node);
+  AccessibleVisibilityWatch(AccessibleNode* node, Window* window);
 
   void OnVisibilityChanged(bool shown);
 
 private:
   AccessibleNode* m_pNode;
+  Window* m_pWindow;
 };
 
-} // namespace UI::Native
+} // namespace Native
+} // namespace UI

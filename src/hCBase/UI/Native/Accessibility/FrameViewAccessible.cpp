@@ -43,7 +43,8 @@ GtkWidget* WidgetOf(AtkObject* atk)
   return gtk_accessible_get_widget(GTK_ACCESSIBLE(atk));
 }
 
-// The exposed top-level nodes, with the canvas's code token held while they are gathered.
+// The exposed top-level nodes, with the canvas's code token held while they are gathered. A client
+// that reads them is told each change of them from then on.
 std::vector<AccessibleNode*> ExposedNodes(GtkWidget* widget)
 {
   FrameView* view = FrameView::FromWidget(widget);
@@ -52,7 +53,43 @@ std::vector<AccessibleNode*> ExposedNodes(GtkWidget* widget)
   FrameView::HeldFrame held(*view);
   Frame* frame = held.Get();
   auto* root = frame ? dynamic_cast<AccessibilityServerRootCocoa*>(frame->GetAccessibilityRoot()) : nullptr;
-  return root ? root->GetExposedChildren() : std::vector<AccessibleNode*>();
+  if (!root)
+    return {};
+  root->LearnChildren(nullptr);
+  return root->GetExposedChildren();
+}
+
+// GTK tells nothing of a native child the view takes (it is put, not added), and a child that goes at
+// the place it had among the widgets alone: the root tells both, at their places after the nodes.
+gint TellNoNative(GtkContainer*, GtkWidget*, gpointer)
+{
+  return 1;
+}
+
+GType FixedType();
+
+AccessibilityServerRootCocoa* ExistingRoot(GtkWidget* view)
+{
+  FrameView* frameView = FrameView::FromWidget(view);
+  if (!frameView)
+    return nullptr;
+  FrameView::HeldFrame held(*frameView);
+  Frame* frame = held.Get();
+  return frame ? dynamic_cast<AccessibilityServerRootCocoa*>(frame->m_pAccessibilityRoot.get()) : nullptr;
+}
+
+gboolean ParentSet(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+  auto* widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
+  GtkWidget* previous = count > 1 ? static_cast<GtkWidget*>(g_value_get_object(&values[1])) : nullptr;
+  for (GtkWidget* parent : {previous, widget ? gtk_widget_get_parent(widget) : nullptr})
+  {
+    if (!parent || !G_TYPE_CHECK_INSTANCE_TYPE(parent, FixedType()))
+      continue;
+    if (AccessibilityServerRootCocoa* root = ExistingRoot(parent))
+      root->OnNativeChildrenChanged();
+  }
+  return TRUE;
 }
 
 gint GetNChildren(AtkObject* atk)
@@ -140,6 +177,10 @@ void AccessibleClassInit(gpointer klass, gpointer)
   atkClass->get_n_children = &GetNChildren;
   atkClass->ref_child = &RefChild;
   atkClass->focus_event = &FocusEvent;
+  auto* containerClass = reinterpret_cast<GtkContainerAccessibleClass*>(klass);
+  containerClass->add_gtk = &TellNoNative;
+  containerClass->remove_gtk = &TellNoNative;
+  g_signal_add_emission_hook(g_signal_lookup("parent-set", GTK_TYPE_WIDGET), 0, &ParentSet, nullptr, nullptr);
 }
 
 GType AccessibleType()
@@ -194,3 +235,4 @@ AccessibilityServerRootCocoa* FrameViewAccessible::GetRoot(GtkWidget* view)
 }
 
 } // namespace UI::Native
+

@@ -1,0 +1,363 @@
+#include "UI/Native/Accessibility/AccessibleTextBoundaries.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace UI::Native {
+
+AccessibleTextBoundaries::AccessibleTextBoundaries(const std::string& text, std::vector<Line> lines)
+  : m_text(g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ? text : std::string())
+  , m_nLength(static_cast<int>(g_utf8_strlen(m_text.c_str(), static_cast<gssize>(m_text.size()))))
+  , m_attrs(static_cast<size_t>(m_nLength) + 1)
+  , m_lines(std::move(lines))
+{
+  pango_get_log_attrs(m_text.c_str(), static_cast<int>(m_text.size()), -1, pango_language_get_default(),
+                      m_attrs.data(), static_cast<int>(m_attrs.size()));
+  if (m_lines.empty())
+    m_lines.push_back(Line{0, m_nLength});
+  int offset = 0;
+  for (const char* p = m_text.c_str(); *p; p = g_utf8_next_char(p), ++offset)
+  {
+    if (*p == '\n')
+      m_lineFeeds.push_back(offset);
+  }
+}
+
+int AccessibleTextBoundaries::Clamp(int offset) const
+{
+  return std::max(0, std::min(offset, m_nLength));
+}
+
+std::string AccessibleTextBoundaries::Slice(const Span& span) const
+{
+  if (span.start < 0 || span.end < span.start)
+    return std::string();
+  gchar* piece = g_utf8_substring(m_text.c_str(), Clamp(span.start), Clamp(span.end));
+  std::string out(piece);
+  g_free(piece);
+  return out;
+}
+
+int AccessibleTextBoundaries::MoveChars(int offset, int count) const
+{
+  for (; count > 0 && offset < Last(); --count)
+  {
+    do
+      ++offset;
+    while (offset < Last() && !m_attrs[static_cast<size_t>(offset)].is_cursor_position);
+  }
+  for (; count < 0 && offset > 0; ++count)
+  {
+    do
+      --offset;
+    while (offset > 0 && !m_attrs[static_cast<size_t>(offset)].is_cursor_position);
+  }
+  return offset;
+}
+
+int AccessibleTextBoundaries::MoveWords(int offset, int count) const
+{
+  for (; count > 0 && offset < Last(); --count)
+  {
+    do
+      ++offset;
+    while (offset < Last() && !m_attrs[static_cast<size_t>(offset)].is_word_end);
+  }
+  for (; count < 0 && offset > 0; ++count)
+  {
+    do
+      --offset;
+    while (offset > 0 && !m_attrs[static_cast<size_t>(offset)].is_word_start);
+  }
+  return offset;
+}
+
+int AccessibleTextBoundaries::MoveSentences(int offset, int count) const
+{
+  for (; count > 0 && offset < Last(); --count)
+  {
+    do
+      ++offset;
+    while (offset < Last() && !m_attrs[static_cast<size_t>(offset)].is_sentence_end);
+  }
+  for (; count < 0 && offset > 0; ++count)
+  {
+    do
+      --offset;
+    while (offset > 0 && !m_attrs[static_cast<size_t>(offset)].is_sentence_start);
+  }
+  return offset;
+}
+
+bool AccessibleTextBoundaries::IsInsideWord(int offset) const
+{
+  while (offset >= 0 && !(m_attrs[static_cast<size_t>(offset)].is_word_start ||
+                          m_attrs[static_cast<size_t>(offset)].is_word_end))
+    --offset;
+  return offset >= 0 && m_attrs[static_cast<size_t>(offset)].is_word_start;
+}
+
+bool AccessibleTextBoundaries::IsInsideSentence(int offset) const
+{
+  while (offset >= 0 && !(m_attrs[static_cast<size_t>(offset)].is_sentence_start ||
+                          m_attrs[static_cast<size_t>(offset)].is_sentence_end))
+    --offset;
+  return offset >= 0 && m_attrs[static_cast<size_t>(offset)].is_sentence_start;
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::At(AtkTextBoundary boundary, int offset) const
+{
+  if (m_nLength == 0)
+    return Span{0, 0};
+  int start = Clamp(offset);
+  int end = start;
+  const auto& a = m_attrs;
+  switch (boundary)
+  {
+  case ATK_TEXT_BOUNDARY_CHAR:
+    end = MoveChars(end, 1);
+    break;
+  case ATK_TEXT_BOUNDARY_WORD_START:
+    if (!a[static_cast<size_t>(start)].is_word_start)
+      start = MoveWords(start, -1);
+    if (IsInsideWord(end))
+      end = MoveWords(end, 1);
+    while (!a[static_cast<size_t>(end)].is_word_start && end < Last())
+      end = MoveChars(end, 1);
+    break;
+  case ATK_TEXT_BOUNDARY_WORD_END:
+    if (IsInsideWord(start) && !a[static_cast<size_t>(start)].is_word_start)
+      start = MoveWords(start, -1);
+    while (!a[static_cast<size_t>(start)].is_word_end && start > 0)
+      start = MoveChars(start, -1);
+    end = MoveWords(end, 1);
+    break;
+  case ATK_TEXT_BOUNDARY_SENTENCE_START:
+    if (!a[static_cast<size_t>(start)].is_sentence_start)
+      start = MoveSentences(start, -1);
+    if (IsInsideSentence(end))
+      end = MoveSentences(end, 1);
+    while (!a[static_cast<size_t>(end)].is_sentence_start && end < Last())
+      end = MoveChars(end, 1);
+    break;
+  case ATK_TEXT_BOUNDARY_SENTENCE_END:
+    if (IsInsideSentence(start) && !a[static_cast<size_t>(start)].is_sentence_start)
+      start = MoveSentences(start, -1);
+    while (!a[static_cast<size_t>(start)].is_sentence_end && start > 0)
+      start = MoveChars(start, -1);
+    end = MoveSentences(end, 1);
+    break;
+  case ATK_TEXT_BOUNDARY_LINE_START:
+  case ATK_TEXT_BOUNDARY_LINE_END:
+    return LineAt(boundary, start);
+  }
+  return Span{start, end};
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::Before(AtkTextBoundary boundary, int offset) const
+{
+  if (m_nLength == 0)
+    return Span{0, 0};
+  int start = Clamp(offset);
+  int end = start;
+  const auto& a = m_attrs;
+  switch (boundary)
+  {
+  case ATK_TEXT_BOUNDARY_CHAR:
+    start = MoveChars(start, -1);
+    break;
+  case ATK_TEXT_BOUNDARY_WORD_START:
+    if (!a[static_cast<size_t>(start)].is_word_start)
+      start = MoveWords(start, -1);
+    end = start;
+    start = MoveWords(start, -1);
+    break;
+  case ATK_TEXT_BOUNDARY_WORD_END:
+    if (IsInsideWord(start) && !a[static_cast<size_t>(start)].is_word_start)
+      start = MoveWords(start, -1);
+    while (!a[static_cast<size_t>(start)].is_word_end && start > 0)
+      start = MoveChars(start, -1);
+    end = start;
+    start = MoveWords(start, -1);
+    while (!a[static_cast<size_t>(start)].is_word_end && start > 0)
+      start = MoveChars(start, -1);
+    break;
+  case ATK_TEXT_BOUNDARY_SENTENCE_START:
+    if (!a[static_cast<size_t>(start)].is_sentence_start)
+      start = MoveSentences(start, -1);
+    end = start;
+    start = MoveSentences(start, -1);
+    break;
+  case ATK_TEXT_BOUNDARY_SENTENCE_END:
+    if (IsInsideSentence(start) && !a[static_cast<size_t>(start)].is_sentence_start)
+      start = MoveSentences(start, -1);
+    while (!a[static_cast<size_t>(start)].is_sentence_end && start > 0)
+      start = MoveChars(start, -1);
+    end = start;
+    start = MoveSentences(start, -1);
+    while (!a[static_cast<size_t>(start)].is_sentence_end && start > 0)
+      start = MoveChars(start, -1);
+    break;
+  case ATK_TEXT_BOUNDARY_LINE_START:
+  case ATK_TEXT_BOUNDARY_LINE_END:
+    return LineBefore(boundary, start);
+  }
+  return Span{start, end};
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::After(AtkTextBoundary boundary, int offset) const
+{
+  if (m_nLength == 0)
+    return Span{0, 0};
+  int start = Clamp(offset);
+  int end = start;
+  const auto& a = m_attrs;
+  switch (boundary)
+  {
+  case ATK_TEXT_BOUNDARY_CHAR:
+    start = MoveChars(start, 1);
+    end = MoveChars(start, 1);
+    break;
+  case ATK_TEXT_BOUNDARY_WORD_START:
+    if (IsInsideWord(end))
+      end = MoveWords(end, 1);
+    while (!a[static_cast<size_t>(end)].is_word_start && end < Last())
+      end = MoveChars(end, 1);
+    start = end;
+    if (end < Last())
+    {
+      end = MoveWords(end, 1);
+      while (!a[static_cast<size_t>(end)].is_word_start && end < Last())
+        end = MoveChars(end, 1);
+    }
+    break;
+  case ATK_TEXT_BOUNDARY_WORD_END:
+    end = MoveWords(end, 1);
+    start = end;
+    if (end < Last())
+      end = MoveWords(end, 1);
+    break;
+  case ATK_TEXT_BOUNDARY_SENTENCE_START:
+    if (IsInsideSentence(end))
+      end = MoveSentences(end, 1);
+    while (!a[static_cast<size_t>(end)].is_sentence_start && end < Last())
+      end = MoveChars(end, 1);
+    start = end;
+    if (end < Last())
+    {
+      end = MoveSentences(end, 1);
+      while (!a[static_cast<size_t>(end)].is_sentence_start && end < Last())
+        end = MoveChars(end, 1);
+    }
+    break;
+  case ATK_TEXT_BOUNDARY_SENTENCE_END:
+    end = MoveSentences(end, 1);
+    start = end;
+    if (end < Last())
+      end = MoveSentences(end, 1);
+    break;
+  case ATK_TEXT_BOUNDARY_LINE_START:
+  case ATK_TEXT_BOUNDARY_LINE_END:
+    return LineAfter(boundary, start);
+  }
+  return Span{start, end};
+}
+
+// An offset at the end of a line belongs to that line (the line feed after it, or the end of the text),
+// except where the next line begins: the character there is shown on the next line. (The toolkit's
+// label answers the line before for the first character of a line it wrapped.) An offset between two
+// lines (inside a line break of two characters) belongs to none, which answers the end.
+bool AccessibleTextBoundaries::HoldsOffset(size_t line, int offset) const
+{
+  if (offset < m_lines[line].start || offset > m_lines[line].end)
+    return false;
+  return offset < m_lines[line].end || line + 1 == m_lines.size() || m_lines[line + 1].start != offset;
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::LineAt(AtkTextBoundary boundary, int offset) const
+{
+  for (size_t i = 0; i < m_lines.size(); ++i)
+  {
+    Span span{m_lines[i].start, m_lines[i].end};
+    if (!HoldsOffset(i, offset))
+      continue;
+    if (boundary == ATK_TEXT_BOUNDARY_LINE_START && i + 1 < m_lines.size())
+      span.end = m_lines[i + 1].start;
+    if (boundary == ATK_TEXT_BOUNDARY_LINE_END && i > 0)
+      span.start = m_lines[i - 1].end;
+    return span;
+  }
+  return Span{m_lines.back().end, m_lines.back().end};
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::LineBefore(AtkTextBoundary boundary, int offset) const
+{
+  for (size_t i = 0; i < m_lines.size(); ++i)
+  {
+    if (!HoldsOffset(i, offset))
+      continue;
+    if (i == 0)
+      return Span{0, 0};
+    const Line& previous = m_lines[i - 1];
+    if (boundary == ATK_TEXT_BOUNDARY_LINE_START)
+      return Span{previous.start, m_lines[i].start};
+    return Span{i > 1 ? m_lines[i - 2].end : 0, previous.end};
+  }
+  return Span{m_lines.back().end, m_lines.back().end};
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::LineAfter(AtkTextBoundary boundary, int offset) const
+{
+  for (size_t i = 0; i < m_lines.size(); ++i)
+  {
+    const Line& line = m_lines[i];
+    if (!HoldsOffset(i, offset))
+      continue;
+    if (i + 1 == m_lines.size())
+      return Span{line.end, line.end};
+    const Line& next = m_lines[i + 1];
+    if (boundary == ATK_TEXT_BOUNDARY_LINE_START)
+      return Span{next.start, i + 2 < m_lines.size() ? m_lines[i + 2].start : next.end};
+    return Span{line.end, next.end};
+  }
+  return Span{m_lines.back().end, m_lines.back().end};
+}
+
+// From the start of the paragraph (after the line feed before it) to the start of the next.
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::ParagraphAt(int offset) const
+{
+  Span span{0, m_nLength};
+  for (int feed : m_lineFeeds)
+  {
+    if (feed < offset)
+      span.start = feed + 1;
+    else
+    {
+      span.end = feed + 1;
+      break;
+    }
+  }
+  return span;
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::AtGranularity(AtkTextGranularity granularity, int offset) const
+{
+  switch (granularity)
+  {
+  case ATK_TEXT_GRANULARITY_CHAR:
+    return At(ATK_TEXT_BOUNDARY_CHAR, offset);
+  case ATK_TEXT_GRANULARITY_WORD:
+    return At(ATK_TEXT_BOUNDARY_WORD_START, offset);
+  case ATK_TEXT_GRANULARITY_SENTENCE:
+    return At(ATK_TEXT_BOUNDARY_SENTENCE_START, offset);
+  case ATK_TEXT_GRANULARITY_LINE:
+    return At(ATK_TEXT_BOUNDARY_LINE_START, offset);
+  case ATK_TEXT_GRANULARITY_PARAGRAPH:
+    return m_nLength == 0 ? Span{0, 0} : ParagraphAt(Clamp(offset));
+  }
+  return Span{-1, -1};
+}
+
+} // namespace UI::Native

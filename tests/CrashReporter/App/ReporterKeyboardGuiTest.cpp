@@ -22,6 +22,7 @@
 #include "UI/Native/NativeLayer.h"
 #include "UI/Native/NativeMultilineTextBox.h"
 #include "UI/PlatformSupport.h"
+#include "WhenReady.h"
 #include "Util/Clipboard.h"
 #include "Util/FolderPath.h"
 #include "Util/Path.h"
@@ -38,6 +39,8 @@
 #include <vector>
 
 namespace {
+
+using hc::test::gui::WhenReady;
 
 const unsigned int kTab = 9;
 const unsigned int kReturn = 13;
@@ -95,41 +98,6 @@ void PressKey(guint keyval, GdkModifierType state = GdkModifierType(0))
   }
   g_free(keys);
 }
-
-// Runs `action` once from whatever loop runs, as soon as `ready` holds.
-class WhenReady
-{
-public:
-  WhenReady(std::function<bool()> ready, std::function<void()> action)
-    : m_ready(std::move(ready))
-    , m_action(std::move(action))
-    , m_source(g_timeout_add(10, &WhenReady::Tick, this))
-  {
-  }
-  ~WhenReady()
-  {
-    if (m_source)
-      g_source_remove(m_source);
-  }
-  bool Done() const { return m_bDone; }
-
-private:
-  static gboolean Tick(gpointer data)
-  {
-    WhenReady* self = static_cast<WhenReady*>(data);
-    if (!self->m_ready())
-      return G_SOURCE_CONTINUE;
-    self->m_source = 0;
-    self->m_bDone = true;
-    self->m_action();
-    return G_SOURCE_REMOVE;
-  }
-
-  std::function<bool()> m_ready;
-  std::function<void()> m_action;
-  guint m_source = 0;
-  bool m_bDone = false;
-};
 
 uint32_t PixelAt(UI::MemoryDrawContext& dc, int x, int y)
 {

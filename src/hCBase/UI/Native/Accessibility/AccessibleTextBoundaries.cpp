@@ -42,51 +42,35 @@ std::string AccessibleTextBoundaries::Slice(const Span& span) const
 
 int AccessibleTextBoundaries::MoveChars(int offset, int count) const
 {
-  for (; count > 0 && offset < Last(); --count)
-  {
-    do
-      ++offset;
-    while (offset < Last() && !m_attrs[static_cast<size_t>(offset)].is_cursor_position);
-  }
-  for (; count < 0 && offset > 0; ++count)
-  {
-    do
-      --offset;
-    while (offset > 0 && !m_attrs[static_cast<size_t>(offset)].is_cursor_position);
-  }
-  return offset;
+  const auto stops = [](const PangoLogAttr& attr) { return attr.is_cursor_position != 0; };
+  return Move(offset, count, stops, stops);
 }
 
 int AccessibleTextBoundaries::MoveWords(int offset, int count) const
 {
-  for (; count > 0 && offset < Last(); --count)
-  {
-    do
-      ++offset;
-    while (offset < Last() && !m_attrs[static_cast<size_t>(offset)].is_word_end);
-  }
-  for (; count < 0 && offset > 0; ++count)
-  {
-    do
-      --offset;
-    while (offset > 0 && !m_attrs[static_cast<size_t>(offset)].is_word_start);
-  }
-  return offset;
+  return Move(offset, count, [](const PangoLogAttr& attr) { return attr.is_word_end != 0; },
+              [](const PangoLogAttr& attr) { return attr.is_word_start != 0; });
 }
 
 int AccessibleTextBoundaries::MoveSentences(int offset, int count) const
+{
+  return Move(offset, count, [](const PangoLogAttr& attr) { return attr.is_sentence_end != 0; },
+              [](const PangoLogAttr& attr) { return attr.is_sentence_start != 0; });
+}
+
+int AccessibleTextBoundaries::Move(int offset, int count, const Stop& forward, const Stop& backward) const
 {
   for (; count > 0 && offset < Last(); --count)
   {
     do
       ++offset;
-    while (offset < Last() && !m_attrs[static_cast<size_t>(offset)].is_sentence_end);
+    while (offset < Last() && !forward(m_attrs[static_cast<size_t>(offset)]));
   }
   for (; count < 0 && offset > 0; ++count)
   {
     do
       --offset;
-    while (offset > 0 && !m_attrs[static_cast<size_t>(offset)].is_sentence_start);
+    while (offset > 0 && !backward(m_attrs[static_cast<size_t>(offset)]));
   }
   return offset;
 }

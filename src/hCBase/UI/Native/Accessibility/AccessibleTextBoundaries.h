@@ -3,6 +3,7 @@
 #include <atk/atk.h>
 #include <pango/pango.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ private:
   int MoveChars(int offset, int count) const;
   int MoveWords(int offset, int count) const;
   int MoveSentences(int offset, int count) const;
+  // Moves by count places at which `forward` (going on) or `backward` (going back) stops.
+  typedef std::function<bool(const PangoLogAttr&)> Stop;
+  int Move(int offset, int count, const Stop& forward, const Stop& backward) const;
   bool IsInsideWord(int offset) const;
   bool IsInsideSentence(int offset) const;
   bool HoldsOffset(size_t line, int offset) const;

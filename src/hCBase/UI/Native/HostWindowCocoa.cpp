@@ -5,6 +5,7 @@
 #include "UI/Drawing/DIBSection.h"
 #include "UI/Drawing/MemoryDrawContext.h"
 #include "UI/Frame.h"
+#include "UI/Native/Accessibility/WindowActivationTeller.h"
 #include "UI/Native/CodeTokenBracket.h"
 #include "UI/Native/DecorationInsets.h"
 #include "UI/Native/FileDragSource.h"
@@ -157,6 +158,8 @@ void HostWindowCocoa::CreateNativeWindow(void* parentView, void* embedView, cons
 
 void HostWindowCocoa::CreateOwnWindow()
 {
+  // Shown before the bridge to assistive technology listens, the window would become active unheard.
+  WindowActivationTeller::Install();
   m_traits = WindowTraits::FromStyle(m_style);
   if (m_bToolTip)
   {

@@ -8,7 +8,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 using UI::Rect;
 using UI::Native::DecorationInsets;
@@ -263,6 +265,79 @@ TEST_F(NativeGuiTest, TheViewUnderAPointIsOursOnlyWhereOurWindowIsOnTop)
   EXPECT_EQ(nullptr, UI::Native::GetViewAtScreenPoint(UI::Point(130, 130)));
   EXPECT_EQ(pLower->m_pView, UI::Native::GetViewAtScreenPoint(UI::Point(180, 180)));
   m_x.DestroyWindow(other);
+}
+
+namespace {
+
+// What a bridge to assistive technology that starts listening late hears: per element, the activations
+// and the changes of its active state to true.
+struct LateListener
+{
+  LateListener()
+  {
+    m_ids = {atk_add_global_event_listener(&LateListener::Activated, "Atk:AtkWindow:activate"),
+             atk_add_global_event_listener(&LateListener::StateChanged, "Atk:AtkObject:state-change")};
+    g_pCurrent = this;
+  }
+  ~LateListener()
+  {
+    g_pCurrent = nullptr;
+    for (guint id : m_ids)
+      atk_remove_global_event_listener(id);
+  }
+  LateListener(const LateListener&) = delete;
+  LateListener& operator=(const LateListener&) = delete;
+
+  static gboolean Activated(GSignalInvocationHint*, guint, const GValue* values, gpointer)
+  {
+    if (g_pCurrent)
+      ++g_pCurrent->m_activations[g_value_get_object(&values[0])];
+    return TRUE;
+  }
+  static gboolean StateChanged(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+  {
+    if (g_pCurrent && count >= 3 && std::string(g_value_get_string(&values[1])) == "active" &&
+        g_value_get_boolean(&values[2]))
+      ++g_pCurrent->m_becameActive[g_value_get_object(&values[0])];
+    return TRUE;
+  }
+
+  static inline LateListener* g_pCurrent = nullptr;
+  std::vector<guint> m_ids;
+  std::map<gpointer, int> m_activations;
+  std::map<gpointer, int> m_becameActive;
+};
+
+} // namespace
+
+// Without a window manager a window takes the keys as it maps, which may be before the bridge to
+// assistive technology listens: it is heard becoming active once the bridge does, and only once.
+TEST_F(NativeGuiTest, AWindowActiveBeforeAssistiveTechnologyListensIsHeardOnceItDoes)
+{
+  HostWindowCocoa* pEarly = MakeHost("Active Early", Rect(100, 299, 100, 199));
+  GtkWindow* pEarlyWindow = GTK_WINDOW(pEarly->GetGtkWindow());
+  gtk_window_present(pEarlyWindow);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return gtk_window_is_active(pEarlyWindow); }));
+  m_x.Settle(5);
+  AtkObject* pEarlyAtk = gtk_widget_get_accessible(GTK_WIDGET(pEarlyWindow));
+  {
+    LateListener listener;
+    EXPECT_TRUE(XHarness::PumpUntil([&] { return listener.m_activations[pEarlyAtk] > 0; }, 2000));
+    m_x.Settle(5);
+    EXPECT_EQ(listener.m_activations[pEarlyAtk], 1);
+    EXPECT_EQ(listener.m_becameActive[pEarlyAtk], 1);
+  }
+
+  // Heard as it happens by a bridge that listened first: not told again.
+  HostWindowCocoa* pLate = MakeHost("Active Late", Rect(400, 599, 100, 199), HostWindowStyle(), nullptr, false);
+  GtkWindow* pLateWindow = GTK_WINDOW(pLate->GetGtkWindow());
+  AtkObject* pLateAtk = gtk_widget_get_accessible(GTK_WIDGET(pLateWindow));
+  LateListener listener;
+  m_x.Settle(5);
+  pLate->Show(true);
+  ASSERT_TRUE(XHarness::PumpUntil([&] { return gtk_window_is_active(pLateWindow); }));
+  m_x.Settle(10);
+  EXPECT_EQ(listener.m_activations[pLateAtk], 1);
 }
 
 } // namespace hc::test

@@ -252,6 +252,9 @@ TEST_F(AccessibleTextGuiTest, PiecesShownAsOneSentenceAreOneLabelWithItsLinkInsi
   AtkRef linkAtk = Child(label.p, 0);
   EXPECT_EQ(atk_object_get_parent(linkAtk.p), label.p);
   EXPECT_TRUE(HasState(linkAtk.p, ATK_STATE_FOCUSABLE));
+  // Its words are on the label's lines: no place of its own that a review by position would read again.
+  EXPECT_FALSE(ATK_IS_COMPONENT(linkAtk.p));
+  EXPECT_TRUE(ATK_IS_ACTION(linkAtk.p));
   ASSERT_TRUE(ATK_IS_HYPERTEXT(label.p));
   ASSERT_EQ(atk_hypertext_get_n_links(ATK_HYPERTEXT(label.p)), 1);
   AtkHyperlink* hyperlink = atk_hypertext_get_link(ATK_HYPERTEXT(label.p), 0);

@@ -536,8 +536,11 @@ GType TypeFor(unsigned interfaces)
                           sizeof(HCAccessible), 0, nullptr, nullptr};
   const std::string name = "HCAccessible" + std::to_string(interfaces);
   GType type = g_type_register_static(ATK_TYPE_OBJECT, name.c_str(), &info, static_cast<GTypeFlags>(0));
-  const GInterfaceInfo component = {&ComponentInit, nullptr, nullptr};
-  g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
+  if (!(interfaces & AccessibleNode::kNoComponent))
+  {
+    const GInterfaceInfo component = {&ComponentInit, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
+  }
   if (interfaces & AccessibleNode::kAction)
   {
     const GInterfaceInfo action = {&ActionInit, nullptr, nullptr};

@@ -12,6 +12,12 @@ AccessibleHyperlink::AccessibleHyperlink(Window* window, AccessibleNode* parent,
 {
 }
 
+unsigned AccessibleHyperlink::GetInterfaces() const
+{
+  const unsigned interfaces = kAction | kHyperlink;
+  return dynamic_cast<AccessibleSentence*>(m_pParent) ? interfaces | kNoComponent : interfaces;
+}
+
 std::string AccessibleHyperlink::GetAtkName()
 {
   auto* link = dynamic_cast<Hyperlink*>(m_pWindow);

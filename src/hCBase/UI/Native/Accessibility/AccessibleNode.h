@@ -37,7 +37,9 @@ public:
     kSelection = 8,
     kEditableText = 16,
     kHypertext = 32,
-    kHyperlink = 64
+    kHyperlink = 64,
+    // Not even AtkComponent: the element has no place of its own on the screen.
+    kNoComponent = 128
   };
 
   AccessibleNode(Window* window, AccessibleNode* parent, AccessibilityServerRootCocoa* root);

@@ -6,6 +6,7 @@ every moment of the process's exit ends the run once.
 usage: run_ends_e2e.py --list | --reporter EXE --server EXE --fonts FONTS.CONF [--render EXE] SCENARIO...
 The options and the run are those of reporter_e2e.py, whose helpers these scenarios use.
 """
+import errno
 import os
 import signal
 import subprocess
@@ -57,6 +58,24 @@ def answer_until_it_ends(run, mount):
             raise
 
 
+def write_when_read(fifo, line, timeout=10):
+    """Writes the line into the fifo once its reader has it open: an open for writing would wait for a
+    reader without bound."""
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            descriptor = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            break
+        except OSError as error:
+            if error.errno != errno.ENXIO or time.monotonic() > end:
+                raise ScenarioFailed("nothing reads %s: %s" % (fifo, error.strerror))
+            time.sleep(0.05)
+    try:
+        os.write(descriptor, line.encode())
+    finally:
+        os.close(descriptor)
+
+
 def ended_by(end):
     return 0 if end == "Ignore" else -signal.SIGTERM
 
@@ -73,17 +92,19 @@ def a_stalled_standard_error_keeps_no_window_on_the_screen():
             mount = harness.FuseMount(run.folder)
             _, report = served_report(run)
             go = os.path.join(run.folder, "go")
+            opened = os.path.join(run.folder, "opened")
             os.mkfifo(go)
             # The log is opened on the file system before it stops answering; the reporter starts after, and
-            # says a line as it starts (OPENSSL_CONF), which the log never takes.
-            shell = ["/bin/sh", "-c", 'exec 2>>"$1"; read go < "$2"; shift 2; exec "$@"',
-                     "sh", os.path.join(mount.path, "log"), go]
+            # says a line as it starts (OPENSSL_CONF), which the log never takes. The log's file shows in the
+            # backing folder before the open has its answer: the shell says when its open has returned, and
+            # only then does the file system stop answering.
+            shell = ["/bin/sh", "-c", 'exec 2>>"$1"; : > "$3"; read go < "$2"; shift 3; exec "$@"',
+                     "sh", os.path.join(mount.path, "log"), go, opened]
             run.extra_env["OPENSSL_CONF"] = "/etc/ssl/openssl.cnf"
             run.start(report, prefix=mount.prefix() + shell)
-            wait_for(lambda: os.path.exists(os.path.join(mount.backing, "log")), 10, "the log to be opened")
+            wait_for(lambda: os.path.exists(opened), 10, "the log to be opened")
             mount.command("stall")
-            with open(go, "w") as f:
-                f.write("go\n")
+            write_when_read(go, "go\n")
             window = run.main_window()
             pid = reporter_pid(run)
             check(windows_of(run, pid), "%s: the reporter's windows were not found" % end)

@@ -617,4 +617,42 @@ TEST_F(ReporterKeyboardTest, ResultsWindowKeys)
   }
 }
 
+// A screen reader hears of the focus after the fact: the element it last heard focused must still be
+// there when it hears where the focus went, or it takes the window for a new one and reads it whole
+// again. A GTK dialog destroys no focused element; leaving the e-mail field's editor, by any key, must
+// not either.
+TEST_F(ReporterKeyboardTest, LeavingTheEmailEditorLeavesTheElementLastFocusedAlive)
+{
+  const struct
+  {
+    guint keyval;
+    GdkModifierType state;
+  } keys[] = {
+    { GDK_KEY_Escape, GdkModifierType(0) },
+    { GDK_KEY_Return, GdkModifierType(0) },
+    { GDK_KEY_Tab, GdkModifierType(0) },
+    { GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK },
+  };
+  for (const auto& key : keys)
+  {
+    MakeMainWindow();
+    AtkObject* editor = nullptr;
+    WhenReady leaver([] { return UI::Native::InlineEditor::GetActiveEntry() != nullptr; }, [&] {
+      GtkWidget* entry = static_cast<GtkWidget*>(UI::Native::InlineEditor::GetActiveEntry());
+      editor = ATK_OBJECT(g_object_ref(gtk_widget_get_accessible(entry)));
+      PressKey(key.keyval, key.state);
+    });
+    PressKey(GDK_KEY_Tab);
+    EXPECT_TRUE(PumpUntil([&] { return leaver.Done() && !UI::Native::InlineEditor::GetActiveEntry(); }))
+      << key.keyval;
+    ASSERT_TRUE(editor) << key.keyval;
+    // A destroyed entry's element answers no state set at all.
+    AtkStateSet* states = atk_object_ref_state_set(editor);
+    EXPECT_TRUE(states && !atk_state_set_contains_state(states, ATK_STATE_DEFUNCT)) << key.keyval;
+    if (states)
+      g_object_unref(states);
+    g_object_unref(editor);
+  }
+}
+
 } // namespace

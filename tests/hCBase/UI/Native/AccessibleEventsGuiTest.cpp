@@ -193,5 +193,28 @@ TEST_F(AccessibleEventsGuiTest, AClientThatMirrorsTheTreeFromTheEventsHoldsTheTr
   EXPECT_EQ(mirror.Settled(), std::vector<std::string>());
 }
 
+// A native child of the view that is hidden (the inline editor's entry between edits) is no element of
+// the tree; shown, it is one again, after the nodes. A client that mirrors the tree hears both.
+TEST_F(AccessibleEventsGuiTest, AHiddenNativeChildIsOutOfTheTreeUntilItShows)
+{
+  m_pFrame->SetDrawingEnabled(true);
+  MakeButton(nullptr, "Button", 10, 10);
+  GtkWidget* first = gtk_label_new("first");
+  GtkWidget* second = gtk_label_new("second");
+  gtk_fixed_put(GTK_FIXED(m_pView), first, 10, 100);
+  gtk_fixed_put(GTK_FIXED(m_pView), second, 10, 150);
+  gtk_widget_show(first);
+
+  Mirror mirror(View());
+  ASSERT_EQ(Children(View()), (std::vector<std::string>{"push button:Button", "label:first"}));
+  gtk_widget_show(second);
+  gtk_widget_hide(first);
+  EXPECT_EQ(mirror.Settled(), std::vector<std::string>());
+  EXPECT_EQ(Children(View()), (std::vector<std::string>{"push button:Button", "label:second"}));
+  gtk_widget_show(first);
+  EXPECT_EQ(mirror.Settled(), std::vector<std::string>());
+  EXPECT_EQ(Children(View()), (std::vector<std::string>{"push button:Button", "label:first", "label:second"}));
+}
+
 } // namespace hc::test
 

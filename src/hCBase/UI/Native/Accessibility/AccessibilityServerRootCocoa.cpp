@@ -4,6 +4,7 @@
 #include "UI/Frame.h"
 #include "UI/Native/Accessibility/AccessibleNode.h"
 #include "UI/Native/Accessibility/AccessibleNodeFactory.h"
+#include "UI/Native/Accessibility/FrameViewAccessible.h"
 #include "Util/Object.h"
 
 #include <gtk/gtk.h>
@@ -164,7 +165,7 @@ void AccessibilityServerRootCocoa::PostEvents()
     g_object_unref(atk);
 }
 
-// The view's children are the top-level nodes, then its native widgets. A native widget's element
+// The view's children are the top-level nodes, then its shown native widgets. A native widget's element
 // counts its place among the widgets alone unless its parent is set: it is, before any client hears of
 // it, so that its place is the one it has after the nodes.
 std::vector<AtkObject*> AccessibilityServerRootCocoa::CurrentChildren(AccessibleNode* node)
@@ -176,15 +177,13 @@ std::vector<AtkObject*> AccessibilityServerRootCocoa::CurrentChildren(Accessible
   AtkObject* viewAtk = GetViewAccessible();
   if (view && viewAtk && GTK_IS_CONTAINER(view))
   {
-    GList* widgets = gtk_container_get_children(GTK_CONTAINER(view));
-    for (GList* item = widgets; item; item = item->next)
+    for (GtkWidget* widget : FrameViewAccessible::GetShownNativeChildren(GTK_WIDGET(view)))
     {
-      AtkObject* native = gtk_widget_get_accessible(GTK_WIDGET(item->data));
+      AtkObject* native = gtk_widget_get_accessible(widget);
       if (native->accessible_parent != viewAtk)
         atk_object_set_parent(native, viewAtk);
       children.push_back(native);
     }
-    g_list_free(widgets);
   }
   return children;
 }

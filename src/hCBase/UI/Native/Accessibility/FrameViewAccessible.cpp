@@ -78,6 +78,19 @@ AccessibilityServerRootCocoa* ExistingRoot(GtkWidget* view)
   return frame ? dynamic_cast<AccessibilityServerRootCocoa*>(frame->m_pAccessibilityRoot.get()) : nullptr;
 }
 
+// A native child shown or hidden comes into the tree or leaves it, told as one put or taken away.
+gboolean ShownOrHidden(GSignalInvocationHint*, guint, const GValue* values, gpointer)
+{
+  auto* widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
+  GtkWidget* parent = widget ? gtk_widget_get_parent(widget) : nullptr;
+  if (parent && G_TYPE_CHECK_INSTANCE_TYPE(parent, FixedType()))
+  {
+    if (AccessibilityServerRootCocoa* root = ExistingRoot(parent))
+      root->OnNativeChildrenChanged();
+  }
+  return TRUE;
+}
+
 gboolean ParentSet(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
 {
   auto* widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
@@ -97,7 +110,7 @@ gint GetNChildren(AtkObject* atk)
   GtkWidget* widget = WidgetOf(atk);
   if (!widget)
     return 0;
-  return static_cast<gint>(ExposedNodes(widget).size()) + g_pAccessibleParentClass->get_n_children(atk);
+  return static_cast<gint>(ExposedNodes(widget).size() + FrameViewAccessible::GetShownNativeChildren(widget).size());
 }
 
 AtkObject* RefChild(AtkObject* atk, gint index)
@@ -108,10 +121,14 @@ AtkObject* RefChild(AtkObject* atk, gint index)
   const std::vector<AccessibleNode*> nodes = ExposedNodes(widget);
   if (static_cast<size_t>(index) < nodes.size())
     return ATK_OBJECT(g_object_ref(nodes[static_cast<size_t>(index)]->GetAtk()));
-  AtkObject* child = g_pAccessibleParentClass->ref_child(atk, index - static_cast<gint>(nodes.size()));
+  const std::vector<GtkWidget*> natives = FrameViewAccessible::GetShownNativeChildren(widget);
+  const size_t native = static_cast<size_t>(index) - nodes.size();
+  if (native >= natives.size())
+    return nullptr;
+  AtkObject* child = ATK_OBJECT(g_object_ref(gtk_widget_get_accessible(natives[native])));
   // GTK counts a native child's index among the view's widgets alone; with its parent set, it asks the
   // parent's children, which list the nodes first.
-  if (child && child->accessible_parent != atk)
+  if (child->accessible_parent != atk)
     atk_object_set_parent(child, atk);
   return child;
 }
@@ -181,6 +198,8 @@ void AccessibleClassInit(gpointer klass, gpointer)
   containerClass->add_gtk = &TellNoNative;
   containerClass->remove_gtk = &TellNoNative;
   g_signal_add_emission_hook(g_signal_lookup("parent-set", GTK_TYPE_WIDGET), 0, &ParentSet, nullptr, nullptr);
+  for (const char* signal : {"show", "hide"})
+    g_signal_add_emission_hook(g_signal_lookup(signal, GTK_TYPE_WIDGET), 0, &ShownOrHidden, nullptr, nullptr);
 }
 
 GType AccessibleType()
@@ -232,6 +251,19 @@ AccessibilityServerRootCocoa* FrameViewAccessible::GetRoot(GtkWidget* view)
   FrameView::HeldFrame held(*frameView);
   Frame* frame = held.Get();
   return frame ? dynamic_cast<AccessibilityServerRootCocoa*>(frame->GetAccessibilityRoot()) : nullptr;
+}
+
+std::vector<GtkWidget*> FrameViewAccessible::GetShownNativeChildren(GtkWidget* view)
+{
+  std::vector<GtkWidget*> shown;
+  GList* widgets = gtk_container_get_children(GTK_CONTAINER(view));
+  for (GList* item = widgets; item; item = item->next)
+  {
+    if (gtk_widget_get_visible(GTK_WIDGET(item->data)))
+      shown.push_back(GTK_WIDGET(item->data));
+  }
+  g_list_free(widgets);
+  return shown;
 }
 
 } // namespace UI::Native

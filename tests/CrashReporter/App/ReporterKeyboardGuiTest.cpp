@@ -635,7 +635,7 @@ TEST_F(ReporterKeyboardTest, LeavingTheEmailEditorLeavesTheElementLastFocusedAli
   };
   for (const auto& key : keys)
   {
-    MakeMainWindow();
+    UI::MainWindow* window = MakeMainWindow();
     AtkObject* editor = nullptr;
     WhenReady leaver([] { return UI::Native::InlineEditor::GetActiveEntry() != nullptr; }, [&] {
       GtkWidget* entry = static_cast<GtkWidget*>(UI::Native::InlineEditor::GetActiveEntry());
@@ -646,11 +646,19 @@ TEST_F(ReporterKeyboardTest, LeavingTheEmailEditorLeavesTheElementLastFocusedAli
     EXPECT_TRUE(PumpUntil([&] { return leaver.Done() && !UI::Native::InlineEditor::GetActiveEntry(); }))
       << key.keyval;
     ASSERT_TRUE(editor) << key.keyval;
-    // A destroyed entry's element answers no state set at all.
+    // A destroyed entry's element answers that it is defunct.
     AtkStateSet* states = atk_object_ref_state_set(editor);
     EXPECT_TRUE(states && !atk_state_set_contains_state(states, ATK_STATE_DEFUNCT)) << key.keyval;
     if (states)
       g_object_unref(states);
+    // The screen reader goes up from there to what it shares with the element focused now: the element
+    // keeps its place under the window.
+    GtkWidget* view = static_cast<GtkWidget*>(window->GetFrame()->GetNativeView());
+    AtkObject* top = gtk_widget_get_accessible(gtk_widget_get_toplevel(view));
+    AtkObject* ancestor = editor;
+    while (ancestor && ancestor != top)
+      ancestor = atk_object_get_parent(ancestor);
+    EXPECT_EQ(ancestor, top) << key.keyval;
     g_object_unref(editor);
   }
 }

@@ -31,6 +31,11 @@ const gint kMaxEntryBytes = 65534;
 
 GtkWidget* g_pActiveEntry = nullptr;
 
+const char kKeptEntryKey[] = "hc-editor-entry";
+const char kEditingKey[] = "hc-editor-editing";
+const char kStyleKey[] = "hc-editor-style";
+const char kStyleTextKey[] = "hc-editor-style-text";
+
 // Everything one edit needs while its loop runs.
 struct EditSession
 {
@@ -70,7 +75,7 @@ struct EditSession
 
 // The entry's font is canvas font 0's native font; its own style drops GTK's minimum height and most
 // of its padding, so that it is about one line high.
-void StyleEntry(GtkWidget* entry, Frame* frame)
+std::string EntryStyle(Frame* frame)
 {
   std::string css = "entry { min-height: 0; padding-top: 1px; padding-bottom: 1px;";
   Canvas* canvas = frame->GetCanvas();
@@ -87,12 +92,73 @@ void StyleEntry(GtkWidget* entry, Frame* frame)
     if (nativeFont->GetFace().m_bItalic)
       css += " font-style: italic;";
   }
-  css += " }";
+  return css + " }";
+}
+
+// The entry has one style of its own, replaced when the canvas's font has changed since the last edit.
+// GTK applies a style given to an entry in a window only when it next lays the window out, so a new
+// entry has its style before it is put in the view.
+void StyleEntry(GtkWidget* entry, const std::string& css)
+{
+  const auto* current = static_cast<const gchar*>(g_object_get_data(G_OBJECT(entry), kStyleTextKey));
+  if (current && css == current)
+    return;
+  GtkStyleContext* context = gtk_widget_get_style_context(entry);
+  if (auto* old = static_cast<GtkStyleProvider*>(g_object_get_data(G_OBJECT(entry), kStyleKey)))
+    gtk_style_context_remove_provider(context, old);
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(entry), GTK_STYLE_PROVIDER(provider),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
+  gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_set_data_full(G_OBJECT(entry), kStyleKey, provider, g_object_unref);
+  g_object_set_data_full(G_OBJECT(entry), kStyleTextKey, g_strdup(css.c_str()), g_free);
+}
+
+void OnKeptEntryDestroyed(GtkWidget* entry, gpointer view)
+{
+  if (g_object_get_data(G_OBJECT(view), kKeptEntryKey) == entry)
+    g_object_set_data(G_OBJECT(view), kKeptEntryKey, nullptr);
+}
+
+// The view's editor entry, made on its first edit, hidden and empty between edits. A screen reader
+// hears where the focus went only after the edit has ended: were the element it last heard focused gone
+// by then, it would find nothing in common with the new one and read the whole window again. The entry
+// is the view's child, so it goes with the view. An edit begun while the view's entry edits has an
+// entry of its own, for that edit alone (kept false). reused: the entry edited before.
+GtkWidget* TakeEntry(GtkWidget* view, const std::string& css, bool& kept, bool& reused)
+{
+  auto* entry = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(view), kKeptEntryKey));
+  kept = !entry || !g_object_get_data(G_OBJECT(entry), kEditingKey);
+  reused = entry && kept;
+  if (!reused)
+  {
+    entry = LabelledNativeWidget::NewEntry();
+    gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
+    gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+    // Showing the whole window shows no entry between edits.
+    gtk_widget_set_no_show_all(entry, TRUE);
+    StyleEntry(entry, css);
+    gtk_fixed_put(GTK_FIXED(view), entry, 0, 0);
+    if (kept)
+    {
+      g_object_set_data(G_OBJECT(view), kKeptEntryKey, entry);
+      g_signal_connect(entry, "destroy", G_CALLBACK(OnKeptEntryDestroyed), view);
+    }
+  }
+  g_object_set_data(G_OBJECT(entry), kEditingKey, GINT_TO_POINTER(1));
+  return entry;
+}
+
+// An entry kept for the next edit holds nothing of this one; another is destroyed.
+void GiveBackEntry(GtkWidget* entry, bool kept)
+{
+  if (!kept)
+  {
+    gtk_widget_destroy(entry);
+    return;
+  }
+  gtk_widget_hide(entry);
+  gtk_entry_set_text(GTK_ENTRY(entry), "");
+  g_object_set_data(G_OBJECT(entry), kEditingKey, nullptr);
 }
 
 bool IsInside(EditSession& session, GtkWidget* target)
@@ -310,25 +376,30 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
   session.fieldName = EditedWindowName(frame, centre);
   const int fieldWidth = width.IsValid() ? width.GetValue() : kDefaultWidth;
 
-  GtkWidget* entry = LabelledNativeWidget::NewEntry();
+  bool kept = false;
+  bool reused = false;
+  const std::string css = EntryStyle(frame);
+  GtkWidget* entry = TakeEntry(view, css, kept, reused);
   session.pEntry = entry;
-  StyleEntry(entry, frame);
-  gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
-  if (alignment >= 0 && alignment <= 2)
-    gtk_entry_set_alignment(GTK_ENTRY(entry), alignment * 0.5f);
+  StyleEntry(entry, css);
+  // Other codes keep GTK's default, whatever an earlier edit set.
+  gtk_entry_set_alignment(GTK_ENTRY(entry), alignment >= 0 && alignment <= 2 ? alignment * 0.5f : 0.0f);
   const char* initial = text.c_str();
   gtk_entry_set_text(GTK_ENTRY(entry), g_utf8_validate(initial, -1, nullptr) ? initial : "");
-  gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
   int fieldHeight = 0;
   gtk_widget_get_preferred_height(entry, nullptr, &fieldHeight);
   if (fieldHeight <= 0)
     fieldHeight = kDefaultHeight;
   gtk_widget_set_size_request(entry, fieldWidth, fieldHeight);
-  gtk_fixed_put(GTK_FIXED(view), entry, centre.x - fieldWidth / 2, centre.y - fieldHeight / 2);
+  gtk_fixed_move(GTK_FIXED(view), entry, centre.x - fieldWidth / 2, centre.y - fieldHeight / 2);
   // Known as the editor's entry before it takes the focus: assistive technology that hears of the
   // focus asks at once what the entry edits.
   GtkWidget* previousEntry = static_cast<GtkWidget*>(g_pActiveEntry);
   g_pActiveEntry = entry;
+  // A client keeps an element's name until it is told of a change, and the entry is named after the
+  // field it edits, which may not be the one it edited last.
+  if (reused)
+    g_object_notify(G_OBJECT(gtk_widget_get_accessible(entry)), "accessible-name");
   gtk_widget_show(entry);
   gtk_widget_grab_focus(entry);
   gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
@@ -370,7 +441,7 @@ bool InlineEditor::Run(Frame* frame, const Point& centre, String& text, const ch
     g_signal_handlers_disconnect_by_data(session.pEntry, &session);
     if (session.pView)
       gtk_widget_grab_focus(session.pView);
-    gtk_widget_destroy(session.pEntry);
+    GiveBackEntry(session.pEntry, kept);
   }
   if (session.pReplay)
   {

@@ -149,4 +149,46 @@ TEST_F(AccessibleLabelGuiTest, TheInlineEditorIsNamedAndLabelledByThePromptOfIts
   EXPECT_EQ(heard.promptLabels[0], Child(panel.p, 2).p);
 }
 
+// The view keeps the editor's entry from one edit to the next, and the entry is named after the field
+// it edits: a client keeps the name it heard until it is told of a change, so the entry tells the name
+// it has as it begins to edit another field.
+TEST_F(AccessibleLabelGuiTest, TheKeptEntryTellsItsNameWhenItEditsAnotherField)
+{
+  UI::Text* namePrompt = MakeText("Name field label", "Your name:", 150);
+  auto* nameEdit = new UI::Edit(m_pFrame, m_pPanel, String("Name Edit"), String(""));
+  nameEdit->SetRect(10, 170, 200, 20);
+  m_pFrame->SetAccessibleLabel(nameEdit, namePrompt);
+  struct Heard
+  {
+    GtkWidget* view;
+    AtkObject* entry;
+    std::vector<std::string> told;
+  } heard{m_pView, nullptr, {}};
+  // Ends each edit once its entry shows, as a click on the view would.
+  const auto ender = +[](gpointer data) -> gboolean {
+    auto* entry = static_cast<GtkWidget*>(UI::Native::InlineEditor::GetActiveEntry());
+    if (!entry || !gtk_widget_get_mapped(entry))
+      return G_SOURCE_CONTINUE;
+    auto& heard = *static_cast<Heard*>(data);
+    heard.entry = gtk_widget_get_accessible(entry);
+    gtk_widget_grab_focus(heard.view);
+    return G_SOURCE_REMOVE;
+  };
+  g_timeout_add(20, ender, &heard);
+  m_pEdit->RunInlineEditor();
+  ASSERT_TRUE(heard.entry);
+  AtkObject* first = heard.entry;
+  const gulong told = g_signal_connect(first, "property-change::accessible-name",
+                                       G_CALLBACK(+[](AtkObject* atk, gpointer, gpointer data) {
+                                         const gchar* name = atk_object_get_name(atk);
+                                         static_cast<Heard*>(data)->told.push_back(name ? name : "");
+                                       }),
+                                       &heard);
+  g_timeout_add(20, ender, &heard);
+  nameEdit->RunInlineEditor();
+  g_signal_handler_disconnect(first, told);
+  EXPECT_EQ(heard.entry, first);
+  EXPECT_EQ(heard.told, std::vector<std::string>{"Your name:"});
+}
+
 } // namespace hc::test

@@ -35,10 +35,11 @@ protected:
 
   // Runs the editor over the frame; `act` runs once the entry shows.
   bool Edit(String& text, std::function<void()> act, checked_value<int> width = checked_value<int>(),
-            UI::Point centre = UI::Point(200, 150))
+            UI::Point centre = UI::Point(200, 150), int alignment = 0)
   {
     WhenReady driver([]() { return EntryShown(); }, std::move(act));
-    const bool accepted = UI::Native::InlineEditor::Run(m_pHost->GetFrame(), centre, text, width, {}, false, 0);
+    const bool accepted =
+      UI::Native::InlineEditor::Run(m_pHost->GetFrame(), centre, text, width, {}, false, alignment);
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(Entry(), nullptr);
     return accepted;
@@ -372,6 +373,76 @@ TEST_F(InlineEditorGuiTest, ClickCountedWithTheOpeningClickActsAsASingleClick)
   EXPECT_TRUE(accepted);
   // A double click would have replaced the word under the pointer.
   EXPECT_EQ(std::string(text.c_str()).size(), 11u) << text.c_str();
+}
+
+// A screen reader hears where the focus went only once the edit has ended, and must still find the
+// element it last heard focused: the view keeps its entry from one edit to the next. Between edits the
+// entry shows nowhere, even when the whole window is shown, and holds nothing of the last edit; it goes
+// with its view.
+TEST_F(InlineEditorGuiTest, TheViewKeepsItsEntryHiddenAndEmptyBetweenEdits)
+{
+  GtkWidget* kept = nullptr;
+  float alignment = -1;
+  String text("secret");
+  EXPECT_TRUE(Edit(text, [&]() {
+    kept = Entry();
+    alignment = gtk_entry_get_alignment(GTK_ENTRY(kept));
+    PressKey(XK_Return);
+  }, 160, UI::Point(200, 150), 2));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(alignment, 1.0f);
+  g_object_add_weak_pointer(G_OBJECT(kept), reinterpret_cast<gpointer*>(&kept));
+  GtkWidget* view = View(m_pHost);
+  gtk_widget_show_all(gtk_widget_get_toplevel(view));
+  Flush();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(gtk_widget_get_parent(kept), view);
+  EXPECT_FALSE(gtk_widget_get_visible(kept));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(kept)), "");
+
+  // An alignment code of none of the three kinds is GTK's default again, whatever the last edit set.
+  GtkWidget* second = nullptr;
+  String other("other");
+  EXPECT_TRUE(Edit(other, [&]() {
+    second = Entry();
+    alignment = gtk_entry_get_alignment(GTK_ENTRY(second));
+    PressKey(XK_Return);
+  }, 160, UI::Point(200, 150), 7));
+  EXPECT_EQ(second, kept);
+  EXPECT_EQ(alignment, 0.0f);
+  EXPECT_STREQ(other.c_str(), "other");
+
+  m_pHost->Destroy(true);
+  EXPECT_FALSE(kept);
+  if (kept)
+    g_object_remove_weak_pointer(G_OBJECT(kept), reinterpret_cast<gpointer*>(&kept));
+}
+
+// An edit begun while another edits in the same view (from a timer, say) has an entry of its own: the
+// edit under it keeps what it held, as its entry gave up the focus.
+TEST_F(InlineEditorGuiTest, AnEditBegunDuringAnotherInTheViewHasAnEntryOfItsOwn)
+{
+  String outer("outer");
+  String inner("inner");
+  GtkWidget* outerEntry = nullptr;
+  GtkWidget* innerEntry = nullptr;
+  bool innerAccepted = false;
+  EXPECT_TRUE(Edit(outer, [&]() {
+    outerEntry = Entry();
+    WhenReady typer([]() { return EntryShown() && gtk_entry_get_text(GTK_ENTRY(Entry())) == std::string("inner"); }, [&]() {
+      innerEntry = Entry();
+      TypeText("b");
+      PressKey(XK_Return);
+    });
+    innerAccepted = UI::Native::InlineEditor::Run(m_pHost->GetFrame(), UI::Point(200, 200), inner,
+                                                  checked_value<int>(), {}, false, 0);
+    // Ends the edit under it, should that still run.
+    PressKey(XK_Return);
+  }));
+  EXPECT_TRUE(innerAccepted);
+  EXPECT_NE(innerEntry, outerEntry);
+  EXPECT_STREQ(inner.c_str(), "b");
+  EXPECT_STREQ(outer.c_str(), "outer");
 }
 
 TEST_F(InlineEditorGuiTest, FrameWithoutViewAnswersFalseAtOnce)

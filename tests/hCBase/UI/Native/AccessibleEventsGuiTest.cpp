@@ -179,7 +179,8 @@ TEST_F(AccessibleEventsGuiTest, AClientThatMirrorsTheTreeFromTheEventsHoldsTheTr
   AtkRef panelAtk = Child(View(), 0);
   ASSERT_EQ(Children(panelAtk.p),
             (std::vector<std::string>{"label:Something crashed.", "label:Note: There is an update. Download it here.",
-                                      "label:Please describe what happened:", "push button:Help Button", "push button:Send Button"}));
+                                      "label:Please describe what happened:", "push button:Help Button",
+                                      "push button:Ignore Button", "push button:Send Button"}));
   ASSERT_EQ(atk_object_get_n_accessible_children(View()), 2);
 
   // A new window drops the tree: the client hears the old top-level element replaced by the new one,
@@ -214,6 +215,78 @@ TEST_F(AccessibleEventsGuiTest, AHiddenNativeChildIsOutOfTheTreeUntilItShows)
   gtk_widget_show(first);
   EXPECT_EQ(mirror.Settled(), std::vector<std::string>());
   EXPECT_EQ(Children(View()), (std::vector<std::string>{"push button:Button", "label:first", "label:second"}));
+}
+
+// What a client hears as elements show and hide, the update notice's among them: their states, on the
+// elements themselves (a control of a panel that shows itself in no list included), and never a change
+// of a list it read.
+TEST_F(AccessibleEventsGuiTest, ShowingAndHidingAreToldAsStatesAndChangeNoList)
+{
+  UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
+  auto* note = new UI::Text(m_pFrame, panel, String("Note"), String("Note: "));
+  auto* link = new UI::Hyperlink(m_pFrame, panel, String("Link"), String("Download it here."), String("https://example.com"),
+                                 String(""));
+  const std::vector<UI::Window*> notice = {note, link};
+  for (UI::Window* piece : notice)
+    piece->Hide();
+  m_pFrame->SetAccessibleSentence(notice);
+  auto* prompt = new UI::Text(m_pFrame, panel, String("Prompt"), String("Please describe what happened:"));
+  prompt->SetRect(10, 100, 200, 16);
+  UI::Box* single = MakeBox(panel, "Single", 0, 150, 200, 40);
+  MakeButton(single, "Help Button", 10, 160);
+  single->Hide();
+  UI::PushButton* ignore = MakeButton(panel, "Ignore Button", 200, 270);
+
+  Mirror mirror(View());
+  int structure = 0;
+  const gulong structureHook = g_signal_add_emission_hook(
+    g_signal_lookup("children-changed", ATK_TYPE_OBJECT), 0,
+    +[](GSignalInvocationHint*, guint, const GValue*, gpointer count) -> gboolean {
+      ++*static_cast<int*>(count);
+      return TRUE;
+    },
+    &structure, nullptr);
+  std::vector<std::pair<AtkObject*, std::string>> states;
+  const gulong stateHook = g_signal_add_emission_hook(
+    g_signal_lookup("state-change", ATK_TYPE_OBJECT), 0,
+    +[](GSignalInvocationHint*, guint, const GValue* values, gpointer heard) -> gboolean {
+      const std::string state = g_value_get_string(&values[1]);
+      if (state == "visible" || state == "showing")
+        static_cast<std::vector<std::pair<AtkObject*, std::string>>*>(heard)->emplace_back(
+          ATK_OBJECT(g_value_get_object(&values[0])), state + (g_value_get_boolean(&values[2]) ? " on" : " off"));
+      return TRUE;
+    },
+    &states, nullptr);
+
+  for (UI::Window* piece : notice)
+    piece->Show();
+  single->Show();
+  ignore->Hide();
+  const std::vector<std::string> differences = mirror.Settled();
+  g_signal_remove_emission_hook(g_signal_lookup("children-changed", ATK_TYPE_OBJECT), structureHook);
+  g_signal_remove_emission_hook(g_signal_lookup("state-change", ATK_TYPE_OBJECT), stateHook);
+
+  EXPECT_EQ(differences, std::vector<std::string>());
+  EXPECT_EQ(structure, 0);
+  AtkRef panelAtk = Child(View(), 0);
+  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"label:Note: Download it here.", "label:Please describe what happened:",
+                                                            "push button:Help Button", "push button:Ignore Button"}));
+  AtkRef noticeAtk = Child(panelAtk.p, 0);
+  AtkRef linkAtk = Child(noticeAtk.p, 0);
+  AtkRef helpAtk = Child(panelAtk.p, 2);
+  AtkRef ignoreAtk = Child(panelAtk.p, 3);
+  std::vector<std::string> heard;
+  for (const auto& state : states)
+  {
+    const AtkObject* who = state.first;
+    const std::string name = who == noticeAtk.p ? "notice" : who == linkAtk.p ? "link" : who == helpAtk.p ? "help"
+                             : who == ignoreAtk.p                             ? "ignore"
+                                                                              : "other";
+    heard.push_back(name + " " + state.second);
+  }
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<std::string>{"help showing on", "ignore showing off", "ignore visible off", "link showing on",
+                                             "link visible on", "notice showing on", "notice visible on"}));
 }
 
 } // namespace hc::test

@@ -232,13 +232,16 @@ TEST_F(AccessibleTextGuiTest, PiecesShownAsOneSentenceAreOneLabelWithItsLinkInsi
   m_pFrame->SetAccessibleSentence(pieces);
   AtkRef panel = Child(View(), 0);
   const std::vector<std::string> buttons = {"push button:Ignore Button", "push button:Send Button"};
-  EXPECT_EQ(Children(panel.p), buttons);
+  // Hidden, it is listed, with no words shown.
+  EXPECT_EQ(Children(panel.p), (std::vector<std::string>{buttons[0], buttons[1], "label:"}));
+  AtkRef label = Child(panel.p, 2);
+  EXPECT_FALSE(HasState(label.p, ATK_STATE_SHOWING));
 
   for (UI::Window* piece : pieces)
     piece->Show();
   const std::string sentence = "Note: There is an update.  You are using version 3.0, you may download version 3.1 here.";
   ASSERT_EQ(Children(panel.p), (std::vector<std::string>{buttons[0], buttons[1], "label:" + sentence}));
-  AtkRef label = Child(panel.p, 2);
+  EXPECT_TRUE(HasState(label.p, ATK_STATE_SHOWING));
   gchar* text = atk_text_get_text(ATK_TEXT(label.p), 0, -1);
   EXPECT_STREQ(text, sentence.c_str());
   g_free(text);

@@ -98,7 +98,9 @@ TEST_F(AccessibleTreeGuiTest, GroupsWithFewerThanTwoElementsGiveTheirChildrenToT
   EXPECT_TRUE(HasState(send.p, ATK_STATE_DEFUNCT));
 }
 
-TEST_F(AccessibleTreeGuiTest, WindowStackListsOnlyTheShownPage)
+// The hidden pages keep their places, as a toolkit's stack keeps its hidden children: switching pages
+// changes what is showing, not the list.
+TEST_F(AccessibleTreeGuiTest, WindowStackListsEveryPageAndOnlyTheShownOneShowing)
 {
   UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
   MakeButton(panel, "Help Button", 300, 10);
@@ -114,10 +116,17 @@ TEST_F(AccessibleTreeGuiTest, WindowStackListsOnlyTheShownPage)
   stack->ShowPage(1);
   AtkRef panelAtk = Child(View(), 0);
   EXPECT_EQ(Children(panelAtk.p),
-            (std::vector<std::string>{"push button:Help Button", "push button:A1 Button", "push button:B1 Button"}));
+            (std::vector<std::string>{"push button:Help Button", "push button:A0 Button", "push button:B0 Button",
+                                      "push button:A1 Button", "push button:B1 Button", "push button:A2 Button",
+                                      "push button:B2 Button"}));
+  for (int i = 1; i < 7; ++i)
+  {
+    AtkRef button = Child(panelAtk.p, i);
+    EXPECT_EQ(HasState(button.p, ATK_STATE_SHOWING), i == 3 || i == 4) << i;
+  }
 }
 
-TEST_F(AccessibleTreeGuiTest, HiddenGroupAnswersNoChildrenUntilShown)
+TEST_F(AccessibleTreeGuiTest, HiddenGroupKeepsItsChildrenAcrossShowing)
 {
   UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
   MakeButton(panel, "One Button", 10, 10);
@@ -130,9 +139,10 @@ TEST_F(AccessibleTreeGuiTest, HiddenGroupAnswersNoChildrenUntilShown)
   ASSERT_NE(root, nullptr);
   UI::Native::AccessibleNode* innerNode = root->GetChildren()[root->GetChildren().size() - 1]->FindNodeForUIWindow(inner);
   ASSERT_NE(innerNode, nullptr);
-  EXPECT_TRUE(innerNode->GetChildren().empty());
+  const std::vector<UI::Native::AccessibleNode*> children = innerNode->GetChildren();
+  EXPECT_EQ(children.size(), 2u);
   inner->Show();
-  EXPECT_EQ(innerNode->GetChildren().size(), 2u);
+  EXPECT_EQ(innerNode->GetChildren(), children);
   EXPECT_EQ(root->GetChildren()[root->GetChildren().size() - 1]->FindNodeForUIWindow(inner), innerNode);
 }
 
@@ -261,12 +271,15 @@ TEST_F(AccessibleTreeGuiTest, LinkIsNamedByItsWordsFocusedAndOpenedByItsAction)
   int clicks = 0;
   link->m_clicked.Connect([&] { ++clicks; });
   AtkRef panelAtk = Child(View(), 0);
-  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send Button", "push button:Ignore Button"}));
+  const std::vector<std::string> listed = {"push button:Send Button", "push button:Ignore Button",
+                                           "link:download version 5.2 here."};
+  EXPECT_EQ(Children(panelAtk.p), listed);
+  AtkRef linkAtk = Child(panelAtk.p, 2);
+  EXPECT_FALSE(HasState(linkAtk.p, ATK_STATE_VISIBLE));
 
   link->Show();
-  ASSERT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send Button", "push button:Ignore Button",
-                                                             "link:download version 5.2 here."}));
-  AtkRef linkAtk = Child(panelAtk.p, 2);
+  ASSERT_EQ(Children(panelAtk.p), listed);
+  EXPECT_TRUE(HasState(linkAtk.p, ATK_STATE_SHOWING));
   EXPECT_EQ(Description(linkAtk.p), "");
   ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(linkAtk.p)), 1);
   EXPECT_TRUE(atk_action_do_action(ATK_ACTION(linkAtk.p), 0));
@@ -487,7 +500,9 @@ TEST_F(AccessibleTreeGuiTest, TheViewsFocusIsHeardOnTheFocusedControl)
   EXPECT_EQ(heard, (std::vector<std::string>{"quit in", "quit out"}));
 }
 
-TEST_F(AccessibleTreeGuiTest, ShowingAndHidingAreAnnouncedOnTheExposedParent)
+// Hiding an element leaves it at its place, told as no longer showing, as a toolkit's hidden widget is:
+// a client that read the list before hears no change of it.
+TEST_F(AccessibleTreeGuiTest, ShowingAndHidingChangeTheStatesNotTheList)
 {
   UI::Box* panel = MakeBox(nullptr, "Panel", 0, 0, 400, 300);
   MakeButton(panel, "Send Button", 10, 10);
@@ -501,13 +516,21 @@ TEST_F(AccessibleTreeGuiTest, ShowingAndHidingAreAnnouncedOnTheExposedParent)
   g_signal_connect(ignoreAtk.p, "state-change::showing",
                    G_CALLBACK(+[](AtkObject*, gchar*, gboolean on, int* n) { *n += on ? 1 : -1; }), &showing);
 
+  const std::vector<std::string> listed = {"push button:Send Button", "push button:Ignore Button",
+                                           "push button:Help Button"};
+  // Its place on the screen is the host's client area (at 100, 100) and the button's rectangle.
+  const auto hitAtIgnore = [this] {
+    return AtkRef(atk_component_ref_accessible_at_point(ATK_COMPONENT(View()), 115, 145, ATK_XY_SCREEN));
+  };
+  ASSERT_EQ(hitAtIgnore().p, ignoreAtk.p);
   ignore->Hide();
-  EXPECT_EQ(removed, 1);
   EXPECT_EQ(showing, -1);
-  EXPECT_EQ(Children(panelAtk.p), (std::vector<std::string>{"push button:Send Button", "push button:Help Button"}));
+  EXPECT_EQ(Children(panelAtk.p), listed);
+  EXPECT_FALSE(HasState(ignoreAtk.p, ATK_STATE_VISIBLE));
+  EXPECT_NE(hitAtIgnore().p, ignoreAtk.p);
   ignore->Show();
-  EXPECT_EQ(added, 1);
   EXPECT_EQ(showing, 0);
+  EXPECT_EQ(removed + added, 0);
   EXPECT_EQ(atk_object_get_index_in_parent(ignoreAtk.p), 1);
 }
 

@@ -301,7 +301,7 @@ AccessibleNode* AccessibilityServerRootCocoa::FindExposedNode(Window* window)
     if ((found = node->FindNodeForUIWindow(mapped)) != nullptr)
       break;
   }
-  return found && !found->IsIgnored() ? found : nullptr;
+  return found && !found->IsIgnored() && found->IsShown() ? found : nullptr;
 }
 
 void AccessibilityServerRootCocoa::OnFocusChanged(Window* window)

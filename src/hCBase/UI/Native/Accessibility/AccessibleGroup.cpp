@@ -20,7 +20,7 @@ AccessibleGroup::~AccessibleGroup()
 
 std::vector<AccessibleNode*> AccessibleGroup::GetChildren()
 {
-  if (!m_pWindow || !m_pWindow->IsVisible())
+  if (!m_pWindow)
     return {};
   if (!m_bChildrenBuilt)
   {
@@ -46,7 +46,7 @@ unsigned AccessibleGroup::GetUnignoredChildCount()
 
 bool AccessibleGroup::IsIgnored()
 {
-  if (!m_pWindow || !m_pWindow->IsVisible() || m_bForceIgnored)
+  if (!m_pWindow || m_bForceIgnored)
     return true;
   return GetUnignoredChildCount() < 2;
 }
@@ -69,6 +69,9 @@ AccessibleNode* AccessibleGroup::HitTest(const Point& pixel)
 {
   for (AccessibleNode* child : GetExposedChildren())
   {
+    // A hidden element keeps its place in the list, but is never what the pointer is over.
+    if (!child->IsShowing())
+      continue;
     const Rect rect = child->GetScreenRect();
     if (pixel.x >= rect.left && pixel.x <= rect.right && pixel.y >= rect.top && pixel.y <= rect.bottom)
       return child->HitTest(pixel);

@@ -6,9 +6,9 @@
 
 namespace UI::Native {
 
-// An ordinary window: one child node per child window, built on the first request while the window is
-// shown. It shows itself only when it gathers two or more exposed elements; otherwise its children move
-// up to its nearest exposed ancestor.
+// An ordinary window: one child node per child window, shown or hidden, built on the first request. It
+// shows itself only when it gathers two or more exposed elements; otherwise its children move up to its
+// nearest exposed ancestor.
 class AccessibleGroup : public AccessibleNode
 {
 public:
@@ -18,7 +18,7 @@ public:
   AtkRole GetRole() override { return ATK_ROLE_PANEL; }
   std::vector<AccessibleNode*> GetChildren() override;
   bool IsIgnored() override;
-  // Counted once for the node's life: showing or hiding children later does not change it.
+  // Counted once for the node's life, hidden children with the shown ones.
   unsigned GetUnignoredChildCount();
   void SetForceIgnored(bool ignored) { m_bForceIgnored = ignored; }
   bool IsForceIgnored() const { return m_bForceIgnored; }
@@ -28,6 +28,9 @@ public:
   AccessibleNode* GetFocusedElement() override;
   void Detach() override;
   void AppendDotData(std::string& out) override;
+
+protected:
+  std::vector<AccessibleNode*> GetBuiltChildren() override { return m_children; }
 
 private:
   void ReleaseChildren();

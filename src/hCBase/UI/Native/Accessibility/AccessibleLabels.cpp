@@ -18,8 +18,8 @@ namespace UI::Native {
 
 namespace {
 
-// The element that stands for a window: its exposed node, or the text view of a text box, which GTK
-// exposes itself.
+// The element that stands for a window while it is shown: its exposed node, or the text view of a text
+// box, which GTK exposes itself. A hidden text labels nothing, and nothing hidden is labelled.
 AtkObject* ElementOf(Window* window)
 {
   Frame* frame = window->GetFrame();
@@ -29,7 +29,7 @@ AtkObject* ElementOf(Window* window)
     for (AccessibleNode* node : std::vector<AccessibleNode*>(root->GetChildren()))
     {
       AccessibleNode* found = node->FindNodeForUIWindow(window);
-      if (found && !found->IsIgnored())
+      if (found && !found->IsIgnored() && found->IsShown())
         return found->GetAtk();
     }
   }

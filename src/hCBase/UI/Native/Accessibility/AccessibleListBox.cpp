@@ -34,7 +34,7 @@ ListBox* AccessibleListBox::GetList() const
 // A list box reports accessible children, yet the list is the element that holds its rows.
 bool AccessibleListBox::IsIgnored()
 {
-  return !m_pWindow || !m_pWindow->IsVisible();
+  return !m_pWindow;
 }
 
 void AccessibleListBox::AddStates(AtkStateSet* states)
@@ -51,7 +51,7 @@ void AccessibleListBox::AddStates(AtkStateSet* states)
 std::vector<AccessibleNode*> AccessibleListBox::GetChildren()
 {
   ListBox* list = GetList();
-  if (!list || !list->IsVisible())
+  if (!list)
     return {};
   // One node per index, kept while the tree lives; a list that gained or lost rows without making or
   // dropping a window keeps the nodes of the rows that remain.
@@ -67,6 +67,19 @@ std::vector<AccessibleNode*> AccessibleListBox::GetChildren()
     m_announced.push_back(list->IsItemSelected(index));
   }
   return std::vector<AccessibleNode*>(m_rows.begin(), m_rows.end());
+}
+
+std::vector<AccessibleNode*> AccessibleListBox::GetBuiltChildren()
+{
+  ListBox* list = GetList();
+  std::vector<AccessibleNode*> inView;
+  for (size_t i = 0; list && i < m_rows.size(); ++i)
+  {
+    const Rect row = list->GetItemRect(static_cast<unsigned>(i));
+    if (row.bottom >= 0 && row.top < list->GetHeight() && row.right >= 0 && row.left < list->GetWidth())
+      inView.push_back(m_rows[i]);
+  }
+  return inView;
 }
 
 void AccessibleListBox::ReleaseRows(size_t from)

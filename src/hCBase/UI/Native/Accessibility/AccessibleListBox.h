@@ -38,6 +38,10 @@ public:
   // whose mark changed since the last announcement.
   void AnnounceSelection();
 
+protected:
+  // The rows in the list's area: the others show with no showing of the list.
+  std::vector<AccessibleNode*> GetBuiltChildren() override;
+
 private:
   ListBox* GetList() const;
   AccessibleListBoxItem* RowOf(AccessibleNode* child) const;

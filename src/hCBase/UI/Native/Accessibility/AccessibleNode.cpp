@@ -65,14 +65,37 @@ void AccessibleNode::WatchVisibility(Window* window)
 
 void AccessibleNode::OnWindowVisibilityChanged(Window* window, bool shown)
 {
-  // A panel that shows itself in no list (its elements listed in its parent's) has no states to tell.
-  if (window == m_pWindow && m_pAtk && (IsLeafNode() || !IsIgnored()))
+  if (window != m_pWindow)
+    return;
+  // A panel that shows itself in no list (its elements listed in its parent's) has no states to tell;
+  // its elements' showing follows it all the same.
+  if (m_pAtk && !IsIgnored())
   {
     atk_object_notify_state_change(m_pAtk, ATK_STATE_VISIBLE, shown);
     atk_object_notify_state_change(m_pAtk, ATK_STATE_SHOWING, shown && window->IsVisibleUpTo(nullptr));
   }
+  TellDescendantsShowing();
+  // The lists stay as they are; what may change with a window shown is only a list that is not made
+  // of windows (a popup's rows), which the root compares.
   if (m_pRoot)
     m_pRoot->TellChanges();
+}
+
+void AccessibleNode::TellDescendantsShowing()
+{
+  for (AccessibleNode* child : GetBuiltChildren())
+  {
+    AtkObject* atk = child->GetAtk();
+    if (atk && !child->IsDetached() && !child->IsIgnored())
+    {
+      AtkStateSet* states = atk_object_ref_state_set(atk);
+      // An element hidden itself was not showing and is not: nothing changed for it.
+      if (atk_state_set_contains_state(states, ATK_STATE_VISIBLE))
+        atk_object_notify_state_change(atk, ATK_STATE_SHOWING, atk_state_set_contains_state(states, ATK_STATE_SHOWING));
+      g_object_unref(states);
+    }
+    child->TellDescendantsShowing();
+  }
 }
 
 Frame* AccessibleNode::GetFrame() const
@@ -125,7 +148,17 @@ bool AccessibleNode::IsLeafNode() const
 
 bool AccessibleNode::IsIgnored()
 {
-  return !m_pWindow || !m_pWindow->IsVisible() || !IsLeafNode();
+  return !m_pWindow || !IsLeafNode();
+}
+
+bool AccessibleNode::IsShown()
+{
+  return m_pWindow && m_pWindow->IsVisible();
+}
+
+bool AccessibleNode::IsShowing()
+{
+  return m_pWindow && m_pWindow->IsVisibleUpTo(nullptr);
 }
 
 std::vector<AccessibleNode*> AccessibleNode::GetExposedChildren()
@@ -215,10 +248,10 @@ void AccessibleNode::AddStates(AtkStateSet* states)
     atk_state_set_add_state(states, ATK_STATE_ENABLED);
     atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
   }
-  if (m_pWindow->IsVisible())
+  if (IsShown())
   {
     atk_state_set_add_state(states, ATK_STATE_VISIBLE);
-    if (m_pWindow->IsVisibleUpTo(nullptr))
+    if (IsShowing())
       atk_state_set_add_state(states, ATK_STATE_SHOWING);
   }
   atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);

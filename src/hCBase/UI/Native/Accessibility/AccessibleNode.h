@@ -63,7 +63,14 @@ public:
   virtual Rect GetScreenRect();
   virtual void Detach();
   bool IsLeafNode() const;
+  // An ignored node shows itself in no list (a panel that only holds others: its elements are listed in
+  // its parent's). Whether a window is shown never changes the lists: a hidden element stays where it
+  // is, without the states VISIBLE and SHOWING, as toolkits keep a hidden widget among its siblings, so
+  // that a client that read part of a list before a window showed reads the rest at the same places.
   virtual bool IsIgnored();
+  // The element's own window is shown (VISIBLE), and so are all its ancestors (SHOWING).
+  virtual bool IsShown();
+  virtual bool IsShowing();
   // The child nodes (containers only), built on demand.
   virtual std::vector<AccessibleNode*> GetChildren() { return {}; }
   // The children assistive technology sees: each ignored child replaced by its own exposed children.
@@ -117,7 +124,8 @@ public:
   virtual bool SetChildSelected(AccessibleNode* child, bool selected);
   virtual bool SetAllChildrenSelected(bool selected);
 
-  // A window the node shows was shown or hidden: its element's states, and what changed in the tree.
+  // A window the node shows was shown or hidden: its element's states, and those of the elements below
+  // it whose showing follows it.
   virtual void OnWindowVisibilityChanged(Window* window, bool shown);
 
   virtual void AppendDotData(std::string& out);
@@ -133,6 +141,11 @@ protected:
   Rect ScreenRectOf(Window* window, bool own) const;
   // Hears another window the node shows being shown or hidden, until the node is detached.
   void WatchVisibility(Window* window);
+  // The child nodes built so far: those a client may have heard of.
+  virtual std::vector<AccessibleNode*> GetBuiltChildren() { return {}; }
+  // Tells SHOWING anew to the built elements below this node that are themselves visible: their
+  // showing follows an ancestor's window that was shown or hidden.
+  void TellDescendantsShowing();
 
   Window* m_pWindow;
   AccessibleNode* m_pParent;

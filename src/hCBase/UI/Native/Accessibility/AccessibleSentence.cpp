@@ -31,7 +31,7 @@ std::vector<Window*> AccessibleSentence::GetPieces() const
 void AccessibleSentence::SetAtk(AtkObject* atk)
 {
   AccessibleStaticText::SetAtk(atk);
-  m_bToldShown = !IsIgnored();
+  m_bToldShown = IsShown();
   for (Window* piece : GetPieces())
   {
     if (piece != m_pWindow)
@@ -69,8 +69,20 @@ std::vector<AccessibleNode*> AccessibleSentence::GetChildren()
 
 bool AccessibleSentence::IsIgnored()
 {
+  return !m_pWindow;
+}
+
+bool AccessibleSentence::IsShown()
+{
   const std::vector<Window*> pieces = GetPieces();
-  return !m_pWindow || std::none_of(pieces.begin(), pieces.end(), [](Window* piece) { return piece->IsVisible(); });
+  return m_pWindow && std::any_of(pieces.begin(), pieces.end(), [](Window* piece) { return piece->IsVisible(); });
+}
+
+bool AccessibleSentence::IsShowing()
+{
+  const std::vector<Window*> pieces = GetPieces();
+  return m_pWindow &&
+         std::any_of(pieces.begin(), pieces.end(), [](Window* piece) { return piece->IsVisibleUpTo(nullptr); });
 }
 
 AccessibleNode* AccessibleSentence::FindNodeForUIWindow(Window* window)
@@ -128,9 +140,17 @@ AccessibleNode* AccessibleSentence::GetFocusedElement()
   return this;
 }
 
+// The text holds the words of the shown pieces only: a hidden link, still the sentence's child, has no
+// place in it.
 std::vector<AccessibleNode*> AccessibleSentence::GetShownLinks()
 {
-  return Expose(GetChildren());
+  std::vector<AccessibleNode*> shown;
+  for (AccessibleNode* link : GetChildren())
+  {
+    if (link->IsShown())
+      shown.push_back(link);
+  }
+  return shown;
 }
 
 std::pair<int, int> AccessibleSentence::GetLinkSpan(AccessibleNode* link)
@@ -153,19 +173,17 @@ void AccessibleSentence::Detach()
   AccessibleStaticText::Detach();
 }
 
-// Each piece shown or hidden changes the words; the sentence itself comes or goes with the first piece
-// shown and the last hidden.
+// Each piece shown or hidden changes the words; the sentence itself shows with the first piece shown and
+// hides with the last hidden.
 void AccessibleSentence::OnWindowVisibilityChanged(Window*, bool)
 {
-  const bool shown = !IsIgnored();
+  const bool shown = IsShown();
   if (m_pAtk && shown != m_bToldShown)
   {
     m_bToldShown = shown;
     atk_object_notify_state_change(m_pAtk, ATK_STATE_VISIBLE, shown);
-    atk_object_notify_state_change(m_pAtk, ATK_STATE_SHOWING, shown);
+    atk_object_notify_state_change(m_pAtk, ATK_STATE_SHOWING, shown && IsShowing());
   }
-  if (m_pRoot)
-    m_pRoot->TellChanges();
   AccessibleAtkObject::PostTextChanged(this);
 }
 

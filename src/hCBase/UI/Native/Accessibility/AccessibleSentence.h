@@ -22,8 +22,10 @@ public:
   AccessibleShownText GetShownText() override;
   // The links' elements.
   std::vector<AccessibleNode*> GetChildren() override;
-  // Shown while any piece is.
+  // Listed while the sentence lives; shown while any piece is.
   bool IsIgnored() override;
+  bool IsShown() override;
+  bool IsShowing() override;
   AccessibleNode* FindNodeForUIWindow(Window* window) override;
   Rect GetScreenRect() override;
   Rect GetExtents() override;
@@ -35,6 +37,9 @@ public:
   // The links shown, in order, and the characters each one's words take in the text.
   std::vector<AccessibleNode*> GetShownLinks();
   std::pair<int, int> GetLinkSpan(AccessibleNode* link);
+
+protected:
+  std::vector<AccessibleNode*> GetBuiltChildren() override { return m_links; }
 
 private:
   std::vector<Window*> GetPieces() const;

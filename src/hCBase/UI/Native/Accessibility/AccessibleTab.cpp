@@ -12,7 +12,7 @@ AccessibleTab::AccessibleTab(Window* window, AccessibleNode* parent, Accessibili
 // A tab draws its label as a child window, yet it is the element the user sees.
 bool AccessibleTab::IsIgnored()
 {
-  return !m_pWindow || !m_pWindow->IsVisible();
+  return !m_pWindow;
 }
 
 std::string AccessibleTab::GetAtkName()

@@ -149,6 +149,9 @@ AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoor
     }
     for (AccessibleNode* node : ExposedNodes(widget))
     {
+      // A hidden element keeps its place in the list, but is never what the pointer is over.
+      if (!node->IsShowing())
+        continue;
       const Rect rect = node->GetScreenRect();
       if (pixel.x >= rect.left && pixel.x <= rect.right && pixel.y >= rect.top && pixel.y <= rect.bottom)
       {

@@ -46,16 +46,23 @@ int AccessibleTextBoundaries::MoveChars(int offset, int count) const
   return Move(offset, count, stops, stops);
 }
 
-int AccessibleTextBoundaries::MoveWords(int offset, int count) const
+const AccessibleTextBoundaries::Unit& AccessibleTextBoundaries::Words()
 {
-  return Move(offset, count, [](const PangoLogAttr& attr) { return attr.is_word_end != 0; },
-              [](const PangoLogAttr& attr) { return attr.is_word_start != 0; });
+  static const Unit words{[](const PangoLogAttr& attr) { return attr.is_word_start != 0; },
+                          [](const PangoLogAttr& attr) { return attr.is_word_end != 0; }};
+  return words;
 }
 
-int AccessibleTextBoundaries::MoveSentences(int offset, int count) const
+const AccessibleTextBoundaries::Unit& AccessibleTextBoundaries::Sentences()
 {
-  return Move(offset, count, [](const PangoLogAttr& attr) { return attr.is_sentence_end != 0; },
-              [](const PangoLogAttr& attr) { return attr.is_sentence_start != 0; });
+  static const Unit sentences{[](const PangoLogAttr& attr) { return attr.is_sentence_start != 0; },
+                              [](const PangoLogAttr& attr) { return attr.is_sentence_end != 0; }};
+  return sentences;
+}
+
+int AccessibleTextBoundaries::MoveUnits(const Unit& unit, int offset, int count) const
+{
+  return Move(offset, count, unit.isEnd, unit.isStart);
 }
 
 int AccessibleTextBoundaries::Move(int offset, int count, const Stop& forward, const Stop& backward) const
@@ -75,184 +82,141 @@ int AccessibleTextBoundaries::Move(int offset, int count, const Stop& forward, c
   return offset;
 }
 
-bool AccessibleTextBoundaries::IsInsideWord(int offset) const
+bool AccessibleTextBoundaries::IsInside(const Unit& unit, int offset) const
 {
-  while (offset >= 0 && !(m_attrs[static_cast<size_t>(offset)].is_word_start ||
-                          m_attrs[static_cast<size_t>(offset)].is_word_end))
+  while (offset >= 0 && !(unit.isStart(Attr(offset)) || unit.isEnd(Attr(offset))))
     --offset;
-  return offset >= 0 && m_attrs[static_cast<size_t>(offset)].is_word_start;
+  return offset >= 0 && unit.isStart(Attr(offset));
 }
 
-bool AccessibleTextBoundaries::IsInsideSentence(int offset) const
+int AccessibleTextBoundaries::ForwardToStart(const Unit& unit, int offset) const
 {
-  while (offset >= 0 && !(m_attrs[static_cast<size_t>(offset)].is_sentence_start ||
-                          m_attrs[static_cast<size_t>(offset)].is_sentence_end))
-    --offset;
-  return offset >= 0 && m_attrs[static_cast<size_t>(offset)].is_sentence_start;
+  while (!unit.isStart(Attr(offset)) && offset < Last())
+    offset = MoveChars(offset, 1);
+  return offset;
+}
+
+int AccessibleTextBoundaries::BackToEnd(const Unit& unit, int offset) const
+{
+  while (!unit.isEnd(Attr(offset)) && offset > 0)
+    offset = MoveChars(offset, -1);
+  return offset;
+}
+
+// The start of the unit offset is in (or of the gap it is in, for ends): where the span at, before
+// and after offset are counted from.
+int AccessibleTextBoundaries::UnitStart(const Unit& unit, bool byStarts, int offset) const
+{
+  if (byStarts)
+    return unit.isStart(Attr(offset)) ? offset : MoveUnits(unit, offset, -1);
+  if (IsInside(unit, offset) && !unit.isStart(Attr(offset)))
+    offset = MoveUnits(unit, offset, -1);
+  return BackToEnd(unit, offset);
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::UnitAt(const Unit& unit, bool byStarts, int offset) const
+{
+  int end = offset;
+  if (!byStarts)
+    return Span{UnitStart(unit, false, offset), MoveUnits(unit, end, 1)};
+  if (IsInside(unit, end))
+    end = MoveUnits(unit, end, 1);
+  return Span{UnitStart(unit, true, offset), ForwardToStart(unit, end)};
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::UnitBefore(const Unit& unit, bool byStarts, int offset) const
+{
+  const int end = UnitStart(unit, byStarts, offset);
+  const int start = MoveUnits(unit, end, -1);
+  return Span{byStarts ? start : BackToEnd(unit, start), end};
+}
+
+AccessibleTextBoundaries::Span AccessibleTextBoundaries::UnitAfter(const Unit& unit, bool byStarts, int offset) const
+{
+  int end = offset;
+  if (!byStarts)
+  {
+    end = MoveUnits(unit, end, 1);
+    return Span{end, end < Last() ? MoveUnits(unit, end, 1) : end};
+  }
+  if (IsInside(unit, end))
+    end = MoveUnits(unit, end, 1);
+  end = ForwardToStart(unit, end);
+  const int start = end;
+  if (end < Last())
+    end = ForwardToStart(unit, MoveUnits(unit, end, 1));
+  return Span{start, end};
 }
 
 AccessibleTextBoundaries::Span AccessibleTextBoundaries::At(AtkTextBoundary boundary, int offset) const
 {
   if (m_nLength == 0)
     return Span{0, 0};
-  int start = Clamp(offset);
-  int end = start;
-  const auto& a = m_attrs;
+  const int start = Clamp(offset);
   switch (boundary)
   {
   case ATK_TEXT_BOUNDARY_CHAR:
-    end = MoveChars(end, 1);
-    break;
+    return Span{start, MoveChars(start, 1)};
   case ATK_TEXT_BOUNDARY_WORD_START:
-    if (!a[static_cast<size_t>(start)].is_word_start)
-      start = MoveWords(start, -1);
-    if (IsInsideWord(end))
-      end = MoveWords(end, 1);
-    while (!a[static_cast<size_t>(end)].is_word_start && end < Last())
-      end = MoveChars(end, 1);
-    break;
   case ATK_TEXT_BOUNDARY_WORD_END:
-    if (IsInsideWord(start) && !a[static_cast<size_t>(start)].is_word_start)
-      start = MoveWords(start, -1);
-    while (!a[static_cast<size_t>(start)].is_word_end && start > 0)
-      start = MoveChars(start, -1);
-    end = MoveWords(end, 1);
-    break;
+    return UnitAt(Words(), boundary == ATK_TEXT_BOUNDARY_WORD_START, start);
   case ATK_TEXT_BOUNDARY_SENTENCE_START:
-    if (!a[static_cast<size_t>(start)].is_sentence_start)
-      start = MoveSentences(start, -1);
-    if (IsInsideSentence(end))
-      end = MoveSentences(end, 1);
-    while (!a[static_cast<size_t>(end)].is_sentence_start && end < Last())
-      end = MoveChars(end, 1);
-    break;
   case ATK_TEXT_BOUNDARY_SENTENCE_END:
-    if (IsInsideSentence(start) && !a[static_cast<size_t>(start)].is_sentence_start)
-      start = MoveSentences(start, -1);
-    while (!a[static_cast<size_t>(start)].is_sentence_end && start > 0)
-      start = MoveChars(start, -1);
-    end = MoveSentences(end, 1);
-    break;
+    return UnitAt(Sentences(), boundary == ATK_TEXT_BOUNDARY_SENTENCE_START, start);
   case ATK_TEXT_BOUNDARY_LINE_START:
   case ATK_TEXT_BOUNDARY_LINE_END:
     return LineAt(boundary, start);
   }
-  return Span{start, end};
+  return Span{start, start};
 }
 
 AccessibleTextBoundaries::Span AccessibleTextBoundaries::Before(AtkTextBoundary boundary, int offset) const
 {
   if (m_nLength == 0)
     return Span{0, 0};
-  int start = Clamp(offset);
-  int end = start;
-  const auto& a = m_attrs;
+  const int start = Clamp(offset);
   switch (boundary)
   {
   case ATK_TEXT_BOUNDARY_CHAR:
-    start = MoveChars(start, -1);
-    break;
+    return Span{MoveChars(start, -1), start};
   case ATK_TEXT_BOUNDARY_WORD_START:
-    if (!a[static_cast<size_t>(start)].is_word_start)
-      start = MoveWords(start, -1);
-    end = start;
-    start = MoveWords(start, -1);
-    break;
   case ATK_TEXT_BOUNDARY_WORD_END:
-    if (IsInsideWord(start) && !a[static_cast<size_t>(start)].is_word_start)
-      start = MoveWords(start, -1);
-    while (!a[static_cast<size_t>(start)].is_word_end && start > 0)
-      start = MoveChars(start, -1);
-    end = start;
-    start = MoveWords(start, -1);
-    while (!a[static_cast<size_t>(start)].is_word_end && start > 0)
-      start = MoveChars(start, -1);
-    break;
+    return UnitBefore(Words(), boundary == ATK_TEXT_BOUNDARY_WORD_START, start);
   case ATK_TEXT_BOUNDARY_SENTENCE_START:
-    if (!a[static_cast<size_t>(start)].is_sentence_start)
-      start = MoveSentences(start, -1);
-    end = start;
-    start = MoveSentences(start, -1);
-    break;
   case ATK_TEXT_BOUNDARY_SENTENCE_END:
-    if (IsInsideSentence(start) && !a[static_cast<size_t>(start)].is_sentence_start)
-      start = MoveSentences(start, -1);
-    while (!a[static_cast<size_t>(start)].is_sentence_end && start > 0)
-      start = MoveChars(start, -1);
-    end = start;
-    start = MoveSentences(start, -1);
-    while (!a[static_cast<size_t>(start)].is_sentence_end && start > 0)
-      start = MoveChars(start, -1);
-    break;
+    return UnitBefore(Sentences(), boundary == ATK_TEXT_BOUNDARY_SENTENCE_START, start);
   case ATK_TEXT_BOUNDARY_LINE_START:
   case ATK_TEXT_BOUNDARY_LINE_END:
     return LineBefore(boundary, start);
   }
-  return Span{start, end};
+  return Span{start, start};
 }
 
 AccessibleTextBoundaries::Span AccessibleTextBoundaries::After(AtkTextBoundary boundary, int offset) const
 {
   if (m_nLength == 0)
     return Span{0, 0};
-  int start = Clamp(offset);
-  int end = start;
-  const auto& a = m_attrs;
+  const int start = Clamp(offset);
   switch (boundary)
   {
   case ATK_TEXT_BOUNDARY_CHAR:
-    start = MoveChars(start, 1);
-    end = MoveChars(start, 1);
-    break;
+  {
+    const int next = MoveChars(start, 1);
+    return Span{next, MoveChars(next, 1)};
+  }
   case ATK_TEXT_BOUNDARY_WORD_START:
-    if (IsInsideWord(end))
-      end = MoveWords(end, 1);
-    while (!a[static_cast<size_t>(end)].is_word_start && end < Last())
-      end = MoveChars(end, 1);
-    start = end;
-    if (end < Last())
-    {
-      end = MoveWords(end, 1);
-      while (!a[static_cast<size_t>(end)].is_word_start && end < Last())
-        end = MoveChars(end, 1);
-    }
-    break;
   case ATK_TEXT_BOUNDARY_WORD_END:
-    end = MoveWords(end, 1);
-    start = end;
-    if (end < Last())
-      end = MoveWords(end, 1);
-    break;
+    return UnitAfter(Words(), boundary == ATK_TEXT_BOUNDARY_WORD_START, start);
   case ATK_TEXT_BOUNDARY_SENTENCE_START:
-    if (IsInsideSentence(end))
-      end = MoveSentences(end, 1);
-    while (!a[static_cast<size_t>(end)].is_sentence_start && end < Last())
-      end = MoveChars(end, 1);
-    start = end;
-    if (end < Last())
-    {
-      end = MoveSentences(end, 1);
-      while (!a[static_cast<size_t>(end)].is_sentence_start && end < Last())
-        end = MoveChars(end, 1);
-    }
-    break;
   case ATK_TEXT_BOUNDARY_SENTENCE_END:
-    end = MoveSentences(end, 1);
-    start = end;
-    if (end < Last())
-      end = MoveSentences(end, 1);
-    break;
+    return UnitAfter(Sentences(), boundary == ATK_TEXT_BOUNDARY_SENTENCE_START, start);
   case ATK_TEXT_BOUNDARY_LINE_START:
   case ATK_TEXT_BOUNDARY_LINE_END:
     return LineAfter(boundary, start);
   }
-  return Span{start, end};
+  return Span{start, start};
 }
 
-// An offset at the end of a line belongs to that line (the line feed after it, or the end of the text),
-// except where the next line begins: the character there is shown on the next line. (The toolkit's
-// label answers the line before for the first character of a line it wrapped.) An offset between two
-// lines (inside a line break of two characters) belongs to none, which answers the end.
 bool AccessibleTextBoundaries::HoldsOffset(size_t line, int offset) const
 {
   if (offset < m_lines[line].start || offset > m_lines[line].end)

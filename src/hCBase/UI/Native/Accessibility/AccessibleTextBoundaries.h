@@ -46,14 +46,28 @@ public:
 private:
   int Clamp(int offset) const;
   int Last() const { return m_nLength; }
+  const PangoLogAttr& Attr(int offset) const { return m_attrs[static_cast<size_t>(offset)]; }
   int MoveChars(int offset, int count) const;
-  int MoveWords(int offset, int count) const;
-  int MoveSentences(int offset, int count) const;
   // Moves by count places at which `forward` (going on) or `backward` (going back) stops.
   typedef std::function<bool(const PangoLogAttr&)> Stop;
   int Move(int offset, int count, const Stop& forward, const Stop& backward) const;
-  bool IsInsideWord(int offset) const;
-  bool IsInsideSentence(int offset) const;
+  // Words and sentences, each by where its units start and end; a span "by starts" runs from one
+  // unit's start to the next one's, else from one unit's end to the next one's.
+  struct Unit
+  {
+    Stop isStart;
+    Stop isEnd;
+  };
+  static const Unit& Words();
+  static const Unit& Sentences();
+  int MoveUnits(const Unit& unit, int offset, int count) const;
+  bool IsInside(const Unit& unit, int offset) const;
+  int ForwardToStart(const Unit& unit, int offset) const;
+  int BackToEnd(const Unit& unit, int offset) const;
+  int UnitStart(const Unit& unit, bool byStarts, int offset) const;
+  Span UnitAt(const Unit& unit, bool byStarts, int offset) const;
+  Span UnitBefore(const Unit& unit, bool byStarts, int offset) const;
+  Span UnitAfter(const Unit& unit, bool byStarts, int offset) const;
   bool HoldsOffset(size_t line, int offset) const;
   Span LineAt(AtkTextBoundary boundary, int offset) const;
   Span LineBefore(AtkTextBoundary boundary, int offset) const;

@@ -36,6 +36,13 @@ std::ostream& operator<<(std::ostream& out, const Piece& piece)
 
 using TextRequest = gchar* (*)(AtkText*, gint, AtkTextBoundary, gint*, gint*);
 
+// Screen readers still review texts by these deprecated calls; the tests ask as they do.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+const TextRequest kTextAt = &atk_text_get_text_at_offset;
+const TextRequest kTextBefore = &atk_text_get_text_before_offset;
+const TextRequest kTextAfter = &atk_text_get_text_after_offset;
+G_GNUC_END_IGNORE_DEPRECATIONS
+
 Piece Ask(TextRequest request, AtkObject* object, int offset, AtkTextBoundary boundary)
 {
   gint start = -2, end = -2;
@@ -105,8 +112,7 @@ TEST_F(AccessibleTextGuiTest, TextsAnswerByCharacterWordSentenceAndLineAsTheTool
      true},
     {"  Indented line\n\ttabbed line \u00dcber \u201cquotes\u201d. Done.\n", true},
   };
-  const TextRequest requests[] = {&atk_text_get_text_at_offset, &atk_text_get_text_before_offset,
-                                  &atk_text_get_text_after_offset};
+  const TextRequest requests[] = {kTextAt, kTextBefore, kTextAfter};
   const AtkTextBoundary boundaries[] = {ATK_TEXT_BOUNDARY_CHAR,           ATK_TEXT_BOUNDARY_WORD_START,
                                         ATK_TEXT_BOUNDARY_WORD_END,       ATK_TEXT_BOUNDARY_SENTENCE_START,
                                         ATK_TEXT_BOUNDARY_SENTENCE_END,   ATK_TEXT_BOUNDARY_LINE_START,
@@ -162,7 +168,7 @@ TEST_F(AccessibleTextGuiTest, TextsAnswerByCharacterWordSentenceAndLineAsTheTool
       for (const auto& granularity : granularities)
       {
         ASSERT_EQ(AskString(ours.p, offset, granularity.first),
-                  Ask(&atk_text_get_text_at_offset, oracle, offset, granularity.second))
+                  Ask(kTextAt, oracle, offset, granularity.second))
           << "offset " << offset << ", granularity " << granularity.first;
       }
     }
@@ -191,11 +197,11 @@ TEST_F(AccessibleTextGuiTest, AWrappedTextIsReviewedByTheLinesItShowsWhereItShow
     const bool last = i + 1 == lines->GetLineCount();
     // A line holds the blank that broke it, as a label's wrapped line does.
     const Piece expected{last ? line : line + " ", offset, offset + static_cast<int>(line.size()) + (last ? 0 : 1)};
-    EXPECT_EQ(Ask(&atk_text_get_text_at_offset, text.p, offset, ATK_TEXT_BOUNDARY_LINE_START), expected);
+    EXPECT_EQ(Ask(kTextAt, text.p, offset, ATK_TEXT_BOUNDARY_LINE_START), expected);
     EXPECT_EQ(AskString(text.p, offset + 1, ATK_TEXT_GRANULARITY_LINE), expected);
     if (i > 0)
     {
-      EXPECT_EQ(Ask(&atk_text_get_text_after_offset, text.p, offset - 1, ATK_TEXT_BOUNDARY_LINE_START), expected);
+      EXPECT_EQ(Ask(kTextAfter, text.p, offset - 1, ATK_TEXT_BOUNDARY_LINE_START), expected);
     }
     // The line's first character is drawn at the line's left edge, one line height below the last.
     const UI::Rect rect = shown->GetCanvasRect();

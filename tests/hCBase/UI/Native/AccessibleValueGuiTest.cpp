@@ -180,6 +180,8 @@ TEST_F(AccessibleValueGuiTest, ValuesAreSetThroughTheValueTextAndRefusedByKnobsA
   atk_value_set_value(ATK_VALUE(slider.p), 7.0);
   EXPECT_EQ(m_pSlider->m_nPosition, 7);
   EXPECT_EQ(m_moves, std::vector<int>{7});
+  // Screen readers still set values by the deprecated call: it answers as the current one does.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   GValue value = G_VALUE_INIT;
   g_value_init(&value, G_TYPE_DOUBLE);
   g_value_set_double(&value, 7.5);
@@ -203,6 +205,7 @@ TEST_F(AccessibleValueGuiTest, ValuesAreSetThroughTheValueTextAndRefusedByKnobsA
   m_pGroup->SetEnabled(false);
   g_value_set_double(&value, 0.75);
   EXPECT_FALSE(atk_value_set_current_value(ATK_VALUE(group.p), &value));
+  G_GNUC_END_IGNORE_DEPRECATIONS
   EXPECT_FALSE(atk_action_do_action(ATK_ACTION(group.p), 0));
   EXPECT_FLOAT_EQ(m_param.Get(), 0.25f);
   g_value_unset(&value);

@@ -336,7 +336,10 @@ void AccessibilityServerRootCocoa::AnnounceFocused(AtkObject* atk)
     g_object_unref(previous);
   }
   atk_object_notify_state_change(atk, ATK_STATE_FOCUSED, TRUE);
+  // Deprecated, yet the bridge still sends its "focus:" event, which screen readers hear, from here.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   atk_focus_tracker_notify(atk);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 void* AccessibilityServerRootCocoa::GetView() const

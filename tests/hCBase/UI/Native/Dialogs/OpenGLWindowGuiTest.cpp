@@ -337,7 +337,7 @@ TEST_F(OpenGLWindowGuiTest, WithoutGLNoCallbackRunsAndGtksMessageIsThere)
     ASSERT_TRUE(g_spawn_sync(nullptr, argv, env, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &output, nullptr,
                              &status, nullptr));
     g_strfreev(env);
-    EXPECT_TRUE(g_spawn_check_exit_status(status, nullptr)) << output;
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << output;
     EXPECT_NE(std::string::npos, std::string(output ? output : "").find("[  PASSED  ] 1 test")) << output;
     g_free(output);
     return;
